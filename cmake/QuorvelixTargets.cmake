@@ -1,0 +1,117 @@
+# Helpers shared by every folder of the project.
+#
+# Each subsystem folder builds one position-independent OBJECT library; a
+# consumer (a model library, a test, a program) lists every subsystem it needs
+# directly, because CMake links an object library's objects only into targets
+# that name it themselves: that keeps each subsystem linked whole and once.
+
+# Warnings for our own code only; third-party code (GoogleTest) keeps its flags.
+add_library(qv_warnings INTERFACE)
+target_compile_options(qv_warnings INTERFACE
+  $<$<COMPILE_LANGUAGE:CXX,C>:-Wall -Wextra>)
+
+add_library(qv_sanitize INTERFACE)
+if(QV_SANITIZE)
+  target_compile_options(qv_sanitize INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(qv_sanitize INTERFACE -fsanitize=address,undefined)
+endif()
+
+if(WIN32)
+  # One self-contained binary per deliverable: no libstdc++/libgcc/winpthread DLLs.
+  add_link_options(-static -static-libgcc -static-libstdc++)
+endif()
+
+# Every subsystem's headers are reachable from everywhere by their plain names.
+add_library(qv_includes INTERFACE)
+target_include_directories(qv_includes INTERFACE
+  ${CMAKE_SOURCE_DIR}/runtime
+  ${CMAKE_SOURCE_DIR}/blocks
+  ${CMAKE_SOURCE_DIR}/amiparam
+  ${CMAKE_SOURCE_DIR}/IbisParser
+  ${CMAKE_SOURCE_DIR}/source/common)
+
+# qv_object_library(NAME <name> [SOURCES ...])
+# Without SOURCES, every *.cpp of the current folder is compiled. A folder with
+# no sources yet gives an interface target, so consumers can name it already.
+function(qv_object_library)
+  cmake_parse_arguments(A "" "NAME" "SOURCES" ${ARGN})
+  if(NOT A_SOURCES)
+    file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  if(NOT A_SOURCES)
+    add_library(${A_NAME} INTERFACE)
+    target_link_libraries(${A_NAME} INTERFACE qv_includes)
+    return()
+  endif()
+  add_library(${A_NAME} OBJECT ${A_SOURCES})
+  set_target_properties(${A_NAME} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_link_libraries(${A_NAME} PUBLIC qv_includes qv_warnings qv_sanitize)
+endfunction()
+
+# GoogleTest from Debian's source package, built with our compiler and flags,
+# so the same test code builds natively, under the sanitizers and for Windows.
+if(NOT TARGET gtest)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+  if(EXISTS /usr/src/googletest/CMakeLists.txt)
+    add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/_googletest EXCLUDE_FROM_ALL)
+  else()
+    message(FATAL_ERROR "GoogleTest sources not found: install Debian's googletest package")
+  endif()
+  set_target_properties(gtest gtest_main PROPERTIES
+    ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/archive)
+  if(QV_SANITIZE)
+    target_link_libraries(gtest PUBLIC qv_sanitize)
+  endif()
+endif()
+
+# qv_add_gtest(NAME <name> SOURCES ... [LIBS ...] [LABELS ...])
+# One CTest test per executable; cross builds run it under the emulator (wine).
+# Label "unit" (default) is what the sanitizer build runs; "e2e" tests load the
+# model libraries through the host program.
+function(qv_add_gtest)
+  cmake_parse_arguments(A "" "NAME;WORKING_DIRECTORY" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${A_NAME} ${A_SOURCES})
+  target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} gtest_main gtest qv_warnings qv_sanitize)
+  set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(NOT A_LABELS)
+    set(A_LABELS unit)
+  endif()
+  if(NOT A_WORKING_DIRECTORY)
+    set(A_WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  add_test(NAME ${A_NAME} COMMAND ${A_NAME} WORKING_DIRECTORY ${A_WORKING_DIRECTORY})
+  set_tests_properties(${A_NAME} PROPERTIES LABELS "${A_LABELS}")
+endfunction()
+
+# qv_add_benchmark(NAME <name> SOURCES ... [LIBS ...]): Linux release only.
+function(qv_add_benchmark)
+  cmake_parse_arguments(A "" "NAME" "SOURCES;LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${A_NAME} ${A_SOURCES})
+  target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} benchmark::benchmark qv_warnings)
+  set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
+
+# qv_model_library(NAME <name> SOURCES ... LIBS <object libs>)
+# A deliverable: <name>.so in lib/ on Linux, <name>.dll in lib/ on Windows with
+# the version resource. On Windows only what is marked for export is exported
+# (the IBIS-AMI functions); on Linux every public symbol stays visible, which
+# keeps the checker's entry points and the banner reachable by the loader.
+function(qv_model_library)
+  cmake_parse_arguments(A "" "NAME" "SOURCES;LIBS" ${ARGN})
+  set(extra)
+  if(WIN32)
+    list(APPEND extra ${CMAKE_SOURCE_DIR}/source/common/version.rc)
+  endif()
+  add_library(${A_NAME} SHARED ${A_SOURCES} ${extra})
+  target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} qv_warnings qv_sanitize)
+  set_target_properties(${A_NAME} PROPERTIES
+    PREFIX ""
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+  if(NOT WIN32)
+    target_link_options(${A_NAME} PRIVATE -Wl,--no-undefined)
+  endif()
+endfunction()

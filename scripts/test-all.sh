@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the Linux release, the sanitizer build and the Windows cross build,
+# and runs every test: all of them natively, the unit tests under the address
+# and undefined-behaviour sanitizers, and all of them under wine.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+bash "$ROOT/scripts/install-deps.sh"
+
+build_linux
+build_asan
+build_windows
+prepare_wine
+
+status=0
+echo "== Linux release: all tests"
+ctest --test-dir "$ROOT/build" --output-on-failure -j "$JOBS" || status=1
+echo "== Sanitizers (address, undefined): unit tests"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir "$ROOT/build-asan" -L unit --output-on-failure -j "$JOBS" || status=1
+echo "== Windows x64 under wine: all tests"
+ctest --test-dir "$ROOT/build-windows" --output-on-failure -j "$JOBS" || status=1
+
+if [ "$status" -ne 0 ]; then echo "SOME TESTS FAILED"; fi
+exit "$status"

@@ -1,0 +1,43 @@
+#include "DFModel.h"
+
+#include <cstdio>
+
+namespace QuorvelixModelBuilder {
+
+bool DFModel::Setup() { return true; }
+bool DFModel::Initialize() { return true; }
+bool DFModel::Run() { return true; }
+bool DFModel::Finalize() { return true; }
+bool DFModel::UpdateDynamicParameters() { return true; }
+DFModel::~DFModel() = default;
+
+namespace {
+
+// One line per report: the text unchanged, then the line end, flushed at once
+// so the report is visible even if the host stops soon after. A null text
+// (never passed by the system) prints an empty line rather than failing.
+void s_WriteLine(const char* pText)
+{
+    if (pText != nullptr) {
+        std::fputs(pText, stderr);
+    }
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+} // namespace
+
+void DFErrorHandler::PostError(DFModel*, const char* pText) { s_WriteLine(pText); }
+void DFErrorHandler::PostWarning(DFModel*, const char* pText) { s_WriteLine(pText); }
+void DFErrorHandler::PostInfo(DFModel*, const char* pText) { s_WriteLine(pText); }
+void DFErrorHandler::PostLog(DFModel*, const char* pText) { s_WriteLine(pText); }
+void DFErrorHandler::PostProgress(DFModel*, const char* pText) { s_WriteLine(pText); }
+void DFErrorHandler::ClearProgress(DFModel*) {}
+bool DFErrorHandler::StopRequested() { return false; }
+
+std::shared_ptr<Quorvelix::IServiceProvider> DFErrorHandler::serviceProvider()
+{
+    return std::shared_ptr<Quorvelix::IServiceProvider>();
+}
+
+} // namespace QuorvelixModelBuilder

@@ -1,0 +1,49 @@
+// Block base class and the error handler every block reports through.
+#ifndef QUORVELIX_DFMODEL_H
+#define QUORVELIX_DFMODEL_H
+
+#include <memory>
+
+namespace Quorvelix {
+// Declared for the handler's interface only; nothing in the system defines it.
+class IServiceProvider;
+}
+
+namespace QuorvelixModelBuilder {
+
+// Every block and every generated model derives from this class. It holds no
+// data; the five lifecycle operations come first in the dispatch table, then
+// the destructor, so derived classes may append their own virtuals after it.
+class DFModel {
+public:
+    DFModel() = default;
+
+    virtual bool Setup();
+    virtual bool Initialize();
+    virtual bool Run();
+    virtual bool Finalize();
+    virtual bool UpdateDynamicParameters();
+
+    virtual ~DFModel();
+};
+
+// Static-only reporting interface. Every Post function writes the text and one
+// newline to the standard error stream and flushes it; the block argument
+// identifies the caller but is not printed.
+class DFErrorHandler {
+public:
+    DFErrorHandler() = delete;
+
+    static void PostError(DFModel* pBlock, const char* pText);
+    static void PostWarning(DFModel* pBlock, const char* pText);
+    static void PostInfo(DFModel* pBlock, const char* pText);
+    static void PostLog(DFModel* pBlock, const char* pText);
+    static void PostProgress(DFModel* pBlock, const char* pText);
+    static void ClearProgress(DFModel* pBlock);
+    static bool StopRequested();
+    static std::shared_ptr<Quorvelix::IServiceProvider> serviceProvider();
+};
+
+} // namespace QuorvelixModelBuilder
+
+#endif

@@ -1,0 +1,19 @@
+#include "PrimitiveBlocks.h"
+
+#include <sstream>
+
+namespace QuorvelixModelBuilder {
+
+std::string MuxControlRangeMessage(int control, size_t iNumberInputs)
+{
+    const bool bPlural = iNumberInputs >= 2;
+    // Signed, so an empty bus prints the bound -1 rather than a wrapped size_t.
+    const long long iUpperBound = static_cast<long long>(iNumberInputs) - 1;
+    std::ostringstream text;
+    text << "Control input signal value is equal to " << control << ".  There "
+         << (bPlural ? "are " : "is ") << iNumberInputs << (bPlural ? " inputs" : " input")
+         << " connected.  The valid control input range is [0," << iUpperBound << "].";
+    return text.str();
+}
+
+} // namespace QuorvelixModelBuilder

@@ -1,0 +1,72 @@
+// Conversion of a double signal to an int signal: the multiplexer control wires.
+#ifndef QUORVELIX_TYPECONVERTER_H
+#define QUORVELIX_TYPECONVERTER_H
+
+#include <cmath>
+#include <limits>
+
+#include "CircularBuffer.h"
+#include "DFModel.h"
+
+namespace QuorvelixModelBuilder {
+
+// Nearest integer, halves away from zero, clamped to the int range; NaN gives
+// the lowest int. Every value is range-checked before the conversion, so no
+// out-of-range floating-to-integer conversion can happen.
+template <typename T>
+int RoundToClosestInteger(T input)
+{
+    const double roundedInput = std::round(static_cast<double>(input));
+    if (std::isnan(roundedInput)) {
+        return std::numeric_limits<int>::min();
+    }
+    if (roundedInput > 2147483647.0) {
+        return std::numeric_limits<int>::max();
+    }
+    if (roundedInput < -2147483648.0) {
+        return std::numeric_limits<int>::min();
+    }
+    return static_cast<int>(roundedInput);
+}
+
+// Conversion policy of the type converters: rounds to the closest integer.
+class TypeConverterRound {
+public:
+    template <typename TIn, typename TOut>
+    static void Assign(const TIn& input, TOut& output)
+    {
+        Round<TOut>(static_cast<double>(input), output);
+    }
+
+    template <typename TOut>
+    static void Round(double dInput, TOut& output)
+    {
+        output = RoundToClosestInteger<double>(dInput);
+    }
+};
+
+template <typename DFMODEL_CLASS = DFModel>
+class TypeConverterBase : public DFMODEL_CLASS {
+};
+
+template <typename T_INPUT, typename T_OUTPUT, typename T_CONVERT, typename DFMODEL_CLASS = DFModel>
+class TypeConverter : public TypeConverterBase<DFMODEL_CLASS> {
+public:
+    T_INPUT input;
+    T_OUTPUT output;
+};
+
+// Converts item 0 of the input into item 0 of the output on every firing.
+template <typename T_INPUT, typename T_OUTPUT, typename T_CONVERT, typename DFMODEL_CLASS = DFModel>
+class ScalarToScalar : public TypeConverter<T_INPUT, T_OUTPUT, T_CONVERT, DFMODEL_CLASS> {
+public:
+    bool Run() override
+    {
+        T_CONVERT::Assign(this->input[0], this->output[0]);
+        return true;
+    }
+};
+
+} // namespace QuorvelixModelBuilder
+
+#endif

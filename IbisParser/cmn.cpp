@@ -1,0 +1,423 @@
+/*
+ * cmn.cpp - allocation, string copies and comparison, cursor routines, the
+ * argument splitter, the consistency-check stop, and the C-locale number
+ * conversions the other cmn files and the log use.
+ */
+#include "cmn.h"
+
+#include <locale.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "cmn_chars.h"
+#include "errlog.h"
+
+namespace {
+
+/* Message codes of this file. */
+const int kErrAlloc = 1906;
+const int kErrRealloc = 1907;
+const int kBugAlloc = 1908;
+
+void s_BugAlloc(int iLine)
+{
+    ERRLOG_BugNew(kBugAlloc, CMN_SourceName(__FILE__), iLine);
+}
+
+void s_LoadPointer(const void *ppBlock, void **ppOut)
+{
+    memcpy(ppOut, ppBlock, sizeof *ppOut);
+}
+
+void s_StorePointer(void *ppBlock, void *pValue)
+{
+    memcpy(ppBlock, &pValue, sizeof pValue);
+}
+
+/* Finds the last occurrence of szNeedle in szHay, or null. */
+const char *s_FindLast(const char *szHay, const char *szNeedle)
+{
+    const char *pLast = nullptr;
+    for (const char *p = strstr(szHay, szNeedle); p != nullptr; p = strstr(p + 1, szNeedle))
+        pLast = p;
+    return pLast;
+}
+
+const char *s_SkipWhitespace(const char *p)
+{
+    while (CMN_IsWhitespace(*p))
+        ++p;
+    return p;
+}
+
+/* A token of the argument splitter ends at a blank, a tab, the separator or
+ * the end of the line; newlines and carriage returns do not end it. */
+bool s_EndsToken(char c, char cSeparator)
+{
+    return c == '\0' || c == ' ' || c == '\t' || (cSeparator != '\0' && c == cSeparator);
+}
+
+const char *s_TokenEnd(const char *p, char cSeparator)
+{
+    if (cSeparator != '\0' && *p == cSeparator)
+        return p + 1;
+    while (!s_EndsToken(*p, cSeparator))
+        ++p;
+    return p;
+}
+
+/* Stores a heap copy of [pStart, pEnd) in the next slot; 0 on failure. */
+int s_StoreToken(CMN_ARGS *pArgs, const char *pStart, const char *pEnd)
+{
+    const size_t n = static_cast<size_t>(pEnd - pStart);
+    char *szToken = nullptr;
+    if (!CMN_malloc(&szToken, n + 1)) {
+        s_BugAlloc(__LINE__);
+        return 0;
+    }
+    CMN_strncpy(szToken, pStart, n);
+    pArgs->ppArgs[pArgs->iStored++] = szToken;
+    return 1;
+}
+
+} // namespace
+
+/* ---- C-locale conversions ---------------------------------------------- */
+
+#ifdef _WIN32
+
+namespace {
+_locale_t s_CLocale()
+{
+    static _locale_t loc = _create_locale(LC_ALL, "C");
+    return loc;
+}
+
+/* The stdio of this build takes the decimal point from the locale of the
+ * calling thread; switch this thread to the C locale for the call. */
+class ThreadCNumeric {
+public:
+    ThreadCNumeric()
+    {
+        const struct lconv *pConv = localeconv();
+        if (pConv != nullptr && strcmp(pConv->decimal_point, ".") == 0)
+            return;
+        m_iOldConfig = _configthreadlocale(_ENABLE_PER_THREAD_LOCALE);
+        const char *szOld = setlocale(LC_NUMERIC, nullptr);
+        CMN_strncpy(m_szOld, szOld ? szOld : "C", sizeof m_szOld - 1);
+        setlocale(LC_NUMERIC, "C");
+        m_bSwitched = true;
+    }
+    ~ThreadCNumeric()
+    {
+        if (!m_bSwitched)
+            return;
+        setlocale(LC_NUMERIC, m_szOld);
+        _configthreadlocale(m_iOldConfig);
+    }
+    ThreadCNumeric(const ThreadCNumeric &) = delete;
+    ThreadCNumeric &operator=(const ThreadCNumeric &) = delete;
+
+private:
+    bool m_bSwitched = false;
+    int m_iOldConfig = 0;
+    char m_szOld[256] = "";
+};
+} // namespace
+
+extern "C" double CMN_strtod(const char *szText, char **ppEnd)
+{
+    _locale_t loc = s_CLocale();
+    return loc ? _strtod_l(szText, ppEnd, loc) : strtod(szText, ppEnd);
+}
+
+extern "C" unsigned long CMN_strtoul(const char *szText, char **ppEnd, int base)
+{
+    _locale_t loc = s_CLocale();
+    return loc ? _strtoul_l(szText, ppEnd, base, loc) : strtoul(szText, ppEnd, base);
+}
+
+extern "C" int CMN_vsnprintf(char *szBuf, size_t size, const char *szFormat, va_list args)
+{
+    ThreadCNumeric cNumeric;
+    return vsnprintf(szBuf, size, szFormat, args);
+}
+
+#else
+
+namespace {
+locale_t s_CLocale()
+{
+    static locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return loc;
+}
+} // namespace
+
+extern "C" double CMN_strtod(const char *szText, char **ppEnd)
+{
+    locale_t loc = s_CLocale();
+    return loc ? strtod_l(szText, ppEnd, loc) : strtod(szText, ppEnd);
+}
+
+extern "C" unsigned long CMN_strtoul(const char *szText, char **ppEnd, int base)
+{
+    locale_t loc = s_CLocale();
+    return loc ? strtoul_l(szText, ppEnd, base, loc) : strtoul(szText, ppEnd, base);
+}
+
+extern "C" int CMN_vsnprintf(char *szBuf, size_t size, const char *szFormat, va_list args)
+{
+    locale_t loc = s_CLocale();
+    locale_t old = loc ? uselocale(loc) : static_cast<locale_t>(nullptr);
+    const int n = vsnprintf(szBuf, size, szFormat, args);
+    if (loc)
+        uselocale(old);
+    return n;
+}
+
+#endif
+
+extern "C" {
+
+/* ---- consistency checks ------------------------------------------------ */
+
+void CMN_AssertFailed(const char *szFile, int iLine)
+{
+    printf("%s:%d:assertion failed.\n", szFile, iLine);
+    fflush(stdout);
+    abort();
+}
+
+const char *CMN_SourceName(const char *szFile)
+{
+    const char *pFolder = s_FindLast(szFile, "IbisParser/");
+    const char *pFolderWin = s_FindLast(szFile, "IbisParser\\");
+    if (pFolderWin != nullptr && (pFolder == nullptr || pFolderWin > pFolder))
+        pFolder = pFolderWin;
+    if (pFolder != nullptr)
+        return pFolder;
+    const char *pBase = szFile;
+    for (const char *p = szFile; *p != '\0'; ++p)
+        if (*p == '/' || *p == '\\')
+            pBase = p + 1;
+    return pBase;
+}
+
+/* ---- memory ------------------------------------------------------------ */
+
+int CMN_malloc(void *ppBlock, size_t n)
+{
+    CMN_ASSERT(ppBlock != nullptr);
+    CMN_ASSERT(n != 0);
+    void *pBlock = calloc(n, 1);
+    s_StorePointer(ppBlock, pBlock);
+    if (pBlock == nullptr) {
+        ERRLOG_ErrorNew(kErrAlloc, static_cast<unsigned int>(n));
+        return 0;
+    }
+    return 1;
+}
+
+int CMN_realloc(void *ppBlock, size_t n)
+{
+    CMN_ASSERT(ppBlock != nullptr);
+    CMN_ASSERT(n != 0);
+    void *pOld = nullptr;
+    s_LoadPointer(ppBlock, &pOld);
+    void *pNew = realloc(pOld, n);
+    s_StorePointer(ppBlock, pNew);
+    if (pNew == nullptr) {
+        ERRLOG_ErrorNew(kErrRealloc, static_cast<unsigned int>(n));
+        return 0;
+    }
+    return 1;
+}
+
+void CMN_free(void *pBlock)
+{
+    CMN_ASSERT(pBlock != nullptr);
+    free(pBlock);
+}
+
+void CMN_freeSetNull(void *ppBlock)
+{
+    CMN_ASSERT(ppBlock != nullptr);
+    void *pBlock = nullptr;
+    s_LoadPointer(ppBlock, &pBlock);
+    CMN_free(pBlock);
+    s_StorePointer(ppBlock, nullptr);
+}
+
+/* ---- strings ----------------------------------------------------------- */
+
+char *CMN_strncpy(char *szDest, const char *szSrc, size_t n)
+{
+    CMN_ASSERT(szDest != nullptr);
+    CMN_ASSERT(szSrc != nullptr);
+    size_t i = 0;
+    for (; i < n && szSrc[i] != '\0'; ++i)
+        szDest[i] = szSrc[i];
+    for (; i <= n; ++i)
+        szDest[i] = '\0';
+    return szDest;
+}
+
+char *CMN_StrMake(const char *szText)
+{
+    if (szText == nullptr)
+        return nullptr;
+    const size_t n = strlen(szText);
+    char *szCopy = nullptr;
+    if (!CMN_malloc(&szCopy, n + 1)) {
+        s_BugAlloc(__LINE__);
+        return nullptr;
+    }
+    memcpy(szCopy, szText, n);
+    return szCopy;
+}
+
+char *CMN_StrMakeN(const char *szSrc, int n)
+{
+    CMN_ASSERT(szSrc != nullptr);
+    CMN_ASSERT(n >= 0);
+    char *szCopy = static_cast<char *>(calloc(static_cast<size_t>(n) + 1, 1));
+    if (szCopy == nullptr)
+        return nullptr;
+    for (int i = 0; i < n && szSrc[i] != '\0'; ++i)
+        szCopy[i] = szSrc[i];
+    return szCopy;
+}
+
+int CMN_StrSameIC(const char *sz1, const char *sz2)
+{
+    CMN_ASSERT(sz1 != nullptr);
+    CMN_ASSERT(sz2 != nullptr);
+    for (;; ++sz1, ++sz2) {
+        if (CMN_ToUpperC(*sz1) != CMN_ToUpperC(*sz2))
+            return 0;
+        if (*sz1 == '\0')
+            return 1;
+    }
+}
+
+int CMN_StrSameICn(const char *sz1, const char *sz2, size_t n)
+{
+    CMN_ASSERT(sz1 != nullptr);
+    CMN_ASSERT(sz2 != nullptr);
+    CMN_ASSERT(n != 0);
+    for (size_t i = 0; i < n; ++i) {
+        if (CMN_ToUpperC(sz1[i]) != CMN_ToUpperC(sz2[i]))
+            return 0;
+        if (sz1[i] == '\0')
+            return 1;
+    }
+    return 1;
+}
+
+int CMN_MatchKeyword(const char *szKeyword, char *szText)
+{
+    CMN_ASSERT(szKeyword != nullptr);
+    CMN_ASSERT(szText != nullptr);
+    for (char *p = szText; *p != '\0'; ++p)
+        if (*p == ' ')
+            *p = '_';
+    return CMN_StrSameIC(szKeyword, szText);
+}
+
+/* ---- cursor routines ----------------------------------------------------
+ * These routines were once bounded to 120 characters per call unless
+ * gbAllowAnyLineLength was set. Input decides how long a run is (a line or a
+ * parameter string may hold any number of blanks), so a longer run is
+ * passed whole, exactly as with the switch set: the bound never stops or
+ * cuts a scan. */
+
+int CMN_IsWhitespace(int c)
+{
+    return CMN_IsSpaceC(static_cast<char>(c));
+}
+
+void CMN_EatWhitespace(char **ppCursor)
+{
+    CMN_ASSERT(ppCursor != nullptr);
+    CMN_ASSERT(*ppCursor != nullptr);
+    char *p = *ppCursor;
+    while (CMN_IsWhitespace(*p))
+        ++p;
+    *ppCursor = p;
+}
+
+int CMN_EatKeyword(char **ppCursor)
+{
+    CMN_ASSERT(ppCursor != nullptr);
+    CMN_ASSERT(*ppCursor != nullptr);
+    char *p = *ppCursor;
+    while (*p != '\0' && *p != ']')
+        ++p;
+    if (*p == '\0') {
+        *ppCursor = p;
+        return 0;
+    }
+    *ppCursor = p + 1;
+    CMN_EatWhitespace(ppCursor);
+    return 1;
+}
+
+void CMN_EatNonWhitespace(char **ppCursor)
+{
+    CMN_ASSERT(ppCursor != nullptr);
+    CMN_ASSERT(*ppCursor != nullptr);
+    char *p = *ppCursor;
+    while (*p != '\0' && !CMN_IsWhitespace(*p))
+        ++p;
+    *ppCursor = p;
+}
+
+void CMN_TerminateEnd(char *szText)
+{
+    CMN_ASSERT(szText != nullptr);
+    /* The first character is never touched: a text of whitespace only keeps
+     * its first character. */
+    for (size_t i = strlen(szText); i > 1 && CMN_IsWhitespace(szText[i - 1]); --i)
+        szText[i - 1] = '\0';
+}
+
+/* ---- argument splitter ------------------------------------------------- */
+
+int CMN_ArgParsePlus(const char *szLine, int iMaxArgs, char cSeparator, CMN_ARGS *pArgs)
+{
+    CMN_ASSERT(szLine != nullptr);
+    CMN_ASSERT(pArgs != nullptr);
+    pArgs->iMaxArgs = iMaxArgs;
+    pArgs->iStored = 0;
+    if (iMaxArgs > 0 &&
+        !CMN_malloc(&pArgs->ppArgs, static_cast<size_t>(iMaxArgs) * sizeof(char *))) {
+        s_BugAlloc(__LINE__);
+        return 0;
+    }
+    int iCount = 0;
+    for (const char *p = s_SkipWhitespace(szLine); *p != '\0'; p = s_SkipWhitespace(p)) {
+        const char *pEnd = s_TokenEnd(p, cSeparator);
+        if (pArgs->iStored < iMaxArgs && !s_StoreToken(pArgs, p, pEnd))
+            return 0;
+        ++iCount;
+        p = pEnd;
+    }
+    pArgs->iCount = iCount;
+    return 1;
+}
+
+int CMN_ArgParse(const char *szLine, int iMaxArgs, CMN_ARGS *pArgs)
+{
+    return CMN_ArgParsePlus(szLine, iMaxArgs, '\0', pArgs);
+}
+
+void CMN_ArgFree(CMN_ARGS *pArgs)
+{
+    CMN_ASSERT(pArgs != nullptr);
+    CMN_ASSERT(pArgs->ppArgs != nullptr);
+    for (int i = 0; i < pArgs->iStored; ++i)
+        CMN_free(pArgs->ppArgs[i]);
+    CMN_free(pArgs->ppArgs);
+}
+
+} /* extern "C" */

@@ -1,0 +1,1086 @@
+#!/usr/bin/env python3
+"""Generate a dataflow model class (header and source) from a netlist.
+
+The netlist format is described in FORMAT.md beside this file. Standard
+library only, so any Python 3 runs it.
+"""
+
+import argparse
+import difflib
+import json
+import os
+import re
+import sys
+
+QMB = "QuorvelixModelBuilder::"
+
+
+class NetlistError(Exception):
+    pass
+
+
+# --------------------------------------------------------------------------
+# Block kinds: C++ type, header, ports and fields. A port name ending in []
+# is a bus; 'int' in out_types marks an int port.
+# --------------------------------------------------------------------------
+class Kind:
+    def __init__(self, ctype, header, ins, outs, fields=None, fixed=None,
+                 own_finalize=False, int_ports=(), setup_buses=(), fixed_buses=None):
+        self.ctype = ctype
+        self.header = header
+        self.ins = ins
+        self.outs = outs
+        self.fields = fields or {}
+        self.fixed = fixed or []
+        self.own_finalize = own_finalize
+        self.int_ports = set(int_ports)
+        self.setup_buses = set(setup_buses)      # buses sized in Setup
+        self.fixed_buses = fixed_buses or {}     # buses the block sizes itself
+
+    def ports(self):
+        return self.ins + self.outs
+
+
+CB = QMB + "CircularBuffer<double>"
+KINDS = {
+    "gain": Kind(QMB + "Gain<double>", "PrimitiveBlocks.h", ["input"], ["output"],
+                 fields={"m_Gain": "double"}),
+    "sub": Kind(QMB + "Sub<double>", "PrimitiveBlocks.h", ["pos", "neg[]"], ["output"],
+                setup_buses=["neg"]),
+    "fork": Kind(QMB + "Fork<" + CB + ">", "PrimitiveBlocks.h", ["input"], ["output[]"],
+                 setup_buses=["output"]),
+    "mux": Kind(QMB + "Mux<" + CB + ">", "PrimitiveBlocks.h", ["input[]"], ["output"],
+                fixed=[("BlockSize", "1")], setup_buses=["input"]),
+    "const": Kind(QMB + "ConstUnTimed<double>", "PrimitiveBlocks.h", [], ["output"],
+                  fields={"Value": "double"}, fixed=[("m_iInitialDelay", "0")]),
+    "d2i": Kind(QMB + "ScalarToScalar<" + CB + ", " + QMB + "CircularBuffer<int>, "
+                + QMB + "TypeConverterRound, " + QMB + "DFModel>",
+                "TypeConverter.h", ["input"], ["output"], int_ports=["output"]),
+    "sdiir": Kind(QMB + "SDomainIIR", "SDomainIIR.h", ["m_dInput"], ["m_dOutput[]"],
+                  fields={"SampleRate": "double", "m_FreqUnit": "enum"},
+                  own_finalize=True, fixed_buses={"m_dOutput": 1}),
+    "bessel": Kind(QMB + "BesselLPF", "BesselLPF.h", ["Input"], ["Output"],
+                   fields={"Bandwidth": "double", "SampleRate": "double",
+                           "BesselOrder": "int", "NumTaps": "int", "FFTSize": "int"},
+                   own_finalize=True),
+    "fir": Kind(QMB + "FIR<double, false>", "FIR.h", ["m_input"], ["m_output"],
+                fields={"m_iNumTaps": "int", "Decimation": "int",
+                        "DecimationPhase": "int", "Interpolation": "int"},
+                own_finalize=True),
+    "tanh": Kind(QMB + "TrigTanh", "TrigBlocks.h", ["m_dInput"], ["m_dOutput"],
+                 own_finalize=True),
+}
+
+IDENT = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
+INT_LITERAL = re.compile(r"^-?[0-9]+$")
+
+
+# --------------------------------------------------------------------------
+# Source reading
+# --------------------------------------------------------------------------
+def logical_lines(text, origin):
+    """(line number, text) pairs: comments gone, continuations joined."""
+    text = text.replace("\u2212", "-")
+    out = []
+    pending, start = "", 0
+    for number, raw in enumerate(text.splitlines(), 1):
+        line = re.sub(r"(^|\s)#.*$", "", raw).rstrip()
+        if not pending:
+            start = number
+        if line.endswith("\\"):
+            pending += line[:-1] + " "
+            continue
+        line = (pending + line).strip()
+        pending = ""
+        if line:
+            out.append((start, line))
+    if pending:
+        raise NetlistError("%s: continuation at end of file" % origin)
+    return out
+
+
+class Table:
+    """Gain and pole/zero lists of one s-domain filter, as literal texts."""
+    LISTS = ("real_poles", "complex_poles", "real_zeros", "complex_zeros")
+
+    def __init__(self, name):
+        self.name = name
+        self.gain = None
+        self.lists = {key: None for key in self.LISTS}
+
+    def values(self):
+        """Numeric form, for comparing two reads of one table."""
+        def num(text):
+            return float(text)
+        out = {"gain": num(self.gain)}
+        for key in self.LISTS:
+            out[key] = [tuple(num(v) for v in e) if isinstance(e, tuple) else num(e)
+                        for e in self.lists[key]]
+        return out
+
+    def check(self):
+        if self.gain is None or any(v is None for v in self.lists.values()):
+            raise NetlistError("table %s: gain and all four lists are needed" % self.name)
+
+
+def parse_number(text, where):
+    text = text.strip()
+    try:
+        float(text)
+    except ValueError:
+        raise NetlistError("%s: not a number: %r" % (where, text))
+    return text
+
+
+def parse_table_list(key, text, where):
+    entries = [e.strip() for e in text.split(";") if e.strip()]
+    if key.startswith("complex"):
+        out = []
+        for e in entries:
+            m = re.match(r"^\(\s*([^,]+?)\s*,\s*([^)]+?)\s*\)$", e)
+            if not m:
+                raise NetlistError("%s: complex entry %r is not (re, im)" % (where, e))
+            out.append((parse_number(m.group(1), where), parse_number(m.group(2), where)))
+        return out
+    return [parse_number(e, where) for e in entries]
+
+
+def json_tables(path):
+    with open(path, encoding="utf-8") as f:
+        data = json.load(f)
+    tables = {}
+    for flt in data["filters"]:
+        t = Table("%s.%s" % (flt["bank"], flt["name"]))
+        t.gain = repr(float(flt["m_dGain"]))
+        t.lists["real_poles"] = [repr(float(v)) for v in flt["m_RealPoles"]]
+        t.lists["complex_poles"] = [(repr(float(a)), repr(float(b)))
+                                    for a, b in flt["m_ComplexConjugatePoles"]]
+        t.lists["real_zeros"] = [repr(float(v)) for v in flt["m_RealZeros"]]
+        t.lists["complex_zeros"] = [(repr(float(a)), repr(float(b)))
+                                    for a, b in flt["m_ComplexConjugateZeros"]]
+        t.check()
+        tables[t.name] = t
+    return tables
+
+
+class Source:
+    """The top-level statements of a netlist file."""
+
+    def __init__(self, path):
+        self.path = path
+        self.model = None          # (name, body lines)
+        self.templates = {}        # name -> (params, body lines)
+        self.tables = {}
+        self.json_tables = {}
+        with open(path, encoding="utf-8") as f:
+            lines = logical_lines(f.read(), path)
+        self._read(lines)
+        self._merge_tables()
+
+    def _where(self, number):
+        return "%s:%d" % (self.path, number)
+
+    def _read(self, lines):
+        i = 0
+        while i < len(lines):
+            number, line = lines[i]
+            words = line.split()
+            if words[0] == "tables" and len(words) == 2:
+                path = os.path.join(os.path.dirname(self.path), words[1])
+                self.json_tables.update(json_tables(path))
+                i += 1
+                continue
+            if words[0] not in ("model", "template", "table") or len(words) < 2:
+                raise NetlistError("%s: unexpected %r" % (self._where(number), line))
+            body, i = self._body(lines, i + 1, number)
+            head = line[len(words[0]):].strip()
+            if words[0] == "model":
+                if self.model:
+                    raise NetlistError("%s: second model" % self._where(number))
+                self.model = (head, body)
+            elif words[0] == "template":
+                m = re.match(r"^(\w+)\s*(?:\((.*)\))?$", head)
+                if not m:
+                    raise NetlistError("%s: bad template head" % self._where(number))
+                params = [p.strip() for p in (m.group(2) or "").split(",") if p.strip()]
+                self.templates[m.group(1)] = (params, body)
+            else:
+                self.tables[head] = self._table(head, body)
+        if not self.model:
+            raise NetlistError("%s: no model" % self.path)
+
+    def _body(self, lines, i, start):
+        body = []
+        while i < len(lines):
+            if lines[i][1] == "end":
+                return body, i + 1
+            body.append(lines[i])
+            i += 1
+        raise NetlistError("%s: missing end" % self._where(start))
+
+    def _table(self, name, body):
+        t = Table(name)
+        for number, line in body:
+            key, _, rest = line.partition(" ")
+            where = self._where(number)
+            if key == "gain":
+                t.gain = parse_number(rest, where)
+            elif key in Table.LISTS:
+                t.lists[key] = parse_table_list(key, rest, where)
+            else:
+                raise NetlistError("%s: unknown table line %r" % (where, key))
+        t.check()
+        return t
+
+    def _merge_tables(self):
+        for name, t in self.json_tables.items():
+            if name in self.tables:
+                if self.tables[name].values() != t.values():
+                    raise NetlistError("table %s differs between %s and the JSON tables"
+                                       % (name, self.path))
+            else:
+                self.tables[name] = t
+
+
+# --------------------------------------------------------------------------
+# The class tree
+# --------------------------------------------------------------------------
+class Block:
+    def __init__(self, name, kind, fields, where):
+        self.name = name
+        self.kind = kind
+        self.fields = fields        # list of (field, value)
+        self.where = where
+        self.path = None            # member path from the model, as a list
+
+
+class Sub:
+    def __init__(self, name, cls, pushes):
+        self.name = name
+        self.cls = cls
+        self.pushes = pushes
+
+
+class Class:
+    def __init__(self, path, is_model, model_name=None):
+        self.path = path            # member names from the model down
+        self.is_model = is_model
+        self.name = model_name if is_model else "Subnetwork_" + "_".join(path)
+        self.members = []           # ordered: ('port'|'var'|'param'|'derive'|'block'|'sub', obj)
+        self.connects = []          # (from, to, where)
+        self.run = []
+        self.order = None
+        self.expect = []
+        self.finalize = "own"
+        self.ports = {}             # model only: name -> 'in'|'out'
+
+    def blocks(self):
+        return [m for k, m in self.members if k == "block"]
+
+    def subs(self):
+        return [m for k, m in self.members if k == "sub"]
+
+    def member(self, name):
+        for k, m in self.members:
+            if k in ("block", "sub") and m.name == name:
+                return m
+        return None
+
+    def vars(self, kinds):
+        return [m for k, m in self.members if k in kinds]
+
+    def derived(self):
+        return self.vars(("derive",))
+
+
+class Builder:
+    def __init__(self, source):
+        self.source = source
+
+    def build(self):
+        name, body = self.source.model
+        model = Class([], True, name)
+        self._fill(model, body)
+        return model
+
+    def _fill(self, cls, body, seen=None):
+        seen = set() if seen is None else seen
+        for number, line in body:
+            where = "%s:%d" % (self.source.path, number)
+            words = line.split()
+            key = words[0]
+            if key == "include":
+                self._fill(cls, self._instantiate(line[len(key):].strip(), where), seen)
+                continue
+            handler = getattr(self, "_st_" + key, None)
+            if handler is None:
+                raise NetlistError("%s: unknown statement %r" % (where, key))
+            declared = handler(cls, line[len(key):].strip(), where)
+            if declared:
+                if declared in seen:
+                    raise NetlistError("%s: %s declared twice" % (where, declared))
+                seen.add(declared)
+
+    def _st_port(self, cls, rest, where):
+        words = rest.split()
+        if not cls.is_model or len(words) != 2 or words[0] not in ("in", "out"):
+            raise NetlistError("%s: port in|out NAME, in the model only" % where)
+        cls.ports[words[1]] = words[0]
+        cls.members.append(("port", (words[0], words[1])))
+        return words[1]
+
+    def _var(self, cls, rest, where, kind):
+        m = re.match(r"^(\w+)\s*=\s*(.+)$", rest)
+        if not m:
+            raise NetlistError("%s: expected NAME = VALUE" % where)
+        if kind == "param" and not cls.is_model:
+            raise NetlistError("%s: param belongs to the model" % where)
+        cls.members.append((kind, (m.group(1), m.group(2).strip())))
+        return m.group(1)
+
+    def _st_var(self, cls, rest, where):
+        return self._var(cls, rest, where, "var")
+
+    def _st_param(self, cls, rest, where):
+        return self._var(cls, rest, where, "param")
+
+    def _st_derive(self, cls, rest, where):
+        return self._var(cls, rest, where, "derive")
+
+    def _st_block(self, cls, rest, where):
+        words = rest.split()
+        if len(words) < 2 or words[0] not in KINDS or not IDENT.match(words[1]):
+            raise NetlistError("%s: block KIND NAME [field=value ...]" % where)
+        fields = []
+        for w in words[2:]:
+            f, eq, v = w.partition("=")
+            if not eq or not v:
+                raise NetlistError("%s: field %r is not field=value" % (where, w))
+            fields.append((f, v))
+        kind = KINDS[words[0]]
+        for f, _ in fields:
+            special = {"sdiir": ("table",), "fir": ("taps",)}.get(words[0], ())
+            if f not in kind.fields and f not in special:
+                raise NetlistError("%s: kind %s has no field %s" % (where, words[0], f))
+        blk = Block(words[1], words[0], fields, where)
+        blk.path = cls.path + [words[1]]
+        cls.members.append(("block", blk))
+        if words[0] == "mux":
+            cls.members.append(("control", words[1] + "_control_CircularBuffer"))
+        return words[1]
+
+    def _instantiate(self, call, where):
+        """Body lines of the template call NAME[(args)], parameters substituted."""
+        m = re.match(r"^(\w+)\s*(?:\(([^)]*)\))?$", call)
+        if not m or m.group(1) not in self.source.templates:
+            raise NetlistError("%s: no template %r" % (where, call))
+        tname, args = m.groups()
+        params, body = self.source.templates[tname]
+        args = [a.strip() for a in (args or "").split(",") if a.strip()]
+        if len(args) != len(params):
+            raise NetlistError("%s: template %s takes %d arguments" % (where, tname, len(params)))
+        values = dict(zip(params, args))
+
+        def substitute(text):
+            def repl(mo):
+                if mo.group(1) not in values:
+                    raise NetlistError("%s: $%s is not a parameter of %s" % (where, mo.group(1), tname))
+                return values[mo.group(1)]
+            return re.sub(r"\$(\w+)", repl, text)
+        return [(n, substitute(t)) for n, t in body]
+
+    def _st_sub(self, cls, rest, where):
+        m = re.match(r"^(\w+)\s+(\w+\s*(?:\([^)]*\))?)\s*(.*)$", rest)
+        if not m:
+            raise NetlistError("%s: sub NAME TEMPLATE[(args)] [var=expr ...]" % where)
+        name, call, pushes = m.groups()
+        child = Class(cls.path + [name], False)
+        self._fill(child, self._instantiate(call.strip(), where))
+        push_list = []
+        for w in pushes.split():
+            v, eq, e = w.partition("=")
+            if not eq:
+                raise NetlistError("%s: push %r is not var=expression" % (where, w))
+            if v not in [x[0] for x in child.vars(("var",))]:
+                raise NetlistError("%s: %s has no var %s" % (where, child.name, v))
+            push_list.append((v, e))
+        cls.members.append(("sub", Sub(name, child, push_list)))
+        return name
+
+    def _st_connect(self, cls, rest, where):
+        a, arrow, b = rest.partition("->")
+        if not arrow:
+            raise NetlistError("%s: connect FROM -> TO" % where)
+        cls.connects.append((a.strip(), b.strip(), where))
+
+    def _st_run(self, cls, rest, where):
+        cls.run.extend((w, where) for w in rest.split())
+
+    def _st_order(self, cls, rest, where):
+        cls.order = (rest.split(), where)
+
+    def _st_expect(self, cls, rest, where):
+        words = rest.split()
+        if not cls.is_model or len(words) != 2:
+            raise NetlistError("%s: expect WHAT COUNT, in the model" % where)
+        cls.expect.append((words[0], int(words[1]), where))
+
+    def _st_finalize(self, cls, rest, where):
+        if not cls.is_model or rest not in ("own", "all"):
+            raise NetlistError("%s: finalize own|all, in the model" % where)
+        cls.finalize = rest
+
+
+# --------------------------------------------------------------------------
+# Netlist resolution and checks
+# --------------------------------------------------------------------------
+class End:
+    """One end of a connection, resolved to the model's coordinates."""
+
+    def __init__(self, path, port, index, block, kind_of_end):
+        self.path = path          # member path of the block/buffer (list)
+        self.port = port          # port name, or None for a buffer end
+        self.index = index        # bus element or None
+        self.block = block        # Block or None
+        self.end = kind_of_end    # 'block', 'control', 'modelport'
+
+    def key(self):
+        return (tuple(self.path), self.port, self.index)
+
+    def name(self, model):
+        """Part of the connection member's name."""
+        if self.end == "modelport":
+            return self.path[0]
+        parts = list(self.path) + ([self.port] if self.port else [])
+        text = "_".join(parts)
+        if self.index is not None:
+            text += "_%d_" % self.index
+        return text
+
+    def expr(self):
+        """The C++ buffer expression from the model class."""
+        if self.end == "modelport":
+            return self.path[0] + "_CirBuf"
+        text = ".".join(list(self.path) + ([self.port] if self.port else []))
+        if self.index is not None:
+            text += "[%d]" % self.index
+        return text
+
+    def is_int(self):
+        if self.end == "control":
+            return True
+        return self.block is not None and self.port in KINDS[self.block.kind].int_ports
+
+
+class Connection:
+    def __init__(self, src, dst, where):
+        self.src = src
+        self.dst = dst
+        self.where = where
+
+    def ctype(self):
+        return "int" if self.src.is_int() else "double"
+
+    def member(self, model):
+        return "m_pBuffer_" + self.src.name(model) + "_To_" + self.dst.name(model)
+
+
+class Netlist:
+    def __init__(self, model, source):
+        self.model = model
+        self.source = source
+        self.connections = []
+        self.buses = {}           # (block path tuple, port) -> count
+        self._resolve(model)
+        self._check_ports()
+        self.init_blocks = self._init_order(model)
+        self.run_blocks = self._run_order(model)
+        self._check_run()
+        self._order_connections()
+        self._check_expect()
+
+    # --- ends ---
+    def _end(self, cls, text, where, direction):
+        m = re.match(r"^([\w.]+?)(?:\[(\d+)\])?$", text)
+        if not m:
+            raise NetlistError("%s: bad port %r" % (where, text))
+        parts = m.group(1).split(".")
+        index = int(m.group(2)) if m.group(2) is not None else None
+        if cls.is_model and len(parts) == 1 and parts[0] in cls.ports:
+            want = "in" if direction == "from" else "out"
+            if cls.ports[parts[0]] != want:
+                raise NetlistError("%s: model port %s cannot be a %s end" % (where, parts[0], direction))
+            return End([parts[0]], None, None, None, "modelport")
+        owner = cls
+        for p in parts[:-2]:
+            sub = owner.member(p)
+            if not isinstance(sub, Sub):
+                raise NetlistError("%s: %s is not a subnetwork in %r" % (where, p, text))
+            owner = sub.cls
+        if len(parts) >= 1 and parts[-1].endswith("_control_CircularBuffer"):
+            if len(parts) > 1:
+                sub = owner.member(parts[-2])
+                if not isinstance(sub, Sub):
+                    raise NetlistError("%s: bad control buffer path %r" % (where, text))
+                owner = sub.cls
+            mux = owner.member(parts[-1][:-len("_control_CircularBuffer")])
+            if not isinstance(mux, Block) or mux.kind != "mux" or direction != "to" or index is not None:
+                raise NetlistError("%s: %r is no multiplexer's control buffer end" % (where, text))
+            return End(owner.path + [parts[-1]], None, None, mux, "control")
+        if len(parts) < 2:
+            raise NetlistError("%s: %r names no block port" % (where, text))
+        blk = owner.member(parts[-2])
+        if not isinstance(blk, Block):
+            raise NetlistError("%s: %s is not a block in %r" % (where, parts[-2], text))
+        kind = KINDS[blk.kind]
+        port = parts[-1]
+        ports = kind.ins if direction == "to" else kind.outs
+        if port + "[]" in ports:
+            if index is None:
+                raise NetlistError("%s: bus port %r needs an index" % (where, text))
+        elif port in ports:
+            if index is not None:
+                raise NetlistError("%s: %r is not a bus" % (where, text))
+        else:
+            raise NetlistError("%s: %s has no %s port %s" % (where, blk.name,
+                               "input" if direction == "to" else "output", port))
+        return End(blk.path, port, index, blk, "block")
+
+    def _resolve(self, cls):
+        for a, b, where in cls.connects:
+            src = self._end(cls, a, where, "from")
+            dst = self._end(cls, b, where, "to")
+            if src.is_int() != dst.is_int():
+                raise NetlistError("%s: int and double ends joined" % where)
+            self.connections.append(Connection(src, dst, where))
+        for sub in cls.subs():
+            self._resolve(sub.cls)
+
+    def _all_blocks(self, cls):
+        out = list(cls.blocks())
+        for sub in cls.subs():
+            out.extend(self._all_blocks(sub.cls))
+        return out
+
+    def _check_ports(self):
+        used = {}
+        for c in self.connections:
+            for e in (c.src, c.dst):
+                if e.key() in used:
+                    raise NetlistError("%s: %s already connected at %s"
+                                       % (c.where, e.expr(), used[e.key()]))
+                used[e.key()] = c.where
+        for blk in self._all_blocks(self.model):
+            kind = KINDS[blk.kind]
+            for port in kind.ports():
+                if port.endswith("[]"):
+                    name = port[:-2]
+                    idx = sorted(k[2] for k in used if k[0] == tuple(blk.path) and k[1] == name)
+                    if idx != list(range(len(idx))) or not idx:
+                        raise NetlistError("%s: bus %s.%s has elements %s connected"
+                                           % (blk.where, blk.name, name, idx))
+                    fixed = kind.fixed_buses.get(name)
+                    if fixed is not None and len(idx) != fixed:
+                        raise NetlistError("%s: bus %s.%s holds %d elements"
+                                           % (blk.where, blk.name, name, fixed))
+                    self.buses[(tuple(blk.path), name)] = len(idx)
+                elif (tuple(blk.path), port, None) not in used:
+                    raise NetlistError("%s: port %s.%s not connected" % (blk.where, blk.name, port))
+            if blk.kind == "mux":
+                ctl = tuple(blk.path[:-1] + [blk.name + "_control_CircularBuffer"])
+                if (ctl, None, None) not in used:
+                    raise NetlistError("%s: control of %s not connected" % (blk.where, blk.name))
+        for name, direction in self.model.ports.items():
+            if ((name,), None, None) not in used:
+                raise NetlistError("model port %s not connected" % name)
+
+    # --- orders ---
+    def _members_in_order(self, cls):
+        names = [m.name for k, m in cls.members if k in ("block", "sub")]
+        if cls.order is None:
+            return names
+        listed, where = cls.order
+        if listed == ["sorted"]:
+            return sorted(names, key=lambda s: s.encode())
+        if sorted(listed) != sorted(names):
+            raise NetlistError("%s: order must list every block and subnetwork once" % where)
+        return listed
+
+    def _init_order(self, cls):
+        out = []
+        for name in self._members_in_order(cls):
+            m = cls.member(name)
+            out.extend([m] if isinstance(m, Block) else self._init_order(m.cls))
+        return out
+
+    def _run_order(self, cls):
+        out = []
+        for name, where in cls.run:
+            m = cls.member(name)
+            if m is None:
+                raise NetlistError("%s: run names unknown member %s" % (where, name))
+            out.extend([m] if isinstance(m, Block) else self._run_order(m.cls))
+        return out
+
+    def _check_run(self):
+        ids = [id(b) for b in self.run_blocks]
+        every = self._all_blocks(self.model)
+        if len(set(ids)) != len(ids) or set(ids) != set(id(b) for b in every):
+            missing = [".".join(b.path) for b in every if id(b) not in ids]
+            raise NetlistError("run order must fire every block exactly once (missing %s)" % missing)
+        position = {id(b): i for i, b in enumerate(self.run_blocks)}
+        for c in self.connections:
+            if c.src.end != "block":
+                continue
+            consumer = c.dst.block
+            if consumer is None:
+                continue
+            if position[id(c.src.block)] >= position[id(consumer)]:
+                raise NetlistError("%s: %s fires before its producer %s"
+                                   % (c.where, ".".join(consumer.path), ".".join(c.src.block.path)))
+
+    def _order_connections(self):
+        first = [c for c in self.connections if c.src.end == "modelport"]
+        last = [c for c in self.connections if c.dst.end == "modelport"]
+        rank = {id(b): i for i, b in enumerate(self.init_blocks)}
+        rest = [c for c in self.connections if c not in first and c not in last]
+        rest.sort(key=lambda c: (rank[id(c.src.block)], c.src.index or 0))
+        self.connections = first + last + rest
+
+    def _check_expect(self):
+        blocks = self.init_blocks
+        counts = {
+            "blocks": len(blocks),
+            "connections": len(self.connections),
+            "int_connections": sum(1 for c in self.connections if c.ctype() == "int"),
+        }
+        for kind in KINDS:
+            counts[kind] = sum(1 for b in blocks if b.kind == kind)
+        for what, count, where in self.model.expect:
+            if what not in counts:
+                raise NetlistError("%s: cannot count %s" % (where, what))
+            if counts[what] != count:
+                raise NetlistError("%s: expected %d %s, the netlist has %d"
+                                   % (where, count, what, counts[what]))
+
+    def fir_blocks(self):
+        return [b for b in self.init_blocks if b.kind == "fir"]
+
+
+# --------------------------------------------------------------------------
+# C++ emission
+# --------------------------------------------------------------------------
+class Writer:
+    def __init__(self):
+        self.lines = []
+
+    def __call__(self, text="", indent=0):
+        self.lines.append(("    " * indent + text).rstrip())
+
+    def text(self):
+        return "\n".join(self.lines) + "\n"
+
+
+def qualified(cls, parents):
+    return "::".join([p.name for p in parents] + [cls.name])
+
+
+def field_value(kind, field, value):
+    ftype = KINDS[kind].fields.get(field)
+    if ftype == "int" and not INT_LITERAL.match(value):
+        return "static_cast<int>(%s)" % value
+    return value
+
+
+class Emitter:
+    def __init__(self, netlist, source, netlist_name, header_name):
+        self.n = netlist
+        self.model = netlist.model
+        self.source = source
+        self.netlist_name = netlist_name
+        self.header_name = header_name
+
+    # ---- header ----
+    def header(self):
+        w = Writer()
+        guard = "GENERATED_%s_H" % self.model.name.upper()
+        w("// Generated by tools/modelgen/modelgen.py from %s: do not edit." % self.netlist_name)
+        w("// %d blocks, %d connections (%d control lines)." % (
+            len(self.n.init_blocks), len(self.n.connections),
+            sum(1 for c in self.n.connections if c.ctype() == "int")))
+        w("#ifndef %s" % guard)
+        w("#define %s" % guard)
+        w()
+        headers = sorted(set(["CircularBuffer.h", "DFModel.h"] +
+                             [KINDS[b.kind].header for b in self.n.init_blocks]))
+        for h in headers:
+            w('#include "%s"' % h)
+        w()
+        m = self.model
+        w("class %s : public %sDFModel {" % (m.name, QMB))
+        w("public:")
+        for k, v in m.members:
+            if k == "port":
+                w("%sCircularBuffer<double> %s;" % (QMB, v[1]), 1)
+        for k, v in m.members:
+            if k in ("var", "param"):
+                w("double %s;" % v[0], 1)
+        w()
+        w("%s();" % m.name, 1)
+        w("%s(const %s&) = delete;" % (m.name, m.name), 1)
+        w("%s& operator=(const %s&) = delete;" % (m.name, m.name), 1)
+        w("~%s() override;" % m.name, 1)
+        w()
+        w("bool Setup() override;", 1)
+        w("bool Initialize() override;", 1)
+        w("bool Run() override;", 1)
+        w("bool Finalize() override;", 1)
+        w()
+        w("private:")
+        for sub in m.subs():
+            self._class_decl(w, sub.cls, 1)
+            w()
+        self._members(w, m, 1, model=True)
+        w()
+        self._connection_members(w, 1)
+        w()
+        if m.derived():
+            w("bool RunEquations();", 1)
+        w("void DeleteBuffers();", 1)
+        if self.n.fir_blocks():
+            w("void DeleteArrayParameters();", 1)
+        w("};")
+        w()
+        w("#endif")
+        return w.text()
+
+    def _class_decl(self, w, cls, ind):
+        w("class %s {" % cls.name, ind)
+        w("public:", ind)
+        for sub in cls.subs():
+            self._class_decl(w, sub.cls, ind + 1)
+            w()
+        w("%s();" % cls.name, ind + 1)
+        if cls.derived():
+            w("bool RunEquations();", ind + 1)
+        w("bool Setup();", ind + 1)
+        w()
+        self._members(w, cls, ind + 1, model=False)
+        if cls.derived():
+            w()
+            w("private:", ind)
+            for name, _ in cls.derived():
+                w("double %s = 0.0;" % name, ind + 1)
+        w("};", ind)
+
+    def _members(self, w, cls, ind, model):
+        for k, v in cls.members:
+            if k == "block":
+                w("%s %s;" % (KINDS[v.kind].ctype, v.name), ind)
+            elif k == "control":
+                w("%sCircularBuffer<int> %s;" % (QMB, v), ind)
+            elif k == "sub":
+                w("%s %s;" % (v.cls.name, v.name), ind)
+            elif k in ("var",) and not model:
+                w("double %s;" % v[0], ind)
+        if model and cls.derived():
+            for name, _ in cls.derived():
+                w("double %s = 0.0;" % name, ind)
+
+    def _connection_members(self, w, ind):
+        for i, c in enumerate(self.n.connections):
+            w("%s* %s = nullptr;" % (c.ctype(), c.member(self.model)), ind)
+            if c.src.end == "modelport":
+                w("%sCircularBuffer<double> %s_CirBuf;" % (QMB, c.src.path[0]), ind)
+            if c.dst.end == "modelport":
+                w("%sCircularBuffer<double> %s_CirBuf;" % (QMB, c.dst.path[0]), ind)
+
+    # ---- source ----
+    def source_file(self):
+        w = Writer()
+        w("// Generated by tools/modelgen/modelgen.py from %s: do not edit." % self.netlist_name)
+        w('#include "%s"' % self.header_name)
+        w()
+        w("#include <algorithm>")
+        w("#include <complex>")
+        w("#include <cstddef>")
+        w()
+        self._class_defs(w, self.model, [])
+        return w.text()
+
+    def _class_defs(self, w, cls, parents):
+        for sub in cls.subs():
+            self._class_defs(w, sub.cls, parents + [cls])
+        q = qualified(cls, parents)
+        if cls.is_model:
+            self._model_defs(w, cls)
+            return
+        w("// ---- %s ----" % ".".join(cls.path))
+        w()
+        inits = ["%s(%s)" % (name, value) for name, value in cls.vars(("var",))]
+        w("%s::%s()" % (q, cls.name))
+        if inits:
+            w(": " + ", ".join(inits), 1)
+        w("{")
+        w("}")
+        w()
+        if cls.derived():
+            self._run_equations(w, cls, q)
+        w("bool %s::Setup()" % q)
+        w("{")
+        w("bool ok = true;", 1)
+        if cls.derived():
+            w("RunEquations();", 1)
+        self._setup_members(w, cls)
+        w("return ok;", 1)
+        w("}")
+        w()
+
+    def _run_equations(self, w, cls, q):
+        w("bool %s::RunEquations()" % q)
+        w("{")
+        for name, expr in cls.derived():
+            w("%s = %s;" % (name, expr), 1)
+        w("return true;", 1)
+        w("}")
+        w()
+
+    def _setup_members(self, w, cls):
+        for k, v in cls.members:
+            if k == "block":
+                self._setup_block(w, cls, v)
+            elif k == "sub":
+                for var, expr in v.pushes:
+                    w("%s.%s = %s;" % (v.name, var, expr), 1)
+                w("ok &= %s.Setup();" % v.name, 1)
+
+    def _setup_block(self, w, cls, blk):
+        kind = KINDS[blk.kind]
+        fields = dict(blk.fields)
+        if blk.kind == "sdiir" and "table" in fields:
+            self._sdiir_table(w, blk, fields["table"])
+        if blk.kind == "fir" and "taps" in fields:
+            taps = fields["taps"].split(",")
+            arr = "%s_m_Taps" % blk.name
+            w("static const double %s[%d] = {%s};" % (arr, len(taps), ", ".join(taps)), 1)
+            w("%s.m_Taps = new double[%d];" % (blk.name, len(taps)), 1)
+            w("std::copy(%s, %s + %d, %s.m_Taps);" % (arr, arr, len(taps), blk.name), 1)
+        for f, v in kind.fixed:
+            w("%s.%s = %s;" % (blk.name, f, v), 1)
+        for f, v in blk.fields:
+            if f in ("table", "taps"):
+                continue
+            w("%s.%s = %s;" % (blk.name, f, field_value(blk.kind, f, v)), 1)
+        for bus in sorted(kind.setup_buses):
+            count = self.n.buses[(tuple(blk.path), bus)]
+            w("%s.%s.Initialize(%d);" % (blk.name, bus, count), 1)
+        w("ok &= %s.Setup();" % blk.name, 1)
+
+    def _sdiir_table(self, w, blk, name):
+        t = self.source.tables.get(name)
+        if t is None:
+            raise NetlistError("%s: no table %s" % (blk.where, name))
+        b = blk.name
+        w("// %s: poles and zeros of table %s" % (b, name), 1)
+        targets = (("real_poles", "m_RealPoles"), ("complex_poles", "m_ComplexConjugatePoles"),
+                   ("real_zeros", "m_RealZeros"), ("complex_zeros", "m_ComplexConjugateZeros"))
+        for key, member in targets:
+            values = t.lists[key]
+            arr = "%s_%s" % (b, member)
+            if key.startswith("complex"):
+                w("static const std::complex<double> %s[%d] = {" % (arr, len(values)), 1)
+                for re_, im in values:
+                    w("{%s, %s}," % (re_, im), 2)
+            else:
+                w("static const double %s[%d] = {" % (arr, len(values)), 1)
+                for v in values:
+                    w("%s," % v, 2)
+            w("};", 1)
+            w("static const size_t %s_Dimensions[2] = {1, %d};" % (arr, len(values)), 1)
+        w("%s.m_dGain = %s;" % (b, t.gain), 1)
+        for key, member in targets:
+            arr = "%s_%s" % (b, member)
+            w("%s.%s.ResizeMultidimensional(2, %s_Dimensions);" % (b, member, arr), 1)
+            w("%s.%s.CopyFrom(%s, %d);" % (b, member, arr, len(t.lists[key])), 1)
+
+    # ---- model class ----
+    def _model_defs(self, w, m):
+        q = m.name
+        w("// ---- %s ----" % q)
+        w()
+        inits = ["%s(%s)" % (name, value) for name, value in m.vars(("var", "param"))]
+        w("%s::%s()" % (q, q))
+        if inits:
+            w(": " + ", ".join(inits), 1)
+        w("{")
+        w("}")
+        w()
+        w("%s::~%s()" % (q, q))
+        w("{")
+        w("DeleteBuffers();", 1)
+        if self.n.fir_blocks():
+            w("DeleteArrayParameters();", 1)
+        w("}")
+        w()
+        if m.derived():
+            self._run_equations(w, m, q)
+        self._model_setup(w, m)
+        self._model_initialize(w, m)
+        self._model_run(w, m)
+        self._model_finalize(w, m)
+        self._model_delete_buffers(w, m)
+        if self.n.fir_blocks():
+            self._model_delete_arrays(w, m)
+
+    def _model_setup(self, w, m):
+        w("bool %s::Setup()" % m.name)
+        w("{")
+        if self.n.fir_blocks():
+            w("DeleteArrayParameters();", 1)
+        w("bool ok = true;", 1)
+        if m.derived():
+            w("RunEquations();", 1)
+        self._setup_members(w, m)
+        for k, v in m.members:
+            if k == "port":
+                w("%s.SetRate(1);" % v[1], 1)
+        w("return ok;", 1)
+        w("}")
+        w()
+
+    def _model_initialize(self, w, m):
+        w("bool %s::Initialize()" % m.name)
+        w("{")
+        w("DeleteBuffers();", 1)
+        for c in self.n.connections:
+            name = c.member(m)
+            w("%s = new %s[1];" % (name, c.ctype()), 1)
+            w("%s.SetBuffer(%s, 1, 1, 0);" % (c.src.expr(), name), 1)
+            w("%s.SetBuffer(%s, 1, 1, 0);" % (c.dst.expr(), name), 1)
+        w()
+        w("bool ok = true;", 1)
+        for b in self.n.init_blocks:
+            w("ok &= %s.Initialize();" % ".".join(b.path), 1)
+        w("return ok;", 1)
+        w("}")
+        w()
+
+    def _model_run(self, w, m):
+        w("bool %s::Run()" % m.name)
+        w("{")
+        inport = [v[1] for k, v in m.members if k == "port" and v[0] == "in"]
+        outport = [v[1] for k, v in m.members if k == "port" and v[0] == "out"]
+        w("bool ok = true;", 1)
+        for p in inport:
+            w("%s.Copy(0, &%s_CirBuf, 0, 1);" % (p, p), 1)
+        group = None
+        for b in self.n.run_blocks:
+            owner = ".".join(b.path[:-1])
+            if owner != group:
+                group = owner
+                w("// %s" % (owner or m.name), 1)
+            path = ".".join(b.path)
+            if b.kind == "mux":
+                ctl = ".".join(b.path[:-1] + [b.name + "_control_CircularBuffer"])
+                w("%s.control = %s[0];" % (path, ctl), 1)
+            w("ok &= %s.Run();" % path, 1)
+        for p in outport:
+            w("%s_CirBuf.Copy(0, &%s, 0, 1);" % (p, p), 1)
+        w("return ok;", 1)
+        w("}")
+        w()
+
+    def _model_finalize(self, w, m):
+        w("bool %s::Finalize()" % m.name)
+        w("{")
+        w("bool ok = true;", 1)
+        for b in self.n.init_blocks:
+            if m.finalize == "all" or KINDS[b.kind].own_finalize:
+                w("ok &= %s.Finalize();" % ".".join(b.path), 1)
+        w("DeleteBuffers();", 1)
+        if self.n.fir_blocks():
+            w("DeleteArrayParameters();", 1)
+        w("return ok;", 1)
+        w("}")
+        w()
+
+    def _model_delete_buffers(self, w, m):
+        w("void %s::DeleteBuffers()" % m.name)
+        w("{")
+        for c in self.n.connections:
+            name = c.member(m)
+            w("delete[] %s;" % name, 1)
+            w("%s = nullptr;" % name, 1)
+        w("}")
+        w()
+
+    def _model_delete_arrays(self, w, m):
+        w("void %s::DeleteArrayParameters()" % m.name)
+        w("{")
+        for b in sorted(self.n.fir_blocks(), key=lambda b: self._decl_rank(b)):
+            taps = ".".join(b.path) + ".m_Taps"
+            w("delete[] %s;" % taps, 1)
+            w("%s = nullptr;" % taps, 1)
+        w("}")
+        w()
+
+    def _decl_rank(self, blk):
+        """Position of a block in declaration order (depth first)."""
+        out = []
+
+        def walk(cls):
+            for k, v in cls.members:
+                if k == "block":
+                    out.append(id(v))
+                elif k == "sub":
+                    walk(v.cls)
+        walk(self.model)
+        return out.index(id(blk))
+
+
+# --------------------------------------------------------------------------
+def generate(netlist_path):
+    source = Source(netlist_path)
+    model = Builder(source).build()
+    netlist = Netlist(model, source)
+    header_name = model.name + ".h"
+    em = Emitter(netlist, source, os.path.basename(netlist_path), header_name)
+    return {header_name: em.header(), model.name + ".cpp": em.source_file()}
+
+
+def main(argv):
+    ap = argparse.ArgumentParser(description=__doc__)
+    ap.add_argument("netlist")
+    ap.add_argument("--out-dir", required=True)
+    ap.add_argument("--check", action="store_true",
+                    help="compare with the files in --out-dir instead of writing")
+    args = ap.parse_args(argv)
+    try:
+        files = generate(args.netlist)
+    except NetlistError as e:
+        print("modelgen: %s" % e, file=sys.stderr)
+        return 2
+    stale = False
+    for name, text in sorted(files.items()):
+        path = os.path.join(args.out_dir, name)
+        if args.check:
+            try:
+                with open(path, encoding="utf-8") as f:
+                    old = f.read()
+            except OSError:
+                old = ""
+            if old != text:
+                stale = True
+                sys.stdout.writelines(difflib.unified_diff(
+                    old.splitlines(True), text.splitlines(True), path, "generated"))
+        else:
+            with open(path, "w", encoding="utf-8", newline="\n") as f:
+                f.write(text)
+    if stale:
+        print("modelgen: generated files are stale; rerun without --check", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

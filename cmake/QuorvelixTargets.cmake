@@ -111,7 +111,9 @@ function(qv_model_library)
     PREFIX ""
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
-  if(NOT WIN32)
+  # Under the sanitizers the runtime comes from the loading program, so the
+  # library is left with undefined sanitizer symbols on purpose.
+  if(NOT WIN32 AND NOT QV_SANITIZE)
     target_link_options(${A_NAME} PRIVATE -Wl,--no-undefined)
   endif()
 endfunction()

@@ -1,0 +1,432 @@
+// The IBIS-AMI entry layer shared by every model library: it creates an
+// instance, hands it the host's timing and parameter string, moves samples
+// between the host's arrays and the model's ports, collects the instance
+// message and frees the instance. Two variants:
+//
+//  - impulse response (the pass-through model): AMI_Init runs every column of
+//    the impulse matrix through a full Setup/Initialize/Run.../Finalize cycle
+//    in place; the library has no AMI_GetWave.
+//  - waveform (the FRL and TMDS models): AMI_Init reads the model's parameters
+//    and sets the model up; AMI_GetWave runs it over the host's blocks, one
+//    continuous waveform; AMI_Close finalises it.
+//
+// Usage: a model's <Model>_AMI.cpp holds only its description and one macro.
+//
+//     #include "AmiEntryLayer.h"
+//     #include "Redriver_FRL_Signal_Path.h"
+//
+//     namespace {
+//     using Model = Redriver_FRL_Signal_Path;
+//     // Read in this order, each as a double under "<class name>.<name>".
+//     const QuorvelixAmi::ModelParameter<Model> kParameters[] = {
+//         {"EQ", &Model::EQ},
+//         {"VOD", &Model::VOD},
+//     };
+//     const QuorvelixAmi::ModelInfo<Model> kModel = {
+//         "Redriver_FRL_Signal_Path", &Model::rx_in, &Model::rx_out,
+//         kParameters, std::size(kParameters)};
+//     } // namespace
+//
+//     QV_AMI_WAVEFORM_ENTRY_POINTS(Model, kModel)
+//
+// An impulse-response model passes nullptr, 0 for the table and uses
+// QV_AMI_IMPULSE_ENTRY_POINTS. The model class needs public ports of type
+// CircularBuffer<double>, public doubles Bit_Time and Samples_Per_Bit (and one
+// per parameter), the four lifecycle operations and a default constructor.
+//
+// Beyond the generated pattern the layer guards the host process: no
+// exception leaves an entry point (the call returns 0 and a half-built
+// instance is released); the text handed out through msg stays valid and
+// unchanged until AMI_Close, whatever is appended to the instance later;
+// AMI_GetWave on an instance whose AMI_Init failed returns 0 without running
+// the model; null pointers and negative sizes outside the IBIS-AMI contract
+// return 0 without writing outside the host's arrays; and timing that gives
+// no usable samples-per-bit count makes AMI_Init return 0 with a text that
+// says so, the handle still handed out.
+#ifndef QUORVELIX_AMIENTRYLAYER_H
+#define QUORVELIX_AMIENTRYLAYER_H
+
+#include "AmiExports.h"
+#include "AmiParamParser.h"
+#include "CircularBuffer.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace QuorvelixAmi {
+
+using Port = QuorvelixModelBuilder::CircularBuffer<double>;
+
+// One row of a model's parameter table.
+template <class Model>
+struct ModelParameter {
+    const char* name;       // leaf name under the model class name
+    double Model::*member;  // model variable the value is read into
+};
+
+// What the layer needs to know of one model class.
+template <class Model>
+struct ModelInfo {
+    const char* className;  // root of the parameter paths, and used in the texts
+    Port Model::*input;
+    Port Model::*output;
+    const ModelParameter<Model>* parameters;
+    std::size_t parameterCount;
+};
+
+// AMIContainer of an impulse-response model.
+template <class Model>
+struct ImpulseContainer {
+    Model cQuorvelixModel;
+    std::string sMessage;
+    // The copy of sMessage that msg points at.
+    std::string sHandedOutMessage;
+};
+
+// AMIContainer of a waveform model.
+template <class Model>
+struct WaveformContainer {
+    Model cQuorvelixModel;
+    std::string sMessage;
+    std::vector<double> vClockTimes;
+    int iSamplesPerBit = 0;
+    // The copy of sMessage that msg points at.
+    std::string sHandedOutMessage;
+    // True once AMI_Init succeeded; AMI_GetWave runs the model only then.
+    bool bReady = false;
+    // The ports' storage, one double each, owned here for the instance's life.
+    std::unique_ptr<double[]> pInputStorage;
+    std::unique_ptr<double[]> pOutputStorage;
+};
+
+namespace Detail {
+
+// Largest samples-per-bit count: the count is an int.
+constexpr double kSamplesPerBitLimit = 2147483648.0;
+
+inline std::string FormatNumber(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+// The integer part of 0.5 + bit time / sample interval; false when the
+// timing is not finite and positive or the count does not fit an int.
+inline bool ComputeSamplesPerBit(double bitTime, double sampleInterval, int& samplesPerBit)
+{
+    if (!(std::isfinite(bitTime) && bitTime > 0.0 && std::isfinite(sampleInterval) &&
+          sampleInterval > 0.0)) {
+        return false;
+    }
+    const double rounded = 0.5 + bitTime / sampleInterval;
+    if (!(rounded < kSamplesPerBitLimit)) {
+        return false;
+    }
+    samplesPerBit = static_cast<int>(rounded);
+    return true;
+}
+
+inline std::string TimingText(const char* className, double bitTime, double sampleInterval)
+{
+    return std::string("The IBIS-AMI model, ") + className + ", cannot run with bit_time = " +
+           FormatNumber(bitTime) + " and sample_interval = " + FormatNumber(sampleInterval) +
+           ": both must be finite and positive, with at most 2147483647 samples per bit. ";
+}
+
+inline std::string ParameterText(const char* className, const char* parameter)
+{
+    return std::string("The IBIS-AMI model, ") + className + ", is unable to initialize the parameter " +
+           parameter + " from the AMI_Init arguments.  The model will use the default setting. ";
+}
+
+inline std::string LifecycleText(const char* className, const char* operation)
+{
+    return std::string("Error occurred in ") + className + "::" + operation + "(). ";
+}
+
+// Applies the timing to the model; false (with the text appended) when the
+// timing gives no usable count.
+template <class Model, class Container>
+bool ApplyTiming(const ModelInfo<Model>& info, Container& c, double bitTime, double sampleInterval,
+                 int& samplesPerBit)
+{
+    if (!ComputeSamplesPerBit(bitTime, sampleInterval, samplesPerBit)) {
+        c.sMessage += TimingText(info.className, bitTime, sampleInterval);
+        return false;
+    }
+    c.cQuorvelixModel.Bit_Time = bitTime;
+    c.cQuorvelixModel.Samples_Per_Bit = static_cast<double>(samplesPerBit);
+    return true;
+}
+
+template <class Model, class Container>
+void ReadParameters(const ModelInfo<Model>& info, Container& c,
+                    QuorvelixModelBuilder::AMI::ParamParser& parser)
+{
+    for (std::size_t i = 0; i < info.parameterCount; ++i) {
+        const ModelParameter<Model>& p = info.parameters[i];
+        const std::string path = std::string(info.className) + "." + p.name;
+        if (!parser.GetValue(c.cQuorvelixModel.*p.member, path.c_str())) {
+            c.sMessage += ParameterText(info.className, p.name);
+        }
+    }
+}
+
+// Binds one double of storage to a port.
+inline void BindPort(Port& port, double* storage) { port.SetBuffer(storage, 1, 1, 0); }
+inline void UnbindPort(Port& port) { port.SetBuffer(nullptr, 0, 1, 0); }
+
+// Runs a lifecycle operation; on failure appends its text and returns false.
+template <class Model, class Container>
+bool Step(const ModelInfo<Model>& info, Container& c, bool (Model::*operation)(), const char* name)
+{
+    if ((c.cQuorvelixModel.*operation)()) {
+        return true;
+    }
+    c.sMessage += LifecycleText(info.className, name);
+    return false;
+}
+
+// Points msg at a frozen copy of the message, when there is one. The copy
+// is made before the container is handed out so that nothing can fail after.
+template <class Container>
+void PrepareMessage(Container& c)
+{
+    c.sHandedOutMessage = c.sMessage;
+}
+
+template <class Container>
+void HandOut(std::unique_ptr<Container> c, void** handle, char** msg)
+{
+    if (!c->sHandedOutMessage.empty()) {
+        *msg = c->sHandedOutMessage.data();
+    }
+    *handle = c.release();
+}
+
+// One column of the impulse matrix through a full lifecycle, in place. A
+// failing Run stops the column; the rest keeps its input values.
+template <class Model>
+bool RunColumn(const ModelInfo<Model>& info, ImpulseContainer<Model>& c, double* column, long rows)
+{
+    Model& m = c.cQuorvelixModel;
+    bool ok = Step(info, c, &Model::Setup, "Setup") && Step(info, c, &Model::Initialize, "Initialize");
+    for (long i = 0; ok && i < rows; ++i) {
+        (m.*info.input)[0] = column[i];
+        ok = Step(info, c, &Model::Run, "Run");
+        if (ok) {
+            column[i] = (m.*info.output)[0];
+        }
+    }
+    return Step(info, c, &Model::Finalize, "Finalize") && ok;
+}
+
+// Every column, the channel's and each aggressor's, until one fails. A
+// negative aggressor count processes nothing.
+template <class Model>
+bool RunColumns(const ModelInfo<Model>& info, ImpulseContainer<Model>& c, double* matrix, long rows,
+                long aggressors)
+{
+    Model& m = c.cQuorvelixModel;
+    double inputStorage = 0.0;
+    double outputStorage = 0.0;
+    BindPort(m.*info.input, &inputStorage);
+    BindPort(m.*info.output, &outputStorage);
+    bool ok = true;
+    // Counted unsigned so that the largest `long` aggressor count cannot overflow.
+    for (unsigned long j = 0; aggressors >= 0 && j <= static_cast<unsigned long>(aggressors) && ok; ++j) {
+        ok = RunColumn(info, c, matrix + static_cast<std::ptrdiff_t>(j) * rows, rows);
+    }
+    UnbindPort(m.*info.input);
+    UnbindPort(m.*info.output);
+    return ok;
+}
+
+// Arguments outside the IBIS-AMI contract that leave AMI_Init nothing to do:
+// the handle slot is cleared where there is one, so closing it is harmless.
+inline bool InitArgumentsUsable(void** handle, char** msg, const char* parameters)
+{
+    if (handle == nullptr) {
+        return false;
+    }
+    *handle = nullptr;
+    return msg != nullptr && parameters != nullptr;
+}
+
+} // namespace Detail
+
+template <class Model>
+long ImpulseInit(const ModelInfo<Model>& info, double* impulse_matrix, long row_size, long aggressors,
+                 double sample_interval, double bit_time, char* AMI_parameters_in, void** AMI_memory_handle,
+                 char** msg) noexcept
+{
+    if (!Detail::InitArgumentsUsable(AMI_memory_handle, msg, AMI_parameters_in) ||
+        (aggressors >= 0 && (row_size < 0 || (row_size > 0 && impulse_matrix == nullptr)))) {
+        return 0;
+    }
+    try {
+        auto c = std::make_unique<ImpulseContainer<Model>>();
+        // The pass-through model reads no parameter; the string is parsed all the same.
+        QuorvelixModelBuilder::AMI::ParamParser parser(AMI_parameters_in);
+        int samplesPerBit = 0;
+        bool ok = Detail::ApplyTiming(info, *c, bit_time, sample_interval, samplesPerBit);
+        ok = ok && Detail::RunColumns(info, *c, impulse_matrix, row_size, aggressors);
+        Detail::PrepareMessage(*c);
+        Detail::HandOut(std::move(c), AMI_memory_handle, msg);
+        return ok ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+template <class Model>
+long ImpulseClose(void* AMI_memory) noexcept
+{
+    // Every column was finalised in AMI_Init; nothing is left but the instance.
+    delete static_cast<ImpulseContainer<Model>*>(AMI_memory);
+    return 1;
+}
+
+template <class Model>
+long WaveformInit(const ModelInfo<Model>& info, double sample_interval, double bit_time,
+                  char* AMI_parameters_in, void** AMI_memory_handle, char** msg) noexcept
+{
+    if (!Detail::InitArgumentsUsable(AMI_memory_handle, msg, AMI_parameters_in)) {
+        return 0;
+    }
+    try {
+        auto c = std::make_unique<WaveformContainer<Model>>();
+        QuorvelixModelBuilder::AMI::ParamParser parser(AMI_parameters_in);
+        bool ok = Detail::ApplyTiming(info, *c, bit_time, sample_interval, c->iSamplesPerBit);
+        Detail::ReadParameters(info, *c, parser);
+        if (ok) {
+            Model& m = c->cQuorvelixModel;
+            c->pInputStorage = std::make_unique<double[]>(1);
+            c->pOutputStorage = std::make_unique<double[]>(1);
+            Detail::BindPort(m.*info.input, c->pInputStorage.get());
+            Detail::BindPort(m.*info.output, c->pOutputStorage.get());
+            ok = Detail::Step(info, *c, &Model::Setup, "Setup") &&
+                 Detail::Step(info, *c, &Model::Initialize, "Initialize");
+        }
+        c->bReady = ok;
+        Detail::PrepareMessage(*c);
+        Detail::HandOut(std::move(c), AMI_memory_handle, msg);
+        return ok ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+namespace Detail {
+
+// The models report no clock times: only the end marker -1.0, written when
+// the block holds a sample, and never more than wave_size entries.
+template <class Model>
+void WriteClockTimes(WaveformContainer<Model>& c, long wave_size, double* clock_times)
+{
+    std::size_t k = 0;
+    c.vClockTimes[k++] = -1.0;
+    // Without a positive samples-per-bit count the usual bound of one entry
+    // per bit plus 101 has no meaning; the block size bounds it instead.
+    long limit = wave_size;
+    if (c.iSamplesPerBit > 0) {
+        const double perBit = std::floor(static_cast<double>(wave_size) / c.iSamplesPerBit) + 101.0;
+        if (perBit < static_cast<double>(wave_size)) {
+            limit = static_cast<long>(perBit);
+        }
+    }
+    const std::size_t n = static_cast<std::size_t>(limit);
+    const std::size_t first = k <= n ? 0 : k - n;
+    const std::size_t count = k <= n ? k : n;
+    for (std::size_t i = 0; i < count; ++i) {
+        clock_times[i] = c.vClockTimes[first + i];
+    }
+}
+
+} // namespace Detail
+
+template <class Model>
+long WaveformGetWave(const ModelInfo<Model>& info, double* wave, long wave_size, double* clock_times,
+                     void* AMI_memory) noexcept
+{
+    if (AMI_memory == nullptr || wave_size < 0 ||
+        (wave_size > 0 && (wave == nullptr || clock_times == nullptr))) {
+        return 0;
+    }
+    auto& c = *static_cast<WaveformContainer<Model>*>(AMI_memory);
+    if (!c.bReady) {
+        return 0;
+    }
+    try {
+        c.vClockTimes.resize(static_cast<std::size_t>(wave_size) + 1, 0.0);
+        Model& m = c.cQuorvelixModel;
+        bool ok = true;
+        for (long i = 0; ok && i < wave_size; ++i) {
+            (m.*info.input)[0] = wave[i];
+            ok = Detail::Step(info, c, &Model::Run, "Run");
+            if (ok) {
+                wave[i] = (m.*info.output)[0];
+            }
+        }
+        Detail::WriteClockTimes(c, wave_size, clock_times);
+        return ok ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+template <class Model>
+long WaveformClose(const ModelInfo<Model>& info, void* AMI_memory) noexcept
+{
+    if (AMI_memory == nullptr) {
+        return 1;
+    }
+    auto* c = static_cast<WaveformContainer<Model>*>(AMI_memory);
+    bool ok = false;
+    try {
+        // The text reaches nobody: the instance is freed next.
+        ok = Detail::Step(info, *c, &Model::Finalize, "Finalize");
+    } catch (...) {
+        ok = false;
+    }
+    delete c;
+    return ok ? 1 : 0;
+}
+
+} // namespace QuorvelixAmi
+
+// The exported functions of a model library, defined at global scope of the
+// model's <Model>_AMI.cpp; `info` is its ModelInfo<Model>.
+#define QV_AMI_IMPULSE_ENTRY_POINTS(Model, info)                                                       \
+    using AMIContainer = QuorvelixAmi::ImpulseContainer<Model>;                                        \
+    extern "C" long AMI_Init(double* impulse_matrix, long row_size, long aggressors,                  \
+                             double sample_interval, double bit_time, char* AMI_parameters_in,        \
+                             char** /*AMI_parameters_out*/, void** AMI_memory_handle, char** msg)     \
+    {                                                                                                  \
+        return QuorvelixAmi::ImpulseInit(info, impulse_matrix, row_size, aggressors, sample_interval, \
+                                         bit_time, AMI_parameters_in, AMI_memory_handle, msg);        \
+    }                                                                                                  \
+    extern "C" long AMI_Close(void* AMI_memory) { return QuorvelixAmi::ImpulseClose<Model>(AMI_memory); }
+
+#define QV_AMI_WAVEFORM_ENTRY_POINTS(Model, info)                                                      \
+    using AMIContainer = QuorvelixAmi::WaveformContainer<Model>;                                       \
+    extern "C" long AMI_Init(double* /*impulse_matrix*/, long /*row_size*/, long /*aggressors*/,      \
+                             double sample_interval, double bit_time, char* AMI_parameters_in,        \
+                             char** /*AMI_parameters_out*/, void** AMI_memory_handle, char** msg)     \
+    {                                                                                                  \
+        return QuorvelixAmi::WaveformInit(info, sample_interval, bit_time, AMI_parameters_in,         \
+                                          AMI_memory_handle, msg);                                     \
+    }                                                                                                  \
+    extern "C" long AMI_GetWave(double* wave, long wave_size, double* clock_times,                    \
+                                char** /*AMI_parameters_out*/, void* AMI_memory)                       \
+    {                                                                                                  \
+        return QuorvelixAmi::WaveformGetWave(info, wave, wave_size, clock_times, AMI_memory);         \
+    }                                                                                                  \
+    extern "C" long AMI_Close(void* AMI_memory) { return QuorvelixAmi::WaveformClose(info, AMI_memory); }
+
+#endif

@@ -12,6 +12,8 @@
 #include <cassert>
 #include <complex>
 #include <cstddef>
+#include <limits>
+#include <new>
 #include <utility>
 
 namespace QuorvelixModelBuilder {
@@ -161,6 +163,11 @@ public:
     void* AllocateMemory(size_t iNumberItems) override
     {
         assert(iNumberItems > 0);
+        // Checked here so every compiler reports a byte size that cannot be
+        // represented the same way (some pass a saturated size to operator new).
+        if (iNumberItems > std::numeric_limits<size_t>::max() / sizeof(T)) {
+            throw std::bad_array_new_length();
+        }
         return new T[iNumberItems]();
     }
 

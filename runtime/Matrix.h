@@ -77,6 +77,9 @@ public:
         if (iMaxElements == m_iMaxElements) {
             return;
         }
+        if (iMaxElements > std::numeric_limits<size_t>::max() / sizeof(T)) {
+            throw std::bad_array_new_length();
+        }
         T* pNew = iMaxElements > 0 ? new T[iMaxElements]() : nullptr;
         delete[] m_pData;
         m_pData = pNew;

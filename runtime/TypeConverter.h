@@ -11,22 +11,29 @@
 namespace QuorvelixModelBuilder {
 
 // Nearest integer, halves away from zero, clamped to the int range; NaN gives
-// the lowest int. Every value is range-checked before the conversion, so no
-// out-of-range floating-to-integer conversion can happen.
+// the lowest int. The range is settled on the double before any conversion,
+// so no out-of-range floating-to-integer conversion can happen. The rounding
+// is done here rather than by the C library's round(), which some Windows
+// runtimes implement as floor(x + 0.5) and so round 0.49999999999999994 up.
 template <typename T>
 int RoundToClosestInteger(T input)
 {
-    const double roundedInput = std::round(static_cast<double>(input));
-    if (std::isnan(roundedInput)) {
+    const double x = static_cast<double>(input);
+    if (std::isnan(x) || x <= -2147483648.5) {
         return std::numeric_limits<int>::min();
     }
-    if (roundedInput > 2147483647.0) {
+    if (x >= 2147483647.5) {
         return std::numeric_limits<int>::max();
     }
-    if (roundedInput < -2147483648.0) {
-        return std::numeric_limits<int>::min();
+    // |x| < 2^31 + 0.5: truncation is in range, and the fraction is exact.
+    long long rounded = static_cast<long long>(x);
+    const double fraction = x - static_cast<double>(rounded);
+    if (fraction >= 0.5) {
+        ++rounded;
+    } else if (fraction <= -0.5) {
+        --rounded;
     }
-    return static_cast<int>(roundedInput);
+    return static_cast<int>(rounded);
 }
 
 // Conversion policy of the type converters: rounds to the closest integer.

@@ -1,0 +1,327 @@
+#include "BesselLPF.h"
+
+#include <cmath>
+#include <cstddef>
+#include <utility>
+
+#include "BlockReadiness.h"
+
+namespace QuorvelixModelBuilder {
+
+namespace {
+
+using Complex = std::complex<double>;
+
+constexpr int kMaxOrder = 6;
+constexpr int kManyTaps = 256;
+constexpr int kMinFftSize = 16;
+constexpr int kMinTaps = 3;
+constexpr double kTwoPi = 6.283185307179586;
+// The radix-2 transform's own value of 2*pi, 15 digits: its twiddle
+// recurrence is kept bit for bit.
+constexpr double kRadix2TwoPi = 6.28318530717959;
+
+// Frequency (rad/s, normalised) at which each order's response is 3 dB down,
+// to three decimals; index 0 is unused. Order 3 holds 1.765, as designed.
+constexpr double kNorm[kMaxOrder + 1] = {2.703, 1.0, 1.361, 1.765, 2.114, 2.427, 2.703};
+
+// Coefficients of theta_n(s), highest power first.
+constexpr double kPoly1[] = {1, 1};
+constexpr double kPoly2[] = {1, 3, 3};
+constexpr double kPoly3[] = {1, 6, 15, 15};
+constexpr double kPoly4[] = {1, 10, 45, 105, 105};
+constexpr double kPoly5[] = {1, 15, 105, 420, 945, 945};
+constexpr double kPoly6[] = {1, 21, 210, 1260, 4725, 10395, 10395};
+struct Polynomial {
+    const double* pCoefficients;
+    int degree;
+};
+constexpr Polynomial kPolys[kMaxOrder + 1] = {
+    {kPoly6, 6}, {kPoly1, 1}, {kPoly2, 2}, {kPoly3, 3}, {kPoly4, 4}, {kPoly5, 5}, {kPoly6, 6},
+};
+
+int s_OrderIndex(int order) { return (order >= 1 && order <= kMaxOrder) ? order : 0; }
+
+bool s_IsPowerOfTwo(size_t n) { return n != 0 && (n & (n - 1)) == 0; }
+
+// e^(sign * j*2*pi*r/n) for r = 0 .. n-1: the exact kernel of a length-n DFT.
+std::vector<Complex> s_Twiddles(size_t n, double sign)
+{
+    std::vector<Complex> twiddles(n);
+    for (size_t r = 0; r < n; ++r) {
+        const double angle = kTwoPi * static_cast<double>(r) / static_cast<double>(n);
+        twiddles[r] = Complex(std::cos(angle), sign * std::sin(angle));
+    }
+    return twiddles;
+}
+
+// Bin k of the DFT of x[0 .. n-1] with the given kernel table.
+Complex s_DftBin(const Complex* x, size_t n, size_t k, const std::vector<Complex>& twiddles)
+{
+    Complex sum(0.0, 0.0);
+    size_t r = 0;  // k*m mod n, advanced without overflow
+    for (size_t m = 0; m < n; ++m) {
+        sum += x[m] * twiddles[r];
+        r += k;
+        if (r >= n) {
+            r -= n;
+        }
+    }
+    return sum;
+}
+
+// Kernel sign of a transform direction: isign 1 is forward (e^-j).
+double s_KernelSign(int isign) { return isign == 1 ? -1.0 : 1.0; }
+
+void s_DirectTransform(double* data, size_t n, int isign)
+{
+    std::vector<Complex> x(n);
+    for (size_t m = 0; m < n; ++m) {
+        x[m] = Complex(data[2 * m], data[2 * m + 1]);
+    }
+    const std::vector<Complex> twiddles = s_Twiddles(n, s_KernelSign(isign));
+    for (size_t k = 0; k < n; ++k) {
+        const Complex X = s_DftBin(x.data(), n, k, twiddles);
+        data[2 * k] = X.real();
+        data[2 * k + 1] = X.imag();
+    }
+}
+
+// Radix-2 decimation in time on 1-based positions 1 .. 2*nn.
+void s_Radix2Transform(double* data, size_t nn, int isign)
+{
+    auto d = [data](size_t i) -> double& { return data[i - 1]; };
+    const size_t n = 2 * nn;
+    size_t j = 1;
+    for (size_t i = 1; i < n; i += 2) {
+        if (j > i) {
+            std::swap(d(j), d(i));
+            std::swap(d(j + 1), d(i + 1));
+        }
+        size_t m = nn;
+        while (m >= 2 && j > m) {
+            j -= m;
+            m /= 2;
+        }
+        j += m;
+    }
+    for (size_t mmax = 2; n > mmax;) {
+        const size_t istep = 2 * mmax;
+        const double theta = -kRadix2TwoPi / (static_cast<double>(isign) * static_cast<double>(mmax));
+        const double wtemp = std::sin(theta / 2.0);
+        const double wpr = -2.0 * wtemp * wtemp;
+        const double wpi = std::sin(theta);
+        double wr = 1.0;
+        double wi = 0.0;
+        for (size_t m = 1; m < mmax; m += 2) {
+            for (size_t i = m; i <= n; i += istep) {
+                const size_t jj = i + mmax;
+                const double tempr = wr * d(jj) - wi * d(jj + 1);
+                const double tempi = wr * d(jj + 1) + wi * d(jj);
+                d(jj) = d(i) - tempr;
+                d(jj + 1) = d(i + 1) - tempi;
+                d(i) = d(i) + tempr;
+                d(i + 1) = d(i + 1) + tempi;
+            }
+            const double wrOld = wr;
+            wr = (wr * wpr - wi * wpi) + wr;
+            wi = wi + (wrOld * wpi + wi * wpr);
+        }
+        mmax = istep;
+    }
+}
+
+} // namespace
+
+BesselLPF::BesselLPF()
+    : Bandwidth(0.0), BesselOrder(0), NumTaps(0), SampleRate(0.0), FFTSize(0), m_iDelayIndex(0)
+{
+}
+
+Complex BesselLPF::BesselPoly(int order, Complex s) const
+{
+    const Polynomial& poly = kPolys[s_OrderIndex(order)];
+    Complex value(poly.pCoefficients[0], 0.0);
+    for (int i = 1; i <= poly.degree; ++i) {
+        value = value * s + Complex(poly.pCoefficients[i], 0.0);
+    }
+    return value;
+}
+
+void BesselLPF::fft_rif(double* data, int nn, int isign)
+{
+    if (nn < 2) {
+        return;
+    }
+    const size_t n = static_cast<size_t>(nn);
+    if (s_IsPowerOfTwo(n)) {
+        s_Radix2Transform(data, n, isign);
+    } else {
+        s_DirectTransform(data, n, isign);
+    }
+}
+
+void BesselLPF::fft_cx(std::vector<Complex>& data, int n, int isign)
+{
+    if (n < 1 || static_cast<size_t>(n) > data.size()) {
+        return;
+    }
+    const size_t count = static_cast<size_t>(n);
+    std::vector<double> scratch(2 * count);
+    for (size_t i = 0; i < count; ++i) {
+        scratch[2 * i] = data[i].real();
+        scratch[2 * i + 1] = data[i].imag();
+    }
+    fft_rif(scratch.data(), n, isign);
+    if (isign != 1) {
+        for (double& value : scratch) {
+            value /= static_cast<double>(n);
+        }
+    }
+    for (size_t i = 0; i < count; ++i) {
+        data[i] = Complex(scratch[2 * i], scratch[2 * i + 1]);
+    }
+}
+
+void BesselLPF::ifft_cx(std::vector<Complex>& data, int n, int isign) { fft_cx(data, n, isign); }
+
+bool BesselLPF::Setup()
+{
+    const char* pFailure = nullptr;
+    if (Bandwidth <= 0.0) {
+        pFailure = "Bandwidth must be >0";
+    } else if (BesselOrder < 1 || BesselOrder > kMaxOrder) {
+        pFailure = "BesselOrder must be in [1,6]";
+    } else if (SampleRate <= 0.0) {
+        pFailure = "SampleRate must be >0";
+    } else if (NumTaps < kMinTaps) {
+        pFailure = "NumTaps must be >=3";
+    } else {
+        if (NumTaps > kManyTaps) {
+            DFErrorHandler::PostWarning(this, "NumTaps is >256, simulation speed may be slow");
+        }
+        if (FFTSize < kMinFftSize) {
+            pFailure = "FFTSize must be >=16";
+        } else if (FFTSize <= NumTaps) {
+            pFailure = "NumTaps must be < FFTSize";
+        }
+    }
+    if (pFailure != nullptr) {
+        DFErrorHandler::PostError(this, pFailure);
+        return false;
+    }
+    Input.SetRate(1);
+    Output.SetRate(1);
+    return true;
+}
+
+// The sizes the design indexes by; Setup has tested them already, but
+// Initialize may be reached without a successful Setup.
+bool BesselLPF::CheckDesignSizes()
+{
+    if (NumTaps < kMinTaps) {
+        DFErrorHandler::PostError(this, "NumTaps must be >=3");
+        return false;
+    }
+    if (FFTSize <= NumTaps) {
+        DFErrorHandler::PostError(this, "NumTaps must be < FFTSize");
+        return false;
+    }
+    return true;
+}
+
+// H[k] = theta(0) / theta(j*w) over one period of the sample rate, bin 0 at
+// DC and the upper half holding the negative frequencies. An even size has a
+// Nyquist bin, left empty; an odd size has none, and its bins pair up as
+// conjugates so the taps stay the response of a real filter.
+std::vector<Complex> BesselLPF::SampledResponse() const
+{
+    const double norm = kNorm[s_OrderIndex(BesselOrder)];
+    const Complex dc = BesselPoly(BesselOrder, Complex(0.0, 0.0));
+    const int n = FFTSize;
+    std::vector<Complex> spectrum(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        const bool nyquist = n % 2 == 0 && k == n / 2;
+        if (nyquist) {
+            continue;  // value-initialised to 0
+        }
+        const int f = k <= n / 2 ? k : k - n;
+        const double w = (((static_cast<double>(f) / static_cast<double>(n)) * SampleRate) /
+                          (0.5 * Bandwidth)) * norm;
+        spectrum[static_cast<size_t>(k)] = dc / BesselPoly(BesselOrder, Complex(0.0, w));
+    }
+    return spectrum;
+}
+
+// Tap k takes bin (k - M/2) mod N of the scaled inverse transform. Powers of
+// two run the full radix-2 inverse; other sizes compute just the M bins
+// needed, each an exact DFT sum.
+void BesselLPF::DesignTaps(const std::vector<Complex>& spectrum)
+{
+    const size_t n = spectrum.size();
+    const size_t m = static_cast<size_t>(NumTaps);
+    const size_t half = m / 2;
+    auto bin = [n, half](size_t k) { return k < half ? n - half + k : k - half; };
+    m_DesignedTaps.resize(m);
+    if (s_IsPowerOfTwo(n)) {
+        std::vector<Complex> h(spectrum);
+        ifft_cx(h, FFTSize, -1);
+        for (size_t k = 0; k < m; ++k) {
+            m_DesignedTaps[k] = h[bin(k)].real();
+        }
+        return;
+    }
+    const std::vector<Complex> twiddles = s_Twiddles(n, s_KernelSign(-1));
+    for (size_t k = 0; k < m; ++k) {
+        m_DesignedTaps[k] = s_DftBin(spectrum.data(), n, bin(k), twiddles).real() / static_cast<double>(n);
+    }
+}
+
+bool BesselLPF::Initialize()
+{
+    m_bReady = false;
+    if (!CheckDesignSizes()) {
+        return false;
+    }
+    DesignTaps(SampledResponse());
+    // Samples already in the delay line stay: a redesign with the same tap
+    // count continues from them.
+    m_DelayLine.resize(static_cast<size_t>(NumTaps), 0.0);
+    m_iDelayIndex = 0;
+    m_bReady = true;
+    return true;
+}
+
+bool BesselLPF::Run()
+{
+    if (!m_bReady) {
+        return PostRunWithoutInitialize(this);
+    }
+    const size_t m = m_DesignedTaps.size();
+    const size_t i = static_cast<size_t>(m_iDelayIndex);
+    const double* taps = m_DesignedTaps.data();
+    double* line = m_DelayLine.data();
+    line[i] = Input[0];
+    // Tap k meets slot (i + k) mod m; two contiguous runs keep the order of k.
+    const size_t firstRun = m - i;
+    double y = 0.0;
+    for (size_t k = 0; k < firstRun; ++k) {
+        y += taps[k] * line[i + k];
+    }
+    for (size_t k = firstRun; k < m; ++k) {
+        y += taps[k] * line[i + k - m];
+    }
+    Output[0] = y;
+    m_iDelayIndex = static_cast<int>(i == 0 ? m - 1 : i - 1);
+    return true;
+}
+
+// Nothing is released (the destructor does that), but Run now needs a new
+// Initialize, as for every filter block.
+bool BesselLPF::Finalize()
+{
+    m_bReady = false;
+    return true;
+}
+
+} // namespace QuorvelixModelBuilder

@@ -1,0 +1,132 @@
+#include "BiquadCascade.h"
+
+#include <cfloat>
+#include <cmath>
+#include <sstream>
+
+#include "BlockReadiness.h"
+
+namespace QuorvelixModelBuilder {
+
+namespace {
+
+constexpr int kTapsPerBiquad = 6;
+enum Coefficient { N0 = 0, N1, N2, D0, D1, D2 };
+
+void s_PostStream(DFModel* pBlock, const std::ostringstream& text)
+{
+    DFErrorHandler::PostError(pBlock, text.str().c_str());
+}
+
+} // namespace
+
+BiquadCascade::BiquadCascade()
+    : m_pTaps(nullptr), m_iNumTaps(0), m_pState1(nullptr), m_pState2(nullptr), m_iNumBiquads(0)
+{
+}
+
+BiquadCascade::~BiquadCascade()
+{
+    delete[] m_pState1;
+    delete[] m_pState2;
+}
+
+bool BiquadCascade::Initialize()
+{
+    m_bReady = false;
+    if (m_iNumTaps < 1 || m_iNumTaps % kTapsPerBiquad != 0) {
+        std::ostringstream text;
+        text << "The number of parameter taps must not be zero " << "and must be a multiple of "
+             << kTapsPerBiquad << " taps. " << "There are currently " << m_iNumTaps << " taps.";
+        s_PostStream(this, text);
+        return false;
+    }
+    if (m_pTaps == nullptr) {
+        DFErrorHandler::PostError(this, "The coefficient array m_pTaps is not set.");
+        return false;
+    }
+    m_iNumBiquads = static_cast<size_t>(m_iNumTaps / kTapsPerBiquad);
+    if (!NormaliseSections()) {
+        return false;
+    }
+    ResetStates();
+    const size_t outputs = m_dOutput.GetSize();
+    if (outputs > m_iNumBiquads) {
+        std::ostringstream text;
+        text << "The number of outputs must be less than or equal to the "
+             << "number of biquads in the cascade.  Currently, there are " << outputs
+             << " outputs and " << m_iNumBiquads << " biquads.";
+        s_PostStream(this, text);
+        return false;
+    }
+    m_bReady = true;
+    return true;
+}
+
+// Moves every division out of Run: each section becomes D0 = 1. Sections
+// before a failing one stay normalised in the owner's array.
+bool BiquadCascade::NormaliseSections()
+{
+    for (size_t b = 0; b < m_iNumBiquads; ++b) {
+        double* c = m_pTaps + kTapsPerBiquad * b;
+        const double d0 = c[D0];
+        if (std::fabs(d0) < DBL_MIN) {
+            std::ostringstream text;
+            text << "The D0 coefficient for biquad number " << (b + 1) << " cannot be zero. ";
+            s_PostStream(this, text);
+            return false;
+        }
+        c[D0] = 1.0;
+        c[N0] /= d0;
+        c[N1] /= d0;
+        c[N2] /= d0;
+        c[D1] /= d0;
+        c[D2] /= d0;
+    }
+    return true;
+}
+
+void BiquadCascade::ResetStates()
+{
+    delete[] m_pState1;
+    m_pState1 = nullptr;
+    delete[] m_pState2;
+    m_pState2 = nullptr;
+    m_pState1 = new double[m_iNumBiquads]();
+    m_pState2 = new double[m_iNumBiquads]();
+}
+
+bool BiquadCascade::Run()
+{
+    if (!m_bReady) {
+        return PostRunWithoutInitialize(this);
+    }
+    const size_t outputs = m_dOutput.GetSize();
+    double x = m_dInput[0];
+    for (size_t b = 0; b < m_iNumBiquads; ++b) {
+        const double* c = m_pTaps + kTapsPerBiquad * b;
+        const double s1 = m_pState1[b];
+        const double s2 = m_pState2[b];
+        const double w = (x - c[D1] * s1) - c[D2] * s2;
+        const double y = (c[N0] * w + c[N1] * s1) + c[N2] * s2;
+        // Only the last `outputs` sections are tapped; the bus is counted
+        // from the end of the chain.
+        if (b + outputs >= m_iNumBiquads) {
+            m_dOutput[m_iNumBiquads - 1 - b][0] = y;
+        }
+        m_pState2[b] = s1;
+        m_pState1[b] = w;
+        x = y;
+    }
+    return true;
+}
+
+// The states stay until the next Initialize or destruction, but Run is
+// refused until that Initialize: an owner may release the coefficients now.
+bool BiquadCascade::Finalize()
+{
+    m_bReady = false;
+    return true;
+}
+
+} // namespace QuorvelixModelBuilder

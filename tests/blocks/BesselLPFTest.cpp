@@ -1,0 +1,290 @@
+#include "BesselLPF.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "BlockReadiness.h"
+#include "BlockTestSupport.h"
+
+namespace QuorvelixModelBuilder {
+namespace {
+
+using test::CapturedText;
+using test::Wire;
+using Complex = std::complex<double>;
+using LComplex = std::complex<long double>;
+
+constexpr long double kPiL = 3.141592653589793238462643383279502884L;
+
+struct Design {
+    int order;
+    double sampleRate;
+    double bandwidth;
+    int numTaps;
+    int fftSize;
+};
+
+void Apply(BesselLPF& filter, const Design& d)
+{
+    filter.BesselOrder = d.order;
+    filter.SampleRate = d.sampleRate;
+    filter.Bandwidth = d.bandwidth;
+    filter.NumTaps = d.numTaps;
+    filter.FFTSize = d.fftSize;
+}
+
+// theta_n(s) from the closed form of its coefficients,
+// a_k = (2n - k)! / (2^(n - k) k! (n - k)!), not from a table.
+LComplex ReverseBessel(int n, LComplex s)
+{
+    auto factorial = [](int k) {
+        long double f = 1;
+        for (int i = 2; i <= k; ++i) f *= i;
+        return f;
+    };
+    LComplex sum = 0;
+    for (int k = 0; k <= n; ++k) {
+        const long double a = factorial(2 * n - k) / (std::pow(2.0L, n - k) * factorial(k) * factorial(n - k));
+        sum += a * std::pow(s, k);
+    }
+    return sum;
+}
+
+// The 3 dB points the design uses, by order.
+long double Norm(int order)
+{
+    static const long double norms[] = {2.703L, 1.0L, 1.361L, 1.765L, 2.114L, 2.427L, 2.703L};
+    return norms[order >= 1 && order <= 6 ? order : 0];
+}
+
+// The design recomputed: sampled response, a direct inverse DFT in long
+// double, and taps taken from bin (k - M/2) mod N.
+std::vector<double> ReferenceTaps(const Design& d)
+{
+    const int n = d.fftSize;
+    const int order = d.order >= 1 && d.order <= 6 ? d.order : 6;
+    std::vector<LComplex> H(n);
+    for (int k = 0; k < n; ++k) {
+        if (n % 2 == 0 && k == n / 2) continue;
+        const int f = 2 * k < n ? k : k - n;  // signed frequency index
+        const long double w = (static_cast<long double>(f) / n) * d.sampleRate / (0.5L * d.bandwidth) * Norm(d.order);
+        H[k] = ReverseBessel(order, 0) / ReverseBessel(order, LComplex(0, w));
+    }
+    std::vector<double> taps(d.numTaps);
+    for (int k = 0; k < d.numTaps; ++k) {
+        const int bin = ((k - d.numTaps / 2) % n + n) % n;
+        LComplex h = 0;
+        for (int m = 0; m < n; ++m) {
+            const long double angle = 2 * kPiL * static_cast<long double>((static_cast<long long>(bin) * m) % n) / n;
+            h += H[m] * std::exp(LComplex(0, angle));
+        }
+        h /= static_cast<long double>(n);
+        EXPECT_LT(std::abs(h.imag()), 1e-12L) << "the sampled response must be that of a real filter";
+        taps[k] = static_cast<double>(h.real());
+    }
+    return taps;
+}
+
+TEST(BesselLPF, SetupPostsOnlyTheFirstFailingCheck)
+{
+    const struct {
+        Design design;
+        const char* text;
+    } cases[] = {
+        {{5, 1e9, 0.0, 16, 64}, "Bandwidth must be >0\n"},
+        {{5, 1e9, -1.0, 2, 8}, "Bandwidth must be >0\n"},
+        {{0, 1e9, 1e8, 16, 64}, "BesselOrder must be in [1,6]\n"},
+        {{7, 0.0, 1e8, 16, 64}, "BesselOrder must be in [1,6]\n"},
+        {{5, 0.0, 1e8, 16, 64}, "SampleRate must be >0\n"},
+        {{5, 1e9, 1e8, 2, 64}, "NumTaps must be >=3\n"},
+        {{5, 1e9, 1e8, 3, 8}, "FFTSize must be >=16\n"},
+        {{5, 1e9, 1e8, 32, 32}, "NumTaps must be < FFTSize\n"},
+        {{5, 1e9, 1e8, 300, 256}, "NumTaps is >256, simulation speed may be slow\nNumTaps must be < FFTSize\n"},
+    };
+    for (const auto& c : cases) {
+        BesselLPF filter;
+        Apply(filter, c.design);
+        bool ok = true;
+        EXPECT_EQ(CapturedText([&] { ok = filter.Setup(); }), c.text);
+        EXPECT_FALSE(ok);
+    }
+}
+
+TEST(BesselLPF, ManyTapsWarnAndSucceed)
+{
+    BesselLPF filter;
+    Apply(filter, {5, 1e9, 1e8, 300, 512});
+    bool ok = false;
+    EXPECT_EQ(CapturedText([&] { ok = filter.Setup(); }), "NumTaps is >256, simulation speed may be slow\n");
+    EXPECT_TRUE(ok);
+}
+
+// Powers of two go through the radix-2 transform, every other size through
+// the exact direct one; both must give the recomputed design.
+TEST(BesselLPF, TapsMatchADirectDftDesign)
+{
+    const Design designs[] = {
+        {5, 1.0, 0.25, 32, 128},       {5, 1.0, 0.25, 33, 128},     {1, 1.6e11, 2e10, 3, 16},
+        {2, 1.6e11, 2e10, 16, 64},     {3, 2.56e11, 8e10, 64, 256}, {4, 1.0, 0.1, 255, 256},
+        {6, 1.0, 0.4, 20, 1024},       {5, 1.2e11, 1e10, 40, 160},  {5, 1.44e11, 2e10, 48, 192},
+        {6, 1.0, 0.3, 16, 17},         {3, 1.0, 0.2, 21, 45},       {0, 1.0, 0.25, 10, 24},
+    };
+    for (const Design& d : designs) {
+        SCOPED_TRACE(testing::Message() << "order " << d.order << " M " << d.numTaps << " N " << d.fftSize);
+        BesselLPF filter;
+        Apply(filter, d);
+        ASSERT_TRUE(filter.Initialize());
+        const std::vector<double> expected = ReferenceTaps(d);
+        ASSERT_EQ(filter.m_DesignedTaps.size(), expected.size());
+        for (size_t k = 0; k < expected.size(); ++k) {
+            EXPECT_NEAR(filter.m_DesignedTaps[k], expected[k], 1e-13) << k;
+        }
+    }
+}
+
+TEST(BesselLPF, OrderFiveReferenceShape)
+{
+    BesselLPF filter;
+    Apply(filter, {5, 1.0, 0.25, 32, 128});
+    ASSERT_TRUE(filter.Setup());
+    ASSERT_TRUE(filter.Initialize());
+    const std::vector<double>& taps = filter.m_DesignedTaps;
+    EXPECT_NEAR(std::accumulate(taps.begin(), taps.end(), 0.0), 1.0, 1e-5);
+    const auto peak = std::max_element(taps.begin(), taps.end());
+    EXPECT_EQ(peak - taps.begin(), 16 + 3);
+    EXPECT_NEAR(*peak, 0.35, 0.01);
+}
+
+// With every w practically 0 the response is 1 except the empty Nyquist bin:
+// a delay of M/2 samples with a small alternating ripple.
+TEST(BesselLPF, HugeBandwidthIsADelay)
+{
+    for (int n : {64, 160}) {
+        BesselLPF filter;
+        Apply(filter, {5, 1.6e11, 1e30, 32, n});
+        ASSERT_TRUE(filter.Initialize());
+        for (int k = 0; k < 32; ++k) {
+            const int distance = k - 16;
+            const double expected = distance == 0 ? 1.0 - 1.0 / n : (distance % 2 != 0 ? 1.0 : -1.0) / n;
+            EXPECT_NEAR(filter.m_DesignedTaps[k], expected, 1e-15) << n << " " << k;
+        }
+    }
+}
+
+TEST(BesselLPF, ImpulseComesOutAsTheTapsInOrder)
+{
+    BesselLPF filter;
+    Wire in, out;
+    in.Bind(filter.Input);
+    out.Bind(filter.Output);
+    Apply(filter, {4, 1.0, 0.3, 9, 32});
+    ASSERT_TRUE(filter.Setup());
+    ASSERT_TRUE(filter.Initialize());
+    for (int k = 0; k < 20; ++k) {
+        in.value = k == 0 ? 1.0 : 0.0;
+        ASSERT_TRUE(filter.Run());
+        EXPECT_EQ(out.value, k < 9 ? filter.m_DesignedTaps[k] : 0.0) << k;
+    }
+}
+
+TEST(BesselLPF, RepeatedInitializeKeepsTheDelayLine)
+{
+    BesselLPF filter;
+    Wire in, out;
+    in.Bind(filter.Input);
+    out.Bind(filter.Output);
+    Apply(filter, {5, 1.0, 0.25, 8, 32});
+    ASSERT_TRUE(filter.Initialize());
+    for (int k = 1; k <= 3; ++k) {
+        in.value = k;
+        ASSERT_TRUE(filter.Run());
+    }
+    const std::vector<double> line = filter.m_DelayLine;
+    ASSERT_TRUE(filter.Initialize());
+    EXPECT_EQ(filter.m_DelayLine, line);
+    EXPECT_EQ(filter.m_iDelayIndex, 0);
+}
+
+TEST(BesselLPF, RunNeedsASuccessfulInitialize)
+{
+    const std::string notReady = std::string(kRunWithoutInitializeText) + "\n";
+    BesselLPF filter;
+    Wire in, out;
+    in.Bind(filter.Input);
+    out.Bind(filter.Output);
+    bool ok = true;
+    EXPECT_EQ(CapturedText([&] { ok = filter.Run(); }), notReady);
+    EXPECT_FALSE(ok);
+    Apply(filter, {5, 1.0, 0.25, 16, 16});
+    EXPECT_EQ(CapturedText([&] { ok = filter.Initialize(); }), "NumTaps must be < FFTSize\n");
+    EXPECT_FALSE(ok);
+    filter.NumTaps = 0;
+    EXPECT_EQ(CapturedText([&] { ok = filter.Initialize(); }), "NumTaps must be >=3\n");
+    EXPECT_EQ(CapturedText([&] { ok = filter.Run(); }), notReady);
+    EXPECT_FALSE(ok);
+    filter.NumTaps = 8;
+    ASSERT_TRUE(filter.Initialize());
+    EXPECT_TRUE(filter.Run());
+    ASSERT_TRUE(filter.Finalize());
+    EXPECT_EQ(CapturedText([&] { ok = filter.Run(); }), notReady);
+    EXPECT_FALSE(ok);
+}
+
+// A forward DFT written out, to check both transform paths on any data.
+std::vector<LComplex> DirectDft(const std::vector<Complex>& x, int sign)
+{
+    const size_t n = x.size();
+    std::vector<LComplex> X(n);
+    for (size_t k = 0; k < n; ++k) {
+        for (size_t m = 0; m < n; ++m) {
+            X[k] += LComplex(x[m]) * std::exp(LComplex(0, sign * 2 * kPiL * ((k * m) % n) / n));
+        }
+    }
+    return X;
+}
+
+TEST(BesselLPF, TransformsAgreeWithTheDftForAnySize)
+{
+    for (int n : {1, 2, 8, 64, 12, 45, 160}) {
+        std::vector<Complex> x(n);
+        for (int i = 0; i < n; ++i) x[i] = Complex(std::sin(1.3 * i + 0.2), std::cos(0.7 * i * i));
+        for (int isign : {1, -1}) {
+            std::vector<double> data(2 * n);
+            for (int i = 0; i < n; ++i) {
+                data[2 * i] = x[i].real();
+                data[2 * i + 1] = x[i].imag();
+            }
+            BesselLPF::fft_rif(data.data(), n, isign);
+            const std::vector<LComplex> X = DirectDft(x, isign == 1 ? -1 : 1);
+            for (int k = 0; k < n; ++k) {
+                EXPECT_NEAR(data[2 * k], static_cast<double>(X[k].real()), 1e-11) << n << " " << k;
+                EXPECT_NEAR(data[2 * k + 1], static_cast<double>(X[k].imag()), 1e-11) << n << " " << k;
+            }
+            std::vector<Complex> scaled = x;
+            BesselLPF::ifft_cx(scaled, n, isign);
+            const double scale = isign == 1 ? 1.0 : 1.0 / n;
+            for (int k = 0; k < n; ++k) {
+                EXPECT_NEAR(scaled[k].real(), static_cast<double>(X[k].real()) * scale, 1e-11);
+            }
+        }
+    }
+}
+
+TEST(BesselLPF, TransformIgnoresCountsOutsideTheArray)
+{
+    const std::vector<Complex> original{{1, 2}, {3, 4}, {5, 6}};
+    for (int n : {0, -4, 4}) {
+        std::vector<Complex> data = original;
+        BesselLPF::fft_cx(data, n, 1);
+        EXPECT_EQ(data, original) << n;
+    }
+}
+
+} // namespace
+} // namespace QuorvelixModelBuilder

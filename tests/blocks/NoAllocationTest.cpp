@@ -1,0 +1,116 @@
+// Run must not touch the heap: every block runs once per sample in the
+// models. The global allocation functions are replaced to count calls while
+// a window is open.
+#include <gtest/gtest.h>
+
+#include <complex>
+#include <cstdlib>
+#include <functional>
+#include <new>
+#include <vector>
+
+#include "BesselLPF.h"
+#include "BiquadCascade.h"
+#include "BlockTestSupport.h"
+#include "FIR.h"
+#include "SDomainIIR.h"
+#include "Trig.h"
+
+namespace {
+bool g_bCounting = false;
+long g_iAllocations = 0;
+
+void* CountedAllocation(std::size_t size)
+{
+    if (g_bCounting) ++g_iAllocations;
+    void* p = std::malloc(size == 0 ? 1 : size);
+    if (p == nullptr) throw std::bad_alloc();
+    return p;
+}
+} // namespace
+
+void* operator new(std::size_t size) { return CountedAllocation(size); }
+void* operator new[](std::size_t size) { return CountedAllocation(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace QuorvelixModelBuilder {
+namespace {
+
+using test::Wire;
+
+long AllocationsDuring(const std::function<void()>& work)
+{
+    g_iAllocations = 0;
+    g_bCounting = true;
+    work();
+    g_bCounting = false;
+    return g_iAllocations;
+}
+
+template <typename Block>
+void ExpectQuietRuns(Block& block, Wire& in)
+{
+    bool ok = true;
+    const long count = AllocationsDuring([&] {
+        for (int n = 0; n < 1000; ++n) {
+            in.value = 0.001 * (n % 97);
+            ok = block.Run() && ok;
+        }
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(count, 0);
+}
+
+TEST(NoAllocation, FilterRuns)
+{
+    Wire in, out;
+    SDomainIIR iir;
+    in.Bind(iir.m_dInput);
+    out.Bind(iir.m_dOutput[0]);
+    ASSERT_TRUE(iir.Initialize());
+    ExpectQuietRuns(iir, in);
+
+    BesselLPF bessel;
+    in.Bind(bessel.Input);
+    out.Bind(bessel.Output);
+    bessel.Bandwidth = 2e10;
+    bessel.BesselOrder = 5;
+    bessel.SampleRate = 1.6e11;
+    bessel.NumTaps = 32;
+    bessel.FFTSize = 128;
+    ASSERT_TRUE(bessel.Setup());
+    ASSERT_TRUE(bessel.Initialize());
+    ExpectQuietRuns(bessel, in);
+
+    double taps[5] = {1.0, -0.91, 0.3, 0.2, 0.1};
+    FIR<double, false> fir;
+    fir.m_Taps = taps;
+    fir.m_iNumTaps = 5;
+    ASSERT_TRUE(fir.Setup());
+    in.Bind(fir.m_input);
+    out.Bind(fir.m_output);
+    ASSERT_TRUE(fir.Initialize());
+    ExpectQuietRuns(fir, in);
+}
+
+TEST(NoAllocation, FunctionRunsInsideTheirDomains)
+{
+    Wire in, out;
+    TrigTanh tanh;
+    TrigAtanh atanh;
+    TrigCot cot;
+    for (CTrig* block : std::vector<CTrig*>{&tanh, &atanh, &cot}) {
+        in.Bind(block->m_dInput);
+        out.Bind(block->m_dOutput);
+        in.value = 0.5;
+        bool ok = false;
+        EXPECT_EQ(AllocationsDuring([&] { ok = block->Run(); }), 0);
+        EXPECT_TRUE(ok);
+    }
+}
+
+} // namespace
+} // namespace QuorvelixModelBuilder

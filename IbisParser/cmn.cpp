@@ -87,22 +87,19 @@ int s_StoreToken(CMN_ARGS *pArgs, const char *pStart, const char *pEnd)
 #ifdef _WIN32
 
 namespace {
-_locale_t s_CLocale()
-{
-    static _locale_t loc = _create_locale(LC_ALL, "C");
-    return loc;
-}
-
-/* The stdio of this build takes the decimal point from the locale of the
- * calling thread; switch this thread to the C locale for the call. */
+/* This build's stdio and strtod take the decimal point from the locale of
+ * the calling thread. While the process locale has another decimal point,
+ * switch this thread alone to the C numeric locale for one call. */
 class ThreadCNumeric {
 public:
     ThreadCNumeric()
     {
         const struct lconv *pConv = localeconv();
-        if (pConv != nullptr && strcmp(pConv->decimal_point, ".") == 0)
+        if (pConv == nullptr || strcmp(pConv->decimal_point, ".") == 0)
             return;
-        m_iOldConfig = _configthreadlocale(_ENABLE_PER_THREAD_LOCALE);
+        m_iOldConfig = _configthreadlocale(0);
+        if (m_iOldConfig != _ENABLE_PER_THREAD_LOCALE)
+            _configthreadlocale(_ENABLE_PER_THREAD_LOCALE);
         const char *szOld = setlocale(LC_NUMERIC, nullptr);
         CMN_strncpy(m_szOld, szOld ? szOld : "C", sizeof m_szOld - 1);
         setlocale(LC_NUMERIC, "C");
@@ -113,7 +110,8 @@ public:
         if (!m_bSwitched)
             return;
         setlocale(LC_NUMERIC, m_szOld);
-        _configthreadlocale(m_iOldConfig);
+        if (m_iOldConfig == _DISABLE_PER_THREAD_LOCALE)
+            _configthreadlocale(_DISABLE_PER_THREAD_LOCALE);
     }
     ThreadCNumeric(const ThreadCNumeric &) = delete;
     ThreadCNumeric &operator=(const ThreadCNumeric &) = delete;
@@ -127,14 +125,14 @@ private:
 
 extern "C" double CMN_strtod(const char *szText, char **ppEnd)
 {
-    _locale_t loc = s_CLocale();
-    return loc ? _strtod_l(szText, ppEnd, loc) : strtod(szText, ppEnd);
+    ThreadCNumeric cNumeric;
+    return strtod(szText, ppEnd);
 }
 
 extern "C" unsigned long CMN_strtoul(const char *szText, char **ppEnd, int base)
 {
-    _locale_t loc = s_CLocale();
-    return loc ? _strtoul_l(szText, ppEnd, base, loc) : strtoul(szText, ppEnd, base);
+    ThreadCNumeric cNumeric;
+    return strtoul(szText, ppEnd, base);
 }
 
 extern "C" int CMN_vsnprintf(char *szBuf, size_t size, const char *szFormat, va_list args)

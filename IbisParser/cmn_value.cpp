@@ -1,0 +1,402 @@
+/*
+ * cmn_value.cpp - IBIS numbers with scale letters, table-column values,
+ * unsigned and double readers, bounded keyword and file-name fields, the
+ * reserved-word test, case conversion and the R/L/C section tokenizer.
+ */
+#include <string.h>
+
+#include "cmn.h"
+#include "cmn_chars.h"
+#include "errlog.h"
+#include "parse_state.h"
+
+namespace {
+
+/* Message codes of this file. */
+const int kErrInvalidValue = 1909;
+const int kWarnNumericInScale = 1910;
+const int kErrDuplicateKeyword = 1911;
+const int kErrTooLongTruncated = 1912;
+const int kErrZeroLength = 1913;
+const int kErrTooLongFilename = 1914;
+const int kErrRequiredKeyword = 1915;
+const int kErrReservedWord = 1916;
+const int kErrUnexpectedEquals = 1918;
+const int kErrUnexpectedToken = 1919;
+const int kErrPrematureEnd = 1920;
+const int kErrMissingEquals = 1921;
+const int kErrIllegalNumber = 1922;
+const int kErrValueExpected = 1923;
+
+/* Longest text a field message reports as kept: the message, its text
+ * embedded, stays within the log's message buffer. */
+const unsigned int kMaxReportedLength = 2176;
+/* Characters a file-name field keeps. */
+const size_t kMaxFilename = CMN_PATH_SIZE - 1;
+
+/* IBIS scale letters, case-sensitive (M mega, m milli), searched in order. */
+struct Scale {
+    char cLetter;
+    double dFactor;
+};
+const Scale Scales[] = {
+    {'T', 1e12}, {'G', 1e9},  {'M', 1e6},   {'k', 1e3},   {'m', 1e-3},
+    {'u', 1e-6}, {'n', 1e-9}, {'p', 1e-12}, {'f', 1e-15},
+};
+
+const char *const ReservedWords[] = {"GND", "NC", "POWER", "CIRCUITCALL", "NA", ""};
+
+const Scale *s_FindScale(char c)
+{
+    for (const Scale &scale : Scales)
+        if (scale.cLetter == c)
+            return &scale;
+    return nullptr;
+}
+
+bool s_HasDigit(const char *p)
+{
+    for (; *p != '\0'; ++p)
+        if (CMN_IsDigitC(*p))
+            return true;
+    return false;
+}
+
+unsigned int s_Min(unsigned int a, unsigned int b)
+{
+    return a < b ? a : b;
+}
+
+/* ---- R/L/C tokenizer helpers ---- */
+
+/* A word of the tokenizer is kept in a buffer of a whole input line; lines
+ * reaching it hold at most 1023 characters, a longer word is cut there. */
+const size_t kWordSize = 1024;
+
+bool s_IsBlankOrTab(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+char *s_SkipBlanks(char *p)
+{
+    while (s_IsBlankOrTab(*p))
+        ++p;
+    return p;
+}
+
+char *s_TextEnd(char *p)
+{
+    return p + strlen(p);
+}
+
+/* Copies [pStart, pEnd) into szWord (kWordSize characters), cut to fit. */
+void s_CopyWord(char *szWord, const char *pStart, const char *pEnd)
+{
+    size_t n = static_cast<size_t>(pEnd - pStart);
+    if (n > kWordSize - 1)
+        n = kWordSize - 1;
+    CMN_strncpy(szWord, pStart, n);
+}
+
+struct TokenName {
+    const char *szName;
+    int iToken;
+};
+const TokenName s_TokenNames[] = {
+    {"Len", CMN_TOK_LEN}, {"R", CMN_TOK_R}, {"C", CMN_TOK_C}, {"L", CMN_TOK_L},
+};
+
+int s_TokenOfName(const char *szWord)
+{
+    for (const TokenName &name : s_TokenNames)
+        if (strcmp(name.szName, szWord) == 0)
+            return name.iToken;
+    return CMN_TOK_ERROR;
+}
+
+/* Reads the value after "name =": an empty value is 1923 and 0.0; a value
+ * that is not a clean number is 1922, with what could be read (0.0 when
+ * nothing could). Returns the position after the value. */
+char *s_ReadTokenValue(char *p, double *pdValue)
+{
+    char *pStart = p;
+    while (*p != '\0' && !s_IsBlankOrTab(*p) && *p != '/')
+        ++p;
+    if (p == pStart) {
+        ERRLOG_LineErrorNew(kErrValueExpected);
+        *pdValue = 0.0;
+        return p;
+    }
+    char szWord[kWordSize];
+    s_CopyWord(szWord, pStart, p);
+    double dValue = 0.0;
+    if (CMN_Get_Value(szWord, &dValue) != 1)
+        ERRLOG_LineErrorNew(kErrIllegalNumber, szWord);
+    *pdValue = dValue;
+    return p;
+}
+
+/* The end token: the next position is the end of the text. */
+int s_EndToken(char *p, char **ppNext)
+{
+    *ppNext = s_TextEnd(p);
+    return CMN_TOK_END;
+}
+
+} // namespace
+
+extern "C" {
+
+/* ---- numbers ----------------------------------------------------------- */
+
+int CMN_Get_Value(const char *szText, double *pdValue)
+{
+    CMN_ASSERT(szText != nullptr);
+    CMN_ASSERT(pdValue != nullptr);
+    char *pEnd = nullptr;
+    double dValue = CMN_strtod(szText, &pEnd);
+    if (pEnd == szText)
+        return 0;
+    if (*pEnd == '\0') {
+        *pdValue = dValue;
+        return 1;
+    }
+    /* A scale letter multiplies; any other letter is a unit (V, A, Ohm, s)
+     * and leaves the number as read; anything else is no number. */
+    const Scale *pScale = s_FindScale(*pEnd);
+    if (pScale != nullptr)
+        dValue *= pScale->dFactor;
+    else if (!CMN_IsAlphaC(*pEnd))
+        return 0;
+    *pdValue = dValue;
+    return s_HasDigit(pEnd) ? 2 : 1;
+}
+
+int CMN_Get_ValueOrNA(const char *szText, double *pdValue, int *piNA)
+{
+    CMN_ASSERT(szText != nullptr);
+    CMN_ASSERT(pdValue != nullptr);
+    CMN_ASSERT(piNA != nullptr);
+    if (CMN_StrSameIC(szText, "NA")) {
+        *pdValue = 0.0;
+        *piNA = 1;
+        return 1;
+    }
+    *piNA = 0;
+    return CMN_Get_Value(szText, pdValue);
+}
+
+int CMN_GetColValue(const char *szText, const char *szQualifier, const char *szColumn,
+                    double *pdValue, int *piState)
+{
+    CMN_ASSERT(szQualifier != nullptr);
+    CMN_ASSERT(szColumn != nullptr);
+    CMN_ASSERT(pdValue != nullptr);
+    CMN_ASSERT(piState != nullptr);
+    *piState = 0;
+    if (szText == nullptr)
+        return 1;
+    int bNA = 0;
+    switch (CMN_Get_ValueOrNA(szText, pdValue, &bNA)) {
+    case 0:
+        ERRLOG_LineErrorNew(kErrInvalidValue, szColumn, szText);
+        return 0;
+    case 2:
+        ERRLOG_LineWarnNew(kWarnNumericInScale, szColumn, szQualifier, szText);
+        *piState = 1;
+        return 1;
+    default:
+        *piState = bNA ? 2 : 1;
+        return 1;
+    }
+}
+
+int CMN_StrToUI(const char *szText, unsigned int *puiValue)
+{
+    CMN_ASSERT(szText != nullptr);
+    CMN_ASSERT(puiValue != nullptr);
+    if (szText[0] == '-')
+        return 0;
+    char *pEnd = nullptr;
+    *puiValue = static_cast<unsigned int>(CMN_strtoul(szText, &pEnd, 10));
+    if (pEnd == szText)
+        return 0;
+    return *pEnd != '\0' ? 2 : 1;
+}
+
+int CMN_StrToDbl(const char *szText, double *pdValue)
+{
+    CMN_ASSERT(szText != nullptr);
+    CMN_ASSERT(pdValue != nullptr);
+    char *pEnd = nullptr;
+    *pdValue = CMN_strtod(szText, &pEnd);
+    if (pEnd == szText)
+        return 0;
+    return *pEnd != '\0' ? 2 : 1;
+}
+
+char *CMN_ultoa(unsigned long ulValue)
+{
+    /* Room for every value of the type (20 digits for 64 bits). */
+    static char s_szDigits[24];
+    snprintf(s_szDigits, sizeof s_szDigits, "%lu", ulValue);
+    return s_szDigits;
+}
+
+/* ---- record fields ----------------------------------------------------- */
+
+char *CMN_SetStr(char *szDest, const char *szText, unsigned int max, const char *szLabel)
+{
+    CMN_ASSERT(szDest != nullptr);
+    CMN_ASSERT(szText != nullptr);
+    CMN_ASSERT(szLabel != nullptr);
+    CMN_ASSERT(max != 0);
+    const size_t n = strlen(szText);
+    size_t nCopy = max;
+    if (n > max) {
+        const unsigned int uKept = s_Min(max, kMaxReportedLength);
+        ERRLOG_LineErrorNew(kErrTooLongTruncated, szLabel, szText, uKept);
+        nCopy = uKept;
+    } else if (n == 0) {
+        ERRLOG_LineErrorNew(kErrZeroLength, szLabel);
+    }
+    return CMN_strncpy(szDest, szText, nCopy);
+}
+
+int CMN_SetKeywordStr(char *szDest, const char *szText, unsigned int max, const char *szLabel)
+{
+    CMN_ASSERT(szDest != nullptr);
+    CMN_ASSERT(szLabel != nullptr);
+    if (szDest[0] != '\0') {
+        ERRLOG_LineErrorNew(kErrDuplicateKeyword, szLabel);
+        return 0;
+    }
+    CMN_SetStr(szDest, szText, max, szLabel);
+    return 1;
+}
+
+int CMN_SetFilenameStr(char *szDest, const char *szText, unsigned int max, const char *szLabel)
+{
+    CMN_ASSERT(szDest != nullptr);
+    CMN_ASSERT(szText != nullptr);
+    CMN_ASSERT(szLabel != nullptr);
+    if (szDest[0] != '\0') {
+        ERRLOG_LineErrorNew(kErrDuplicateKeyword, szLabel);
+        return 0;
+    }
+    const size_t n = strlen(szText);
+    if (n > max)
+        ERRLOG_LineErrorNew(kErrTooLongFilename, szLabel, szText,
+                            s_Min(max, kMaxReportedLength));
+    else if (n == 0)
+        ERRLOG_LineErrorNew(kErrZeroLength, szLabel);
+    /* A name longer than the maximum is reported but kept. */
+    CMN_strncpy(szDest, szText, kMaxFilename);
+    return 1;
+}
+
+void CMN_TestRequiredKeyword(const char *szKeyword, int bFound)
+{
+    CMN_ASSERT(szKeyword != nullptr);
+    if (bFound)
+        return;
+    char szFile[PARSE_FILENAME_SIZE];
+    PARSE_GetFileName(szFile);
+    ERRLOG_ErrorNew(kErrRequiredKeyword, szKeyword, szFile);
+}
+
+int CMN_ReservedWord(const char *szWord)
+{
+    CMN_ASSERT(szWord != nullptr);
+    for (const char *const *pp = ReservedWords; **pp != '\0'; ++pp)
+        if (CMN_StrSameIC(*pp, szWord))
+            return 0;
+    return 1;
+}
+
+int CMN_ReservedWordErr(const char *szWord)
+{
+    const int bNotReserved = CMN_ReservedWord(szWord);
+    if (!bNotReserved)
+        ERRLOG_LineErrorNew(kErrReservedWord, szWord);
+    return bNotReserved;
+}
+
+void CMN_ConvertToLower(char *szText)
+{
+    CMN_ASSERT(szText != nullptr);
+    for (; *szText != '\0'; ++szText)
+        *szText = CMN_ToLowerC(*szText);
+}
+
+void CMN_ConvertToUpper(char *szText)
+{
+    CMN_ASSERT(szText != nullptr);
+    for (; *szText != '\0'; ++szText)
+        *szText = CMN_ToUpperC(*szText);
+}
+
+int CMN_AnyUpper(const char *szText)
+{
+    CMN_ASSERT(szText != nullptr);
+    for (; *szText != '\0'; ++szText)
+        if (CMN_IsUpperC(*szText))
+            return 1;
+    return 0;
+}
+
+/* ---- R/L/C section tokens ---------------------------------------------- */
+
+int CMN_gettok(char *szLine, double *pdValue, char **ppNext)
+{
+    CMN_ASSERT(szLine != nullptr);
+    CMN_ASSERT(pdValue != nullptr);
+    CMN_ASSERT(ppNext != nullptr);
+    char *p = s_SkipBlanks(szLine);
+    if (*p == '\0')
+        return s_EndToken(p, ppNext);
+    if (*p == '/') {
+        *ppNext = s_SkipBlanks(p + 1);
+        return CMN_TOK_SLASH;
+    }
+    if (*p == '=') {
+        *ppNext = s_SkipBlanks(p + 1);
+        ERRLOG_LineErrorNew(kErrUnexpectedEquals);
+        return CMN_TOK_ERROR;
+    }
+
+    char *pStart = p;
+    while (*p != '\0' && !s_IsBlankOrTab(*p) && *p != '=' && *p != '/')
+        ++p;
+    char szWord[kWordSize];
+    s_CopyWord(szWord, pStart, p);
+    const int iToken = s_TokenOfName(szWord);
+    if (iToken == CMN_TOK_ERROR) {
+        ERRLOG_LineErrorNew(kErrUnexpectedToken, szWord);
+        *ppNext = p;
+        return CMN_TOK_ERROR;
+    }
+
+    p = s_SkipBlanks(p);
+    if (*p == '\0') {
+        ERRLOG_LineErrorNew(kErrPrematureEnd);
+        return s_EndToken(p, ppNext);
+    }
+    if (*p != '=') {
+        ERRLOG_LineErrorNew(kErrMissingEquals);
+        char *pSlash = strchr(p, '/');
+        *ppNext = pSlash != nullptr ? pSlash + 1 : s_TextEnd(p);
+        return CMN_TOK_ERROR;
+    }
+    p = s_SkipBlanks(p + 1);
+    if (*p == '\0') {
+        ERRLOG_LineErrorNew(kErrPrematureEnd);
+        return s_EndToken(p, ppNext);
+    }
+    p = s_ReadTokenValue(p, pdValue);
+    *ppNext = s_SkipBlanks(p);
+    return iToken;
+}
+
+} /* extern "C" */

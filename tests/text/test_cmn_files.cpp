@@ -1,0 +1,298 @@
+// The line readers, the opening of IBIS-family files and the version
+// pre-scan, on files written to a temporary directory.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cmn.h"
+#include "parse_state.h"
+#include "text_test_support.h"
+
+namespace {
+
+#ifdef _WIN32
+const std::string kSep = "\\";
+#else
+const std::string kSep = "/";
+#endif
+
+std::string LineError(const std::string &text)
+{
+    const bool wrapped = text.size() >= 60 && text.size() <= 75;
+    return std::string("ERROR (line    5)") + (wrapped ? " -\n    " : " - ") + text + "\n";
+}
+
+std::string Illegal(const char *cls, const char *hex, bool stored = true)
+{
+    return LineError(std::string("Found illegal ") + cls + " character (code " + hex + ")." +
+                     (stored ? "  Converting to space." : ""));
+}
+
+struct LineCase {
+    const char *name;
+    std::string bytes;
+    unsigned int size;
+    std::vector<std::string> lines; // then the end of the file
+    std::string messages;
+};
+
+const std::string k2000(2000, 'x');
+
+const LineCase kLineCases[] = {
+    {"LF", "ab\ncd\n", 1024, {"ab\n", "cd\n"}, ""},
+    {"CR LF", "ab\r\ncd", 1024, {"ab\n", "cd"}, ""},
+    {"only CR LF", "\r\n", 1024, {"\n"}, ""},
+    {"Ctrl-Z at the end", "ab\x1a", 1024, {"ab"}, ""},
+    {"Ctrl-Z alone", "\x1a", 1024, {""}, ""},
+    {"Ctrl-Z inside", "a\x1a" "b\n", 1024, {"a b\n"}, Illegal("control", "1a")},
+    {"NUL", std::string("a\0b\n", 4), 1024, {"a b\n"}, Illegal("NUL", "0")},
+    {"lone CR", "a\rb\n", 1024, {"a b\n"}, Illegal("control", "d")},
+    {"CR CR LF", "x\r\r\n", 1024, {"x \n"}, Illegal("control", "d")},
+    {"tab and form feed", "a\tb\x0c\n", 1024, {"a\tb \n"}, Illegal("control", "c")},
+    {"8-bit", "\xe9t\xff\n", 1024, {" t \n"},
+     Illegal("non-7-bit ASCII", "e9") + Illegal("non-7-bit ASCII", "ff")},
+    {"DEL is legal", "a\x7f\n", 1024, {"a\x7f\n"}, ""},
+    {"longer than the buffer", k2000 + "\nnext\n", 1024, {k2000.substr(0, 1023), "next\n"}, ""},
+    {"filled buffer gets no LF", "1234567\nx", 8, {"1234567", "x"}, ""},
+    {"one short of full", "123456\n", 8, {"123456\n"}, ""},
+    {"illegal beyond the room", "abc\x01\n", 4, {"abc"}, Illegal("control", "1", false)},
+    {"empty file", "", 1024, {}, ""},
+};
+
+TEST(CmnLines, BoundedReader)
+{
+    TempDir dir("lines");
+    LogCapture log;
+    PARSE_SetLineNum(5);
+    for (const LineCase &c : kLineCases) {
+        const std::string path = dir.Write("case.txt", c.bytes);
+        std::FILE *fp = CMN_fopen(path.c_str(), "r");
+        ASSERT_NE(fp, nullptr);
+        std::vector<char> buf(c.size);
+        for (const std::string &expected : c.lines) {
+            ASSERT_EQ(CMN_GetLine(buf.data(), c.size, fp), buf.data()) << c.name;
+            EXPECT_EQ(std::string(buf.data()), expected) << c.name;
+        }
+        EXPECT_EQ(CMN_GetLine(buf.data(), c.size, fp), nullptr) << c.name;
+        std::fclose(fp);
+        EXPECT_EQ(log.Take(), c.messages) << c.name;
+    }
+}
+
+TEST(CmnLines, BoundedReaderArguments)
+{
+    TempDir dir("linearg");
+    const std::string path = dir.Write("a.txt", "abc\n");
+    std::FILE *fp = CMN_fopen(path.c_str(), "r");
+    char buf[4] = "zzz";
+    EXPECT_EQ(CMN_GetLine(buf, 0, fp), nullptr);
+    EXPECT_EQ(CMN_GetLine(nullptr, 4, fp), nullptr);
+    EXPECT_EQ(CMN_GetLine(buf, 4, nullptr), nullptr);
+    EXPECT_EQ(CMN_GetLine(buf, 1, fp), buf); // reads nothing
+    EXPECT_STREQ(buf, "");
+    EXPECT_EQ(CMN_GetLine(buf, 4, fp), buf);
+    EXPECT_STREQ(buf, "abc");
+    std::fclose(fp);
+}
+
+TEST(CmnLines, AnyCharacterAllowed)
+{
+    TempDir dir("anychar");
+    LogCapture log;
+    const std::string path = dir.Write("a.txt", std::string("a\x01\xe9\0z\n", 6));
+    EXPECT_EQ(CMN_AllowAnyCharacter(5), 1);
+    std::FILE *fp = CMN_fopen(path.c_str(), "r");
+    char buf[16];
+    ASSERT_NE(CMN_GetLine(buf, sizeof buf, fp), nullptr);
+    EXPECT_EQ(std::string(buf, 6), std::string("a\x01\xe9\0z\n", 6));
+    std::fclose(fp);
+    EXPECT_EQ(CMN_AllowAnyCharacter(0), 0);
+    EXPECT_EQ(log.Take(), "");
+}
+
+TEST(CmnLines, UnboundedReader)
+{
+    TempDir dir("infinite");
+    LogCapture log;
+    PARSE_SetLineNum(5);
+    const std::string big(5000, 'y');
+    const std::string path =
+        dir.Write("a.txt", big + "\r\n" + "\n" + "a\x01" "b\x1a");
+    std::FILE *fp = CMN_fopen(path.c_str(), "r");
+    const std::vector<std::string> expected = {big + "\n", "\n", "a b"};
+    for (const std::string &line : expected) {
+        unsigned int length = 0;
+        char *text = CMN_GetInfiniteLine(&length, fp);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(std::string(text), line);
+        EXPECT_EQ(length, line.size() + 1);
+        CMN_free(text);
+    }
+    unsigned int length = 9;
+    EXPECT_EQ(CMN_GetInfiniteLine(&length, fp), nullptr);
+    std::fclose(fp);
+    EXPECT_EQ(log.Take(), Illegal("control", "1"));
+}
+
+class CmnOpen : public ::testing::Test {
+protected:
+    CmnOpen() : m_dir("open") {}
+    void SetUp() override { gsFilePath_ibs[0] = '\0'; }
+    void TearDown() override { gsFilePath_ibs[0] = '\0'; }
+    std::string Dir() const { return m_dir.Path().string() + kSep; }
+
+    TempDir m_dir;
+    LogCapture m_log;
+};
+
+TEST_F(CmnOpen, DirectoryOfTheLastFileAndDefaultExtension)
+{
+    m_dir.Write("sub" + kSep + "model.ibs", "[IBIS Ver] 4.2\n");
+    const std::string full = Dir() + "sub" + kSep + "model.ibs";
+    FILE *fp = nullptr;
+    char base[CMN_PATH_SIZE];
+    ASSERT_EQ(CMN_OpenFile(full.c_str(), CMN_FILE_IBS, &fp, base), 1);
+    std::fclose(fp);
+    EXPECT_STREQ(base, "model.ibs");
+    EXPECT_EQ(std::string(gsFilePath_ibs), Dir() + "sub" + kSep);
+    char path[CMN_PATH_SIZE];
+    EXPECT_EQ(std::string(CMN_GetIbsPath(path)), Dir() + "sub" + kSep);
+
+    // No directory: opened in the last one; no extension: the type's added.
+    ASSERT_EQ(CMN_OpenFile("model", CMN_FILE_IBS, &fp, base), 1);
+    std::fclose(fp);
+    EXPECT_STREQ(base, "model.ibs");
+    EXPECT_EQ(m_log.Take(), "");
+}
+
+TEST_F(CmnOpen, WrongExtensionsAndUnopenableFiles)
+{
+    const struct {
+        const char *name;
+        int type;
+        const char *message;
+    } cases[] = {
+        {"model.txt", CMN_FILE_IBS, "ERROR - File Name Requires '.ibs' Extension.\n"},
+        {"x.old", CMN_FILE_PKG, "ERROR - File Name Requires '.pkg' Extension.\n"},
+        {"board.ibs", CMN_FILE_EBD, "ERROR - File Name Requires '.ebd' Extension.\n"},
+        {"tx.ibs", CMN_FILE_AMI, "ERROR - File Name Requires '.ami' Extension.\n"},
+    };
+    for (const auto &c : cases) {
+        FILE *fp = nullptr;
+        char base[CMN_PATH_SIZE];
+        EXPECT_EQ(CMN_OpenFile(c.name, c.type, &fp, base), 0) << c.name;
+        EXPECT_EQ(fp, nullptr);
+        EXPECT_EQ(m_log.Take(), c.message) << c.name;
+    }
+    const std::string missing = Dir() + "nofile.ibs";
+    FILE *fp = nullptr;
+    char base[CMN_PATH_SIZE];
+    EXPECT_EQ(CMN_OpenFile(missing.c_str(), CMN_FILE_IBS, &fp, base), 0);
+    EXPECT_EQ(m_log.Take(), "ERROR - Unable To Open File '" + missing + "'\n");
+}
+
+// Names of any length are refused with a message, never by stopping.
+TEST_F(CmnOpen, OverlongNames)
+{
+    FILE *fp = nullptr;
+    char base[CMN_PATH_SIZE];
+    const std::string noDot(1021, 'n');
+    EXPECT_EQ(CMN_OpenFile(noDot.c_str(), CMN_FILE_IBS, &fp, base), 0);
+    EXPECT_EQ(m_log.Take(), "ERROR - Unable to append filename extension.\n");
+
+    for (int type = CMN_FILE_IBS; type <= CMN_FILE_AMI; ++type) {
+        const std::string huge(1024, 'h');
+        EXPECT_EQ(CMN_OpenFile(huge.c_str(), type, &fp, base), 0) << type;
+        EXPECT_EQ(m_log.Take(), "ERROR - Unable to assemble filename.\n") << type;
+    }
+
+    // A long directory from an earlier name, then a long base name.
+    const std::string longDir = std::string(900, 'd') + kSep + "x.ibs";
+    EXPECT_EQ(CMN_OpenFile(longDir.c_str(), CMN_FILE_IBS, &fp, base), 0);
+    m_log.Take();
+    const std::string longBase = std::string(200, 'y') + ".ibs";
+    EXPECT_EQ(CMN_OpenFile(longBase.c_str(), CMN_FILE_IBS, &fp, base), 0);
+    EXPECT_EQ(m_log.Take(), "ERROR - Unable to assemble filename.\n");
+}
+
+#ifndef _WIN32
+// Case retries: the whole path in lower case, then in upper case; the case
+// that opens is applied to the directory, the base name keeps the given case.
+TEST_F(CmnOpen, CaseRetries)
+{
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::current_path(m_dir.Path());
+    m_dir.Write("low/model.ibs", "x\n");
+    m_dir.Write("UP/MODEL.IBS", "x\n");
+    FILE *fp = nullptr;
+    char base[CMN_PATH_SIZE];
+
+    EXPECT_EQ(CMN_OpenFile("Low/Model.IBS", CMN_FILE_IBS, &fp, base), 1);
+    std::fclose(fp);
+    EXPECT_STREQ(base, "Model.IBS");
+    EXPECT_STREQ(gsFilePath_ibs, "low/");
+
+    EXPECT_EQ(CMN_OpenFile("up/model.ibs", CMN_FILE_IBS, &fp, base), 1);
+    std::fclose(fp);
+    EXPECT_STREQ(base, "model.ibs");
+    EXPECT_STREQ(gsFilePath_ibs, "UP/");
+
+    EXPECT_EQ(CMN_OpenFile("Mixed/Nothing.ibs", CMN_FILE_IBS, &fp, base), 0);
+    EXPECT_STREQ(gsFilePath_ibs, "Mixed/");
+    EXPECT_EQ(m_log.Take(), "ERROR - Unable To Open File 'Mixed/Nothing.ibs'\n");
+    std::filesystem::current_path(cwd);
+}
+#endif
+
+TEST_F(CmnOpen, VersionPreScan)
+{
+    const struct {
+        const char *text;
+        int type;
+        const char *ext;
+        int version;
+        unsigned long lines;
+    } cases[] = {
+        {"|comment\n[IBIS Ver] 4.2\n[File name] x\n", CMN_FILE_IBS, ".ibs", 4, 2},
+        {"[IBIS_VER]   5.0\n", CMN_FILE_IBS, ".ibs", 5, 1},
+        {"  [ibis ver]\t2.1\n", CMN_FILE_IBS, ".ibs", 2, 1},
+        {"[Component] x\n[IBIS Ver] 3.2\n", CMN_FILE_IBS, ".ibs", 0, 1},
+        {"[IBIS Ver] 6.0\n", CMN_FILE_IBS, ".ibs", 0, 1},
+        {"[IBIS Ver]\n", CMN_FILE_IBS, ".ibs", 0, 1},
+        {"no keyword\nat all\n", CMN_FILE_IBS, ".ibs", 0, 2},
+        {"[IBIS Ver] 3.2\n", CMN_FILE_PKG, ".pkg", 3, 1},
+        {"[IBIS Ver] 1.1\n", CMN_FILE_EBD, ".ebd", 1, 1},
+    };
+    int i = 0;
+    for (const auto &c : cases) {
+        const std::string name = "v" + std::to_string(i++) + c.ext;
+        const std::string path = m_dir.Write(name, c.text);
+        unsigned long lines = 10;
+        EXPECT_EQ(CMN_getIbisVer(path.c_str(), &lines, c.type), c.version) << c.text;
+        EXPECT_EQ(lines, 10 + c.lines) << c.text;
+    }
+    EXPECT_EQ(m_log.Take(), "");
+    unsigned long lines = 0;
+    const std::string missing = Dir() + "none.ibs";
+    EXPECT_EQ(CMN_getIbisVer(missing.c_str(), &lines, CMN_FILE_IBS), 0);
+    EXPECT_EQ(lines, 0u);
+    EXPECT_EQ(m_log.Take(), "ERROR - Unable To Open File '" + missing + "'\n");
+}
+
+TEST(CmnPaths, Basename)
+{
+#ifdef _WIN32
+    char path[] = "C:\\dir\\model.ibs";
+    EXPECT_STREQ(CMN_getBasename(path), "model");
+#else
+    char path[] = "/dir/sub/model.ibs";
+    EXPECT_STREQ(CMN_getBasename(path), "model.ibs");
+    char bare[] = "model.ibs";
+    EXPECT_STREQ(CMN_getBasename(bare), "model.ibs");
+#endif
+}
+
+} // namespace

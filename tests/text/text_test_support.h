@@ -1,0 +1,95 @@
+// Helpers of the text tests: capturing the message log's output, the log's
+// counters, and temporary files.
+#ifndef QV_TEXT_TEST_SUPPORT_H
+#define QV_TEXT_TEST_SUPPORT_H
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "errlog.h"
+
+// The log's counters and flags without a setter: reachable by name.
+extern "C" unsigned long gulBug_cnt, gulError_cnt, gulWarn_cnt, gulCaution_cnt;
+extern "C" int gbSuppressBugs, gbSuppressErrors, gbSuppressWarns;
+
+// Sends the message log into a temporary file for the lifetime of the
+// object and resets the log's counters and flags to their load-time values.
+class LogCapture {
+public:
+    LogCapture()
+    {
+        ResetLog();
+        m_fp = std::tmpfile();
+        ERRLOG_SetOutputFile(m_fp);
+    }
+    ~LogCapture()
+    {
+        ERRLOG_SetOutputFile(nullptr);
+        if (m_fp)
+            std::fclose(m_fp);
+        ResetLog();
+    }
+    LogCapture(const LogCapture &) = delete;
+    LogCapture &operator=(const LogCapture &) = delete;
+
+    // Everything printed since the last Take, byte for byte.
+    std::string Take()
+    {
+        std::fflush(m_fp);
+        std::string text;
+        std::rewind(m_fp);
+        int c;
+        while ((c = std::fgetc(m_fp)) != EOF)
+            text.push_back(static_cast<char>(c));
+        std::fclose(m_fp);
+        m_fp = std::tmpfile();
+        ERRLOG_SetOutputFile(m_fp);
+        return text;
+    }
+
+    static void ResetLog()
+    {
+        gulBug_cnt = gulError_cnt = gulWarn_cnt = gulCaution_cnt = 0;
+        gbSuppressBugs = gbSuppressErrors = gbSuppressWarns = 0;
+        gbSuppressCautions = 1;
+        gbOldStyleErrors = 1;
+    }
+
+private:
+    std::FILE *m_fp = nullptr;
+};
+
+// A fresh directory under the system's temporary directory, removed with
+// everything in it when the object goes.
+class TempDir {
+public:
+    explicit TempDir(const std::string &name)
+        : m_path(std::filesystem::temp_directory_path() / ("qvtext_" + name))
+    {
+        std::filesystem::remove_all(m_path);
+        std::filesystem::create_directories(m_path);
+    }
+    ~TempDir()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    const std::filesystem::path &Path() const { return m_path; }
+
+    // Writes bytes to a file below the directory and returns its path.
+    std::string Write(const std::string &relative, const std::string &bytes) const
+    {
+        const std::filesystem::path file = m_path / relative;
+        std::filesystem::create_directories(file.parent_path());
+        std::FILE *fp = std::fopen(file.string().c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), fp);
+        std::fclose(fp);
+        return file.string();
+    }
+
+private:
+    std::filesystem::path m_path;
+};
+
+#endif

@@ -49,6 +49,11 @@ private:
         size_t interpolation = 0;
         size_t tapsPerPhase = 0;
         size_t depth = 0;
+        bool operator==(const Geometry& o) const
+        {
+            return numTaps == o.numTaps && decimation == o.decimation && phase == o.phase &&
+                   interpolation == o.interpolation && tapsPerPhase == o.tapsPerPhase && depth == o.depth;
+        }
     };
 
     bool CheckParameters();
@@ -99,6 +104,10 @@ bool FIR<T, bExportInterface>::Setup()
     m_History.SetRate(g.decimation);
     m_History.SetHistoryDepth(g.depth);
     m_iTapsPerPhase = static_cast<int>(g.tapsPerPhase);
+    // A new geometry no longer fits the history built for the old one.
+    if (!(g == m_Geometry)) {
+        m_bReady = false;
+    }
     m_Geometry = g;
     m_bSetupDone = true;
     return true;

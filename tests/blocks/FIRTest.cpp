@@ -181,6 +181,12 @@ TEST(FIR, RunAndInitializeRefuseWithoutTheirPredecessor)
     EXPECT_EQ(f.fir.m_pHistoryStorage, nullptr);
     EXPECT_EQ(CapturedText([&] { ok = f.fir.Run(); }), notReady);
     EXPECT_FALSE(ok);
+    // A new geometry after Initialize needs its own Initialize.
+    ASSERT_TRUE(f.fir.Initialize());
+    f.fir.Decimation = 3;
+    ASSERT_TRUE(f.fir.Setup());
+    EXPECT_EQ(CapturedText([&] { ok = f.fir.Run(); }), notReady);
+    EXPECT_FALSE(ok);
     f.fir.Decimation = 0;
     CapturedText([&] { ok = f.fir.Setup(); });
     EXPECT_FALSE(ok);

@@ -277,7 +277,10 @@ char *CMN_StrMake(const char *szText)
 char *CMN_StrMakeN(const char *szSrc, int n)
 {
     CMN_ASSERT(szSrc != nullptr);
-    CMN_ASSERT(n >= 0);
+    /* A negative count is a length worked out from input gone wrong: no
+     * block can hold it, so it fails like an allocation, silently. */
+    if (n < 0)
+        return nullptr;
     char *szCopy = static_cast<char *>(calloc(static_cast<size_t>(n) + 1, 1));
     if (szCopy == nullptr)
         return nullptr;

@@ -72,7 +72,8 @@ char *CMN_strncpy(char *szDest, const char *szSrc, size_t n);
 /* Heap copy of the text (null for null); on failure bug 1908 and null. */
 char *CMN_StrMake(const char *szText);
 /* Zero-filled heap block of n + 1 characters holding the first n characters
- * of the source (fewer when it ends earlier); null on failure, silently. */
+ * of the source (fewer when it ends earlier); null on failure or for a
+ * negative n, silently. */
 char *CMN_StrMakeN(const char *szSrc, int n);
 /* 1 when the texts are equal ignoring case. */
 int CMN_StrSameIC(const char *sz1, const char *sz2);

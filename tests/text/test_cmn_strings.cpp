@@ -1,6 +1,7 @@
 // Memory, string, cursor and argument-splitting routines.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -90,7 +91,18 @@ TEST(CmnStrings, CopiesAlwaysTerminate)
             EXPECT_EQ(s[i], '\0');
         CMN_free(s);
     }
+    EXPECT_EQ(CMN_StrMakeN("abc", -1), nullptr);
 }
+
+#if !defined(_WIN32)
+// A broken caller precondition stops the process after naming the place.
+TEST(CmnStringsDeathTest, CallerErrorsStop)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(CMN_free(nullptr), ::testing::KilledBySignal(SIGABRT), "");
+    EXPECT_EXIT(CMN_StrSameICn("a", "a", 0), ::testing::KilledBySignal(SIGABRT), "");
+}
+#endif
 
 TEST(CmnStrings, CaseInsensitiveComparison)
 {

@@ -1,0 +1,437 @@
+// End-to-end tests of the FRL redriver library through its IBIS-AMI entry
+// points. Expected values come from the model's data sheet tables (swing
+// gains, FFE taps, slew gains, limiter constants, the equaliser's DC gains),
+// read here independently of the netlist.
+#include "FrlHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace FrlTest;
+
+namespace {
+
+const char* const kParameterNames[] = {"EQ", "GLOBAL_LINR_EN", "TX_AC_EN", "TXFFE", "VOD", "SLEW_8G10G12G"};
+
+std::string Warning(const std::string& name)
+{
+    return "The IBIS-AMI model, Redriver_FRL_Signal_Path, is unable to initialize the parameter " + name +
+           " from the AMI_Init arguments.  The model will use the default setting. ";
+}
+
+// The model's output for a constant input once every filter has settled.
+double SteadyLevel(const Params& params, double x, int samplesPerBit = 16)
+{
+    Instance model(Text(params), samplesPerBit);
+    if (model.InitStatus() != 1) {
+        ADD_FAILURE() << "AMI_Init failed for " << Text(params);
+        return 0.0;
+    }
+    const std::vector<double> out = model.Process(std::vector<double>(8000, x));
+    const double last = out.back();
+    EXPECT_NEAR(out[out.size() - 200], last, 1e-12 * std::fabs(last) + 1e-300) << "not settled: " << Text(params);
+    return last;
+}
+
+// ---- The transmit family as the data sheet gives it ----
+
+// The eight swing gains of each set of given gains, shown there to two decimals
+// (the exact results of the piecewise-linear formulas).
+const double kSwingA[8] = {12.35, 12.8, 13.25, 13.7, 14.2, 14.7, 15.2, 15.7};
+const double kSwingB[8] = {30.1, 31.4, 32.7, 34.0, 35.3, 36.6, 37.9, 39.2};
+const double kSwingC[8] = {31.9, 33.3, 34.7, 36.1, 37.35, 38.6, 39.85, 41.1};
+const double kSwingD[8] = {32.95, 34.6, 36.25, 37.9, 38.95, 40.0, 41.05, 42.1};
+const double kSwingE[8] = {35.6, 37.4, 39.2, 41.0, 42.1, 43.2, 44.3, 45.4};
+
+struct Branch {
+    int number;
+    const char* txAcEn;
+    const char* txffe;
+    const double* swing;
+    double tap;     // second FFE tap
+    double slew6;   // gain behind B3
+    double slew7;   // gain behind B4
+    bool fastSlew;  // Bessel bandwidths 8e10 / 9e10 instead of 9.8e9 / 1e10
+};
+
+const Branch kBranches[] = {
+    {1, "1", "0", kSwingA, -0.87, 1.0, 1.0, true},     {6, "1", "1", kSwingA, -0.87, 1.0, 1.0, true},
+    {7, "1", "2", kSwingA, -0.87, 1.0, 1.0, true},     {8, "1", "3", kSwingA, -0.87, 1.0, 1.0, true},
+    {2, "1", "4", kSwingB, -0.93, 1.04, 1.0, false},   {3, "1", "5", kSwingC, -0.94, 1.04, 1.0, false},
+    {4, "1", "6", kSwingD, -0.945, 1.04, 1.0, false},  {5, "1", "7", kSwingE, -0.955, 1.04, 1.0, false},
+    {11, "0", "0", kSwingA, 0.0, 0.26, 0.25, false},   {16, "0", "1", kSwingA, 0.0, 0.26, 0.25, false},
+    {17, "0", "2", kSwingA, 0.0, 0.26, 0.25, false},   {18, "0", "3", kSwingA, 0.0, 0.26, 0.25, false},
+    {12, "0", "4", kSwingB, -0.87, 0.624, 0.6, false}, {13, "0", "5", kSwingC, -0.925, 0.884, 0.85, false},
+    {14, "0", "6", kSwingD, -0.93, 0.832, 0.8, false}, {15, "0", "7", kSwingE, -0.94, 0.832, 0.8, false},
+};
+
+Params Select(const Branch& b, const Params& more = {})
+{
+    Params p = With({{"TX_AC_EN", b.txAcEn}, {"TXFFE", b.txffe}});
+    for (const auto& [name, value] : more) {
+        p[name] = value;
+    }
+    return p;
+}
+
+// DC gains of the sixteen equaliser curves.
+const double kEqDcGain[16] = {1.2269, 1.2288, 1.2272, 1.2322, 1.2335, 1.2350, 1.2353, 1.2367,
+                              1.2400, 1.2445, 1.2129, 1.2122, 1.2395, 1.2397, 1.2101, 1.2090};
+
+// The receive limiter's output for a constant input through filter S8.
+double ReceiveLevel(double x) { return 1.1 * std::tanh(0.5 * kEqDcGain[8] * x); }
+
+} // namespace
+
+// ---- Parameters and messages ----
+
+TEST(FrlParameters, EmptyStringWarnsSixTimesInTableOrderAndRunsWithDefaults)
+{
+    std::string expected;
+    for (const char* name : kParameterNames) {
+        expected += Warning(name);
+    }
+    for (const char* text : {"", "(Redriver_FRL_Signal_Path)", "(not parsable"}) {
+        Instance model(text);
+        EXPECT_EQ(model.InitStatus(), 1) << text;
+        EXPECT_EQ(model.Message(), expected) << text;
+    }
+    // The defaults are those the model then runs with.
+    const std::vector<double> in = Stimulus(3000, 16);
+    Instance defaulted("");
+    Instance explicitDefaults(Text(With({})));
+    EXPECT_EQ(explicitDefaults.Message(), "");
+    EXPECT_EQ(defaulted.Process(in), explicitDefaults.Process(in));
+}
+
+TEST(FrlParameters, EachMissingParameterWarnsAlone)
+{
+    for (const char* name : kParameterNames) {
+        Params p = With({});
+        p.erase(name);
+        Instance model(Text(p));
+        EXPECT_EQ(model.InitStatus(), 1);
+        EXPECT_EQ(model.Message(), Warning(name));
+    }
+}
+
+struct OutOfRange {
+    Params params;
+    std::string text;  // the multiplexer's message
+    size_t count;      // messages per sample
+};
+
+TEST(FrlParameters, OutOfRangeValuePassesInitAndFailsEveryGetWave)
+{
+    const std::string sixteen = ".  There are 16 inputs connected.  The valid control input range is [0,15].";
+    const std::string eight = ".  There are 8 inputs connected.  The valid control input range is [0,7].";
+    const std::string two = ".  There are 2 inputs connected.  The valid control input range is [0,1].";
+    const std::string head = "Control input signal value is equal to ";
+    const OutOfRange cases[] = {
+        {With({{"EQ", "15.5"}}), head + "16" + sixteen, 1},
+        {With({{"EQ", "-0.5"}}), head + "-1" + sixteen, 1},
+        {With({{"EQ", "1e12"}}), head + "2147483647" + sixteen, 1},
+        {With({{"GLOBAL_LINR_EN", "2"}}), head + "2" + two, 1},
+        {With({{"GLOBAL_LINR_EN", "-0.5"}}), head + "-1" + two, 1},
+        {With({{"TX_AC_EN", "1.5"}}), head + "2" + two, 2},
+        {With({{"TX_AC_EN", "-0.5"}}), head + "-1" + two, 2},
+        {With({{"TXFFE", "7.5"}}), head + "8" + eight, 2},
+        {With({{"TXFFE", "9"}, {"GLOBAL_LINR_EN", "1"}}), head + "9" + eight, 2},
+        {With({{"TXFFE", "-0.5"}}), head + "-1" + eight, 2},
+        {With({{"VOD", "7.5"}}), head + "8" + eight, 16},
+        {With({{"VOD", "8"}, {"GLOBAL_LINR_EN", "1"}}), head + "8" + eight, 16},
+        {With({{"VOD", "-0.5"}}), head + "-1" + eight, 16},
+        {With({{"SLEW_8G10G12G", "5.5"}}), head + "-1" + two, 16},
+        {With({{"SLEW_8G10G12G", "5"}, {"GLOBAL_LINR_EN", "1"}}), head + "-1" + two, 16},
+        {With({{"SLEW_8G10G12G", "7.5"}}), head + "2" + two, 16},
+    };
+    for (const OutOfRange& c : cases) {
+        SCOPED_TRACE(Text(c.params));
+        Instance model(Text(c.params));
+        EXPECT_EQ(model.InitStatus(), 1);
+        EXPECT_EQ(model.Message(), "");
+        for (int call = 0; call < 2; ++call) {
+            const std::vector<double> in = {0.25, -0.5, 0.75};
+            std::vector<double> wave = in;
+            StderrCapture err;
+            EXPECT_EQ(model.GetWave(wave), 0);
+            const std::vector<std::string> lines = Lines(err.Text());
+            // Only the first sample runs; the wave keeps what the host gave.
+            EXPECT_EQ(lines, std::vector<std::string>(c.count, c.text));
+            EXPECT_EQ(wave, in);
+        }
+    }
+}
+
+// Samples per bit set up the Bessel low-passes: each of the 34 posts its text.
+TEST(FrlParameters, SamplesPerBitOutsideTheBesselRangeReportsPerFilter)
+{
+    struct Case {
+        int samplesPerBit;
+        long status;
+        std::string stderrLine;
+        std::string message;
+    };
+    const Case cases[] = {
+        {1, 0, "NumTaps must be >=3", "Error occurred in Redriver_FRL_Signal_Path::Setup(). "},
+        {256, 1, "NumTaps is >256, simulation speed may be slow", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.samplesPerBit);
+        StderrCapture err;
+        Instance model(Text(With({})), c.samplesPerBit);
+        EXPECT_EQ(model.InitStatus(), c.status);
+        EXPECT_EQ(model.Message(), c.message);
+        EXPECT_EQ(Lines(err.Text()), std::vector<std::string>(34, c.stderrLine));
+        std::vector<double> wave(c.samplesPerBit * 4, 0.5);
+        EXPECT_EQ(model.GetWave(wave), c.status);
+    }
+}
+
+// ---- Selection ----
+
+TEST(FrlSelection, ParametersSelectAsRoundedHalvesAwayFromZero)
+{
+    struct Pair {
+        Params a;
+        Params b;
+        bool same;
+    };
+    const Params linear = {{"GLOBAL_LINR_EN", "1"}};
+    const Pair cases[] = {
+        {With({{"EQ", "15"}}), With({{"EQ", "15.49"}}), true},
+        {With({{"EQ", "0"}}), With({{"EQ", "-0.49"}}), true},
+        {With({{"EQ", "8"}}), With({{"EQ", "9"}}), false},
+        {With({{"VOD", "7"}}), With({{"VOD", "7.49"}}), true},
+        {With({{"VOD", "0"}}), With({{"VOD", "-0.49"}}), true},
+        {With({{"VOD", "3"}}), With({{"VOD", "4"}}), false},
+        {With({{"SLEW_8G10G12G", "6"}}), With({{"SLEW_8G10G12G", "5.6"}}), true},
+        {With({{"SLEW_8G10G12G", "6"}}), With({{"SLEW_8G10G12G", "6.49"}}), true},
+        {With({{"SLEW_8G10G12G", "7"}}), With({{"SLEW_8G10G12G", "6.5"}}), true},
+        {With({{"SLEW_8G10G12G", "7"}}), With({{"SLEW_8G10G12G", "7.4"}}), true},
+        {With({{"SLEW_8G10G12G", "6"}}), With({{"SLEW_8G10G12G", "7"}}), false},
+        {With({{"TXFFE", "7"}}), With({{"TXFFE", "7.49"}}), true},
+        {With({{"TX_AC_EN", "1"}}), With({{"TX_AC_EN", "0.5"}}), true},
+        {With({{"TX_AC_EN", "1"}}), With({{"TX_AC_EN", "0"}}), false},
+        {With({{"GLOBAL_LINR_EN", "1"}}), With({{"GLOBAL_LINR_EN", "0"}}), false},
+        // Branches 1, 6, 7, 8 share their constants, and so do 11, 16, 17, 18.
+        {With({{"TXFFE", "0"}}), With({{"TXFFE", "3"}}), true},
+        {With({{"TXFFE", "1"}}), With({{"TXFFE", "2"}}), true},
+        {With({{"TXFFE", "0"}, {"TX_AC_EN", "1"}}), With({{"TXFFE", "2"}, {"TX_AC_EN", "1"}}), true},
+        {With({{"TXFFE", "3"}}), With({{"TXFFE", "4"}}), false},
+        // The linear branches ignore TXFFE, VOD and SLEW_8G10G12G.
+        {With({{"GLOBAL_LINR_EN", "1"}}), With({{"GLOBAL_LINR_EN", "1"}, {"TXFFE", "6"}, {"VOD", "0"}, {"SLEW_8G10G12G", "6"}}), true},
+        {With({{"GLOBAL_LINR_EN", "1"}, {"TX_AC_EN", "1"}}),
+         With({{"GLOBAL_LINR_EN", "1"}, {"TX_AC_EN", "1"}, {"TXFFE", "5"}, {"VOD", "7"}}), true},
+        {With({{"GLOBAL_LINR_EN", "1"}, {"TX_AC_EN", "1"}}), With({{"GLOBAL_LINR_EN", "1"}}), false},
+    };
+    const std::vector<double> in = Stimulus(2000, 16, 7);
+    for (const Pair& c : cases) {
+        SCOPED_TRACE(Text(c.a) + " vs " + Text(c.b));
+        Instance a(Text(c.a));
+        Instance b(Text(c.b));
+        const bool same = a.Process(in) == b.Process(in);
+        EXPECT_EQ(same, c.same);
+    }
+}
+
+// ---- Steady-state levels for constant inputs ----
+
+// A saturating input drives both limiters onto their plateaus: the level no
+// longer depends on the input, and the swing gains form the VOD ladder.
+TEST(FrlLevels, VodLadderFollowsTheSwingGains)
+{
+    for (const Branch& b : kBranches) {
+        if (b.number > 5 && b.number < 12 && b.number != 11) {
+            continue;  // 6, 7, 8 equal branch 1
+        }
+        SCOPED_TRACE(b.number);
+        const double reference = SteadyLevel(Select(b), 10.0);
+        for (int k = 0; k < 8; ++k) {
+            const double level = SteadyLevel(Select(b, {{"VOD", std::to_string(k)}}), 10.0);
+            EXPECT_NEAR(level / reference, b.swing[k] / b.swing[3], 1e-12) << "VOD " << k;
+        }
+    }
+}
+
+TEST(FrlLevels, LimiterPlateauDoesNotDependOnTheInput)
+{
+    for (const Params& p : {With({}), With({{"TX_AC_EN", "1"}, {"TXFFE", "5"}}), With({{"EQ", "15"}})}) {
+        const double plateau = SteadyLevel(p, 10.0);
+        EXPECT_NEAR(SteadyLevel(p, 1000.0) / plateau, 1.0, 1e-12) << Text(p);
+        EXPECT_EQ(SteadyLevel(p, -1000.0), -SteadyLevel(p, 1000.0)) << Text(p);
+    }
+}
+
+// Branches behind the same Bessel low-pass differ at the plateau only by
+// swing gain, FFE sum 1 + t and slew gain.
+TEST(FrlLevels, BranchPlateausFollowGainsTapsAndSlewGains)
+{
+    const Branch& ref = kBranches[8];  // branch 11, the default
+    for (const char* slew : {"6", "7"}) {
+        const double reference = SteadyLevel(Select(ref, {{"SLEW_8G10G12G", slew}}), 10.0);
+        for (const Branch& b : kBranches) {
+            if (b.fastSlew) {
+                continue;
+            }
+            SCOPED_TRACE(std::to_string(b.number) + " slew " + slew);
+            const bool six = slew[0] == '6';
+            const double expected = (b.swing[3] * (1.0 + b.tap) * (six ? b.slew6 : b.slew7)) /
+                                    (ref.swing[3] * (1.0 + ref.tap) * (six ? ref.slew6 : ref.slew7));
+            const double level = SteadyLevel(Select(b, {{"SLEW_8G10G12G", slew}}), 10.0);
+            EXPECT_NEAR(level / reference, expected, 1e-12);
+        }
+    }
+}
+
+// The linear branches, B(c * tanh(b * y)) with y the receive limiter's
+// output: small-signal level over plateau depends on b and the equaliser's
+// DC gain only (c, the FFE sum and the Bessel's DC gain cancel).
+TEST(FrlLevels, LinearBranchesDcGainAgainstPlateau)
+{
+    struct Case {
+        const char* txAcEn;
+        double b;
+    };
+    for (const Case& c : {Case{"1", 1.0}, Case{"0", 5.0}}) {
+        const Params p = With({{"GLOBAL_LINR_EN", "1"}, {"TX_AC_EN", c.txAcEn}});
+        const double x = 1e-6;
+        const double expected = std::tanh(c.b * ReceiveLevel(x)) / std::tanh(c.b * ReceiveLevel(10.0));
+        EXPECT_NEAR(SteadyLevel(p, x) / SteadyLevel(p, 10.0) / expected, 1.0, 1e-4) << c.b;
+    }
+}
+
+// Through linear branch 19 a small constant input measures each equaliser
+// curve's DC gain against that of S8.
+TEST(FrlLevels, EqualiserDcGainsFollowTheirTable)
+{
+    const double x = 1e-6;
+    const Params base = With({{"GLOBAL_LINR_EN", "1"}});
+    Params p8 = base;
+    const double reference = SteadyLevel(p8, x);
+    for (int k = 0; k < 16; ++k) {
+        Params p = base;
+        p["EQ"] = std::to_string(k);
+        EXPECT_NEAR(SteadyLevel(p, x) / reference, kEqDcGain[k] / kEqDcGain[8], 1e-4) << "EQ " << k;
+    }
+}
+
+TEST(FrlLevels, SamplesPerBitNeedNotBeAPowerOfTwo)
+{
+    const Params p = With({{"GLOBAL_LINR_EN", "1"}});
+    const double reference = SteadyLevel(p, 0.1, 16);
+    for (int spb : {6, 12, 20, 24}) {
+        StderrCapture err;
+        const double level = SteadyLevel(p, 0.1, spb);
+        EXPECT_EQ(err.Text(), "") << spb;
+        EXPECT_NEAR(level / reference, 1.0, 2e-2) << spb;
+    }
+}
+
+// ---- Streaming and symmetry ----
+
+TEST(FrlStreaming, TwoBlocksGiveTheOutputOfOneBlock)
+{
+    const std::vector<double> in = Stimulus(4000, 16, 3);
+    for (const Params& p : {With({}), With({{"GLOBAL_LINR_EN", "1"}, {"TX_AC_EN", "1"}}),
+                            With({{"TX_AC_EN", "1"}, {"TXFFE", "6"}, {"VOD", "7"}, {"SLEW_8G10G12G", "6"}})}) {
+        Instance whole(Text(p));
+        const std::vector<double> expected = whole.Process(in);
+        for (size_t split : {size_t{1}, size_t{1000}, size_t{2345}}) {
+            Instance parts(Text(p));
+            std::vector<double> first(in.begin(), in.begin() + static_cast<long>(split));
+            std::vector<double> second(in.begin() + static_cast<long>(split), in.end());
+            std::vector<double> out = parts.Process(first);
+            const std::vector<double> rest = parts.Process(second);
+            out.insert(out.end(), rest.begin(), rest.end());
+            EXPECT_EQ(out, expected) << Text(p) << " split " << split;
+        }
+        // An empty block changes nothing.
+        std::vector<double> none;
+        Instance empty(Text(p));
+        EXPECT_EQ(empty.GetWave(none), 1);
+        EXPECT_EQ(empty.Process(in), expected);
+    }
+}
+
+TEST(FrlStreaming, ZeroInGivesZeroOutAndNegatedInGivesNegatedOut)
+{
+    const std::vector<double> in = Stimulus(3000, 16, 5);
+    std::vector<double> negated = in;
+    for (double& v : negated) {
+        v = -v;
+    }
+    for (const Params& p : {With({}), With({{"GLOBAL_LINR_EN", "1"}}), With({{"GLOBAL_LINR_EN", "1"}, {"TX_AC_EN", "1"}}),
+                            With({{"TX_AC_EN", "1"}, {"TXFFE", "5"}, {"VOD", "7"}, {"SLEW_8G10G12G", "6"}}),
+                            With({{"EQ", "15"}, {"TXFFE", "7"}}), With({{"EQ", "0"}, {"TX_AC_EN", "1"}})}) {
+        SCOPED_TRACE(Text(p));
+        Instance zero(Text(p));
+        EXPECT_EQ(zero.Process(std::vector<double>(3000, 0.0)), std::vector<double>(3000, 0.0));
+        Instance plus(Text(p));
+        Instance minus(Text(p));
+        const std::vector<double> y = plus.Process(in);
+        const std::vector<double> z = minus.Process(negated);
+        for (size_t i = 0; i < y.size(); ++i) {
+            ASSERT_EQ(z[i], -y[i]) << "sample " << i;
+        }
+    }
+}
+
+// ---- The same output on every platform ----
+
+namespace {
+
+// Configurations of the reference file, one per line of parameters.
+const Params kReferenceConfigs[] = {
+    With({}),
+    With({{"EQ", "15"}, {"TX_AC_EN", "1"}, {"TXFFE", "5"}, {"VOD", "7"}, {"SLEW_8G10G12G", "6"}}),
+    With({{"EQ", "0"}, {"TXFFE", "6"}, {"VOD", "0"}}),
+    With({{"EQ", "3"}, {"TX_AC_EN", "1"}}),
+    With({{"GLOBAL_LINR_EN", "1"}, {"TX_AC_EN", "1"}, {"EQ", "11"}}),
+    With({{"GLOBAL_LINR_EN", "1"}, {"EQ", "5"}}),
+};
+constexpr size_t kReferenceSamples = 1600;
+const char* const kReferencePath = "data/frl_reference.txt";
+
+} // namespace
+
+// The reference was produced by this test on Linux (FRL_WRITE_REFERENCE=1);
+// every build must reproduce it within a few units of rounding.
+TEST(FrlPlatform, OutputMatchesTheReference)
+{
+    const std::vector<double> in = Stimulus(kReferenceSamples, 16, 11);
+    if (std::getenv("FRL_WRITE_REFERENCE") != nullptr) {
+        std::ofstream out(kReferencePath);
+        out.precision(17);
+        for (const Params& p : kReferenceConfigs) {
+            Instance model(Text(p));
+            out << Text(p) << "\n";
+            for (double v : model.Process(in)) {
+                out << v << "\n";
+            }
+        }
+        GTEST_SKIP() << "reference written to " << kReferencePath;
+    }
+    std::ifstream file(kReferencePath);
+    ASSERT_TRUE(file.good()) << kReferencePath;
+    for (const Params& p : kReferenceConfigs) {
+        std::string header;
+        std::getline(file, header);
+        ASSERT_EQ(header, Text(p));
+        Instance model(Text(p));
+        const std::vector<double> out = model.Process(in);
+        double worst = 0.0;
+        for (double v : out) {
+            std::string line;
+            std::getline(file, line);
+            worst = std::max(worst, std::fabs(v - std::stod(line)));
+        }
+        EXPECT_LT(worst, 1e-12) << Text(p);
+    }
+}

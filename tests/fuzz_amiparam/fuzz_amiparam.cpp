@@ -1,0 +1,124 @@
+// libFuzzer target: any text given to GetParsedTree or ParamParser must give a
+// result code of the table, a well-formed tree on success, and lookups that
+// agree with the tree; the sanitizers watch memory and undefined behaviour.
+#include "AmiParamParser.h"
+#include "ami.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using QuorvelixModelBuilder::AMI::ParamParser;
+
+namespace {
+
+void Require(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+struct LeafAt {
+    std::string path;
+    const LEAF_STRUCT *pLeaf;
+};
+
+// Every child of a branch is one level below it and shares the node of an
+// entry of the tree; collects the leaves with their dotted paths.
+void CheckTree(const _tagTree *pTree, std::vector<LeafAt> &leaves)
+{
+    Require(pTree->nNodes >= 1 && pTree->pNodes != nullptr);
+    const NODE_STRUCT &root = pTree->pNodes[0];
+    Require(root.eNodeType == AMI_NODE_BRANCH && root.pNode != nullptr);
+    std::vector<const void *> owned;
+    for (int k = 0; k < pTree->nNodes; ++k)
+        if (pTree->pNodes[k].pNode)
+            owned.push_back(pTree->pNodes[k].pNode);
+
+    struct Item {
+        const NODE_STRUCT *pEntry;
+        std::string path;
+    };
+    std::vector<Item> stack{{&root, ""}};
+    while (!stack.empty()) {
+        const Item item = stack.back();
+        stack.pop_back();
+        const auto *pBranch = static_cast<const BRANCH_STRUCT *>(item.pEntry->pNode);
+        std::string path = item.path;
+        if (!path.empty())
+            path += '.';
+        path += pBranch->szName;
+        for (int k = pBranch->nItems - 1; k >= 0; --k) {
+            const NODE_STRUCT &child = pBranch->pItems[k];
+            Require(child.iLevel == item.pEntry->iLevel + 1);
+            if (!child.pNode)
+                continue;
+            bool shared = false;
+            for (const void *p : owned)
+                shared = shared || p == child.pNode;
+            Require(shared);
+            if (child.eNodeType == AMI_NODE_BRANCH) {
+                stack.push_back({&child, path});
+                continue;
+            }
+            const auto *pLeaf = static_cast<const LEAF_STRUCT *>(child.pNode);
+            Require(pLeaf->nItems >= 0 && (pLeaf->nItems == 0 || pLeaf->pItems));
+            for (int v = 0; v < pLeaf->nItems; ++v)
+                Require(GetValueType(pLeaf->pItems[v].szValue) == pLeaf->pItems[v].eValueType);
+            leaves.push_back({path.empty() ? pLeaf->szName : path + "." + pLeaf->szName, pLeaf});
+        }
+    }
+}
+
+// The lookups of one leaf path agree with the first value of the leaf found.
+void CheckLookups(const ParamParser &parser, const std::string &path)
+{
+    const LEAF_STRUCT *pLeaf = parser.GetLeaf(path.c_str());
+    Require(pLeaf != nullptr);
+    const int type = pLeaf->nItems > 0 ? pLeaf->pItems[0].eValueType : AMI_VALUE_NONE;
+    double d = 0;
+    int i = 0;
+    bool b = false;
+    char *s = nullptr;
+    Require(parser.GetValue(d, path.c_str()) == (type == AMI_VALUE_INTEGER || type == AMI_VALUE_FLOAT));
+    parser.GetValue(i, path.c_str());
+    Require(parser.GetValue(b, path.c_str()) == (type == AMI_VALUE_BOOLEAN));
+    Require(parser.GetValue(s, path.c_str()) == (type == AMI_VALUE_STRING));
+    delete[] s;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const std::string text(reinterpret_cast<const char *>(data), size);
+    const char *szText = text.c_str(); // up to the first NUL, as a C caller sees it
+
+    GetValueType(szText);
+    int count = -1;
+    const int valid = ISValidBuffer(szText, &count);
+    Require((valid == 1 && count >= 0) || (valid == 0 && count == 0));
+
+    PTREE pSentinel = reinterpret_cast<PTREE>(&count);
+    PTREE pTree = pSentinel;
+    const int rc = GetParsedTree(szText, &pTree);
+    Require(rc >= AMI_PARSE_OK && rc <= AMI_PARSE_EMPTY_WORD);
+    Require((rc == AMI_PARSE_OK) == (pTree != pSentinel));
+
+    std::vector<LeafAt> leaves;
+    if (rc == AMI_PARSE_OK) {
+        CheckTree(pTree, leaves);
+        FreeParsedTree(&pTree);
+        Require(pTree == nullptr);
+    }
+
+    ParamParser parser(szText);
+    Require(parser.m_bIsValid == (rc == AMI_PARSE_OK));
+    for (const LeafAt &leaf : leaves)
+        CheckLookups(parser, leaf.path);
+    double d = 0;
+    parser.GetValue(d, szText);
+    return 0;
+}

@@ -6,6 +6,7 @@
 #include <complex>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -98,16 +99,26 @@ TEST(NoAllocation, FilterRuns)
 
 TEST(NoAllocation, FunctionRunsInsideTheirDomains)
 {
+    const struct {
+        std::unique_ptr<CTrig> block;
+        double input;
+    } cases[] = {
+        {std::make_unique<TrigSin>(), 0.5},   {std::make_unique<TrigCos>(), 0.5},
+        {std::make_unique<TrigTan>(), 0.5},   {std::make_unique<TrigCot>(), 0.5},
+        {std::make_unique<TrigAsin>(), 0.5},  {std::make_unique<TrigAcos>(), 0.5},
+        {std::make_unique<TrigAtan>(), 0.5},  {std::make_unique<TrigAcot>(), 0.5},
+        {std::make_unique<TrigSinh>(), 0.5},  {std::make_unique<TrigCosh>(), 0.5},
+        {std::make_unique<TrigTanh>(), 0.5},  {std::make_unique<TrigCoth>(), 0.5},
+        {std::make_unique<TrigAsinh>(), 0.5}, {std::make_unique<TrigAcosh>(), 2.0},
+        {std::make_unique<TrigAtanh>(), 0.5}, {std::make_unique<TrigAcoth>(), 2.0},
+    };
     Wire in, out;
-    TrigTanh tanh;
-    TrigAtanh atanh;
-    TrigCot cot;
-    for (CTrig* block : std::vector<CTrig*>{&tanh, &atanh, &cot}) {
-        in.Bind(block->m_dInput);
-        out.Bind(block->m_dOutput);
-        in.value = 0.5;
+    for (const auto& c : cases) {
+        in.Bind(c.block->m_dInput);
+        out.Bind(c.block->m_dOutput);
+        in.value = c.input;
         bool ok = false;
-        EXPECT_EQ(AllocationsDuring([&] { ok = block->Run(); }), 0);
+        EXPECT_EQ(AllocationsDuring([&] { ok = c.block->Run(); }), 0);
         EXPECT_TRUE(ok);
     }
 }

@@ -1,6 +1,7 @@
 /*
  * parse_state.cpp - the parse driver's line count, file name and
- * line-length switch, read by the message log and the text routines.
+ * line-length switch: the part of the driver's state that the message log
+ * and the text routines read. The driver (parse.cpp) writes it.
  */
 #include "parse_state.h"
 
@@ -8,30 +9,29 @@
 
 extern "C" {
 
+unsigned long gulLineNum = 0;
+char gsFileName[PARSE_FILENAME_SIZE] = "";
 int gbAllowAnyLineLength = 0;
-
-static unsigned long s_ulLineNum = 0;
-static char s_szFileName[PARSE_FILENAME_SIZE] = "";
 
 unsigned long PARSE_GetLineNum(void)
 {
-    return s_ulLineNum;
+    return gulLineNum;
 }
 
 char *PARSE_GetFileName(char *szBuf)
 {
     CMN_ASSERT(szBuf != nullptr);
-    return CMN_strncpy(szBuf, s_szFileName, PARSE_FILENAME_SIZE - 1);
+    return CMN_strncpy(szBuf, gsFileName, PARSE_FILENAME_SIZE - 1);
 }
 
 void PARSE_SetLineNum(unsigned long ulLineNum)
 {
-    s_ulLineNum = ulLineNum;
+    gulLineNum = ulLineNum;
 }
 
 void PARSE_SetFileName(const char *szName)
 {
-    CMN_strncpy(s_szFileName, szName ? szName : "", PARSE_FILENAME_SIZE - 1);
+    CMN_strncpy(gsFileName, szName ? szName : "", PARSE_FILENAME_SIZE - 1);
 }
 
 void PARSE_AllowAnyLineLength(int flag)

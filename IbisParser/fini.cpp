@@ -1,0 +1,14 @@
+/*
+ * fini.cpp - FINI: releases the root on top and prints the message totals.
+ * The counters are never reset, so the totals count every message reported
+ * since the library was loaded.
+ */
+#include "errlog.h"
+#include "ibis.h"
+
+extern "C" int FINI(void)
+{
+    if (gpIbis)
+        IBIS_Free(gpIbis);
+    return ERRLOG_Totals();
+}

@@ -1,0 +1,350 @@
+/*
+ * hdr.cpp - the file header module.
+ *
+ * A header opens at an [IBIS Ver] line and closes at the first keyword line
+ * that is neither a header keyword nor [IBIS Ver]. Header keywords after
+ * that find no open header ("orphans").
+ */
+#include "hdr.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "cmn.h"
+#include "cmn_chars.h"
+#include "errlog.h"
+#include "ibis.h"
+#include "keywords.h"
+#include "parse.h"
+
+extern "C" {
+int gbAllowAnyFile_name = 0;
+int gbAllow1xVersions = 0;
+int gbAllowAnyVersion = 0;
+}
+
+namespace {
+
+HDR *gpHdr = nullptr;
+int gbFoundIBIS_Ver = 0;
+int gbFoundFile_name = 0;
+int gbFoundFile_Rev = 0;
+int gbFoundDate = 0;
+int gbFoundSource = 0;
+int gbFoundNotes = 0;
+int gbFoundDisclaimer = 0;
+int gbFoundCopyright = 0;
+int eCurrentKeyword = KW_NOT_KEY;
+
+void s_clearFound()
+{
+    gbFoundIBIS_Ver = gbFoundFile_name = gbFoundFile_Rev = gbFoundDate = 0;
+    gbFoundSource = gbFoundNotes = gbFoundDisclaimer = gbFoundCopyright = 0;
+}
+
+bool s_anyOtherFound()
+{
+    return gbFoundFile_name || gbFoundFile_Rev || gbFoundDate || gbFoundSource ||
+           gbFoundNotes || gbFoundDisclaimer || gbFoundCopyright;
+}
+
+/* A heap text grows by a line feed and the new part. */
+void s_addText(char **pszText, const char *szPart)
+{
+    const size_t oldLen = *pszText ? strlen(*pszText) : 0;
+    const size_t partLen = strlen(szPart);
+    char *szNew = static_cast<char *>(malloc(oldLen + (*pszText ? 1 : 0) + partLen + 1));
+    if (!szNew) {
+        ERRLOG_LineErrorNew(1020);
+        return;
+    }
+    char *p = szNew;
+    if (*pszText) {
+        memcpy(p, *pszText, oldLen);
+        p += oldLen;
+        *p++ = '\n';
+        free(*pszText);
+    }
+    memcpy(p, szPart, partLen + 1);
+    *pszText = szNew;
+}
+
+/* Versions the [IBIS Ver] value may name, exactly. */
+struct VersionName {
+    const char *szName;
+    int eVersion;
+};
+const VersionName s_versions[] = {
+    {"2.0", 2}, {"2.1", 2}, {"3.0", 3}, {"3.1", 3}, {"3.2", 3},
+    {"4.0", 4}, {"4.1", 4}, {"4.2", 4}, {"5.0", 5},
+};
+
+void s_versionRule(const char *szValue)
+{
+    if (gbAllowAnyVersion) {
+        geFileVersion = 5;
+        return;
+    }
+    if (!*szValue)
+        return; /* error 1913 has been reported */
+    for (const VersionName &v : s_versions) {
+        if (strcmp(szValue, v.szName) == 0) {
+            geFileVersion = v.eVersion;
+            return;
+        }
+    }
+    if (gbAllow1xVersions && strncmp(szValue, "1.", 2) == 0) {
+        geFileVersion = 1;
+        return;
+    }
+    ERRLOG_LineErrorNew(1008, szValue);
+}
+
+void s_ibisVer(const char *szValue)
+{
+    if (s_anyOtherFound())
+        ERRLOG_LineErrorNew(1007);
+    if (gbFoundIBIS_Ver) {
+        ERRLOG_LineErrorNew(1005);
+        return;
+    }
+    gbFoundIBIS_Ver = 1;
+    if (CMN_SetKeywordStr(gpHdr->szIBIS_Ver, szValue, HDR_IBIS_VER_MAX, "IBIS_Version"))
+        s_versionRule(gpHdr->szIBIS_Ver);
+}
+
+/* Characters besides letters and digits that a DOS file name may hold. */
+const char s_dosExtras[] = "!#$%&'()-.@^_`{}~";
+
+bool s_dosCharacter(char c)
+{
+    return CMN_IsAlphaC(c) || CMN_IsDigitC(c) || (c != '\0' && strchr(s_dosExtras, c));
+}
+
+void s_checkFileNameCharacters(const char *szName)
+{
+    bool bPeriod = false;
+    for (const char *p = szName; *p; ++p) {
+        if (CMN_IsUpperC(*p))
+            ERRLOG_LineErrorNew(1010, szName, *p);
+        else if (!s_dosCharacter(*p))
+            ERRLOG_LineErrorNew(1011, szName, *p);
+        if (*p == '.') {
+            if (bPeriod)
+                ERRLOG_LineErrorNew(1012, szName);
+            bPeriod = true;
+        }
+    }
+    if (!bPeriod)
+        ERRLOG_LineErrorNew(1013, szName);
+}
+
+bool s_storeFileName(const char *szValue)
+{
+    char *szDest = gpHdr->szFile_name;
+    if (geFileVersion <= 2)
+        return CMN_SetKeywordStr(szDest, szValue, 12, "File_name") != 0;
+    const unsigned int max = geFileVersion == 3 ? 24 : 44;
+    return CMN_SetFilenameStr(szDest, szValue, max, "File_name") != 0;
+}
+
+void s_fileName(const char *szValue)
+{
+    if (gbFoundFile_name) {
+        ERRLOG_LineErrorNew(1009);
+        return;
+    }
+    gbFoundFile_name = 1;
+    if (!s_storeFileName(szValue))
+        return;
+    const char *szName = gpHdr->szFile_name;
+    if (gbAllowAnyFile_name || !*szName)
+        return;
+    s_checkFileNameCharacters(szName);
+    char szOpened[PARSE_FILENAME_SIZE];
+    PARSE_GetFileName(szOpened);
+    if (!CMN_StrSameIC(szOpened, szName))
+        ERRLOG_LineErrorNew(1014, szOpened, szName);
+    CMN_ReservedWordErr(szName);
+}
+
+/* [File Rev] and [Date]: a copy, then the reserved-word check. */
+void s_shortText(int *pbFound, int eDuplicate, char *szDest, unsigned int max,
+                 const char *szLabel, const char *szValue)
+{
+    if (*pbFound) {
+        ERRLOG_LineErrorNew(eDuplicate);
+        return;
+    }
+    *pbFound = 1;
+    CMN_SetKeywordStr(szDest, szValue, max, szLabel);
+    CMN_ReservedWordErr(szDest);
+}
+
+/* [Source], [Notes], [Disclaimer], [Copyright]: eDuplicate 0 means a second
+ * block adds to the first without a message. */
+void s_longText(int *pbFound, int eDuplicate, char **pszText, const char *szValue)
+{
+    if (*pbFound && eDuplicate) {
+        ERRLOG_LineErrorNew(eDuplicate);
+        return;
+    }
+    *pbFound = 1;
+    s_addText(pszText, szValue);
+}
+
+void s_keywordLine(int eCode, char *szLine)
+{
+    if (!gpHdr) {
+        ERRLOG_LineErrorNew(1001);
+        return;
+    }
+    eCurrentKeyword = eCode;
+    char *szValue = szLine;
+    CMN_EatKeyword(&szValue);
+    switch (eCode) {
+    case KW_IBIS_VER: s_ibisVer(szValue); break;
+    case KW_FILE_NAME: s_fileName(szValue); break;
+    case KW_FILE_REV:
+        s_shortText(&gbFoundFile_Rev, 1015, gpHdr->szFile_Rev, HDR_FILE_REV_MAX, "File_Rev", szValue);
+        break;
+    case KW_DATE:
+        s_shortText(&gbFoundDate, 1016, gpHdr->szDate, HDR_DATE_MAX, "Date", szValue);
+        break;
+    case KW_SOURCE: s_longText(&gbFoundSource, 1017, &gpHdr->szSource, szValue); break;
+    case KW_NOTES: s_longText(&gbFoundNotes, 1018, &gpHdr->szNotes, szValue); break;
+    case KW_DISCLAIMER: s_longText(&gbFoundDisclaimer, 0, &gpHdr->szDisclaimer, szValue); break;
+    case KW_COPYRIGHT: s_longText(&gbFoundCopyright, 1019, &gpHdr->szCopyright, szValue); break;
+    default: ERRLOG_LineBugNew(1003); break;
+    }
+}
+
+void s_dataLine(const char *szLine)
+{
+    if (!gpHdr) {
+        ERRLOG_LineErrorNew(1002);
+        return;
+    }
+    switch (eCurrentKeyword) {
+    case KW_SOURCE: s_addText(&gpHdr->szSource, szLine); break;
+    case KW_NOTES: s_addText(&gpHdr->szNotes, szLine); break;
+    case KW_DISCLAIMER: s_addText(&gpHdr->szDisclaimer, szLine); break;
+    case KW_COPYRIGHT: s_addText(&gpHdr->szCopyright, szLine); break;
+    default: ERRLOG_LineErrorNew(1002); break;
+    }
+}
+
+/* A fixed field counts when it is not empty. */
+int s_giveField(char *szField, char **pszOut)
+{
+    CMN_ASSERT(pszOut != nullptr);
+    *pszOut = *szField ? szField : nullptr;
+    return *pszOut != nullptr;
+}
+
+/* A heap text counts when it exists, empty or not. */
+int s_giveText(char *szText, char **pszOut)
+{
+    CMN_ASSERT(pszOut != nullptr);
+    *pszOut = szText;
+    return szText != nullptr;
+}
+
+} // namespace
+
+void HDR_Init(void)
+{
+    IBIS *pIbis = nullptr;
+    if (!IBIS_GetIBIS(&pIbis)) {
+        ERRLOG_BugNew(1000);
+        return;
+    }
+    HDR *pHdr = nullptr;
+    if (CMN_malloc(&pHdr, sizeof *pHdr))
+        IBIS_AddHdr(pIbis, pHdr);
+    else
+        ERRLOG_ErrorNew(1006);
+    gpHdr = pHdr;
+    s_clearFound();
+}
+
+void HDR_ReceiveLine(int eKind, int eCode, char *szLine)
+{
+    CMN_ASSERT(szLine != nullptr);
+    if (eKind == LINE_KEYWORD)
+        s_keywordLine(eCode, szLine);
+    else if (eKind == LINE_DATA)
+        s_dataLine(szLine);
+    else
+        ERRLOG_LineBugNew(1004);
+}
+
+void HDR_Fini(int eNewCode)
+{
+    if (!gpHdr)
+        return;
+    if (eNewCode == KW_IBIS_VER) {
+        ERRLOG_LineErrorNew(1005);
+        return;
+    }
+    if (eNewCode >= KW_FILE_NAME && eNewCode <= KW_COPYRIGHT)
+        return;
+    CMN_TestRequiredKeyword("IBIS_Version", gbFoundIBIS_Ver);
+    CMN_TestRequiredKeyword("File_name", gbFoundFile_name);
+    CMN_TestRequiredKeyword("File_Rev", gbFoundFile_Rev);
+    gpHdr = nullptr;
+}
+
+void HDR_ResetState(void)
+{
+    gpHdr = nullptr;
+    eCurrentKeyword = KW_NOT_KEY;
+    s_clearFound();
+}
+
+void HDR_AddLink(HDR *pHdr, HDR *pNext)
+{
+    CMN_ASSERT(pHdr != nullptr);
+    pHdr->pNext = pNext;
+}
+
+void HDR_FreeList(HDR *pHead)
+{
+    while (pHead) {
+        HDR *pNext = pHead->pNext;
+        free(pHead->szSource);
+        free(pHead->szNotes);
+        free(pHead->szDisclaimer);
+        free(pHead->szCopyright);
+        CMN_free(pHead);
+        pHead = pNext;
+    }
+}
+
+int HDR_GetIBIS_Ver(HDR *p, char **pp) { CMN_ASSERT(p != nullptr); return s_giveField(p->szIBIS_Ver, pp); }
+int HDR_GetFile_name(HDR *p, char **pp) { CMN_ASSERT(p != nullptr); return s_giveField(p->szFile_name, pp); }
+int HDR_GetFile_Rev(HDR *p, char **pp) { CMN_ASSERT(p != nullptr); return s_giveField(p->szFile_Rev, pp); }
+int HDR_GetDate(HDR *p, char **pp) { CMN_ASSERT(p != nullptr); return s_giveField(p->szDate, pp); }
+int HDR_GetSource(HDR *p, char **pp) { CMN_ASSERT(p != nullptr); return s_giveText(p->szSource, pp); }
+int HDR_GetNotes(HDR *p, char **pp) { CMN_ASSERT(p != nullptr); return s_giveText(p->szNotes, pp); }
+int HDR_GetDisclaimer(HDR *p, char **pp) { CMN_ASSERT(p != nullptr); return s_giveText(p->szDisclaimer, pp); }
+int HDR_GetCopyright(HDR *p, char **pp) { CMN_ASSERT(p != nullptr); return s_giveText(p->szCopyright, pp); }
+
+extern "C" {
+
+int HDR_AllowAnyFile_name(int on)
+{
+    return gbAllowAnyFile_name = (on != 0);
+}
+
+int HDR_Allow1xVersions(int on)
+{
+    return gbAllow1xVersions = (on != 0);
+}
+
+int HDR_AllowAnyVersion(int on)
+{
+    return gbAllowAnyVersion = (on != 0);
+}
+
+} /* extern "C" */

@@ -1,0 +1,567 @@
+/*
+ * parse.cpp - the IBIS parse driver.
+ *
+ * Every line of a component, package or board file is classified (keyword
+ * line, data line, comment, the comment-character keyword, [End]) and sent
+ * through the sender of the file's version, which looks keywords up in the
+ * version's table and drives the record modules through one protocol: the
+ * module whose block ends gets its Fini, the module whose block starts its
+ * Init, and every line goes to the ReceiveLine of the module in force. The
+ * driver never looks inside a record.
+ */
+#include "parse.h"
+
+#include <string.h>
+
+#include "cmn.h"
+#include "cmn_chars.h"
+#include "errlog.h"
+#include "ibis.h"
+#include "ibis_modules.h"
+#include "keywords.h"
+
+extern "C" {
+
+int geFileVersion = 0;
+int geCurrFileType = 0;
+int geCurrentKeyword = KW_NOT_KEY;
+int gbIBIS_VerFound = 0;
+int gbEndFound = 0;
+int gbInSubModel = 0;
+int bTabFound = 0;
+char gpcComment = '|';
+char *gsBuffer = nullptr;
+int gbSuppressBanners = 0;
+
+const char gpcBadCommChars[] =
+    "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ[]._/=+-";
+
+} /* extern "C" */
+
+namespace {
+
+/* Lines of component, package and board files are read into this much
+ * room; the rest of a longer line is dropped by the line reader. */
+constexpr unsigned int kLineBufferSize = 1024;
+constexpr size_t kMaxKeywordLength = PARSE_KEYWORD_SIZE - 1;
+/* Description lines of a parameter file longer than this are reported. */
+constexpr size_t kMaxAmiDescriptionLength = 120;
+
+const char *s_source()
+{
+    return CMN_SourceName(__FILE__);
+}
+
+/* ---- the module protocol --------------------------------------------- */
+
+void s_mselFini(int)
+{
+    MSEL_Fini();
+}
+
+struct ModuleOps {
+    void (*init)(void);
+    void (*fini)(int);
+    void (*receive)(int, int, char *);
+};
+
+/* Indexed by IbisOwner. The external circuit has no Fini. */
+const ModuleOps s_modules[] = {
+    {nullptr, nullptr, nullptr},
+    {HDR_Init, HDR_Fini, HDR_ReceiveLine},
+    {CMPNT_Init, CMPNT_Fini, CMPNT_ReceiveLine},
+    {EXT_CIR_Init, nullptr, EXT_ReceiveLine},
+    {MDL_Init, MDL_Fini, MDL_ReceiveLine},
+    {PKGMDL_Init, PKGMDL_Fini, PKGMDL_ReceiveLine},
+    {EBDMDL_Init, EBDMDL_Fini, EBDMDL_ReceiveLine},
+    {MSEL_Init, s_mselFini, MSEL_ReceiveLine},
+    {SUBMDL_Init, SUBMDL_Fini, SUBMDL_ReceiveLine},
+    {TESTDATA_Init, TESTDATA_Fini, TESTDATA_ReceiveLine},
+    {TESTLOAD_Init, TESTLOAD_Fini, TESTLOAD_ReceiveLine},
+};
+
+/* 2 to 5: which sender serves a file of this version. */
+int s_senderVersion(int eVersion)
+{
+    if (eVersion <= 2)
+        return 2;
+    return eVersion >= 5 ? 5 : eVersion;
+}
+
+bool s_served(int eCode, int eSender)
+{
+    return KW_Owner(eCode) != OWNER_NONE && KW_FirstVersion(eCode) <= eSender;
+}
+
+bool s_opensRecord(int eCode)
+{
+    switch (eCode) {
+    case KW_IBIS_VER: case KW_COMPONENT: case KW_EXTERNAL_CIRCUIT:
+    case KW_MODEL: case KW_DEFINE_PACKAGE_MODEL:
+    case KW_BEGIN_BOARD_DESCRIPTION: case KW_MODEL_SELECTOR: case KW_SUBMODEL:
+    case KW_TEST_DATA: case KW_TEST_LOAD:
+        return true;
+    default:
+        return false;
+    }
+}
+
+/* File-type gates: whether a module takes records and lines in the file
+ * type being read. The 2.x sender knows only component files and others. */
+bool s_accepts(IbisOwner owner, int eSender)
+{
+    const int type = geCurrFileType;
+    switch (owner) {
+    case OWNER_HDR:
+        return true;
+    case OWNER_PKGMDL:
+        return eSender == 2 || type == FILE_IBS || type == FILE_PKG;
+    case OWNER_EBDMDL:
+        return type == FILE_EBD;
+    default:
+        return type == FILE_IBS;
+    }
+}
+
+/* The error an opening keyword reports where its module is not accepted. */
+int s_gateError(IbisOwner owner, int eSender)
+{
+    if (eSender == 2 || geCurrFileType == FILE_PKG)
+        return 911;
+    if (geCurrFileType == FILE_EBD)
+        return 912;
+    return owner == OWNER_EBDMDL ? 913 : 911;
+}
+
+/* ---- keyword lookup -------------------------------------------------- */
+
+bool s_sameName(const char *szText, size_t len, const char *szName)
+{
+    if (strlen(szName) != len)
+        return false;
+    for (size_t i = 0; i < len; ++i)
+        if (CMN_ToUpperC(szText[i]) != szName[i])
+            return false;
+    return true;
+}
+
+/* Finds the code of a keyword line (starting at its '['). Blanks of the
+ * keyword text become '_' in place. */
+bool s_getKeyword(char *szLine, const IbisKeyword *pTable, int *peCode)
+{
+    char *szText = szLine + 1;
+    char *szClose = strchr(szText, ']');
+    if (!szClose) {
+        ERRLOG_LineErrorNew(914);
+        return false;
+    }
+    const size_t len = static_cast<size_t>(szClose - szText);
+    if (len == 0 || len > kMaxKeywordLength) {
+        ERRLOG_LineErrorNew(915);
+        return false;
+    }
+    for (size_t i = 0; i < len; ++i)
+        if (szText[i] == ' ')
+            szText[i] = '_';
+    for (const IbisKeyword *row = pTable; row->eCode != KW_NOT_KEY; ++row) {
+        if (s_sameName(szText, len, row->szName)) {
+            *peCode = row->eCode;
+            return true;
+        }
+    }
+    char szShown[PARSE_KEYWORD_SIZE];
+    CMN_strncpy(szShown, szText, len);
+    ERRLOG_LineErrorNew(916, szShown);
+    return false;
+}
+
+/* Names that several modules share reach their later codes only here. */
+int s_remap(int eCode, int ePrevious)
+{
+    if (eCode == KW_MANUFACTURER) {
+        if (ePrevious >= KW_DEFINE_PACKAGE_MODEL && ePrevious <= KW_DESCRIPTION)
+            return KW_PKG_MANUFACTURER;
+        if (ePrevious == KW_BEGIN_BOARD_DESCRIPTION || ePrevious == KW_EBD_MANUFACTURER)
+            return KW_EBD_MANUFACTURER;
+    }
+    if (eCode == KW_NUMBER_OF_PINS && geCurrFileType == FILE_EBD)
+        return KW_EBD_NUMBER_OF_PINS;
+    if (gbInSubModel) {
+        switch (eCode) {
+        case KW_PULLDOWN: return KW_SUB_PULLDOWN;
+        case KW_PULLUP: return KW_SUB_PULLUP;
+        case KW_GND_CLAMP: return KW_SUB_GND_CLAMP;
+        case KW_POWER_CLAMP: return KW_SUB_POWER_CLAMP;
+        case KW_RAMP: return KW_SUB_RAMP;
+        case KW_RISING_WAVEFORM: return KW_SUB_RISING_WAVEFORM;
+        case KW_FALLING_WAVEFORM: return KW_SUB_FALLING_WAVEFORM;
+        default: break;
+        }
+    }
+    return eCode;
+}
+
+/* ---- the senders ----------------------------------------------------- */
+
+void s_dispatch(int eSender, int eKind, int eCode, char *szLine)
+{
+    if (!s_served(eCode, eSender)) {
+        ERRLOG_LineBugNew(908, s_source(), __LINE__);
+        return;
+    }
+    const IbisOwner owner = KW_Owner(eCode);
+    if (s_accepts(owner, eSender))
+        s_modules[owner].receive(eKind, eCode, szLine);
+}
+
+void s_finiPrevious(int eSender, int ePrevious, int eNewCode)
+{
+    if (!s_served(ePrevious, eSender))
+        return;
+    const ModuleOps &ops = s_modules[KW_Owner(ePrevious)];
+    if (ops.fini)
+        ops.fini(eNewCode);
+}
+
+void s_initNew(int eSender, int eCode)
+{
+    if (eCode == KW_IBIS_VER) {
+        if (gbIBIS_VerFound)
+            ERRLOG_LineErrorNew(910);
+        gbIBIS_VerFound = 1;
+        HDR_Init();
+        return;
+    }
+    if (!s_served(eCode, eSender))
+        return;
+    const IbisOwner owner = KW_Owner(eCode);
+    if (s_accepts(owner, eSender))
+        s_modules[owner].init();
+    else
+        ERRLOG_LineErrorNew(s_gateError(owner, eSender));
+}
+
+void s_endKeyword(char *szLine)
+{
+    char *p = strchr(szLine, ']') + 1;
+    while (CMN_IsSpaceC(*p))
+        ++p;
+    if (*p)
+        ERRLOG_LineErrorNew(920);
+    gbEndFound = 1;
+}
+
+void s_sendKeyword(int eSender, char *szLine)
+{
+    if (eSender >= 3 && gbContinue) {
+        ERRLOG_LineErrorNew(909);
+        gbContinue = 0;
+    }
+    const int ePrevious = geCurrentKeyword;
+    int eCode = KW_NOT_KEY;
+    if (!s_getKeyword(szLine, KW_TableForVersion(geFileVersion), &eCode)) {
+        geCurrentKeyword = KW_NOT_KEY;
+        return;
+    }
+    eCode = s_remap(eCode, ePrevious);
+    geCurrentKeyword = eCode;
+    s_finiPrevious(eSender, ePrevious, eCode);
+    if (s_opensRecord(eCode))
+        s_initNew(eSender, eCode);
+    if (eSender >= 3 && eCode == KW_MODEL)
+        gbInSubModel = 0;
+    if (eSender >= 3 && eCode == KW_SUBMODEL)
+        gbInSubModel = 1;
+    if (eCode == KW_END)
+        s_endKeyword(szLine);
+    else
+        s_dispatch(eSender, LINE_KEYWORD, eCode, szLine);
+}
+
+void s_sendData(int eSender, char *szLine)
+{
+    if (geCurrentKeyword == KW_NOT_KEY) {
+        ERRLOG_LineErrorNew(907, szLine);
+        return;
+    }
+    s_dispatch(eSender, LINE_DATA, geCurrentKeyword, szLine);
+}
+
+void s_send(int eKind, char *szLine)
+{
+    const int eSender = s_senderVersion(geFileVersion);
+    if (eKind == LINE_KEYWORD)
+        s_sendKeyword(eSender, szLine);
+    else
+        s_sendData(eSender, szLine);
+}
+
+/* ---- line handling --------------------------------------------------- */
+
+void s_trimEnd(char *szText)
+{
+    size_t len = strlen(szText);
+    while (len > 0 && CMN_IsSpaceC(szText[len - 1]))
+        szText[--len] = '\0';
+}
+
+char *s_skipSpace(char *p)
+{
+    while (CMN_IsSpaceC(*p))
+        ++p;
+    return p;
+}
+
+/* Removes the line feed and reports an over-long line and the first TAB
+ * of the file. Returns the line's length. */
+size_t s_testLine(char *szLine)
+{
+    size_t len = strlen(szLine);
+    if (len > 0 && szLine[len - 1] == '\n')
+        szLine[--len] = '\0';
+    const int limit = geFileVersion < 4 ? 80 : 120;
+    if (len > static_cast<size_t>(limit) && !gbAllowAnyLineLength)
+        ERRLOG_LineErrorNew(905, limit);
+    if (!bTabFound && strchr(szLine, '\t')) {
+        ERRLOG_LineWarnNew(921);
+        bTabFound = 1;
+    }
+    return len;
+}
+
+bool s_isCommentCharKeyword(const char *szKeyword)
+{
+    return CMN_StrSameICn(szKeyword, "[COMMENT_CHAR]", 14) ||
+           CMN_StrSameICn(szKeyword, "[COMMENT CHAR]", 14);
+}
+
+/* [Comment Char] <c>_char: the line as read, not cut at the old comment
+ * character. The new character takes effect from the next line. */
+void s_commentChar(char *szKeyword)
+{
+    char *p = s_skipSpace(szKeyword + 14);
+    if (!*p || strncmp(p + 1, "_char", 5) != 0) {
+        ERRLOG_LineErrorNew(917);
+        return;
+    }
+    const char c = *p;
+    if (strchr(gpcBadCommChars, c)) {
+        ERRLOG_LineErrorNew(918, c);
+        return;
+    }
+    gpcComment = c;
+    p = s_skipSpace(p + 6);
+    if (*p && *p != c)
+        ERRLOG_LineErrorNew(919);
+}
+
+void s_cutAndSend(int eKind, char *szText)
+{
+    char *szComment = strchr(szText, gpcComment);
+    if (szComment)
+        *szComment = '\0';
+    s_trimEnd(szText);
+    s_send(eKind, szText);
+}
+
+void s_processLine(char *szLine)
+{
+    char *p = s_skipSpace(szLine);
+    if (*p == '[') {
+        const bool bColumn1 = (p == szLine);
+        if (!bColumn1 && geCurrentKeyword >= KW_SOURCE && geCurrentKeyword <= KW_COPYRIGHT) {
+            if (gbEndFound)
+                ERRLOG_LineErrorNew(902);
+            else
+                s_cutAndSend(LINE_DATA, szLine);
+            return;
+        }
+        if (!bColumn1)
+            ERRLOG_LineErrorNew(906);
+        if (gbEndFound)
+            ERRLOG_LineErrorNew(902);
+        else if (s_isCommentCharKeyword(p))
+            s_commentChar(p);
+        else
+            s_cutAndSend(LINE_KEYWORD, p);
+        return;
+    }
+    if (*p == '\0' || *p == gpcComment)
+        return;
+    if (gbEndFound)
+        ERRLOG_LineErrorNew(902);
+    else
+        s_cutAndSend(LINE_DATA, szLine);
+}
+
+/* ---- whole files ----------------------------------------------------- */
+
+void s_banner(const char *szPath, const char *szVersion)
+{
+    if (!gbSuppressBanners) {
+        fprintf(stdout, "\nChecking %s for IBIS %s Compatibility...\n\n", szPath, szVersion);
+        fflush(stdout);
+    }
+}
+
+/* Version pre-scan: opens the file once to find its [IBIS Ver] digit and
+ * prints the banner; 0 when the file cannot be read as version 2 to 5. */
+int s_preScan(const char *szPath, int eFileType)
+{
+    static const char *const s_versionNames[] = {"2.1", "3.2", "4.2", "5.0"};
+    const int eVersion = CMN_getIbisVer(szPath, &gulLineNum, eFileType);
+    if (eVersion < 2 || eVersion > 5) {
+        ERRLOG_ErrorNew(900, szPath);
+        return 0;
+    }
+    s_banner(szPath, s_versionNames[eVersion - 2]);
+    return eVersion;
+}
+
+void s_setBack(int eFileType)
+{
+    geCurrFileType = eFileType;
+    bTabFound = 0;
+    gpcComment = '|';
+    gulLineNum = 0;
+    gsFileName[0] = '\0';
+}
+
+bool s_open(const char *szPath, int eFileType, FILE **ppFile)
+{
+    if (!CMN_OpenFile(szPath, eFileType, ppFile, gsFileName))
+        return false;
+    if (CMN_AnyUpper(gsFileName))
+        ERRLOG_WarnNew(901, gsFileName);
+    return true;
+}
+
+int s_parseIbisFile(const char *szPath, int eFileType)
+{
+    if (!s_preScan(szPath, eFileType))
+        return 0;
+    s_setBack(eFileType);
+    geCurrentKeyword = KW_NOT_KEY;
+    gbIBIS_VerFound = 0;
+    gbEndFound = 0;
+    gbInSubModel = 0;
+    FILE *fp = nullptr;
+    if (!s_open(szPath, eFileType, &fp))
+        return 0;
+    char szLine[kLineBufferSize];
+    while (CMN_GetLine(szLine, kLineBufferSize, fp)) {
+        ++gulLineNum;
+        s_testLine(szLine);
+        s_processLine(szLine);
+    }
+    if (!gbEndFound) {
+        ERRLOG_ErrorNew(903);
+        char szEnd[] = "[END]";
+        s_send(LINE_KEYWORD, szEnd);
+    }
+    fclose(fp);
+    return 1;
+}
+
+/* ---- parameter files ------------------------------------------------- */
+
+/* "(Description" after any whitespace (a longer word counts as well). */
+bool s_isDescriptionStart(const char *p)
+{
+    ++p;
+    while (CMN_IsSpaceC(*p))
+        ++p;
+    return strncmp(p, "Description", 11) == 0;
+}
+
+void s_appendAmiText(const char *szText)
+{
+    const size_t add = strlen(szText);
+    const size_t old = gsBuffer ? strlen(gsBuffer) : 0;
+    char *pNew = gsBuffer;
+    if (!CMN_realloc(&pNew, old + add + 1)) {
+        ERRLOG_ErrorNew(922, s_source(), __LINE__);
+        return;
+    }
+    memcpy(pNew + old, szText, add + 1);
+    gsBuffer = pNew;
+}
+
+void s_readAmiLines(FILE *fp)
+{
+    bool bDescription = false;
+    unsigned int uLength = 0;
+    while (char *szLine = CMN_GetInfiniteLine(&uLength, fp)) {
+        ++gulLineNum;
+        const size_t len = s_testLine(szLine);
+        char *p = s_skipSpace(szLine);
+        if (*p != '\0' && *p != '|') {
+            if (*p == '(')
+                bDescription = s_isDescriptionStart(p);
+            if (bDescription && len > kMaxAmiDescriptionLength)
+                ERRLOG_LineErrorNew(923, static_cast<int>(gulLineNum),
+                                    static_cast<int>(kMaxAmiDescriptionLength));
+            char *szBar = strchr(p, '|');
+            if (szBar)
+                *szBar = '\0';
+            s_trimEnd(p);
+            s_appendAmiText(p);
+        }
+        CMN_free(szLine);
+    }
+}
+
+int s_parseAmiFile(const char *szPath)
+{
+    s_banner(szPath, "5.0");
+    s_setBack(FILE_AMI);
+    /* The previous text's consumer has released it; a text nobody took is
+     * released here rather than lost. */
+    if (gsBuffer)
+        CMN_freeSetNull(&gsBuffer);
+    const int bSavedLength = gbAllowAnyLineLength;
+    gbAllowAnyLineLength = 1;
+    FILE *fp = nullptr;
+    int result = 0;
+    if (s_open(szPath, FILE_AMI, &fp)) {
+        s_readAmiLines(fp);
+        fclose(fp);
+        result = 1;
+    }
+    gbAllowAnyLineLength = bSavedLength;
+    return result;
+}
+
+} // namespace
+
+extern "C" {
+
+int PARSE(const char *szPath, int eFileType)
+{
+    CMN_ASSERT(szPath != nullptr);
+    CMN_ASSERT(eFileType >= FILE_IBS && eFileType <= FILE_AMI);
+    if (giTestDepth == 0)
+        IBIS_ResetModuleStates();
+    if (eFileType == FILE_AMI)
+        return s_parseAmiFile(szPath);
+    return s_parseIbisFile(szPath, eFileType);
+}
+
+char *PARSE_GetKeywordStr(int eCode, char *szBuf)
+{
+    CMN_ASSERT(szBuf != nullptr);
+    if (eCode == KW_IBIS_VER)
+        return CMN_strncpy(szBuf, "IBIS_VER", PARSE_KEYWORD_SIZE - 1);
+    for (const IbisKeyword *row = keywords + 1; row->eCode != KW_NOT_KEY; ++row)
+        if (row->eCode == eCode)
+            return CMN_strncpy(szBuf, row->szName, PARSE_KEYWORD_SIZE - 1);
+    ERRLOG_LineBugNew(904);
+    return CMN_strncpy(szBuf, "Unknown enumerated keyword code", PARSE_KEYWORD_SIZE - 1);
+}
+
+void PARSE_SuppressBanners(int flag)
+{
+    gbSuppressBanners = flag ? 1 : 0;
+}
+
+} /* extern "C" */

@@ -1,0 +1,68 @@
+/*
+ * rng.cpp - typ/min/max triples.
+ *
+ * Missing, surplus and unreadable columns are reported with the caller's
+ * name and reading goes on: the triple holds what could be read.
+ */
+#include "rng.h"
+
+#include "cmn.h"
+#include "errlog.h"
+
+namespace {
+
+const char *const s_labels[3] = {"Typical", "Minimum", "Maximum"};
+
+void s_reportCount(int nCount, const char *szName)
+{
+    if (nCount == 1)
+        ERRLOG_LineErrorNew(3901, "minimum", szName);
+    if (nCount == 1 || nCount == 2)
+        ERRLOG_LineErrorNew(3901, "maximum", szName);
+    if (nCount < 1 || nCount > 3)
+        ERRLOG_LineErrorNew(3902, nCount, szName, 3);
+}
+
+/* Typical strictly below or strictly above both other corners. */
+bool s_typOutside(const RNG &r)
+{
+    return (r.dTyp < r.dMin && r.dTyp < r.dMax) || (r.dTyp > r.dMin && r.dTyp > r.dMax);
+}
+
+} // namespace
+
+int RNG_ParseRange(const char *szText, const char *szName, RNG **ppRng)
+{
+    CMN_ASSERT(ppRng != nullptr && szText != nullptr);
+    *ppRng = nullptr;
+    CMN_ARGS args = {};
+    if (!CMN_ArgParse(szText, 3, &args)) {
+        ERRLOG_LineBugNew(3900, szName, CMN_SourceName(__FILE__), __LINE__);
+        return 0;
+    }
+    s_reportCount(args.iCount, szName);
+    RNG *pRng = nullptr;
+    if (!CMN_malloc(&pRng, sizeof *pRng)) {
+        ERRLOG_BugNew(3904, CMN_SourceName(__FILE__), __LINE__);
+        CMN_ArgFree(&args);
+        return 0;
+    }
+    double *values[3] = {&pRng->dTyp, &pRng->dMin, &pRng->dMax};
+    int *flags[3] = {&pRng->eTypFlag, &pRng->eMinFlag, &pRng->eMaxFlag};
+    int result = 1;
+    for (int i = 0; i < 3; ++i)
+        if (!CMN_GetColValue(args.ppArgs[i], szName, s_labels[i], values[i], flags[i]))
+            result = 0;
+    CMN_ArgFree(&args);
+    if (pRng->eTypFlag == RNG_GIVEN && pRng->eMinFlag == RNG_GIVEN &&
+        pRng->eMaxFlag == RNG_GIVEN && s_typOutside(*pRng))
+        ERRLOG_LineWarnNew(3903);
+    *ppRng = pRng;
+    return result;
+}
+
+void RNG_Free(RNG *pRng)
+{
+    if (pRng)
+        CMN_free(pRng);
+}

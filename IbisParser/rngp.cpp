@@ -1,0 +1,105 @@
+/*
+ * rngp.cpp - table lines: an x column and a typ/min/max triple.
+ *
+ * Which columns may be NA and which must be given is decided by the module
+ * that owns the table; here every column is read as it stands.
+ */
+#include "rngp.h"
+
+#include "cmn.h"
+#include "errlog.h"
+
+namespace {
+
+const char *const s_cornerNames[3] = {"typical", "minimum", "maximum"};
+
+void s_reportCount(int nCount, const char *szName)
+{
+    if (nCount < 1 || nCount > 4) {
+        ERRLOG_LineErrorNew(1402, nCount, szName, 4);
+        return;
+    }
+    for (int missing = nCount; missing < 4; ++missing)
+        ERRLOG_LineErrorNew(1401, s_cornerNames[missing - 1], szName);
+}
+
+} // namespace
+
+int RNGP_New(RNGP **ppLine)
+{
+    CMN_ASSERT(ppLine != nullptr);
+    RNGP *pLine = nullptr;
+    if (!CMN_malloc(&pLine, sizeof *pLine)) {
+        ERRLOG_BugNew(1404, CMN_SourceName(__FILE__), __LINE__);
+        return 0;
+    }
+    *ppLine = pLine;
+    return 1;
+}
+
+int RNGP_ParseLine(const char *szText, const char *szName, const char *szXLabel,
+                   RNGP **ppLine)
+{
+    CMN_ASSERT(ppLine != nullptr && szText != nullptr);
+    CMN_ARGS args = {};
+    if (!CMN_ArgParse(szText, 4, &args)) {
+        ERRLOG_LineBugNew(1400, szName);
+        return 0;
+    }
+    s_reportCount(args.iCount, szName);
+    RNGP *pLine = nullptr;
+    if (!RNGP_New(&pLine)) {
+        CMN_ArgFree(&args);
+        return 0;
+    }
+    const char *labels[4] = {szXLabel, "Typical", "Minimum", "Maximum"};
+    double *values[4] = {&pLine->dX, &pLine->dTyp, &pLine->dMin, &pLine->dMax};
+    int *flags[4] = {&pLine->eXFlag, &pLine->eTypFlag, &pLine->eMinFlag, &pLine->eMaxFlag};
+    for (int i = 0; i < 4; ++i)
+        CMN_GetColValue(args.ppArgs[i], szName, labels[i], values[i], flags[i]);
+    CMN_ArgFree(&args);
+    *ppLine = pLine;
+    return 1;
+}
+
+void RNGP_LinkLine(RNGP **ppList, RNGP *pLine, int *pnCount, int bRepeatCheck)
+{
+    CMN_ASSERT(ppList != nullptr && pLine != nullptr && pnCount != nullptr);
+    if (!*ppList) {
+        pLine->pPrev = nullptr;
+        *ppList = pLine;
+        *pnCount = 1;
+        return;
+    }
+    int nCount = 1;
+    RNGP *pLast = *ppList;
+    for (;;) {
+        if (bRepeatCheck && pLast->dX == pLine->dX)
+            ERRLOG_LineWarnNew(1403, pLine->dX);
+        if (!pLast->pNext)
+            break;
+        pLast = pLast->pNext;
+        ++nCount;
+    }
+    pLast->pNext = pLine;
+    pLine->pPrev = pLast;
+    *pnCount = nCount + 1;
+}
+
+int RNGP_Prev(RNGP *pLine, RNGP **ppPrev)
+{
+    CMN_ASSERT(pLine != nullptr && ppPrev != nullptr);
+    if (!pLine->pPrev)
+        return 0;
+    *ppPrev = pLine->pPrev;
+    return 1;
+}
+
+void RNGP_FreeList(RNGP *pFirst)
+{
+    while (pFirst) {
+        RNGP *pNext = pFirst->pNext;
+        CMN_free(pFirst);
+        pFirst = pNext;
+    }
+}

@@ -1,0 +1,42 @@
+/*
+ * rngp.h - one line of a table (an I-V or V-T table, a waveform): the
+ * first-column value x and a typ/min/max triple, linked to the lines before
+ * and after it. Lines keep file order; the record that owns the table holds
+ * its first line.
+ */
+#ifndef QV_RNGP_H
+#define QV_RNGP_H
+
+#include "rng.h"
+
+typedef struct RNGP {
+    struct RNGP *pNext; /* next line, null at the end */
+    struct RNGP *pPrev; /* previous line, null for the first */
+    double dX;
+    int eXFlag;
+    double dTyp;
+    int eTypFlag;
+    double dMin;
+    int eMinFlag;
+    double dMax;
+    int eMaxFlag;
+} RNGP;
+
+/* Reads one table line into a new RNGP in *ppLine: 1 when the line was made
+ * (whatever its columns held), 0 when the split or allocation failed.
+ * szName names the table, szXLabel its first column ("Voltage", "Time"). */
+int RNGP_ParseLine(const char *szText, const char *szName, const char *szXLabel,
+                   RNGP **ppLine);
+/* A new line with null links and every value and flag 0: 1, or bug 1404
+ * and 0. */
+int RNGP_New(RNGP **ppLine);
+/* Appends the line to the table whose first line *ppList holds and gives
+ * the number of lines now in it; with bRepeatCheck every earlier line of
+ * the same x is reported. */
+void RNGP_LinkLine(RNGP **ppList, RNGP *pLine, int *pnCount, int bRepeatCheck);
+/* 1 and the previous line in *ppPrev; 0 for the first line. */
+int RNGP_Prev(RNGP *pLine, RNGP **ppPrev);
+/* Releases the line and every line after it; null does nothing. */
+void RNGP_FreeList(RNGP *pFirst);
+
+#endif /* QV_RNGP_H */

@@ -1,0 +1,35 @@
+/*
+ * ibis_test_support.h - helpers of the checker tests: capturing what the
+ * checker prints on standard output.
+ */
+#ifndef QV_IBIS_TEST_SUPPORT_H
+#define QV_IBIS_TEST_SUPPORT_H
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+/* Line ends as written on Linux: the Windows build's text-mode standard
+ * output writes CR LF. */
+inline std::string NormaliseLineEnds(std::string text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            out += text[i];
+    return out;
+}
+
+/* Runs f and returns what it printed on standard output. */
+template <typename F>
+std::string CaptureOutput(F f)
+{
+    fflush(stdout);
+    testing::internal::CaptureStdout();
+    f();
+    fflush(stdout);
+    return NormaliseLineEnds(testing::internal::GetCapturedStdout());
+}
+
+#endif /* QV_IBIS_TEST_SUPPORT_H */

@@ -1,0 +1,160 @@
+/*
+ * Typ/min/max triples and table lines: what is read, what is reported (the
+ * messages with their line numbers), and the results.
+ */
+#include <string>
+
+#include "ibis_test_support.h"
+#include "parse.h"
+#include "rng.h"
+#include "rngp.h"
+
+namespace {
+
+struct RangeCase {
+    const char *text;
+    int result;
+    double typ, min, max;
+    int typFlag, minFlag, maxFlag;
+    const char *printed;
+};
+
+TEST(RngParseRange, ReadsAndReportsEachColumn)
+{
+    const RangeCase cases[] = {
+        {"3.3V 3.0V 3.6V", 1, 3.3, 3.0, 3.6, 1, 1, 1, ""},
+        {"5", 1, 5, 0, 0, 1, 0, 0,
+         "ERROR (line    7) - No minimum Value Was Provided for Voltage Range\n"
+         "ERROR (line    7) - No maximum Value Was Provided for Voltage Range\n"},
+        {"1 2", 1, 1, 2, 0, 1, 1, 0,
+         "ERROR (line    7) - No maximum Value Was Provided for Voltage Range\n"},
+        {"1 2 3 4 5", 1, 1, 2, 3, 1, 1, 1,
+         "ERROR (line    7) -\n"
+         "    Incorrect Number of Line Items (5) For Voltage Range: Expecting 3\n"
+         "WARNING (line    7) - Typ value is not in between Min and Max \n"},
+        {"", 1, 0, 0, 0, 0, 0, 0,
+         "ERROR (line    7) -\n"
+         "    Incorrect Number of Line Items (0) For Voltage Range: Expecting 3\n"},
+        {"1 NA 2", 1, 1, 0, 2, 1, 2, 1, ""},
+        {"1 2 3", 1, 1, 2, 3, 1, 1, 1,
+         "WARNING (line    7) - Typ value is not in between Min and Max \n"},
+        {"2 3 1", 1, 2, 3, 1, 1, 1, 1, ""},
+        {"2 2 3", 1, 2, 2, 3, 1, 1, 1, ""},
+        {"4 3 1", 1, 4, 3, 1, 1, 1, 1,
+         "WARNING (line    7) - Typ value is not in between Min and Max \n"},
+        {"1m 1k5 na", 1, 1e-3, 1000, 0, 1, 1, 2,
+         "WARNING (line    7) -\n"
+         "    Suspicious Minimum Voltage Range Value (\"1k5\"); Numeric in Scale\n"},
+        {"1 abc 2%", 0, 1, 0, 0, 1, 0, 0,
+         "ERROR (line    7) - Invalid Minimum Value (\"abc\")\n"
+         "ERROR (line    7) - Invalid Maximum Value (\"2%\")\n"},
+    };
+    for (const RangeCase &c : cases) {
+        RNG *pRng = nullptr;
+        int result = -1;
+        gulLineNum = 7;
+        const std::string printed =
+            CaptureOutput([&] { result = RNG_ParseRange(c.text, "Voltage Range", &pRng); });
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(printed, c.printed);
+        EXPECT_EQ(result, c.result);
+        ASSERT_NE(pRng, nullptr);
+        EXPECT_DOUBLE_EQ(pRng->dTyp, c.typ);
+        EXPECT_DOUBLE_EQ(pRng->dMin, c.min);
+        EXPECT_DOUBLE_EQ(pRng->dMax, c.max);
+        EXPECT_EQ(pRng->eTypFlag, c.typFlag);
+        EXPECT_EQ(pRng->eMinFlag, c.minFlag);
+        EXPECT_EQ(pRng->eMaxFlag, c.maxFlag);
+        RNG_Free(pRng);
+    }
+}
+
+struct LineCase {
+    const char *text;
+    double x, typ;
+    int xFlag, typFlag, minFlag, maxFlag;
+    const char *printed;
+};
+
+TEST(RngpParseLine, ReadsEveryLineItCanSplit)
+{
+    const LineCase cases[] = {
+        {"-1.0 -10m -8m -12m", -1.0, -10e-3, 1, 1, 1, 1, ""},
+        {"0.5 NA NA 1", 0.5, 0, 1, 2, 2, 1, ""},
+        {"2 3", 2, 3, 1, 1, 0, 0,
+         "ERROR (line   12) - No minimum Value Was Provided for Pulldown\n"
+         "ERROR (line   12) - No maximum Value Was Provided for Pulldown\n"},
+        {"2", 2, 0, 1, 0, 0, 0,
+         "ERROR (line   12) - No typical Value Was Provided for Pulldown\n"
+         "ERROR (line   12) - No minimum Value Was Provided for Pulldown\n"
+         "ERROR (line   12) - No maximum Value Was Provided for Pulldown\n"},
+        {"1 2 3 4 5", 1, 2, 1, 1, 1, 1,
+         "ERROR (line   12) -\n"
+         "    Incorrect Number of Line Items (5) For Pulldown: Expecting 4\n"},
+        {"x 1 2 3", 0, 1, 0, 1, 1, 1, "ERROR (line   12) - Invalid Voltage Value (\"x\")\n"},
+    };
+    for (const LineCase &c : cases) {
+        RNGP *pLine = nullptr;
+        int result = -1;
+        gulLineNum = 12;
+        const std::string printed = CaptureOutput(
+            [&] { result = RNGP_ParseLine(c.text, "Pulldown", "Voltage", &pLine); });
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(printed, c.printed);
+        EXPECT_EQ(result, 1);
+        ASSERT_NE(pLine, nullptr);
+        EXPECT_DOUBLE_EQ(pLine->dX, c.x);
+        EXPECT_DOUBLE_EQ(pLine->dTyp, c.typ);
+        EXPECT_EQ(pLine->eXFlag, c.xFlag);
+        EXPECT_EQ(pLine->eTypFlag, c.typFlag);
+        EXPECT_EQ(pLine->eMinFlag, c.minFlag);
+        EXPECT_EQ(pLine->eMaxFlag, c.maxFlag);
+        EXPECT_EQ(pLine->pNext, nullptr);
+        EXPECT_EQ(pLine->pPrev, nullptr);
+        RNGP_FreeList(pLine);
+    }
+}
+
+/* Builds a table of lines with the given x values. */
+RNGP *s_line(double x)
+{
+    RNGP *pLine = nullptr;
+    EXPECT_EQ(RNGP_New(&pLine), 1);
+    pLine->dX = x;
+    return pLine;
+}
+
+TEST(RngpLinkLine, KeepsFileOrderAndReportsRepeatedX)
+{
+    for (int bRepeatCheck = 0; bRepeatCheck <= 1; ++bRepeatCheck) {
+        RNGP *pList = nullptr;
+        int count = 0;
+        const double xs[] = {1.0, 2.0, 1.0, 1.0};
+        std::string printed;
+        for (double x : xs) {
+            RNGP *pLine = s_line(x);
+            gulLineNum = 3;
+            printed += CaptureOutput([&] { RNGP_LinkLine(&pList, pLine, &count, bRepeatCheck); });
+        }
+        EXPECT_EQ(count, 4);
+        /* The last line meets two earlier lines at 1.0, the third one. */
+        const std::string repeated = "WARNING (line    3) - Value 1.000000e+00 repeated in the First Column\n";
+        EXPECT_EQ(printed, bRepeatCheck ? repeated + repeated + repeated : "");
+        RNGP *pLine = pList;
+        for (double x : xs) {
+            ASSERT_NE(pLine, nullptr);
+            EXPECT_EQ(pLine->dX, x);
+            pLine = pLine->pNext;
+        }
+        RNGP *pLast = pList->pNext->pNext->pNext;
+        RNGP *pPrev = nullptr;
+        EXPECT_EQ(RNGP_Prev(pLast, &pPrev), 1);
+        EXPECT_EQ(pPrev, pList->pNext->pNext);
+        pPrev = nullptr;
+        EXPECT_EQ(RNGP_Prev(pList, &pPrev), 0);
+        EXPECT_EQ(pPrev, nullptr);
+        RNGP_FreeList(pList);
+    }
+}
+
+} // namespace

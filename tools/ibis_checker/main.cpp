@@ -1,0 +1,126 @@
+/*
+ * ibis_checker - checks IBIS component (.ibs), package (.pkg), board
+ * (.ebd) and algorithmic-model parameter (.ami) files and prints what the
+ * checker reports: the compatibility banner, every message, the totals.
+ *
+ * The checker's message counters live as long as the process, so each file
+ * of several is checked in a child process of its own: every file's totals
+ * are its own.
+ */
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "errlog.h"
+#include "ibis.h"
+#include "parse.h"
+
+namespace {
+
+enum ExitStatus { kPassed = 0, kFailed = 1, kUsage = 2 };
+
+const char kUsageText[] =
+    "Usage: ibis_checker [--] FILE...\n"
+    "Checks each IBIS file and prints the checker's messages and totals.\n"
+    "The file type comes from the extension: .ibs component, .pkg package,\n"
+    ".ebd board, .ami algorithmic-model parameter file.\n"
+    "Exit status: 0 when every file passed, 1 when any failed,\n"
+    "2 for a usage error.\n";
+
+struct Extension {
+    const char *szExt;
+    int eType;
+};
+const Extension kExtensions[] = {
+    {".ibs", FILE_IBS}, {".pkg", FILE_PKG}, {".ebd", FILE_EBD}, {".ami", FILE_AMI}};
+
+bool s_sameIgnoringCase(const char *a, const char *b)
+{
+    for (; *a && *b; ++a, ++b) {
+        const char ca = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a - 'A' + 'a') : *a;
+        if (ca != *b)
+            return false;
+    }
+    return *a == *b;
+}
+
+/* The file type of a path's extension, or 0. */
+int s_fileType(const std::string &path)
+{
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || path.find_first_of("/\\", dot) != std::string::npos)
+        return 0;
+    for (const Extension &e : kExtensions)
+        if (s_sameIgnoringCase(path.c_str() + dot, e.szExt))
+            return e.eType;
+    return 0;
+}
+
+/* INIT, PARSE, TEST (when the file was read), FINI: true when the file
+ * passed, i.e. no bug and no error was reported. */
+bool s_checkOne(const std::string &path, int eType)
+{
+    INIT();
+    if (PARSE(path.c_str(), eType))
+        TEST(eType, 0);
+    FINI();
+    fflush(stdout);
+    unsigned long bugs = 0;
+    unsigned long errors = 0;
+    ERRLOG_GetCounts(&bugs, &errors, nullptr);
+    return bugs == 0 && errors == 0;
+}
+
+bool s_checkInChild(const std::string &self, const std::string &path)
+{
+    fflush(stdout);
+    const int status = RunChild(self, {"--", path});
+    if (status < 0)
+        fprintf(stderr, "ibis_checker: could not check %s in a process of its own\n", path.c_str());
+    return status == kPassed;
+}
+
+int s_usageError(const char *szWhy, const char *szWhat)
+{
+    fprintf(stderr, "ibis_checker: %s%s\n%s", szWhy, szWhat, kUsageText);
+    return kUsage;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::vector<std::string> files;
+    bool bOptions = true;
+    for (int i = 1; i < argc; ++i) {
+        const char *arg = argv[i];
+        if (bOptions && strcmp(arg, "--") == 0) {
+            bOptions = false;
+        } else if (bOptions && (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0)) {
+            fputs(kUsageText, stdout);
+            return kPassed;
+        } else if (bOptions && arg[0] == '-' && arg[1] != '\0') {
+            return s_usageError("unknown option ", arg);
+        } else {
+            files.push_back(arg);
+        }
+    }
+    if (files.empty())
+        return s_usageError("no file given", "");
+    for (const std::string &f : files)
+        if (!s_fileType(f))
+            return s_usageError("unknown file type: ", f.c_str());
+    if (files.size() == 1)
+        return s_checkOne(files[0], s_fileType(files[0])) ? kPassed : kFailed;
+    const std::string self = SelfExecutablePath();
+    if (self.empty()) {
+        fprintf(stderr, "ibis_checker: cannot find its own executable\n");
+        return kFailed;
+    }
+    bool bAllPassed = true;
+    for (const std::string &f : files)
+        bAllPassed = s_checkInChild(self, f) && bAllPassed;
+    return bAllPassed ? kPassed : kFailed;
+}

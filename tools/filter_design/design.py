@@ -345,7 +345,6 @@ class Family:
     over DC, blended by where a row's boost lies between theirs."""
 
     def __init__(self, model, ends):
-        self.model = model
         self.key = "gain_6ghz_db" if model == "frl" else "boost_3ghz_db"
         self.ends = []
         for row in ends:

@@ -1,0 +1,85 @@
+/*
+ * pkglist.cpp - listing the package files of a directory.
+ *
+ * The names and their order are those of the platform's plain listing of
+ * "<dir>*.pkg" ("ls" on Linux, "dir /b /l" on Windows), so the search reads
+ * the same files in the same order as a listing command would give them.
+ */
+#include "pkglist.h"
+
+#include <algorithm>
+#include <cstring>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <dirent.h>
+#include <sys/stat.h>
+#endif
+
+
+#ifdef _WIN32
+
+namespace {
+
+char s_lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool s_lessIgnoringCase(const std::string &a, const std::string &b)
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char x, char y) {
+                                            return static_cast<unsigned char>(s_lower(x)) <
+                                                   static_cast<unsigned char>(s_lower(y));
+                                        });
+}
+
+} // namespace
+
+std::vector<std::string> PKGLIST_PackageFiles(const char *szDir)
+{
+    std::vector<std::string> names;
+    const std::string pattern = std::string(szDir ? szDir : "") + "*.pkg";
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA(pattern.c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE)
+        return names;
+    const DWORD skipped = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    do {
+        if (found.dwFileAttributes & skipped)
+            continue;
+        std::string name = found.cFileName;
+        std::transform(name.begin(), name.end(), name.begin(), s_lower);
+        names.push_back(name);
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+    std::sort(names.begin(), names.end(), s_lessIgnoringCase);
+    return names;
+}
+
+#else
+
+std::vector<std::string> PKGLIST_PackageFiles(const char *szDir)
+{
+    std::vector<std::string> names;
+    const std::string dir = (szDir && *szDir) ? szDir : "./";
+    DIR *d = opendir(dir.c_str());
+    if (!d)
+        return names;
+    while (const dirent *e = readdir(d)) {
+        const size_t len = strlen(e->d_name);
+        if (e->d_name[0] == '.' || len < 4 || strcmp(e->d_name + len - 4, ".pkg") != 0)
+            continue;
+        struct stat st;
+        if (lstat((dir + (dir.back() == '/' ? "" : "/") + e->d_name).c_str(), &st) == 0 &&
+            S_ISREG(st.st_mode))
+            names.push_back(e->d_name);
+    }
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+#endif

@@ -1,0 +1,575 @@
+// End-to-end tests of the TMDS redriver library through its IBIS-AMI entry
+// points. Expected values come from the model's data sheet tables (swing
+// gains per variant, limiter constants, the equaliser filters' DC gains),
+// read here independently of the netlist.
+#include "TmdsHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace TmdsTest;
+
+namespace {
+
+const char* const kParameterNames[] = {"CTLE_SEL", "EQ", "VOD", "SLEW_3G", "SLEW_6G", "TERM"};
+
+std::string Warning(const std::string& name)
+{
+    return "The IBIS-AMI model, Redriver_TMDS_Signal_Path, is unable to initialize the parameter " + name +
+           " from the AMI_Init arguments.  The model will use the default setting. ";
+}
+
+const std::string kSetupText = "Error occurred in Redriver_TMDS_Signal_Path::Setup(). ";
+
+// The model's output for a constant input once every filter has settled.
+double SteadyLevel(const Params& params, double x, int samplesPerBit = 16)
+{
+    Instance model(Text(params), samplesPerBit);
+    if (model.InitStatus() != 1) {
+        ADD_FAILURE() << "AMI_Init failed for " << Text(params);
+        return 0.0;
+    }
+    const std::vector<double> out = model.Process(std::vector<double>(600 * static_cast<size_t>(samplesPerBit), x));
+    const double last = out.back();
+    EXPECT_NEAR(out[out.size() - 200], last, 1e-12 * std::fabs(last) + 1e-300) << "not settled: " << Text(params);
+    return last;
+}
+
+// ---- The transmit variants as the data sheet gives them ----
+
+struct Variant {
+    int number;
+    const char* ctleSel;  // rate class: 0 3G, 1 6G
+    const char* term;     // a TERM value that selects the termination
+    const char* slewParameter;
+    double gain1, gain3, gain5;  // tx_gain_1, tx_gain_3, tx_gain_5
+};
+
+const Variant kVariants[] = {
+    {1, "0", "0", "SLEW_3G", 2.12, 2.28, 2.46},     {2, "1", "0", "SLEW_3G", 2.17, 2.34, 2.5},
+    {3, "0", "1", "SLEW_3G", 1.833, 1.9516, 2.0967}, {4, "1", "1", "SLEW_3G", 1.86, 2.0, 2.14},
+    {5, "0", "2", "SLEW_6G", 1.84, 1.98, 2.12},     {6, "1", "3", "SLEW_6G", 1.866, 2.0136, 2.155},
+};
+
+Params Select(const Variant& v, const Params& more = {})
+{
+    Params p = With({{"CTLE_SEL", v.ctleSel}, {"TERM", v.term}});
+    for (const auto& [name, value] : more) {
+        p[name] = value;
+    }
+    return p;
+}
+
+// The eight swing levels: 1, 3 and 5 given, 2 and 4 midway, 0, 6 and 7 one
+// step further out.
+std::vector<double> SwingLevels(const Variant& v)
+{
+    const double g2 = (v.gain1 + v.gain3) / 2.0;
+    const double g4 = (v.gain3 + v.gain5) / 2.0;
+    const double g6 = v.gain5 + (v.gain5 - g4);
+    return {v.gain1 - (g2 - v.gain1), v.gain1, g2, v.gain3, g4, v.gain5, g6, g6 + (g6 - v.gain5)};
+}
+
+// DC gains of the equaliser filters S0 to S15: bank Subnetwork1 (CTLE_SEL 0)
+// and bank CTLE_Nom_SIIR (CTLE_SEL 1), given to three decimals.
+const double kDcGain[2][16] = {
+    {0.657, 0.654, 0.652, 0.651, 0.652, 0.650, 0.642, 0.624, 0.652, 0.644, 0.641, 0.639, 0.649, 0.628, 0.629, 0.640},
+    {0.650, 0.650, 0.653, 0.653, 0.653, 0.652, 0.654, 0.649, 0.658, 0.652, 0.646, 0.647, 0.642, 0.648, 0.638, 0.636},
+};
+
+// The receive path's output y for a constant input, recovered from the model's
+// output: the transmit limiter gives 0.275 tanh(15 y), and the plateau (y at
+// its saturation) measures the rest of the transmit path's gain.
+double ReceiveOutput(const Params& p, double x)
+{
+    const double plateau = SteadyLevel(p, 10.0);
+    return std::atanh(SteadyLevel(p, x) / plateau) / 15.0;
+}
+
+} // namespace
+
+// ---- Parameters and messages ----
+
+TEST(TmdsParameters, EmptyOrUnparsableStringWarnsSixTimesInTableOrder)
+{
+    std::string expected;
+    for (const char* name : kParameterNames) {
+        expected += Warning(name);
+    }
+    for (const char* text : {"", "(Redriver_TMDS_Signal_Path)", "(not parsable", "(Other_Model (EQ 3))"}) {
+        Instance model(text);
+        EXPECT_EQ(model.InitStatus(), 1) << text;
+        EXPECT_EQ(model.Message(), expected) << text;
+    }
+    // The defaults are those the model then runs with.
+    const std::vector<double> in = Stimulus(3000, 16);
+    Instance defaulted("");
+    Instance explicitDefaults(Text(With({})));
+    EXPECT_EQ(explicitDefaults.Message(), "");
+    EXPECT_EQ(defaulted.Process(in), explicitDefaults.Process(in));
+}
+
+TEST(TmdsParameters, OnlyEqGivenWarnsForTheOtherFiveInOrder)
+{
+    Instance model("(Redriver_TMDS_Signal_Path (EQ 7))");
+    EXPECT_EQ(model.InitStatus(), 1);
+    EXPECT_EQ(model.Message(),
+              Warning("CTLE_SEL") + Warning("VOD") + Warning("SLEW_3G") + Warning("SLEW_6G") + Warning("TERM"));
+    const std::vector<double> in = Stimulus(2000, 16, 2);
+    Instance reference(Text(With({{"EQ", "7"}})));
+    EXPECT_EQ(model.Process(in), reference.Process(in));
+}
+
+TEST(TmdsParameters, EachMissingOrNonNumericParameterWarnsAlone)
+{
+    for (const char* name : kParameterNames) {
+        Params missing = With({});
+        missing.erase(name);
+        for (const Params& p : {missing, With({{name, "\"1\""}}), With({{name, "one"}})}) {
+            Instance model(Text(p));
+            EXPECT_EQ(model.InitStatus(), 1) << Text(p);
+            EXPECT_EQ(model.Message(), Warning(name)) << Text(p);
+        }
+    }
+}
+
+namespace {
+
+const std::string kHead = "Control input signal value is equal to ";
+
+std::string RangeText(const std::string& control, int inputs)
+{
+    return kHead + control + ".  There are " + std::to_string(inputs) +
+           " inputs connected.  The valid control input range is [0," + std::to_string(inputs - 1) + "].";
+}
+
+// Runs one block on a model whose parameters lie outside their range: the
+// call fails at its first sample, keeps the block as given, and the failing
+// multiplexers post their texts.
+std::vector<std::string> FailingBlockTexts(Instance& model)
+{
+    const std::vector<double> in = {0.25, -0.5, 0.75};
+    std::vector<double> wave = in;
+    StderrCapture err;
+    EXPECT_EQ(model.GetWave(wave), 0);
+    EXPECT_EQ(wave, in);
+    return Lines(err.Text());
+}
+
+} // namespace
+
+TEST(TmdsParameters, OutOfRangeValuePassesInitAndFailsEveryGetWave)
+{
+    struct Case {
+        Params params;
+        std::string text;  // the multiplexer's message
+        size_t count;      // multiplexers that fail in each Run
+    };
+    const Case cases[] = {
+        {With({{"CTLE_SEL", "1.5"}}), RangeText("2", 2), 5},
+        {With({{"CTLE_SEL", "-0.5"}}), RangeText("-1", 2), 5},
+        {With({{"EQ", "15.5"}}), RangeText("16", 16), 2},
+        {With({{"EQ", "-0.5"}}), RangeText("-1", 16), 2},
+        {With({{"EQ", "1e12"}}), RangeText("2147483647", 16), 2},
+        {With({{"EQ", "-1e12"}}), RangeText("-2147483648", 16), 2},
+        {With({{"VOD", "7.5"}}), RangeText("8", 8), 6},
+        {With({{"VOD", "-0.5"}}), RangeText("-1", 8), 6},
+        {With({{"SLEW_3G", "1.5"}}), RangeText("-1", 3), 4},
+        {With({{"SLEW_3G", "4.5"}}), RangeText("3", 3), 4},
+        // Every variant runs, so a slew the termination does not use fails too.
+        {With({{"SLEW_3G", "1.5"}, {"TERM", "2"}}), RangeText("-1", 3), 4},
+        {With({{"SLEW_6G", "2.5"}}), RangeText("-1", 3), 2},
+        {With({{"SLEW_6G", "5.5"}, {"TERM", "0"}}), RangeText("3", 3), 2},
+        {With({{"TERM", "3.5"}}), RangeText("4", 4), 1},
+        {With({{"TERM", "-0.5"}}), RangeText("-1", 4), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Text(c.params));
+        Instance model(Text(c.params));
+        EXPECT_EQ(model.InitStatus(), 1);
+        EXPECT_EQ(model.Message(), "");
+        for (int call = 0; call < 2; ++call) {
+            EXPECT_EQ(FailingBlockTexts(model), std::vector<std::string>(c.count, c.text));
+        }
+    }
+}
+
+// The multiplexers post in the order they run: both equaliser banks, then the
+// six swing stages, then the termination selector.
+TEST(TmdsParameters, SeveralOutOfRangeValuesReportInRunOrder)
+{
+    Instance model(Text(With({{"TERM", "4"}, {"VOD", "9"}, {"EQ", "16"}})));
+    ASSERT_EQ(model.InitStatus(), 1);
+    std::vector<std::string> expected(2, RangeText("16", 16));
+    expected.insert(expected.end(), 6, RangeText("9", 8));
+    expected.push_back(RangeText("4", 4));
+    EXPECT_EQ(FailingBlockTexts(model), expected);
+}
+
+// ---- Timing ----
+
+TEST(TmdsTiming, SamplesPerBitBelowTheJitterLatencyFailInit)
+{
+    const std::string latency =
+        "Latency must be lager than or equal to 0 and smaller than or equal to SamplesPerBit / 2.";
+    struct Case {
+        int samplesPerBit;
+        long status;
+        std::vector<std::string> stderrLines;
+    };
+    std::vector<std::string> one(19, "NumTaps must be >=3");
+    one.push_back("SamplesPerBit must be larger than or equal to 4.");
+    const Case cases[] = {
+        {16, 1, {}},
+        {15, 0, {latency}},
+        {4, 0, {latency}},
+        {3, 0, {"SamplesPerBit must be larger than or equal to 4."}},
+        {1, 0, one},
+        {256, 1, std::vector<std::string>(19, "NumTaps is >256, simulation speed may be slow")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.samplesPerBit);
+        StderrCapture err;
+        Instance model(Text(With({})), c.samplesPerBit);
+        EXPECT_EQ(model.InitStatus(), c.status);
+        EXPECT_TRUE(model.HandleSet());
+        EXPECT_EQ(model.Message(), c.status == 1 ? "" : kSetupText);
+        EXPECT_EQ(Lines(err.Text()), c.stderrLines);
+        // A failed instance runs nothing and keeps the block.
+        const std::vector<double> in(static_cast<size_t>(c.samplesPerBit) * 4, 0.5);
+        std::vector<double> wave = in;
+        EXPECT_EQ(model.GetWave(wave), c.status);
+        if (c.status == 0) {
+            EXPECT_EQ(wave, in);
+        }
+    }
+}
+
+TEST(TmdsTiming, RatioRoundsHalvesUp)
+{
+    Instance up(Text(With({})), kBitTime / 15.5, kBitTime);
+    EXPECT_EQ(up.InitStatus(), 1);
+    StderrCapture err;
+    Instance down(Text(With({})), kBitTime / 15.49, kBitTime);
+    EXPECT_EQ(down.InitStatus(), 0);
+    EXPECT_EQ(down.Message(), kSetupText);
+    EXPECT_TRUE(down.HandleSet());
+}
+
+TEST(TmdsTiming, SamplesPerBitNeedNotBeAPowerOfTwo)
+{
+    const Params p = With({});
+    const double reference = ReceiveOutput(p, 0.04);
+    for (int spb : {20, 24, 48}) {
+        StderrCapture err;
+        Instance model(Text(p), spb);
+        EXPECT_EQ(model.InitStatus(), 1) << spb;
+        EXPECT_EQ(err.Text(), "") << spb;
+        // The equaliser's DC gain does not depend on the sample rate.
+        EXPECT_NEAR(std::atanh(SteadyLevel(p, 0.04, spb) / SteadyLevel(p, 10.0, spb)) / 15.0 / reference, 1.0,
+                    1e-9)
+            << spb;
+    }
+}
+
+// ---- Selection ----
+
+TEST(TmdsSelection, ParametersSelectAsRoundedHalvesAwayFromZero)
+{
+    struct Pair {
+        Params a;
+        Params b;
+        bool same;
+    };
+    const Pair cases[] = {
+        {With({{"EQ", "15"}}), With({{"EQ", "15.49"}}), true},
+        {With({{"EQ", "0"}}), With({{"EQ", "-0.4"}}), true},
+        {With({{"EQ", "7"}}), With({{"EQ", "6.6"}}), true},
+        {With({{"EQ", "7"}}), With({{"EQ", "6.5"}}), true},
+        {With({{"EQ", "6"}}), With({{"EQ", "7"}}), false},
+        {With({{"CTLE_SEL", "1"}}), With({{"CTLE_SEL", "0.5"}}), true},
+        {With({{"CTLE_SEL", "0"}}), With({{"CTLE_SEL", "1"}}), false},
+        {With({{"VOD", "7"}}), With({{"VOD", "7.49"}}), true},
+        {With({{"VOD", "0"}}), With({{"VOD", "-0.49"}}), true},
+        {With({{"VOD", "3"}}), With({{"VOD", "4"}}), false},
+        {With({{"TERM", "0"}, {"SLEW_3G", "2"}}), With({{"TERM", "0"}, {"SLEW_3G", "1.51"}}), true},
+        {With({{"TERM", "0"}, {"SLEW_3G", "4"}}), With({{"TERM", "0"}, {"SLEW_3G", "3.5"}}), true},
+        {With({{"TERM", "0"}, {"SLEW_3G", "3"}}), With({{"TERM", "0"}, {"SLEW_3G", "3.49"}}), true},
+        {With({{"TERM", "0"}, {"SLEW_3G", "3"}}), With({{"TERM", "0"}, {"SLEW_3G", "4"}}), false},
+        {With({{"SLEW_6G", "5"}}), With({{"SLEW_6G", "4.5"}}), true},
+        {With({{"SLEW_6G", "3"}}), With({{"SLEW_6G", "2.51"}}), true},
+        {With({{"SLEW_6G", "3"}}), With({{"SLEW_6G", "4"}}), false},
+        {With({{"TERM", "1"}}), With({{"TERM", "0.5"}}), true},
+        // A slew setting reaches only the variants of its own terminations.
+        {With({{"TERM", "0"}, {"SLEW_6G", "3"}}), With({{"TERM", "0"}, {"SLEW_6G", "5"}}), true},
+        {With({{"TERM", "1"}, {"SLEW_6G", "3"}}), With({{"TERM", "1"}, {"SLEW_6G", "5"}}), true},
+        {With({{"TERM", "2"}, {"SLEW_3G", "2"}}), With({{"TERM", "2"}, {"SLEW_3G", "4"}}), true},
+    };
+    const std::vector<double> in = Stimulus(2000, 16, 7);
+    for (const Pair& c : cases) {
+        SCOPED_TRACE(Text(c.a) + " vs " + Text(c.b));
+        Instance a(Text(c.a));
+        Instance b(Text(c.b));
+        EXPECT_EQ(a.Process(in) == b.Process(in), c.same);
+    }
+}
+
+// TERM 2 and 3 pass two multiplexers that receive copies of the same two
+// variants under the same control; the six variants all differ.
+TEST(TmdsSelection, Term2And3AreBitIdenticalAndTheSixVariantsDiffer)
+{
+    const std::vector<double> in = Stimulus(3000, 16, 9);
+    std::vector<std::vector<double>> outputs;
+    for (const char* ctleSel : {"0", "1"}) {
+        std::vector<double> byTerm[4];
+        for (int term = 0; term < 4; ++term) {
+            Instance model(Text(With({{"CTLE_SEL", ctleSel}, {"TERM", std::to_string(term)}})));
+            byTerm[term] = model.Process(in);
+        }
+        EXPECT_EQ(byTerm[2], byTerm[3]) << "CTLE_SEL " << ctleSel;
+        outputs.insert(outputs.end(), byTerm, byTerm + 3);
+    }
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        for (size_t j = i + 1; j < outputs.size(); ++j) {
+            EXPECT_NE(outputs[i], outputs[j]) << i << " " << j;
+        }
+    }
+}
+
+// ---- Steady-state levels for constant inputs ----
+
+// A saturating input drives both limiters onto their plateaus: the level no
+// longer depends on the input, and the swing gains form the VOD ladder.
+TEST(TmdsLevels, VodLadderFollowsTheSwingGainsOfEachVariant)
+{
+    // The data sheet's ladder of variant 1.
+    const std::vector<double> variant1 = {2.04, 2.12, 2.2, 2.28, 2.37, 2.46, 2.55, 2.64};
+    const std::vector<double> computed = SwingLevels(kVariants[0]);
+    for (size_t k = 0; k < 8; ++k) {
+        EXPECT_NEAR(computed[k], variant1[k], 1e-12) << k;
+    }
+    for (const Variant& v : kVariants) {
+        SCOPED_TRACE(v.number);
+        const std::vector<double> gains = SwingLevels(v);
+        const double reference = SteadyLevel(Select(v), 10.0);
+        for (int k = 0; k < 8; ++k) {
+            const double level = SteadyLevel(Select(v, {{"VOD", std::to_string(k)}}), 10.0);
+            EXPECT_NEAR(level / reference, gains[k] / gains[3], 1e-12) << "VOD " << k;
+        }
+    }
+}
+
+// The plateau is 0.275 times the swing gain times the slew filter's DC gain.
+// The 100-ohm variants' slew filters are fast enough for their taps to hold
+// the whole response, so their DC gain is one to within the design's
+// truncation; the slower ones lose part of it.
+TEST(TmdsLevels, PlateauIsTheTransmitLimiterTimesTheSwingGain)
+{
+    for (const Variant& v : kVariants) {
+        SCOPED_TRACE(v.number);
+        const double plateau = SteadyLevel(Select(v), 10.0);
+        if (v.number >= 5) {
+            EXPECT_NEAR(plateau / (0.275 * v.gain3), 1.0, 2e-3);
+        }
+        EXPECT_NEAR(SteadyLevel(Select(v), 1000.0) / plateau, 1.0, 1e-12);
+        EXPECT_EQ(SteadyLevel(Select(v), -10.0), -plateau);
+    }
+}
+
+// Through the receive limiter 0.8584 tanh(1.577 g x), with g the selected
+// filter's DC gain: recovered for every filter of both banks.
+TEST(TmdsLevels, EqualiserDcGainsFollowTheirTable)
+{
+    for (int bank = 0; bank < 2; ++bank) {
+        for (int k = 0; k < 16; ++k) {
+            const Params p = With({{"CTLE_SEL", std::to_string(bank)}, {"EQ", std::to_string(k)}});
+            for (double x : {0.04, 0.1}) {
+                const double y = ReceiveOutput(p, x);
+                const double g = std::atanh(y / 0.8584) / (1.577 * x);
+                EXPECT_NEAR(g, kDcGain[bank][k], 6e-4) << "CTLE_SEL " << bank << " EQ " << k << " x " << x;
+            }
+        }
+    }
+}
+
+// A larger slew setting picks a faster Bessel low-pass: after a step the
+// output reaches its level sooner.
+TEST(TmdsLevels, SlewSettingsOrderTheRiseTime)
+{
+    for (const Variant& v : kVariants) {
+        SCOPED_TRACE(v.number);
+        const bool sixG = std::string(v.slewParameter) == "SLEW_6G";
+        double previous = 0.0;
+        for (int setting = sixG ? 3 : 2; setting <= (sixG ? 5 : 4); ++setting) {
+            Instance model(Text(Select(v, {{v.slewParameter, std::to_string(setting)}})));
+            std::vector<double> wave(1000, 0.0);
+            std::fill(wave.begin() + 500, wave.end(), 10.0);
+            const std::vector<double> out = model.Process(wave);
+            double area = 0.0;  // the step response, normalised, over the rise
+            for (size_t i = 500; i < 580; ++i) {
+                area += out[i] / out.back();
+            }
+            EXPECT_GT(area, previous) << v.slewParameter << " " << setting;
+            previous = area;
+        }
+    }
+}
+
+// ---- Streaming, jitter and symmetry ----
+
+TEST(TmdsStreaming, TwoBlocksGiveTheOutputOfOneBlock)
+{
+    const std::vector<double> in = Stimulus(4000, 16, 3);
+    for (const Params& p : {With({}), With({{"CTLE_SEL", "1"}, {"EQ", "0"}, {"TERM", "0"}}),
+                            With({{"VOD", "7"}, {"TERM", "1"}, {"SLEW_3G", "2"}})}) {
+        Instance whole(Text(p));
+        const std::vector<double> expected = whole.Process(in);
+        for (size_t split : {size_t{1}, size_t{100}, size_t{2345}}) {
+            Instance parts(Text(p));
+            std::vector<double> first(in.begin(), in.begin() + static_cast<long>(split));
+            std::vector<double> second(in.begin() + static_cast<long>(split), in.end());
+            std::vector<double> out = parts.Process(first);
+            const std::vector<double> rest = parts.Process(second);
+            out.insert(out.end(), rest.begin(), rest.end());
+            EXPECT_EQ(out, expected) << Text(p) << " split " << split;
+        }
+        // An empty block changes nothing and writes no clock time.
+        std::vector<double> none;
+        Instance empty(Text(p));
+        EXPECT_EQ(empty.GetWave(none), 1);
+        EXPECT_EQ(empty.ClockTimes(), std::vector<double>(1, 0.0));
+        EXPECT_EQ(empty.Process(in), expected);
+    }
+}
+
+TEST(TmdsStreaming, ClockTimesHoldOnlyTheEndMarker)
+{
+    Instance model(Text(With({})));
+    std::vector<double> wave = Stimulus(64, 16);
+    ASSERT_EQ(model.GetWave(wave), 1);
+    std::vector<double> expected(65, 0.0);
+    expected[0] = -1.0;
+    EXPECT_EQ(model.ClockTimes(), expected);
+}
+
+// Both jitter sources are seeded alike in every instance: two instances fed
+// alternately, and an instance opened after another was closed, give the
+// same samples.
+TEST(TmdsJitter, SameInEveryInstance)
+{
+    const std::vector<double> in = Stimulus(6000, 16, 4);
+    std::vector<double> first;
+    {
+        Instance a(Text(With({})));
+        Instance b(Text(With({})));
+        std::vector<double> outA;
+        std::vector<double> outB;
+        for (size_t start = 0; start < in.size(); start += 1000) {
+            std::vector<double> block(in.begin() + static_cast<long>(start),
+                                      in.begin() + static_cast<long>(start + 1000));
+            const std::vector<double> ya = a.Process(block);
+            const std::vector<double> yb = b.Process(block);
+            outA.insert(outA.end(), ya.begin(), ya.end());
+            outB.insert(outB.end(), yb.begin(), yb.end());
+        }
+        EXPECT_EQ(outA, outB);
+        first = outA;
+    }
+    Instance later(Text(With({})));
+    EXPECT_EQ(later.Process(in), first);
+}
+
+// A clock pattern repeats every two bits at the input; the jitter moves the
+// output's edges from one period to the next.
+TEST(TmdsJitter, MovesTheEdgesFromBitToBit)
+{
+    std::vector<double> in(16 * 400);
+    for (size_t i = 0; i < in.size(); ++i) {
+        in[i] = (i / 16) % 2 == 0 ? 0.05 : -0.05;
+    }
+    Instance model(Text(With({})));
+    const std::vector<double> out = model.Process(in);
+    double largest = 0.0;
+    for (size_t i = 16 * 200; i < out.size(); ++i) {
+        largest = std::max(largest, std::fabs(out[i] - out[i - 32]));
+    }
+    EXPECT_GT(largest, 1e-4);
+}
+
+TEST(TmdsStreaming, ZeroInGivesZeroOutAndNegatedInGivesNegatedOut)
+{
+    const std::vector<double> in = Stimulus(3000, 16, 5);
+    std::vector<double> negated = in;
+    for (double& v : negated) {
+        v = -v;
+    }
+    for (const Params& p : {With({}), With({{"CTLE_SEL", "1"}, {"TERM", "1"}, {"VOD", "0"}})}) {
+        SCOPED_TRACE(Text(p));
+        Instance zero(Text(p));
+        EXPECT_EQ(zero.Process(std::vector<double>(3000, 0.0)), std::vector<double>(3000, 0.0));
+        Instance plus(Text(p));
+        Instance minus(Text(p));
+        const std::vector<double> y = plus.Process(in);
+        const std::vector<double> z = minus.Process(negated);
+        for (size_t i = 0; i < y.size(); ++i) {
+            ASSERT_EQ(z[i], -y[i]) << "sample " << i;
+        }
+    }
+}
+
+// ---- The same output in every run and on every platform ----
+
+namespace {
+
+const Params kReferenceConfigs[] = {
+    With({}),
+    With({{"CTLE_SEL", "1"}, {"EQ", "0"}, {"TERM", "0"}, {"SLEW_3G", "2"}}),
+    With({{"EQ", "7"}, {"VOD", "7"}, {"TERM", "1"}, {"SLEW_3G", "4"}}),
+    With({{"CTLE_SEL", "1"}, {"EQ", "12"}, {"VOD", "0"}, {"SLEW_6G", "5"}}),
+};
+constexpr size_t kReferenceSamples = 1600;
+const char* const kReferencePath = "data/tmds_reference.txt";
+
+} // namespace
+
+// The reference was produced by this test on Linux (TMDS_WRITE_REFERENCE=1);
+// every run on every build must reproduce it, jitter included, within a few
+// units of rounding.
+TEST(TmdsPlatform, OutputMatchesTheReference)
+{
+    const std::vector<double> in = Stimulus(kReferenceSamples, 16, 11);
+    if (std::getenv("TMDS_WRITE_REFERENCE") != nullptr) {
+        std::ofstream out(kReferencePath);
+        out.precision(17);
+        for (const Params& p : kReferenceConfigs) {
+            Instance model(Text(p));
+            out << Text(p) << "\n";
+            for (double v : model.Process(in)) {
+                out << v << "\n";
+            }
+        }
+        GTEST_SKIP() << "reference written to " << kReferencePath;
+    }
+    std::ifstream file(kReferencePath);
+    ASSERT_TRUE(file.good()) << kReferencePath;
+    for (const Params& p : kReferenceConfigs) {
+        std::string header;
+        std::getline(file, header);
+        ASSERT_EQ(header, Text(p));
+        Instance model(Text(p));
+        const std::vector<double> out = model.Process(in);
+        double worst = 0.0;
+        for (double v : out) {
+            std::string line;
+            std::getline(file, line);
+            worst = std::max(worst, std::fabs(v - std::stod(line)));
+        }
+        EXPECT_LT(worst, 1e-12) << Text(p);
+    }
+}

@@ -4,6 +4,7 @@
  * totals) and its exit status; several files in one run; usage errors.
  */
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,6 +57,14 @@ std::string s_expected(const std::string &file)
     return text.str();
 }
 
+/* Reports that name a source line of the checker itself do not depend on
+ * where that line stands: "IbisParser/x.cpp:123:" reads "IbisParser/x.cpp:N:". */
+std::string s_withoutSourceLines(const std::string &report)
+{
+    static const std::regex site(R"((IbisParser/\w+\.cpp):\d+:)");
+    return std::regex_replace(report, site, "$1:N:");
+}
+
 struct FixtureCase {
     const char *file;
     int status;
@@ -78,6 +87,7 @@ const FixtureCase kFixtures[] = {
     {"gates.pkg", 1},
     {"gates.ebd", 1},
     {"gates21.ebd", 1},
+    {"remap21.ebd", 1}, /* [Number Of Pins] of a board: a code 2.x serves no module for */
     /* the header's rules per version */
     {"hdr21.ibs", 1},
     {"hdr42.ibs", 1},
@@ -91,7 +101,7 @@ TEST_P(CheckerFixture, PrintsTheCompleteReport)
 {
     const FixtureCase &c = GetParam();
     const CheckerRun run = s_runChecker({c.file});
-    EXPECT_EQ(run.output, s_expected(c.file));
+    EXPECT_EQ(s_withoutSourceLines(run.output), s_expected(c.file));
     EXPECT_EQ(run.status, c.status);
 }
 

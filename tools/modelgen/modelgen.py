@@ -956,9 +956,11 @@ class Emitter:
         w("bool %s::Initialize()" % m.name)
         w("{")
         w("DeleteBuffers();", 1)
+        w("// Zeroed: a multiplexer that fails before it ever succeeded leaves its", 1)
+        w("// output connection unwritten, and its consumers read it all the same.", 1)
         for c in self.n.connections:
             name = c.member(m)
-            w("%s = new %s[1];" % (name, c.ctype()), 1)
+            w("%s = new %s[1]();" % (name, c.ctype()), 1)
             w("%s.SetBuffer(%s, 1, 1, 0);" % (c.src.expr(), name), 1)
             w("%s.SetBuffer(%s, 1, 1, 0);" % (c.dst.expr(), name), 1)
         w()

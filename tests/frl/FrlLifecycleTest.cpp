@@ -1,0 +1,114 @@
+// The generated model class driven directly, as the entry layer drives it but
+// also through repeated and out-of-order lifecycle calls. Under the
+// sanitizers this shows that connection storage and tap arrays are released
+// exactly once, whatever the sequence.
+#include "Redriver_FRL_Signal_Path.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// A model with its two ports bound to storage of the test's own.
+struct BoundModel {
+    Redriver_FRL_Signal_Path model;
+    double in = 0.0;
+    double out = 0.0;
+
+    BoundModel()
+    {
+        model.rx_in.SetBuffer(&in, 1, 1, 0);
+        model.rx_out.SetBuffer(&out, 1, 1, 0);
+    }
+
+    std::vector<double> Run(const std::vector<double>& samples)
+    {
+        std::vector<double> result;
+        for (double x : samples) {
+            in = x;
+            EXPECT_TRUE(model.Run());
+            result.push_back(out);
+        }
+        return result;
+    }
+};
+
+const std::vector<double> kSamples = {0.5, 0.5, -0.5, 0.25, 1.0, -1.0, 0.0, 0.75, -0.25, 0.5};
+
+} // namespace
+
+TEST(FrlLifecycle, RepeatedCallsReleaseEverythingOnce)
+{
+    using Step = bool (Redriver_FRL_Signal_Path::*)();
+    struct Sequence {
+        const char* what;
+        std::vector<Step> steps;  // each followed by a few samples when it is Initialize
+        bool finalizeAtEnd;
+    };
+    const Step setup = &Redriver_FRL_Signal_Path::Setup;
+    const Step init = &Redriver_FRL_Signal_Path::Initialize;
+    const Step fin = &Redriver_FRL_Signal_Path::Finalize;
+    const Sequence sequences[] = {
+        {"once", {setup, init}, true},
+        {"setup twice", {setup, setup, init}, true},
+        {"initialize twice", {setup, init, init}, true},
+        {"finalize twice", {setup, init, fin}, true},
+        {"cycle twice", {setup, init, fin, setup, init}, true},
+        {"destroyed running", {setup, init}, false},
+        {"destroyed after setup only", {setup}, false},
+        {"finalized without initialize", {setup}, true},
+    };
+    for (const Sequence& s : sequences) {
+        SCOPED_TRACE(s.what);
+        BoundModel m;
+        for (Step step : s.steps) {
+            EXPECT_TRUE((m.model.*step)());
+            if (step == init) {
+                m.Run(kSamples);
+            }
+        }
+        if (s.finalizeAtEnd) {
+            EXPECT_TRUE(m.model.Finalize());
+        }
+    }
+}
+
+TEST(FrlLifecycle, NewCycleOnOneObjectMatchesAFreshObject)
+{
+    BoundModel fresh;
+    ASSERT_TRUE(fresh.model.Setup());
+    ASSERT_TRUE(fresh.model.Initialize());
+    const std::vector<double> expected = fresh.Run(kSamples);
+
+    // Zero input leaves every filter state at zero, so a second cycle starts
+    // from the same state as a fresh object.
+    BoundModel reused;
+    ASSERT_TRUE(reused.model.Setup());
+    ASSERT_TRUE(reused.model.Initialize());
+    reused.Run(std::vector<double>(50, 0.0));
+    ASSERT_TRUE(reused.model.Finalize());
+    ASSERT_TRUE(reused.model.Setup());
+    ASSERT_TRUE(reused.model.Initialize());
+    EXPECT_EQ(reused.Run(kSamples), expected);
+}
+
+TEST(FrlLifecycle, FailedRunStillRunsEveryBlockAndWritesTheOutputPort)
+{
+    BoundModel m;
+    m.model.TXFFE = 8.0;
+    ASSERT_TRUE(m.model.Setup());
+    ASSERT_TRUE(m.model.Initialize());
+    testing::internal::CaptureStderr();
+    m.in = 0.5;
+    m.out = 123.0;
+    EXPECT_FALSE(m.model.Run());
+    const std::string err = testing::internal::GetCapturedStderr();
+    // Both TXFFE multiplexers report; the output port is copied from its
+    // connection whatever the status: here the tree's never-written, zeroed
+    // storage.
+    const std::string text = "Control input signal value is equal to 8.  There are 8 inputs connected.  "
+                             "The valid control input range is [0,7].\n";
+    EXPECT_EQ(err, text + text);
+    EXPECT_EQ(m.out, 0.0);
+}

@@ -117,6 +117,40 @@ TEST(IbisRoot, NoModuleKeepsARecordOfAReleasedTree)
               "ERROR (line    9) - Orphan Data Line.\n");
 }
 
+TEST(HeaderSwitches, AcceptAnyVersionAndAnyFileName)
+{
+    /* switches.ibs: [IBIS Ver] 4.3, a [File Name] that breaks every rule,
+     * then a second [IBIS Ver] 1.1. */
+    const struct {
+        int anyVersion, oneX, anyName;
+        int version;          /* geFileVersion after the file */
+        const char *present;  /* a text the report holds */
+        const char *absent;   /* a text it does not */
+    } cases[] = {
+        {0, 0, 0, 0, "Illegal IBIS_Version '4.3'.", "File Passed"},
+        {0, 0, 0, 0, "Illegal IBIS_Version '1.1'.", "IBIS 5.0"},
+        {0, 1, 0, 1, "File_name 'Not A Name' contains an upper case character 'N'.",
+         "Illegal IBIS_Version '1.1'."},
+        {1, 0, 1, 5, "Checking switches.ibs", "File_name 'Not A Name'"},
+        {1, 0, 1, 5, "Checking switches.ibs", "Illegal IBIS_Version"},
+    };
+    for (const auto &c : cases) {
+        HDR_AllowAnyVersion(c.anyVersion);
+        HDR_Allow1xVersions(c.oneX);
+        HDR_AllowAnyFile_name(c.anyName);
+        geFileVersion = 0;
+        ASSERT_EQ(INIT(), 1);
+        const std::string printed = s_inFixtures([] { PARSE("switches.ibs", FILE_IBS); });
+        CaptureOutput([] { FINI(); });
+        EXPECT_EQ(geFileVersion, c.version) << printed;
+        EXPECT_NE(printed.find(c.present), std::string::npos) << printed;
+        EXPECT_EQ(printed.find(c.absent), std::string::npos) << printed;
+    }
+    HDR_AllowAnyVersion(0);
+    HDR_Allow1xVersions(0);
+    HDR_AllowAnyFile_name(0);
+}
+
 TEST(IbisRoot, ParameterFileTextLosesCommentsLineEndsAndIndentation)
 {
     int result = 0;

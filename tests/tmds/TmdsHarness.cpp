@@ -77,11 +77,16 @@ void Instance::Init(const std::string& parameterText, double sampleInterval, dou
     }
 }
 
-Instance::~Instance()
+Instance::~Instance() { Close(); }
+
+long Instance::Close()
 {
-    if (m_pHandle != nullptr) {
-        Library().Close()(m_pHandle);
+    if (m_pHandle == nullptr) {
+        return 0;
     }
+    const long status = Library().Close()(m_pHandle);
+    m_pHandle = nullptr;
+    return status;
 }
 
 long Instance::GetWave(std::vector<double>& wave)

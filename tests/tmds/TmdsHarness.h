@@ -45,6 +45,8 @@ public:
     const std::vector<double>& ClockTimes() const { return m_vClockTimes; }
     // The model's output for the samples, in one AMI_GetWave.
     std::vector<double> Process(std::vector<double> wave);
+    // AMI_Close now (otherwise the destructor closes); returns its status.
+    long Close();
 
 private:
     void Init(const std::string& parameterText, double sampleInterval, double bitTime);

@@ -178,6 +178,8 @@ TEST(TmdsParameters, OutOfRangeValuePassesInitAndFailsEveryGetWave)
         {With({{"EQ", "-0.5"}}), RangeText("-1", 16), 2},
         {With({{"EQ", "1e12"}}), RangeText("2147483647", 16), 2},
         {With({{"EQ", "-1e12"}}), RangeText("-2147483648", 16), 2},
+        {With({{"EQ", "nan"}}), RangeText("-2147483648", 16), 2},
+        {With({{"EQ", "inf"}}), RangeText("2147483647", 16), 2},
         {With({{"VOD", "7.5"}}), RangeText("8", 8), 6},
         {With({{"VOD", "-0.5"}}), RangeText("-1", 8), 6},
         {With({{"SLEW_3G", "1.5"}}), RangeText("-1", 3), 4},
@@ -248,6 +250,8 @@ TEST(TmdsTiming, SamplesPerBitBelowTheJitterLatencyFailInit)
         if (c.status == 0) {
             EXPECT_EQ(wave, in);
         }
+        // Finalising releases what exists, also after a failed AMI_Init.
+        EXPECT_EQ(model.Close(), 1);
     }
 }
 
@@ -521,6 +525,19 @@ TEST(TmdsStreaming, ZeroInGivesZeroOutAndNegatedInGivesNegatedOut)
             ASSERT_EQ(z[i], -y[i]) << "sample " << i;
         }
     }
+}
+
+// ---- The library ----
+
+// The Linux build leaves the version banner visible to the loading program;
+// the Windows DLL exports the three IBIS-AMI functions only.
+TEST(TmdsLibrary, BannerVisibleOnLinuxOnly)
+{
+#ifdef _WIN32
+    EXPECT_EQ(Library().Banner(), nullptr);
+#else
+    EXPECT_NE(Library().Banner(), nullptr);
+#endif
 }
 
 // ---- The same output in every run and on every platform ----

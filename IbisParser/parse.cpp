@@ -474,17 +474,28 @@ bool s_isDescriptionStart(const char *p)
     return strncmp(p, "Description", 11) == 0;
 }
 
+/* Length and room of gsBuffer while a parameter file is read: the text
+ * grows by doubling, so long files are read in linear time. */
+size_t s_amiLength = 0;
+size_t s_amiRoom = 0;
+
 void s_appendAmiText(const char *szText)
 {
     const size_t add = strlen(szText);
-    const size_t old = gsBuffer ? strlen(gsBuffer) : 0;
-    char *pNew = gsBuffer;
-    if (!CMN_realloc(&pNew, old + add + 1)) {
-        ERRLOG_ErrorNew(922, s_source(), __LINE__);
-        return;
+    if (!gsBuffer || s_amiLength + add + 1 > s_amiRoom) {
+        size_t room = s_amiRoom ? s_amiRoom : 256;
+        while (room < s_amiLength + add + 1)
+            room *= 2;
+        char *pNew = gsBuffer;
+        if (!CMN_realloc(&pNew, room)) {
+            ERRLOG_ErrorNew(922, s_source(), __LINE__);
+            return;
+        }
+        gsBuffer = pNew;
+        s_amiRoom = room;
     }
-    memcpy(pNew + old, szText, add + 1);
-    gsBuffer = pNew;
+    memcpy(gsBuffer + s_amiLength, szText, add + 1);
+    s_amiLength += add;
 }
 
 void s_readAmiLines(FILE *fp)
@@ -519,6 +530,8 @@ int s_parseAmiFile(const char *szPath)
      * released here rather than lost. */
     if (gsBuffer)
         CMN_freeSetNull(&gsBuffer);
+    s_amiLength = 0;
+    s_amiRoom = 0;
     const int bSavedLength = gbAllowAnyLineLength;
     gbAllowAnyLineLength = 1;
     FILE *fp = nullptr;

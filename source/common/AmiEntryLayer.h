@@ -108,8 +108,15 @@ namespace Detail {
 // Largest samples-per-bit count: the count is an int.
 constexpr double kSamplesPerBitLimit = 2147483648.0;
 
+// %g, with the same words for the non-finite values on every platform.
 inline std::string FormatNumber(double value)
 {
+    if (std::isnan(value)) {
+        return "nan";
+    }
+    if (std::isinf(value)) {
+        return value < 0.0 ? "-inf" : "inf";
+    }
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);
     return text;

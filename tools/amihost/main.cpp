@@ -36,6 +36,7 @@ const char* const kUsage =
     "  --block N               samples per AMI_GetWave call (default 1024)\n"
     "  --out FILE              output samples (default: standard output)\n"
     "  --banner                call the version banner first (Linux builds)\n"
+    "  --help                  this text\n"
     "Exit status: 0 when every call returned 1, 1 when a call returned 0,\n"
     "2 for a usage, file or loading problem.\n";
 
@@ -44,6 +45,7 @@ const char* const kUsage =
 const int kMaxStimulusSamplesPerBit = 4096;
 
 struct Options {
+    bool help = false;
     std::string library;
     std::string params;
     double bitTime = 1e-10;
@@ -96,6 +98,10 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error)
 {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--help") {
+            o.help = true;
+            return true;
+        }
         if (arg == "--banner") {
             o.banner = true;
         } else if (arg.rfind("--", 0) == 0) {
@@ -286,6 +292,10 @@ int main(int argc, char** argv)
     if (!ParseOptions(argc, argv, options, error)) {
         std::fprintf(stderr, "amihost: %s\n%s", error.c_str(), kUsage);
         return 2;
+    }
+    if (options.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
     }
     AmiLibrary lib(options.library);
     if (!lib.IsLoaded()) {

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The main command: installs what a fresh machine lacks, builds the Linux and
+# Windows trees, and runs the host program (amihost) on a model library in
+# both: natively on the .so and under wine on the .dll. The FRL model is the
+# one shown when it has been built, the pass-through model otherwise.
+# Output samples land in build/demo/ and build-windows/demo/.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+bash "$ROOT/scripts/install-deps.sh"
+build_linux
+build_windows
+prepare_wine
+
+# 16 samples per bit at 10 Gb/s: enough for every model.
+BIT_TIME=1e-10
+SAMPLE_INTERVAL=6.25e-12
+
+pick_model() {
+  local m
+  for m in frl_model thru_model; do
+    if [ -f "$ROOT/build/lib/$m.so" ] && [ -f "$ROOT/build-windows/lib/$m.dll" ]; then
+      echo "$m"
+      return
+    fi
+  done
+  echo "no model library was built" >&2
+  exit 1
+}
+
+model=$(pick_model)
+# What each model is fed: a PRBS through AMI_GetWave, or an impulse response
+# with two aggressors through AMI_Init.
+case "$model" in
+  frl_model)
+    args=(--params "(Redriver_FRL_Signal_Path (EQ 8) (GLOBAL_LINR_EN 0) (TX_AC_EN 0) (TXFFE 0) (VOD 3) (SLEW_8G10G12G 7))"
+          --prbs 7 --bits 127 --block 1024) ;;
+  *)
+    args=(--params "(Thru)" --row-size 64 --aggressors 2) ;;
+esac
+common=(--bit-time "$BIT_TIME" --sample-interval "$SAMPLE_INTERVAL" "${args[@]}")
+mkdir -p "$ROOT/build/demo" "$ROOT/build-windows/demo"
+
+status=0
+echo "== Linux: $model.so"
+"$ROOT/build/bin/amihost" "$ROOT/build/lib/$model.so" --banner "${common[@]}" \
+  --out "$ROOT/build/demo/$model.txt" || status=$?
+echo "== Windows under wine: $model.dll"
+wine "$ROOT/build-windows/bin/amihost.exe" "$ROOT/build-windows/lib/$model.dll" "${common[@]}" \
+  --out "$ROOT/build-windows/demo/$model.txt" || status=$?
+
+echo "== Output samples: build/demo/$model.txt, build-windows/demo/$model.txt ($(wc -l <"$ROOT/build/demo/$model.txt") lines each)"
+head -n 5 "$ROOT/build/demo/$model.txt"
+if diff -q --strip-trailing-cr "$ROOT/build/demo/$model.txt" "$ROOT/build-windows/demo/$model.txt" >/dev/null; then
+  echo "The Linux and Windows libraries gave the same samples."
+else
+  echo "The Linux and Windows libraries gave different samples."
+fi
+exit "$status"

@@ -199,17 +199,13 @@ bool Step(const ModelInfo<Model>& info, Container& c, bool (Model::*operation)()
     return false;
 }
 
-// Points msg at a frozen copy of the message, when there is one. The copy
-// is made before the container is handed out so that nothing can fail after.
-template <class Container>
-void PrepareMessage(Container& c)
-{
-    c.sHandedOutMessage = c.sMessage;
-}
-
+// Hands the instance out, and msg a frozen copy of its message when there is
+// one: later texts go to sMessage only, so what the host holds never moves or
+// changes. Should the copy throw, the instance is still owned here.
 template <class Container>
 void HandOut(std::unique_ptr<Container> c, void** handle, char** msg)
 {
+    c->sHandedOutMessage = c->sMessage;
     if (!c->sHandedOutMessage.empty()) {
         *msg = c->sHandedOutMessage.data();
     }
@@ -283,7 +279,6 @@ long ImpulseInit(const ModelInfo<Model>& info, double* impulse_matrix, long row_
         int samplesPerBit = 0;
         bool ok = Detail::ApplyTiming(info, *c, bit_time, sample_interval, samplesPerBit);
         ok = ok && Detail::RunColumns(info, *c, impulse_matrix, row_size, aggressors);
-        Detail::PrepareMessage(*c);
         Detail::HandOut(std::move(c), AMI_memory_handle, msg);
         return ok ? 1 : 0;
     } catch (...) {
@@ -321,7 +316,6 @@ long WaveformInit(const ModelInfo<Model>& info, double sample_interval, double b
                  Detail::Step(info, *c, &Model::Initialize, "Initialize");
         }
         c->bReady = ok;
-        Detail::PrepareMessage(*c);
         Detail::HandOut(std::move(c), AMI_memory_handle, msg);
         return ok ? 1 : 0;
     } catch (...) {

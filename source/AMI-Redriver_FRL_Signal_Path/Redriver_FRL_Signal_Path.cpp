@@ -5724,8 +5724,63 @@ bool Redriver_FRL_Signal_Path::Run()
 {
     bool ok = true;
     rx_in.Copy(0, &rx_in_CirBuf, 0, 1);
-    // Subnetwork1.CTLE_Nom_12G
+    // depth 0
     ok &= Subnetwork1.CTLE_Nom_12G.input_output.Run();
+    ok &= Subnetwork1.CTLE_Nom_12G.C9.Run();
+    ok &= TX_Signal_Path.Subnetwork8.Subnetwork1.C9.Run();
+    ok &= TX_Signal_Path.Subnetwork8.TX_slew_block.C9.Run();
+    ok &= TX_Signal_Path.Subnetwork8.TX_slew_block.C1.Run();
+    ok &= TX_Signal_Path.Subnetwork7.Subnetwork1.C9.Run();
+    ok &= TX_Signal_Path.Subnetwork7.TX_slew_block.C9.Run();
+    ok &= TX_Signal_Path.Subnetwork7.TX_slew_block.C1.Run();
+    ok &= TX_Signal_Path.Subnetwork6.Subnetwork1.C9.Run();
+    ok &= TX_Signal_Path.Subnetwork6.TX_slew_block.C9.Run();
+    ok &= TX_Signal_Path.Subnetwork6.TX_slew_block.C1.Run();
+    ok &= TX_Signal_Path.Subnetwork5.TX_gain_block.C9.Run();
+    ok &= TX_Signal_Path.Subnetwork5.TX_slew_block.C9.Run();
+    ok &= TX_Signal_Path.Subnetwork5.TX_slew_block.C1.Run();
+    ok &= TX_Signal_Path.Subnetwork4.TX_gain_block.C9.Run();
+    ok &= TX_Signal_Path.Subnetwork4.TX_slew_block.C9.Run();
+    ok &= TX_Signal_Path.Subnetwork4.TX_slew_block.C1.Run();
+    ok &= TX_Signal_Path.Subnetwork3.TX_gain_block.C9.Run();
+    ok &= TX_Signal_Path.Subnetwork3.TX_slew_block.C9.Run();
+    ok &= TX_Signal_Path.Subnetwork3.TX_slew_block.C1.Run();
+    ok &= TX_Signal_Path.Subnetwork2.TX_gain_block.C9.Run();
+    ok &= TX_Signal_Path.Subnetwork2.TX_slew_block.C9.Run();
+    ok &= TX_Signal_Path.Subnetwork2.TX_slew_block.C1.Run();
+    ok &= TX_Signal_Path.C5.Run();
+    ok &= TX_Signal_Path.Subnetwork18.Subnetwork1.C9.Run();
+    ok &= TX_Signal_Path.Subnetwork18.TX_slew_block.C9.Run();
+    ok &= TX_Signal_Path.Subnetwork18.TX_slew_block.C1.Run();
+    ok &= TX_Signal_Path.Subnetwork17.Subnetwork1.C9.Run();
+    ok &= TX_Signal_Path.Subnetwork17.TX_slew_block.C9.Run();
+    ok &= TX_Signal_Path.Subnetwork17.TX_slew_block.C1.Run();
+    ok &= TX_Signal_Path.Subnetwork16.Subnetwork1.C9.Run();
+    ok &= TX_Signal_Path.Subnetwork16.TX_slew_block.C9.Run();
+    ok &= TX_Signal_Path.Subnetwork16.TX_slew_block.C1.Run();
+    ok &= TX_Signal_Path.Subnetwork15.TX_gain_block.C9.Run();
+    ok &= TX_Signal_Path.Subnetwork15.TX_slew_block.C9.Run();
+    ok &= TX_Signal_Path.Subnetwork15.TX_slew_block.C1.Run();
+    ok &= TX_Signal_Path.Subnetwork14.TX_gain_block.C9.Run();
+    ok &= TX_Signal_Path.Subnetwork14.TX_slew_block.C9.Run();
+    ok &= TX_Signal_Path.Subnetwork14.TX_slew_block.C1.Run();
+    ok &= TX_Signal_Path.Subnetwork13.TX_gain_block.C9.Run();
+    ok &= TX_Signal_Path.Subnetwork13.TX_slew_block.C9.Run();
+    ok &= TX_Signal_Path.Subnetwork13.TX_slew_block.C1.Run();
+    ok &= TX_Signal_Path.Subnetwork12.TX_gain_block.C9.Run();
+    ok &= TX_Signal_Path.Subnetwork12.TX_slew_block.C9.Run();
+    ok &= TX_Signal_Path.Subnetwork12.TX_slew_block.C1.Run();
+    ok &= TX_Signal_Path.Subnetwork11.Subnetwork1.C9.Run();
+    ok &= TX_Signal_Path.Subnetwork11.TX_slew_block.C9.Run();
+    ok &= TX_Signal_Path.Subnetwork11.TX_slew_block.C1.Run();
+    ok &= TX_Signal_Path.C3.Run();
+    ok &= TX_Signal_Path.Subnetwork1.Subnetwork1.C9.Run();
+    ok &= TX_Signal_Path.Subnetwork1.TX_slew_block.C9.Run();
+    ok &= TX_Signal_Path.Subnetwork1.TX_slew_block.C1.Run();
+    ok &= TX_Signal_Path.C1.Run();
+    ok &= TX_Signal_Path.C4.Run();
+    ok &= TX_Signal_Path.C0.Run();
+    // depth 1
     ok &= Subnetwork1.CTLE_Nom_12G.S9.Run();
     ok &= Subnetwork1.CTLE_Nom_12G.S8.Run();
     ok &= Subnetwork1.CTLE_Nom_12G.S7.Run();
@@ -5742,31 +5797,149 @@ bool Redriver_FRL_Signal_Path::Run()
     ok &= Subnetwork1.CTLE_Nom_12G.S10.Run();
     ok &= Subnetwork1.CTLE_Nom_12G.S1.Run();
     ok &= Subnetwork1.CTLE_Nom_12G.S0.Run();
-    ok &= Subnetwork1.CTLE_Nom_12G.C9.Run();
     ok &= Subnetwork1.CTLE_Nom_12G.Dbl_to_Int_at_C9_output.Run();
+    ok &= TX_Signal_Path.Subnetwork8.Subnetwork1.Dbl_to_Int_at_C9_output.Run();
+    ok &= TX_Signal_Path.Subnetwork8.TX_slew_block.S1.Run();
+    ok &= TX_Signal_Path.Subnetwork7.Subnetwork1.Dbl_to_Int_at_C9_output.Run();
+    ok &= TX_Signal_Path.Subnetwork7.TX_slew_block.S1.Run();
+    ok &= TX_Signal_Path.Subnetwork6.Subnetwork1.Dbl_to_Int_at_C9_output.Run();
+    ok &= TX_Signal_Path.Subnetwork6.TX_slew_block.S1.Run();
+    ok &= TX_Signal_Path.Subnetwork5.TX_gain_block.Dbl_to_Int_at_C9_output.Run();
+    ok &= TX_Signal_Path.Subnetwork5.TX_slew_block.S1.Run();
+    ok &= TX_Signal_Path.Subnetwork4.TX_gain_block.Dbl_to_Int_at_C9_output.Run();
+    ok &= TX_Signal_Path.Subnetwork4.TX_slew_block.S1.Run();
+    ok &= TX_Signal_Path.Subnetwork3.TX_gain_block.Dbl_to_Int_at_C9_output.Run();
+    ok &= TX_Signal_Path.Subnetwork3.TX_slew_block.S1.Run();
+    ok &= TX_Signal_Path.Subnetwork2.TX_gain_block.Dbl_to_Int_at_C9_output.Run();
+    ok &= TX_Signal_Path.Subnetwork2.TX_slew_block.S1.Run();
+    ok &= TX_Signal_Path.Dbl_to_Int_at_C5_output.Run();
+    ok &= TX_Signal_Path.Subnetwork18.Subnetwork1.Dbl_to_Int_at_C9_output.Run();
+    ok &= TX_Signal_Path.Subnetwork18.TX_slew_block.S1.Run();
+    ok &= TX_Signal_Path.Subnetwork17.Subnetwork1.Dbl_to_Int_at_C9_output.Run();
+    ok &= TX_Signal_Path.Subnetwork17.TX_slew_block.S1.Run();
+    ok &= TX_Signal_Path.Subnetwork16.Subnetwork1.Dbl_to_Int_at_C9_output.Run();
+    ok &= TX_Signal_Path.Subnetwork16.TX_slew_block.S1.Run();
+    ok &= TX_Signal_Path.Subnetwork15.TX_gain_block.Dbl_to_Int_at_C9_output.Run();
+    ok &= TX_Signal_Path.Subnetwork15.TX_slew_block.S1.Run();
+    ok &= TX_Signal_Path.Subnetwork14.TX_gain_block.Dbl_to_Int_at_C9_output.Run();
+    ok &= TX_Signal_Path.Subnetwork14.TX_slew_block.S1.Run();
+    ok &= TX_Signal_Path.Subnetwork13.TX_gain_block.Dbl_to_Int_at_C9_output.Run();
+    ok &= TX_Signal_Path.Subnetwork13.TX_slew_block.S1.Run();
+    ok &= TX_Signal_Path.Subnetwork12.TX_gain_block.Dbl_to_Int_at_C9_output.Run();
+    ok &= TX_Signal_Path.Subnetwork12.TX_slew_block.S1.Run();
+    ok &= TX_Signal_Path.Subnetwork11.Subnetwork1.Dbl_to_Int_at_C9_output.Run();
+    ok &= TX_Signal_Path.Subnetwork11.TX_slew_block.S1.Run();
+    ok &= TX_Signal_Path.Dbl_to_Int_at_C3_output.Run();
+    ok &= TX_Signal_Path.Subnetwork1.Subnetwork1.Dbl_to_Int_at_C9_output.Run();
+    ok &= TX_Signal_Path.Subnetwork1.TX_slew_block.S1.Run();
+    ok &= TX_Signal_Path.Dbl_to_Int_at_C1_output.Run();
+    ok &= TX_Signal_Path.Dbl_to_Int_at_C4_output.Run();
+    ok &= TX_Signal_Path.Dbl_to_Int_at_C0_output.Run();
+    // depth 2
     Subnetwork1.CTLE_Nom_12G.M9.control = Subnetwork1.CTLE_Nom_12G.M9_control_CircularBuffer[0];
     ok &= Subnetwork1.CTLE_Nom_12G.M9.Run();
-    // Subnetwork1.CTLE_Nom_DC_NL
+    ok &= TX_Signal_Path.Subnetwork8.TX_slew_block.Dbl_to_Int_at_S1_output.Run();
+    ok &= TX_Signal_Path.Subnetwork7.TX_slew_block.Dbl_to_Int_at_S1_output.Run();
+    ok &= TX_Signal_Path.Subnetwork6.TX_slew_block.Dbl_to_Int_at_S1_output.Run();
+    ok &= TX_Signal_Path.Subnetwork5.TX_slew_block.Dbl_to_Int_at_S1_output.Run();
+    ok &= TX_Signal_Path.Subnetwork4.TX_slew_block.Dbl_to_Int_at_S1_output.Run();
+    ok &= TX_Signal_Path.Subnetwork3.TX_slew_block.Dbl_to_Int_at_S1_output.Run();
+    ok &= TX_Signal_Path.Subnetwork2.TX_slew_block.Dbl_to_Int_at_S1_output.Run();
+    ok &= TX_Signal_Path.Subnetwork18.TX_slew_block.Dbl_to_Int_at_S1_output.Run();
+    ok &= TX_Signal_Path.Subnetwork17.TX_slew_block.Dbl_to_Int_at_S1_output.Run();
+    ok &= TX_Signal_Path.Subnetwork16.TX_slew_block.Dbl_to_Int_at_S1_output.Run();
+    ok &= TX_Signal_Path.Subnetwork15.TX_slew_block.Dbl_to_Int_at_S1_output.Run();
+    ok &= TX_Signal_Path.Subnetwork14.TX_slew_block.Dbl_to_Int_at_S1_output.Run();
+    ok &= TX_Signal_Path.Subnetwork13.TX_slew_block.Dbl_to_Int_at_S1_output.Run();
+    ok &= TX_Signal_Path.Subnetwork12.TX_slew_block.Dbl_to_Int_at_S1_output.Run();
+    ok &= TX_Signal_Path.Subnetwork11.TX_slew_block.Dbl_to_Int_at_S1_output.Run();
+    ok &= TX_Signal_Path.Subnetwork1.TX_slew_block.Dbl_to_Int_at_S1_output.Run();
+    // depth 3
     ok &= Subnetwork1.CTLE_Nom_DC_NL.G22.Run();
+    // depth 4
     ok &= Subnetwork1.CTLE_Nom_DC_NL.T8.Run();
+    // depth 5
     ok &= Subnetwork1.CTLE_Nom_DC_NL.G23.Run();
-    // TX_Signal_Path
+    // depth 6
     ok &= TX_Signal_Path.input_output.Run();
-    // TX_Signal_Path.Subnetwork9.TX_DC_NL_block
+    // depth 7
     ok &= TX_Signal_Path.Subnetwork9.TX_DC_NL_block.G22.Run();
-    ok &= TX_Signal_Path.Subnetwork9.TX_DC_NL_block.T8.Run();
-    ok &= TX_Signal_Path.Subnetwork9.TX_DC_NL_block.G23.Run();
-    // TX_Signal_Path.Subnetwork9
-    ok &= TX_Signal_Path.Subnetwork9.TX_gain_block.Run();
-    ok &= TX_Signal_Path.Subnetwork9.TX_FFE_block.Run();
-    ok &= TX_Signal_Path.Subnetwork9.B3.Run();
-    ok &= TX_Signal_Path.Subnetwork9.TX_gain1_block.Run();
-    // TX_Signal_Path.Subnetwork8.TX_DC_NL_block
     ok &= TX_Signal_Path.Subnetwork8.TX_DC_NL_block.G22.Run();
+    ok &= TX_Signal_Path.Subnetwork7.TX_DC_NL_block.G22.Run();
+    ok &= TX_Signal_Path.Subnetwork6.TX_DC_NL_block.G22.Run();
+    ok &= TX_Signal_Path.Subnetwork5.TX_DC_NL_block.G22.Run();
+    ok &= TX_Signal_Path.Subnetwork4.TX_DC_NL_block.G22.Run();
+    ok &= TX_Signal_Path.Subnetwork3.TX_DC_NL_block.G22.Run();
+    ok &= TX_Signal_Path.Subnetwork2.TX_DC_NL_block.G22.Run();
+    ok &= TX_Signal_Path.Subnetwork19.TX_DC_NL_block.G22.Run();
+    ok &= TX_Signal_Path.Subnetwork18.TX_DC_NL_block.G22.Run();
+    ok &= TX_Signal_Path.Subnetwork17.TX_DC_NL_block.G22.Run();
+    ok &= TX_Signal_Path.Subnetwork16.TX_DC_NL_block.G22.Run();
+    ok &= TX_Signal_Path.Subnetwork15.TX_DC_NL_block.G22.Run();
+    ok &= TX_Signal_Path.Subnetwork14.TX_DC_NL_block.G22.Run();
+    ok &= TX_Signal_Path.Subnetwork13.TX_DC_NL_block.G22.Run();
+    ok &= TX_Signal_Path.Subnetwork12.TX_DC_NL_block.G22.Run();
+    ok &= TX_Signal_Path.Subnetwork11.TX_DC_NL_block.G22.Run();
+    ok &= TX_Signal_Path.Subnetwork1.TX_DC_NL_block.G22.Run();
+    // depth 8
+    ok &= TX_Signal_Path.Subnetwork9.TX_DC_NL_block.T8.Run();
     ok &= TX_Signal_Path.Subnetwork8.TX_DC_NL_block.T8.Run();
+    ok &= TX_Signal_Path.Subnetwork7.TX_DC_NL_block.T8.Run();
+    ok &= TX_Signal_Path.Subnetwork6.TX_DC_NL_block.T8.Run();
+    ok &= TX_Signal_Path.Subnetwork5.TX_DC_NL_block.T8.Run();
+    ok &= TX_Signal_Path.Subnetwork4.TX_DC_NL_block.T8.Run();
+    ok &= TX_Signal_Path.Subnetwork3.TX_DC_NL_block.T8.Run();
+    ok &= TX_Signal_Path.Subnetwork2.TX_DC_NL_block.T8.Run();
+    ok &= TX_Signal_Path.Subnetwork19.TX_DC_NL_block.T8.Run();
+    ok &= TX_Signal_Path.Subnetwork18.TX_DC_NL_block.T8.Run();
+    ok &= TX_Signal_Path.Subnetwork17.TX_DC_NL_block.T8.Run();
+    ok &= TX_Signal_Path.Subnetwork16.TX_DC_NL_block.T8.Run();
+    ok &= TX_Signal_Path.Subnetwork15.TX_DC_NL_block.T8.Run();
+    ok &= TX_Signal_Path.Subnetwork14.TX_DC_NL_block.T8.Run();
+    ok &= TX_Signal_Path.Subnetwork13.TX_DC_NL_block.T8.Run();
+    ok &= TX_Signal_Path.Subnetwork12.TX_DC_NL_block.T8.Run();
+    ok &= TX_Signal_Path.Subnetwork11.TX_DC_NL_block.T8.Run();
+    ok &= TX_Signal_Path.Subnetwork1.TX_DC_NL_block.T8.Run();
+    // depth 9
+    ok &= TX_Signal_Path.Subnetwork9.TX_DC_NL_block.G23.Run();
     ok &= TX_Signal_Path.Subnetwork8.TX_DC_NL_block.G23.Run();
-    // TX_Signal_Path.Subnetwork8.Subnetwork1
+    ok &= TX_Signal_Path.Subnetwork7.TX_DC_NL_block.G23.Run();
+    ok &= TX_Signal_Path.Subnetwork6.TX_DC_NL_block.G23.Run();
+    ok &= TX_Signal_Path.Subnetwork5.TX_DC_NL_block.G23.Run();
+    ok &= TX_Signal_Path.Subnetwork4.TX_DC_NL_block.G23.Run();
+    ok &= TX_Signal_Path.Subnetwork3.TX_DC_NL_block.G23.Run();
+    ok &= TX_Signal_Path.Subnetwork2.TX_DC_NL_block.G23.Run();
+    ok &= TX_Signal_Path.Subnetwork19.TX_DC_NL_block.G23.Run();
+    ok &= TX_Signal_Path.Subnetwork18.TX_DC_NL_block.G23.Run();
+    ok &= TX_Signal_Path.Subnetwork17.TX_DC_NL_block.G23.Run();
+    ok &= TX_Signal_Path.Subnetwork16.TX_DC_NL_block.G23.Run();
+    ok &= TX_Signal_Path.Subnetwork15.TX_DC_NL_block.G23.Run();
+    ok &= TX_Signal_Path.Subnetwork14.TX_DC_NL_block.G23.Run();
+    ok &= TX_Signal_Path.Subnetwork13.TX_DC_NL_block.G23.Run();
+    ok &= TX_Signal_Path.Subnetwork12.TX_DC_NL_block.G23.Run();
+    ok &= TX_Signal_Path.Subnetwork11.TX_DC_NL_block.G23.Run();
+    ok &= TX_Signal_Path.Subnetwork1.TX_DC_NL_block.G23.Run();
+    // depth 10
+    ok &= TX_Signal_Path.Subnetwork9.TX_gain_block.Run();
     ok &= TX_Signal_Path.Subnetwork8.Subnetwork1.input_output.Run();
+    ok &= TX_Signal_Path.Subnetwork7.Subnetwork1.input_output.Run();
+    ok &= TX_Signal_Path.Subnetwork6.Subnetwork1.input_output.Run();
+    ok &= TX_Signal_Path.Subnetwork5.TX_gain_block.input_output.Run();
+    ok &= TX_Signal_Path.Subnetwork4.TX_gain_block.input_output.Run();
+    ok &= TX_Signal_Path.Subnetwork3.TX_gain_block.input_output.Run();
+    ok &= TX_Signal_Path.Subnetwork2.TX_gain_block.input_output.Run();
+    ok &= TX_Signal_Path.Subnetwork19.TX_gain_block.Run();
+    ok &= TX_Signal_Path.Subnetwork18.Subnetwork1.input_output.Run();
+    ok &= TX_Signal_Path.Subnetwork17.Subnetwork1.input_output.Run();
+    ok &= TX_Signal_Path.Subnetwork16.Subnetwork1.input_output.Run();
+    ok &= TX_Signal_Path.Subnetwork15.TX_gain_block.input_output.Run();
+    ok &= TX_Signal_Path.Subnetwork14.TX_gain_block.input_output.Run();
+    ok &= TX_Signal_Path.Subnetwork13.TX_gain_block.input_output.Run();
+    ok &= TX_Signal_Path.Subnetwork12.TX_gain_block.input_output.Run();
+    ok &= TX_Signal_Path.Subnetwork11.Subnetwork1.input_output.Run();
+    ok &= TX_Signal_Path.Subnetwork1.Subnetwork1.input_output.Run();
+    // depth 11
+    ok &= TX_Signal_Path.Subnetwork9.TX_FFE_block.Run();
     ok &= TX_Signal_Path.Subnetwork8.Subnetwork1.G8.Run();
     ok &= TX_Signal_Path.Subnetwork8.Subnetwork1.G7.Run();
     ok &= TX_Signal_Path.Subnetwork8.Subnetwork1.G6.Run();
@@ -5775,30 +5948,6 @@ bool Redriver_FRL_Signal_Path::Run()
     ok &= TX_Signal_Path.Subnetwork8.Subnetwork1.G3.Run();
     ok &= TX_Signal_Path.Subnetwork8.Subnetwork1.G2.Run();
     ok &= TX_Signal_Path.Subnetwork8.Subnetwork1.G1.Run();
-    ok &= TX_Signal_Path.Subnetwork8.Subnetwork1.C9.Run();
-    ok &= TX_Signal_Path.Subnetwork8.Subnetwork1.Dbl_to_Int_at_C9_output.Run();
-    TX_Signal_Path.Subnetwork8.Subnetwork1.M9.control = TX_Signal_Path.Subnetwork8.Subnetwork1.M9_control_CircularBuffer[0];
-    ok &= TX_Signal_Path.Subnetwork8.Subnetwork1.M9.Run();
-    // TX_Signal_Path.Subnetwork8
-    ok &= TX_Signal_Path.Subnetwork8.TX_FFE_block.Run();
-    // TX_Signal_Path.Subnetwork8.TX_slew_block
-    ok &= TX_Signal_Path.Subnetwork8.TX_slew_block.input_output.Run();
-    ok &= TX_Signal_Path.Subnetwork8.TX_slew_block.B4.Run();
-    ok &= TX_Signal_Path.Subnetwork8.TX_slew_block.TX_gain1_slew7_block.Run();
-    ok &= TX_Signal_Path.Subnetwork8.TX_slew_block.B3.Run();
-    ok &= TX_Signal_Path.Subnetwork8.TX_slew_block.TX_gain1_slew6_block.Run();
-    ok &= TX_Signal_Path.Subnetwork8.TX_slew_block.C9.Run();
-    ok &= TX_Signal_Path.Subnetwork8.TX_slew_block.C1.Run();
-    ok &= TX_Signal_Path.Subnetwork8.TX_slew_block.S1.Run();
-    ok &= TX_Signal_Path.Subnetwork8.TX_slew_block.Dbl_to_Int_at_S1_output.Run();
-    TX_Signal_Path.Subnetwork8.TX_slew_block.M9.control = TX_Signal_Path.Subnetwork8.TX_slew_block.M9_control_CircularBuffer[0];
-    ok &= TX_Signal_Path.Subnetwork8.TX_slew_block.M9.Run();
-    // TX_Signal_Path.Subnetwork7.TX_DC_NL_block
-    ok &= TX_Signal_Path.Subnetwork7.TX_DC_NL_block.G22.Run();
-    ok &= TX_Signal_Path.Subnetwork7.TX_DC_NL_block.T8.Run();
-    ok &= TX_Signal_Path.Subnetwork7.TX_DC_NL_block.G23.Run();
-    // TX_Signal_Path.Subnetwork7.Subnetwork1
-    ok &= TX_Signal_Path.Subnetwork7.Subnetwork1.input_output.Run();
     ok &= TX_Signal_Path.Subnetwork7.Subnetwork1.G8.Run();
     ok &= TX_Signal_Path.Subnetwork7.Subnetwork1.G7.Run();
     ok &= TX_Signal_Path.Subnetwork7.Subnetwork1.G6.Run();
@@ -5807,30 +5956,6 @@ bool Redriver_FRL_Signal_Path::Run()
     ok &= TX_Signal_Path.Subnetwork7.Subnetwork1.G3.Run();
     ok &= TX_Signal_Path.Subnetwork7.Subnetwork1.G2.Run();
     ok &= TX_Signal_Path.Subnetwork7.Subnetwork1.G1.Run();
-    ok &= TX_Signal_Path.Subnetwork7.Subnetwork1.C9.Run();
-    ok &= TX_Signal_Path.Subnetwork7.Subnetwork1.Dbl_to_Int_at_C9_output.Run();
-    TX_Signal_Path.Subnetwork7.Subnetwork1.M9.control = TX_Signal_Path.Subnetwork7.Subnetwork1.M9_control_CircularBuffer[0];
-    ok &= TX_Signal_Path.Subnetwork7.Subnetwork1.M9.Run();
-    // TX_Signal_Path.Subnetwork7
-    ok &= TX_Signal_Path.Subnetwork7.TX_FFE_block.Run();
-    // TX_Signal_Path.Subnetwork7.TX_slew_block
-    ok &= TX_Signal_Path.Subnetwork7.TX_slew_block.input_output.Run();
-    ok &= TX_Signal_Path.Subnetwork7.TX_slew_block.B4.Run();
-    ok &= TX_Signal_Path.Subnetwork7.TX_slew_block.TX_gain1_slew7_block.Run();
-    ok &= TX_Signal_Path.Subnetwork7.TX_slew_block.B3.Run();
-    ok &= TX_Signal_Path.Subnetwork7.TX_slew_block.TX_gain1_slew6_block.Run();
-    ok &= TX_Signal_Path.Subnetwork7.TX_slew_block.C9.Run();
-    ok &= TX_Signal_Path.Subnetwork7.TX_slew_block.C1.Run();
-    ok &= TX_Signal_Path.Subnetwork7.TX_slew_block.S1.Run();
-    ok &= TX_Signal_Path.Subnetwork7.TX_slew_block.Dbl_to_Int_at_S1_output.Run();
-    TX_Signal_Path.Subnetwork7.TX_slew_block.M9.control = TX_Signal_Path.Subnetwork7.TX_slew_block.M9_control_CircularBuffer[0];
-    ok &= TX_Signal_Path.Subnetwork7.TX_slew_block.M9.Run();
-    // TX_Signal_Path.Subnetwork6.TX_DC_NL_block
-    ok &= TX_Signal_Path.Subnetwork6.TX_DC_NL_block.G22.Run();
-    ok &= TX_Signal_Path.Subnetwork6.TX_DC_NL_block.T8.Run();
-    ok &= TX_Signal_Path.Subnetwork6.TX_DC_NL_block.G23.Run();
-    // TX_Signal_Path.Subnetwork6.Subnetwork1
-    ok &= TX_Signal_Path.Subnetwork6.Subnetwork1.input_output.Run();
     ok &= TX_Signal_Path.Subnetwork6.Subnetwork1.G8.Run();
     ok &= TX_Signal_Path.Subnetwork6.Subnetwork1.G7.Run();
     ok &= TX_Signal_Path.Subnetwork6.Subnetwork1.G6.Run();
@@ -5839,30 +5964,6 @@ bool Redriver_FRL_Signal_Path::Run()
     ok &= TX_Signal_Path.Subnetwork6.Subnetwork1.G3.Run();
     ok &= TX_Signal_Path.Subnetwork6.Subnetwork1.G2.Run();
     ok &= TX_Signal_Path.Subnetwork6.Subnetwork1.G1.Run();
-    ok &= TX_Signal_Path.Subnetwork6.Subnetwork1.C9.Run();
-    ok &= TX_Signal_Path.Subnetwork6.Subnetwork1.Dbl_to_Int_at_C9_output.Run();
-    TX_Signal_Path.Subnetwork6.Subnetwork1.M9.control = TX_Signal_Path.Subnetwork6.Subnetwork1.M9_control_CircularBuffer[0];
-    ok &= TX_Signal_Path.Subnetwork6.Subnetwork1.M9.Run();
-    // TX_Signal_Path.Subnetwork6
-    ok &= TX_Signal_Path.Subnetwork6.TX_FFE_block.Run();
-    // TX_Signal_Path.Subnetwork6.TX_slew_block
-    ok &= TX_Signal_Path.Subnetwork6.TX_slew_block.input_output.Run();
-    ok &= TX_Signal_Path.Subnetwork6.TX_slew_block.B4.Run();
-    ok &= TX_Signal_Path.Subnetwork6.TX_slew_block.TX_gain1_slew7_block.Run();
-    ok &= TX_Signal_Path.Subnetwork6.TX_slew_block.B3.Run();
-    ok &= TX_Signal_Path.Subnetwork6.TX_slew_block.TX_gain1_slew6_block.Run();
-    ok &= TX_Signal_Path.Subnetwork6.TX_slew_block.C9.Run();
-    ok &= TX_Signal_Path.Subnetwork6.TX_slew_block.C1.Run();
-    ok &= TX_Signal_Path.Subnetwork6.TX_slew_block.S1.Run();
-    ok &= TX_Signal_Path.Subnetwork6.TX_slew_block.Dbl_to_Int_at_S1_output.Run();
-    TX_Signal_Path.Subnetwork6.TX_slew_block.M9.control = TX_Signal_Path.Subnetwork6.TX_slew_block.M9_control_CircularBuffer[0];
-    ok &= TX_Signal_Path.Subnetwork6.TX_slew_block.M9.Run();
-    // TX_Signal_Path.Subnetwork5.TX_DC_NL_block
-    ok &= TX_Signal_Path.Subnetwork5.TX_DC_NL_block.G22.Run();
-    ok &= TX_Signal_Path.Subnetwork5.TX_DC_NL_block.T8.Run();
-    ok &= TX_Signal_Path.Subnetwork5.TX_DC_NL_block.G23.Run();
-    // TX_Signal_Path.Subnetwork5.TX_gain_block
-    ok &= TX_Signal_Path.Subnetwork5.TX_gain_block.input_output.Run();
     ok &= TX_Signal_Path.Subnetwork5.TX_gain_block.G8.Run();
     ok &= TX_Signal_Path.Subnetwork5.TX_gain_block.G7.Run();
     ok &= TX_Signal_Path.Subnetwork5.TX_gain_block.G6.Run();
@@ -5871,30 +5972,6 @@ bool Redriver_FRL_Signal_Path::Run()
     ok &= TX_Signal_Path.Subnetwork5.TX_gain_block.G3.Run();
     ok &= TX_Signal_Path.Subnetwork5.TX_gain_block.G2.Run();
     ok &= TX_Signal_Path.Subnetwork5.TX_gain_block.G1.Run();
-    ok &= TX_Signal_Path.Subnetwork5.TX_gain_block.C9.Run();
-    ok &= TX_Signal_Path.Subnetwork5.TX_gain_block.Dbl_to_Int_at_C9_output.Run();
-    TX_Signal_Path.Subnetwork5.TX_gain_block.M9.control = TX_Signal_Path.Subnetwork5.TX_gain_block.M9_control_CircularBuffer[0];
-    ok &= TX_Signal_Path.Subnetwork5.TX_gain_block.M9.Run();
-    // TX_Signal_Path.Subnetwork5
-    ok &= TX_Signal_Path.Subnetwork5.TX_FFE_block.Run();
-    // TX_Signal_Path.Subnetwork5.TX_slew_block
-    ok &= TX_Signal_Path.Subnetwork5.TX_slew_block.input_output.Run();
-    ok &= TX_Signal_Path.Subnetwork5.TX_slew_block.B4.Run();
-    ok &= TX_Signal_Path.Subnetwork5.TX_slew_block.TX_gain1_slew7_block.Run();
-    ok &= TX_Signal_Path.Subnetwork5.TX_slew_block.B3.Run();
-    ok &= TX_Signal_Path.Subnetwork5.TX_slew_block.TX_gain1_slew6_block.Run();
-    ok &= TX_Signal_Path.Subnetwork5.TX_slew_block.C9.Run();
-    ok &= TX_Signal_Path.Subnetwork5.TX_slew_block.C1.Run();
-    ok &= TX_Signal_Path.Subnetwork5.TX_slew_block.S1.Run();
-    ok &= TX_Signal_Path.Subnetwork5.TX_slew_block.Dbl_to_Int_at_S1_output.Run();
-    TX_Signal_Path.Subnetwork5.TX_slew_block.M9.control = TX_Signal_Path.Subnetwork5.TX_slew_block.M9_control_CircularBuffer[0];
-    ok &= TX_Signal_Path.Subnetwork5.TX_slew_block.M9.Run();
-    // TX_Signal_Path.Subnetwork4.TX_DC_NL_block
-    ok &= TX_Signal_Path.Subnetwork4.TX_DC_NL_block.G22.Run();
-    ok &= TX_Signal_Path.Subnetwork4.TX_DC_NL_block.T8.Run();
-    ok &= TX_Signal_Path.Subnetwork4.TX_DC_NL_block.G23.Run();
-    // TX_Signal_Path.Subnetwork4.TX_gain_block
-    ok &= TX_Signal_Path.Subnetwork4.TX_gain_block.input_output.Run();
     ok &= TX_Signal_Path.Subnetwork4.TX_gain_block.G8.Run();
     ok &= TX_Signal_Path.Subnetwork4.TX_gain_block.G7.Run();
     ok &= TX_Signal_Path.Subnetwork4.TX_gain_block.G6.Run();
@@ -5903,30 +5980,6 @@ bool Redriver_FRL_Signal_Path::Run()
     ok &= TX_Signal_Path.Subnetwork4.TX_gain_block.G3.Run();
     ok &= TX_Signal_Path.Subnetwork4.TX_gain_block.G2.Run();
     ok &= TX_Signal_Path.Subnetwork4.TX_gain_block.G1.Run();
-    ok &= TX_Signal_Path.Subnetwork4.TX_gain_block.C9.Run();
-    ok &= TX_Signal_Path.Subnetwork4.TX_gain_block.Dbl_to_Int_at_C9_output.Run();
-    TX_Signal_Path.Subnetwork4.TX_gain_block.M9.control = TX_Signal_Path.Subnetwork4.TX_gain_block.M9_control_CircularBuffer[0];
-    ok &= TX_Signal_Path.Subnetwork4.TX_gain_block.M9.Run();
-    // TX_Signal_Path.Subnetwork4
-    ok &= TX_Signal_Path.Subnetwork4.TX_FFE_block.Run();
-    // TX_Signal_Path.Subnetwork4.TX_slew_block
-    ok &= TX_Signal_Path.Subnetwork4.TX_slew_block.input_output.Run();
-    ok &= TX_Signal_Path.Subnetwork4.TX_slew_block.B4.Run();
-    ok &= TX_Signal_Path.Subnetwork4.TX_slew_block.TX_gain1_slew7_block.Run();
-    ok &= TX_Signal_Path.Subnetwork4.TX_slew_block.B3.Run();
-    ok &= TX_Signal_Path.Subnetwork4.TX_slew_block.TX_gain1_slew6_block.Run();
-    ok &= TX_Signal_Path.Subnetwork4.TX_slew_block.C9.Run();
-    ok &= TX_Signal_Path.Subnetwork4.TX_slew_block.C1.Run();
-    ok &= TX_Signal_Path.Subnetwork4.TX_slew_block.S1.Run();
-    ok &= TX_Signal_Path.Subnetwork4.TX_slew_block.Dbl_to_Int_at_S1_output.Run();
-    TX_Signal_Path.Subnetwork4.TX_slew_block.M9.control = TX_Signal_Path.Subnetwork4.TX_slew_block.M9_control_CircularBuffer[0];
-    ok &= TX_Signal_Path.Subnetwork4.TX_slew_block.M9.Run();
-    // TX_Signal_Path.Subnetwork3.TX_DC_NL_block
-    ok &= TX_Signal_Path.Subnetwork3.TX_DC_NL_block.G22.Run();
-    ok &= TX_Signal_Path.Subnetwork3.TX_DC_NL_block.T8.Run();
-    ok &= TX_Signal_Path.Subnetwork3.TX_DC_NL_block.G23.Run();
-    // TX_Signal_Path.Subnetwork3.TX_gain_block
-    ok &= TX_Signal_Path.Subnetwork3.TX_gain_block.input_output.Run();
     ok &= TX_Signal_Path.Subnetwork3.TX_gain_block.G8.Run();
     ok &= TX_Signal_Path.Subnetwork3.TX_gain_block.G7.Run();
     ok &= TX_Signal_Path.Subnetwork3.TX_gain_block.G6.Run();
@@ -5935,30 +5988,6 @@ bool Redriver_FRL_Signal_Path::Run()
     ok &= TX_Signal_Path.Subnetwork3.TX_gain_block.G3.Run();
     ok &= TX_Signal_Path.Subnetwork3.TX_gain_block.G2.Run();
     ok &= TX_Signal_Path.Subnetwork3.TX_gain_block.G1.Run();
-    ok &= TX_Signal_Path.Subnetwork3.TX_gain_block.C9.Run();
-    ok &= TX_Signal_Path.Subnetwork3.TX_gain_block.Dbl_to_Int_at_C9_output.Run();
-    TX_Signal_Path.Subnetwork3.TX_gain_block.M9.control = TX_Signal_Path.Subnetwork3.TX_gain_block.M9_control_CircularBuffer[0];
-    ok &= TX_Signal_Path.Subnetwork3.TX_gain_block.M9.Run();
-    // TX_Signal_Path.Subnetwork3
-    ok &= TX_Signal_Path.Subnetwork3.TX_FFE_block.Run();
-    // TX_Signal_Path.Subnetwork3.TX_slew_block
-    ok &= TX_Signal_Path.Subnetwork3.TX_slew_block.input_output.Run();
-    ok &= TX_Signal_Path.Subnetwork3.TX_slew_block.B4.Run();
-    ok &= TX_Signal_Path.Subnetwork3.TX_slew_block.TX_gain1_slew7_block.Run();
-    ok &= TX_Signal_Path.Subnetwork3.TX_slew_block.B3.Run();
-    ok &= TX_Signal_Path.Subnetwork3.TX_slew_block.TX_gain1_slew6_block.Run();
-    ok &= TX_Signal_Path.Subnetwork3.TX_slew_block.C9.Run();
-    ok &= TX_Signal_Path.Subnetwork3.TX_slew_block.C1.Run();
-    ok &= TX_Signal_Path.Subnetwork3.TX_slew_block.S1.Run();
-    ok &= TX_Signal_Path.Subnetwork3.TX_slew_block.Dbl_to_Int_at_S1_output.Run();
-    TX_Signal_Path.Subnetwork3.TX_slew_block.M9.control = TX_Signal_Path.Subnetwork3.TX_slew_block.M9_control_CircularBuffer[0];
-    ok &= TX_Signal_Path.Subnetwork3.TX_slew_block.M9.Run();
-    // TX_Signal_Path.Subnetwork2.TX_DC_NL_block
-    ok &= TX_Signal_Path.Subnetwork2.TX_DC_NL_block.G22.Run();
-    ok &= TX_Signal_Path.Subnetwork2.TX_DC_NL_block.T8.Run();
-    ok &= TX_Signal_Path.Subnetwork2.TX_DC_NL_block.G23.Run();
-    // TX_Signal_Path.Subnetwork2.TX_gain_block
-    ok &= TX_Signal_Path.Subnetwork2.TX_gain_block.input_output.Run();
     ok &= TX_Signal_Path.Subnetwork2.TX_gain_block.G8.Run();
     ok &= TX_Signal_Path.Subnetwork2.TX_gain_block.G7.Run();
     ok &= TX_Signal_Path.Subnetwork2.TX_gain_block.G6.Run();
@@ -5967,44 +5996,7 @@ bool Redriver_FRL_Signal_Path::Run()
     ok &= TX_Signal_Path.Subnetwork2.TX_gain_block.G3.Run();
     ok &= TX_Signal_Path.Subnetwork2.TX_gain_block.G2.Run();
     ok &= TX_Signal_Path.Subnetwork2.TX_gain_block.G1.Run();
-    ok &= TX_Signal_Path.Subnetwork2.TX_gain_block.C9.Run();
-    ok &= TX_Signal_Path.Subnetwork2.TX_gain_block.Dbl_to_Int_at_C9_output.Run();
-    TX_Signal_Path.Subnetwork2.TX_gain_block.M9.control = TX_Signal_Path.Subnetwork2.TX_gain_block.M9_control_CircularBuffer[0];
-    ok &= TX_Signal_Path.Subnetwork2.TX_gain_block.M9.Run();
-    // TX_Signal_Path.Subnetwork2
-    ok &= TX_Signal_Path.Subnetwork2.TX_FFE_block.Run();
-    // TX_Signal_Path.Subnetwork2.TX_slew_block
-    ok &= TX_Signal_Path.Subnetwork2.TX_slew_block.input_output.Run();
-    ok &= TX_Signal_Path.Subnetwork2.TX_slew_block.B4.Run();
-    ok &= TX_Signal_Path.Subnetwork2.TX_slew_block.TX_gain1_slew7_block.Run();
-    ok &= TX_Signal_Path.Subnetwork2.TX_slew_block.B3.Run();
-    ok &= TX_Signal_Path.Subnetwork2.TX_slew_block.TX_gain1_slew6_block.Run();
-    ok &= TX_Signal_Path.Subnetwork2.TX_slew_block.C9.Run();
-    ok &= TX_Signal_Path.Subnetwork2.TX_slew_block.C1.Run();
-    ok &= TX_Signal_Path.Subnetwork2.TX_slew_block.S1.Run();
-    ok &= TX_Signal_Path.Subnetwork2.TX_slew_block.Dbl_to_Int_at_S1_output.Run();
-    TX_Signal_Path.Subnetwork2.TX_slew_block.M9.control = TX_Signal_Path.Subnetwork2.TX_slew_block.M9_control_CircularBuffer[0];
-    ok &= TX_Signal_Path.Subnetwork2.TX_slew_block.M9.Run();
-    // TX_Signal_Path.Subnetwork19.TX_DC_NL_block
-    ok &= TX_Signal_Path.Subnetwork19.TX_DC_NL_block.G22.Run();
-    ok &= TX_Signal_Path.Subnetwork19.TX_DC_NL_block.T8.Run();
-    ok &= TX_Signal_Path.Subnetwork19.TX_DC_NL_block.G23.Run();
-    // TX_Signal_Path.Subnetwork19
-    ok &= TX_Signal_Path.Subnetwork19.TX_gain_block.Run();
     ok &= TX_Signal_Path.Subnetwork19.TX_FFE_block.Run();
-    ok &= TX_Signal_Path.Subnetwork19.B3.Run();
-    ok &= TX_Signal_Path.Subnetwork19.TX_gain1_block.Run();
-    // TX_Signal_Path
-    ok &= TX_Signal_Path.C5.Run();
-    ok &= TX_Signal_Path.Dbl_to_Int_at_C5_output.Run();
-    TX_Signal_Path.M_NT5.control = TX_Signal_Path.M_NT5_control_CircularBuffer[0];
-    ok &= TX_Signal_Path.M_NT5.Run();
-    // TX_Signal_Path.Subnetwork18.TX_DC_NL_block
-    ok &= TX_Signal_Path.Subnetwork18.TX_DC_NL_block.G22.Run();
-    ok &= TX_Signal_Path.Subnetwork18.TX_DC_NL_block.T8.Run();
-    ok &= TX_Signal_Path.Subnetwork18.TX_DC_NL_block.G23.Run();
-    // TX_Signal_Path.Subnetwork18.Subnetwork1
-    ok &= TX_Signal_Path.Subnetwork18.Subnetwork1.input_output.Run();
     ok &= TX_Signal_Path.Subnetwork18.Subnetwork1.G8.Run();
     ok &= TX_Signal_Path.Subnetwork18.Subnetwork1.G7.Run();
     ok &= TX_Signal_Path.Subnetwork18.Subnetwork1.G6.Run();
@@ -6013,30 +6005,6 @@ bool Redriver_FRL_Signal_Path::Run()
     ok &= TX_Signal_Path.Subnetwork18.Subnetwork1.G3.Run();
     ok &= TX_Signal_Path.Subnetwork18.Subnetwork1.G2.Run();
     ok &= TX_Signal_Path.Subnetwork18.Subnetwork1.G1.Run();
-    ok &= TX_Signal_Path.Subnetwork18.Subnetwork1.C9.Run();
-    ok &= TX_Signal_Path.Subnetwork18.Subnetwork1.Dbl_to_Int_at_C9_output.Run();
-    TX_Signal_Path.Subnetwork18.Subnetwork1.M9.control = TX_Signal_Path.Subnetwork18.Subnetwork1.M9_control_CircularBuffer[0];
-    ok &= TX_Signal_Path.Subnetwork18.Subnetwork1.M9.Run();
-    // TX_Signal_Path.Subnetwork18
-    ok &= TX_Signal_Path.Subnetwork18.TX_FFE_block.Run();
-    // TX_Signal_Path.Subnetwork18.TX_slew_block
-    ok &= TX_Signal_Path.Subnetwork18.TX_slew_block.input_output.Run();
-    ok &= TX_Signal_Path.Subnetwork18.TX_slew_block.B4.Run();
-    ok &= TX_Signal_Path.Subnetwork18.TX_slew_block.TX_gain1_slew7_block.Run();
-    ok &= TX_Signal_Path.Subnetwork18.TX_slew_block.B3.Run();
-    ok &= TX_Signal_Path.Subnetwork18.TX_slew_block.TX_gain1_slew6_block.Run();
-    ok &= TX_Signal_Path.Subnetwork18.TX_slew_block.C9.Run();
-    ok &= TX_Signal_Path.Subnetwork18.TX_slew_block.C1.Run();
-    ok &= TX_Signal_Path.Subnetwork18.TX_slew_block.S1.Run();
-    ok &= TX_Signal_Path.Subnetwork18.TX_slew_block.Dbl_to_Int_at_S1_output.Run();
-    TX_Signal_Path.Subnetwork18.TX_slew_block.M9.control = TX_Signal_Path.Subnetwork18.TX_slew_block.M9_control_CircularBuffer[0];
-    ok &= TX_Signal_Path.Subnetwork18.TX_slew_block.M9.Run();
-    // TX_Signal_Path.Subnetwork17.TX_DC_NL_block
-    ok &= TX_Signal_Path.Subnetwork17.TX_DC_NL_block.G22.Run();
-    ok &= TX_Signal_Path.Subnetwork17.TX_DC_NL_block.T8.Run();
-    ok &= TX_Signal_Path.Subnetwork17.TX_DC_NL_block.G23.Run();
-    // TX_Signal_Path.Subnetwork17.Subnetwork1
-    ok &= TX_Signal_Path.Subnetwork17.Subnetwork1.input_output.Run();
     ok &= TX_Signal_Path.Subnetwork17.Subnetwork1.G8.Run();
     ok &= TX_Signal_Path.Subnetwork17.Subnetwork1.G7.Run();
     ok &= TX_Signal_Path.Subnetwork17.Subnetwork1.G6.Run();
@@ -6045,30 +6013,6 @@ bool Redriver_FRL_Signal_Path::Run()
     ok &= TX_Signal_Path.Subnetwork17.Subnetwork1.G3.Run();
     ok &= TX_Signal_Path.Subnetwork17.Subnetwork1.G2.Run();
     ok &= TX_Signal_Path.Subnetwork17.Subnetwork1.G1.Run();
-    ok &= TX_Signal_Path.Subnetwork17.Subnetwork1.C9.Run();
-    ok &= TX_Signal_Path.Subnetwork17.Subnetwork1.Dbl_to_Int_at_C9_output.Run();
-    TX_Signal_Path.Subnetwork17.Subnetwork1.M9.control = TX_Signal_Path.Subnetwork17.Subnetwork1.M9_control_CircularBuffer[0];
-    ok &= TX_Signal_Path.Subnetwork17.Subnetwork1.M9.Run();
-    // TX_Signal_Path.Subnetwork17
-    ok &= TX_Signal_Path.Subnetwork17.TX_FFE_block.Run();
-    // TX_Signal_Path.Subnetwork17.TX_slew_block
-    ok &= TX_Signal_Path.Subnetwork17.TX_slew_block.input_output.Run();
-    ok &= TX_Signal_Path.Subnetwork17.TX_slew_block.B4.Run();
-    ok &= TX_Signal_Path.Subnetwork17.TX_slew_block.TX_gain1_slew7_block.Run();
-    ok &= TX_Signal_Path.Subnetwork17.TX_slew_block.B3.Run();
-    ok &= TX_Signal_Path.Subnetwork17.TX_slew_block.TX_gain1_slew6_block.Run();
-    ok &= TX_Signal_Path.Subnetwork17.TX_slew_block.C9.Run();
-    ok &= TX_Signal_Path.Subnetwork17.TX_slew_block.C1.Run();
-    ok &= TX_Signal_Path.Subnetwork17.TX_slew_block.S1.Run();
-    ok &= TX_Signal_Path.Subnetwork17.TX_slew_block.Dbl_to_Int_at_S1_output.Run();
-    TX_Signal_Path.Subnetwork17.TX_slew_block.M9.control = TX_Signal_Path.Subnetwork17.TX_slew_block.M9_control_CircularBuffer[0];
-    ok &= TX_Signal_Path.Subnetwork17.TX_slew_block.M9.Run();
-    // TX_Signal_Path.Subnetwork16.TX_DC_NL_block
-    ok &= TX_Signal_Path.Subnetwork16.TX_DC_NL_block.G22.Run();
-    ok &= TX_Signal_Path.Subnetwork16.TX_DC_NL_block.T8.Run();
-    ok &= TX_Signal_Path.Subnetwork16.TX_DC_NL_block.G23.Run();
-    // TX_Signal_Path.Subnetwork16.Subnetwork1
-    ok &= TX_Signal_Path.Subnetwork16.Subnetwork1.input_output.Run();
     ok &= TX_Signal_Path.Subnetwork16.Subnetwork1.G8.Run();
     ok &= TX_Signal_Path.Subnetwork16.Subnetwork1.G7.Run();
     ok &= TX_Signal_Path.Subnetwork16.Subnetwork1.G6.Run();
@@ -6077,30 +6021,6 @@ bool Redriver_FRL_Signal_Path::Run()
     ok &= TX_Signal_Path.Subnetwork16.Subnetwork1.G3.Run();
     ok &= TX_Signal_Path.Subnetwork16.Subnetwork1.G2.Run();
     ok &= TX_Signal_Path.Subnetwork16.Subnetwork1.G1.Run();
-    ok &= TX_Signal_Path.Subnetwork16.Subnetwork1.C9.Run();
-    ok &= TX_Signal_Path.Subnetwork16.Subnetwork1.Dbl_to_Int_at_C9_output.Run();
-    TX_Signal_Path.Subnetwork16.Subnetwork1.M9.control = TX_Signal_Path.Subnetwork16.Subnetwork1.M9_control_CircularBuffer[0];
-    ok &= TX_Signal_Path.Subnetwork16.Subnetwork1.M9.Run();
-    // TX_Signal_Path.Subnetwork16
-    ok &= TX_Signal_Path.Subnetwork16.TX_FFE_block.Run();
-    // TX_Signal_Path.Subnetwork16.TX_slew_block
-    ok &= TX_Signal_Path.Subnetwork16.TX_slew_block.input_output.Run();
-    ok &= TX_Signal_Path.Subnetwork16.TX_slew_block.B4.Run();
-    ok &= TX_Signal_Path.Subnetwork16.TX_slew_block.TX_gain1_slew7_block.Run();
-    ok &= TX_Signal_Path.Subnetwork16.TX_slew_block.B3.Run();
-    ok &= TX_Signal_Path.Subnetwork16.TX_slew_block.TX_gain1_slew6_block.Run();
-    ok &= TX_Signal_Path.Subnetwork16.TX_slew_block.C9.Run();
-    ok &= TX_Signal_Path.Subnetwork16.TX_slew_block.C1.Run();
-    ok &= TX_Signal_Path.Subnetwork16.TX_slew_block.S1.Run();
-    ok &= TX_Signal_Path.Subnetwork16.TX_slew_block.Dbl_to_Int_at_S1_output.Run();
-    TX_Signal_Path.Subnetwork16.TX_slew_block.M9.control = TX_Signal_Path.Subnetwork16.TX_slew_block.M9_control_CircularBuffer[0];
-    ok &= TX_Signal_Path.Subnetwork16.TX_slew_block.M9.Run();
-    // TX_Signal_Path.Subnetwork15.TX_DC_NL_block
-    ok &= TX_Signal_Path.Subnetwork15.TX_DC_NL_block.G22.Run();
-    ok &= TX_Signal_Path.Subnetwork15.TX_DC_NL_block.T8.Run();
-    ok &= TX_Signal_Path.Subnetwork15.TX_DC_NL_block.G23.Run();
-    // TX_Signal_Path.Subnetwork15.TX_gain_block
-    ok &= TX_Signal_Path.Subnetwork15.TX_gain_block.input_output.Run();
     ok &= TX_Signal_Path.Subnetwork15.TX_gain_block.G8.Run();
     ok &= TX_Signal_Path.Subnetwork15.TX_gain_block.G7.Run();
     ok &= TX_Signal_Path.Subnetwork15.TX_gain_block.G6.Run();
@@ -6109,30 +6029,6 @@ bool Redriver_FRL_Signal_Path::Run()
     ok &= TX_Signal_Path.Subnetwork15.TX_gain_block.G3.Run();
     ok &= TX_Signal_Path.Subnetwork15.TX_gain_block.G2.Run();
     ok &= TX_Signal_Path.Subnetwork15.TX_gain_block.G1.Run();
-    ok &= TX_Signal_Path.Subnetwork15.TX_gain_block.C9.Run();
-    ok &= TX_Signal_Path.Subnetwork15.TX_gain_block.Dbl_to_Int_at_C9_output.Run();
-    TX_Signal_Path.Subnetwork15.TX_gain_block.M9.control = TX_Signal_Path.Subnetwork15.TX_gain_block.M9_control_CircularBuffer[0];
-    ok &= TX_Signal_Path.Subnetwork15.TX_gain_block.M9.Run();
-    // TX_Signal_Path.Subnetwork15
-    ok &= TX_Signal_Path.Subnetwork15.TX_FFE_block.Run();
-    // TX_Signal_Path.Subnetwork15.TX_slew_block
-    ok &= TX_Signal_Path.Subnetwork15.TX_slew_block.input_output.Run();
-    ok &= TX_Signal_Path.Subnetwork15.TX_slew_block.B4.Run();
-    ok &= TX_Signal_Path.Subnetwork15.TX_slew_block.TX_gain1_slew7_block.Run();
-    ok &= TX_Signal_Path.Subnetwork15.TX_slew_block.B3.Run();
-    ok &= TX_Signal_Path.Subnetwork15.TX_slew_block.TX_gain1_slew6_block.Run();
-    ok &= TX_Signal_Path.Subnetwork15.TX_slew_block.C9.Run();
-    ok &= TX_Signal_Path.Subnetwork15.TX_slew_block.C1.Run();
-    ok &= TX_Signal_Path.Subnetwork15.TX_slew_block.S1.Run();
-    ok &= TX_Signal_Path.Subnetwork15.TX_slew_block.Dbl_to_Int_at_S1_output.Run();
-    TX_Signal_Path.Subnetwork15.TX_slew_block.M9.control = TX_Signal_Path.Subnetwork15.TX_slew_block.M9_control_CircularBuffer[0];
-    ok &= TX_Signal_Path.Subnetwork15.TX_slew_block.M9.Run();
-    // TX_Signal_Path.Subnetwork14.TX_DC_NL_block
-    ok &= TX_Signal_Path.Subnetwork14.TX_DC_NL_block.G22.Run();
-    ok &= TX_Signal_Path.Subnetwork14.TX_DC_NL_block.T8.Run();
-    ok &= TX_Signal_Path.Subnetwork14.TX_DC_NL_block.G23.Run();
-    // TX_Signal_Path.Subnetwork14.TX_gain_block
-    ok &= TX_Signal_Path.Subnetwork14.TX_gain_block.input_output.Run();
     ok &= TX_Signal_Path.Subnetwork14.TX_gain_block.G8.Run();
     ok &= TX_Signal_Path.Subnetwork14.TX_gain_block.G7.Run();
     ok &= TX_Signal_Path.Subnetwork14.TX_gain_block.G6.Run();
@@ -6141,30 +6037,6 @@ bool Redriver_FRL_Signal_Path::Run()
     ok &= TX_Signal_Path.Subnetwork14.TX_gain_block.G3.Run();
     ok &= TX_Signal_Path.Subnetwork14.TX_gain_block.G2.Run();
     ok &= TX_Signal_Path.Subnetwork14.TX_gain_block.G1.Run();
-    ok &= TX_Signal_Path.Subnetwork14.TX_gain_block.C9.Run();
-    ok &= TX_Signal_Path.Subnetwork14.TX_gain_block.Dbl_to_Int_at_C9_output.Run();
-    TX_Signal_Path.Subnetwork14.TX_gain_block.M9.control = TX_Signal_Path.Subnetwork14.TX_gain_block.M9_control_CircularBuffer[0];
-    ok &= TX_Signal_Path.Subnetwork14.TX_gain_block.M9.Run();
-    // TX_Signal_Path.Subnetwork14
-    ok &= TX_Signal_Path.Subnetwork14.TX_FFE_block.Run();
-    // TX_Signal_Path.Subnetwork14.TX_slew_block
-    ok &= TX_Signal_Path.Subnetwork14.TX_slew_block.input_output.Run();
-    ok &= TX_Signal_Path.Subnetwork14.TX_slew_block.B4.Run();
-    ok &= TX_Signal_Path.Subnetwork14.TX_slew_block.TX_gain1_slew7_block.Run();
-    ok &= TX_Signal_Path.Subnetwork14.TX_slew_block.B3.Run();
-    ok &= TX_Signal_Path.Subnetwork14.TX_slew_block.TX_gain1_slew6_block.Run();
-    ok &= TX_Signal_Path.Subnetwork14.TX_slew_block.C9.Run();
-    ok &= TX_Signal_Path.Subnetwork14.TX_slew_block.C1.Run();
-    ok &= TX_Signal_Path.Subnetwork14.TX_slew_block.S1.Run();
-    ok &= TX_Signal_Path.Subnetwork14.TX_slew_block.Dbl_to_Int_at_S1_output.Run();
-    TX_Signal_Path.Subnetwork14.TX_slew_block.M9.control = TX_Signal_Path.Subnetwork14.TX_slew_block.M9_control_CircularBuffer[0];
-    ok &= TX_Signal_Path.Subnetwork14.TX_slew_block.M9.Run();
-    // TX_Signal_Path.Subnetwork13.TX_DC_NL_block
-    ok &= TX_Signal_Path.Subnetwork13.TX_DC_NL_block.G22.Run();
-    ok &= TX_Signal_Path.Subnetwork13.TX_DC_NL_block.T8.Run();
-    ok &= TX_Signal_Path.Subnetwork13.TX_DC_NL_block.G23.Run();
-    // TX_Signal_Path.Subnetwork13.TX_gain_block
-    ok &= TX_Signal_Path.Subnetwork13.TX_gain_block.input_output.Run();
     ok &= TX_Signal_Path.Subnetwork13.TX_gain_block.G8.Run();
     ok &= TX_Signal_Path.Subnetwork13.TX_gain_block.G7.Run();
     ok &= TX_Signal_Path.Subnetwork13.TX_gain_block.G6.Run();
@@ -6173,30 +6045,6 @@ bool Redriver_FRL_Signal_Path::Run()
     ok &= TX_Signal_Path.Subnetwork13.TX_gain_block.G3.Run();
     ok &= TX_Signal_Path.Subnetwork13.TX_gain_block.G2.Run();
     ok &= TX_Signal_Path.Subnetwork13.TX_gain_block.G1.Run();
-    ok &= TX_Signal_Path.Subnetwork13.TX_gain_block.C9.Run();
-    ok &= TX_Signal_Path.Subnetwork13.TX_gain_block.Dbl_to_Int_at_C9_output.Run();
-    TX_Signal_Path.Subnetwork13.TX_gain_block.M9.control = TX_Signal_Path.Subnetwork13.TX_gain_block.M9_control_CircularBuffer[0];
-    ok &= TX_Signal_Path.Subnetwork13.TX_gain_block.M9.Run();
-    // TX_Signal_Path.Subnetwork13
-    ok &= TX_Signal_Path.Subnetwork13.TX_FFE_block.Run();
-    // TX_Signal_Path.Subnetwork13.TX_slew_block
-    ok &= TX_Signal_Path.Subnetwork13.TX_slew_block.input_output.Run();
-    ok &= TX_Signal_Path.Subnetwork13.TX_slew_block.B4.Run();
-    ok &= TX_Signal_Path.Subnetwork13.TX_slew_block.TX_gain1_slew7_block.Run();
-    ok &= TX_Signal_Path.Subnetwork13.TX_slew_block.B3.Run();
-    ok &= TX_Signal_Path.Subnetwork13.TX_slew_block.TX_gain1_slew6_block.Run();
-    ok &= TX_Signal_Path.Subnetwork13.TX_slew_block.C9.Run();
-    ok &= TX_Signal_Path.Subnetwork13.TX_slew_block.C1.Run();
-    ok &= TX_Signal_Path.Subnetwork13.TX_slew_block.S1.Run();
-    ok &= TX_Signal_Path.Subnetwork13.TX_slew_block.Dbl_to_Int_at_S1_output.Run();
-    TX_Signal_Path.Subnetwork13.TX_slew_block.M9.control = TX_Signal_Path.Subnetwork13.TX_slew_block.M9_control_CircularBuffer[0];
-    ok &= TX_Signal_Path.Subnetwork13.TX_slew_block.M9.Run();
-    // TX_Signal_Path.Subnetwork12.TX_DC_NL_block
-    ok &= TX_Signal_Path.Subnetwork12.TX_DC_NL_block.G22.Run();
-    ok &= TX_Signal_Path.Subnetwork12.TX_DC_NL_block.T8.Run();
-    ok &= TX_Signal_Path.Subnetwork12.TX_DC_NL_block.G23.Run();
-    // TX_Signal_Path.Subnetwork12.TX_gain_block
-    ok &= TX_Signal_Path.Subnetwork12.TX_gain_block.input_output.Run();
     ok &= TX_Signal_Path.Subnetwork12.TX_gain_block.G8.Run();
     ok &= TX_Signal_Path.Subnetwork12.TX_gain_block.G7.Run();
     ok &= TX_Signal_Path.Subnetwork12.TX_gain_block.G6.Run();
@@ -6205,30 +6053,6 @@ bool Redriver_FRL_Signal_Path::Run()
     ok &= TX_Signal_Path.Subnetwork12.TX_gain_block.G3.Run();
     ok &= TX_Signal_Path.Subnetwork12.TX_gain_block.G2.Run();
     ok &= TX_Signal_Path.Subnetwork12.TX_gain_block.G1.Run();
-    ok &= TX_Signal_Path.Subnetwork12.TX_gain_block.C9.Run();
-    ok &= TX_Signal_Path.Subnetwork12.TX_gain_block.Dbl_to_Int_at_C9_output.Run();
-    TX_Signal_Path.Subnetwork12.TX_gain_block.M9.control = TX_Signal_Path.Subnetwork12.TX_gain_block.M9_control_CircularBuffer[0];
-    ok &= TX_Signal_Path.Subnetwork12.TX_gain_block.M9.Run();
-    // TX_Signal_Path.Subnetwork12
-    ok &= TX_Signal_Path.Subnetwork12.TX_FFE_block.Run();
-    // TX_Signal_Path.Subnetwork12.TX_slew_block
-    ok &= TX_Signal_Path.Subnetwork12.TX_slew_block.input_output.Run();
-    ok &= TX_Signal_Path.Subnetwork12.TX_slew_block.B4.Run();
-    ok &= TX_Signal_Path.Subnetwork12.TX_slew_block.TX_gain1_slew7_block.Run();
-    ok &= TX_Signal_Path.Subnetwork12.TX_slew_block.B3.Run();
-    ok &= TX_Signal_Path.Subnetwork12.TX_slew_block.TX_gain1_slew6_block.Run();
-    ok &= TX_Signal_Path.Subnetwork12.TX_slew_block.C9.Run();
-    ok &= TX_Signal_Path.Subnetwork12.TX_slew_block.C1.Run();
-    ok &= TX_Signal_Path.Subnetwork12.TX_slew_block.S1.Run();
-    ok &= TX_Signal_Path.Subnetwork12.TX_slew_block.Dbl_to_Int_at_S1_output.Run();
-    TX_Signal_Path.Subnetwork12.TX_slew_block.M9.control = TX_Signal_Path.Subnetwork12.TX_slew_block.M9_control_CircularBuffer[0];
-    ok &= TX_Signal_Path.Subnetwork12.TX_slew_block.M9.Run();
-    // TX_Signal_Path.Subnetwork11.TX_DC_NL_block
-    ok &= TX_Signal_Path.Subnetwork11.TX_DC_NL_block.G22.Run();
-    ok &= TX_Signal_Path.Subnetwork11.TX_DC_NL_block.T8.Run();
-    ok &= TX_Signal_Path.Subnetwork11.TX_DC_NL_block.G23.Run();
-    // TX_Signal_Path.Subnetwork11.Subnetwork1
-    ok &= TX_Signal_Path.Subnetwork11.Subnetwork1.input_output.Run();
     ok &= TX_Signal_Path.Subnetwork11.Subnetwork1.G8.Run();
     ok &= TX_Signal_Path.Subnetwork11.Subnetwork1.G7.Run();
     ok &= TX_Signal_Path.Subnetwork11.Subnetwork1.G6.Run();
@@ -6237,35 +6061,6 @@ bool Redriver_FRL_Signal_Path::Run()
     ok &= TX_Signal_Path.Subnetwork11.Subnetwork1.G3.Run();
     ok &= TX_Signal_Path.Subnetwork11.Subnetwork1.G2.Run();
     ok &= TX_Signal_Path.Subnetwork11.Subnetwork1.G1.Run();
-    ok &= TX_Signal_Path.Subnetwork11.Subnetwork1.C9.Run();
-    ok &= TX_Signal_Path.Subnetwork11.Subnetwork1.Dbl_to_Int_at_C9_output.Run();
-    TX_Signal_Path.Subnetwork11.Subnetwork1.M9.control = TX_Signal_Path.Subnetwork11.Subnetwork1.M9_control_CircularBuffer[0];
-    ok &= TX_Signal_Path.Subnetwork11.Subnetwork1.M9.Run();
-    // TX_Signal_Path.Subnetwork11
-    ok &= TX_Signal_Path.Subnetwork11.TX_FFE_block.Run();
-    // TX_Signal_Path.Subnetwork11.TX_slew_block
-    ok &= TX_Signal_Path.Subnetwork11.TX_slew_block.input_output.Run();
-    ok &= TX_Signal_Path.Subnetwork11.TX_slew_block.B4.Run();
-    ok &= TX_Signal_Path.Subnetwork11.TX_slew_block.TX_gain1_slew7_block.Run();
-    ok &= TX_Signal_Path.Subnetwork11.TX_slew_block.B3.Run();
-    ok &= TX_Signal_Path.Subnetwork11.TX_slew_block.TX_gain1_slew6_block.Run();
-    ok &= TX_Signal_Path.Subnetwork11.TX_slew_block.C9.Run();
-    ok &= TX_Signal_Path.Subnetwork11.TX_slew_block.C1.Run();
-    ok &= TX_Signal_Path.Subnetwork11.TX_slew_block.S1.Run();
-    ok &= TX_Signal_Path.Subnetwork11.TX_slew_block.Dbl_to_Int_at_S1_output.Run();
-    TX_Signal_Path.Subnetwork11.TX_slew_block.M9.control = TX_Signal_Path.Subnetwork11.TX_slew_block.M9_control_CircularBuffer[0];
-    ok &= TX_Signal_Path.Subnetwork11.TX_slew_block.M9.Run();
-    // TX_Signal_Path
-    ok &= TX_Signal_Path.C3.Run();
-    ok &= TX_Signal_Path.Dbl_to_Int_at_C3_output.Run();
-    TX_Signal_Path.M_NT3.control = TX_Signal_Path.M_NT3_control_CircularBuffer[0];
-    ok &= TX_Signal_Path.M_NT3.Run();
-    // TX_Signal_Path.Subnetwork1.TX_DC_NL_block
-    ok &= TX_Signal_Path.Subnetwork1.TX_DC_NL_block.G22.Run();
-    ok &= TX_Signal_Path.Subnetwork1.TX_DC_NL_block.T8.Run();
-    ok &= TX_Signal_Path.Subnetwork1.TX_DC_NL_block.G23.Run();
-    // TX_Signal_Path.Subnetwork1.Subnetwork1
-    ok &= TX_Signal_Path.Subnetwork1.Subnetwork1.input_output.Run();
     ok &= TX_Signal_Path.Subnetwork1.Subnetwork1.G8.Run();
     ok &= TX_Signal_Path.Subnetwork1.Subnetwork1.G7.Run();
     ok &= TX_Signal_Path.Subnetwork1.Subnetwork1.G6.Run();
@@ -6274,35 +6069,279 @@ bool Redriver_FRL_Signal_Path::Run()
     ok &= TX_Signal_Path.Subnetwork1.Subnetwork1.G3.Run();
     ok &= TX_Signal_Path.Subnetwork1.Subnetwork1.G2.Run();
     ok &= TX_Signal_Path.Subnetwork1.Subnetwork1.G1.Run();
-    ok &= TX_Signal_Path.Subnetwork1.Subnetwork1.C9.Run();
-    ok &= TX_Signal_Path.Subnetwork1.Subnetwork1.Dbl_to_Int_at_C9_output.Run();
+    // depth 12
+    ok &= TX_Signal_Path.Subnetwork9.B3.Run();
+    TX_Signal_Path.Subnetwork8.Subnetwork1.M9.control = TX_Signal_Path.Subnetwork8.Subnetwork1.M9_control_CircularBuffer[0];
+    ok &= TX_Signal_Path.Subnetwork8.Subnetwork1.M9.Run();
+    ok &= TX_Signal_Path.Subnetwork19.B3.Run();
+    // depth 13
+    ok &= TX_Signal_Path.Subnetwork9.TX_gain1_block.Run();
+    ok &= TX_Signal_Path.Subnetwork8.TX_FFE_block.Run();
+    ok &= TX_Signal_Path.Subnetwork19.TX_gain1_block.Run();
+    // depth 14
+    ok &= TX_Signal_Path.Subnetwork8.TX_slew_block.input_output.Run();
+    // depth 15
+    ok &= TX_Signal_Path.Subnetwork8.TX_slew_block.B4.Run();
+    ok &= TX_Signal_Path.Subnetwork8.TX_slew_block.B3.Run();
+    // depth 16
+    ok &= TX_Signal_Path.Subnetwork8.TX_slew_block.TX_gain1_slew7_block.Run();
+    ok &= TX_Signal_Path.Subnetwork8.TX_slew_block.TX_gain1_slew6_block.Run();
+    // depth 17
+    TX_Signal_Path.Subnetwork8.TX_slew_block.M9.control = TX_Signal_Path.Subnetwork8.TX_slew_block.M9_control_CircularBuffer[0];
+    ok &= TX_Signal_Path.Subnetwork8.TX_slew_block.M9.Run();
+    // depth 18
+    TX_Signal_Path.Subnetwork7.Subnetwork1.M9.control = TX_Signal_Path.Subnetwork7.Subnetwork1.M9_control_CircularBuffer[0];
+    ok &= TX_Signal_Path.Subnetwork7.Subnetwork1.M9.Run();
+    // depth 19
+    ok &= TX_Signal_Path.Subnetwork7.TX_FFE_block.Run();
+    // depth 20
+    ok &= TX_Signal_Path.Subnetwork7.TX_slew_block.input_output.Run();
+    // depth 21
+    ok &= TX_Signal_Path.Subnetwork7.TX_slew_block.B4.Run();
+    ok &= TX_Signal_Path.Subnetwork7.TX_slew_block.B3.Run();
+    // depth 22
+    ok &= TX_Signal_Path.Subnetwork7.TX_slew_block.TX_gain1_slew7_block.Run();
+    ok &= TX_Signal_Path.Subnetwork7.TX_slew_block.TX_gain1_slew6_block.Run();
+    // depth 23
+    TX_Signal_Path.Subnetwork7.TX_slew_block.M9.control = TX_Signal_Path.Subnetwork7.TX_slew_block.M9_control_CircularBuffer[0];
+    ok &= TX_Signal_Path.Subnetwork7.TX_slew_block.M9.Run();
+    // depth 24
+    TX_Signal_Path.Subnetwork6.Subnetwork1.M9.control = TX_Signal_Path.Subnetwork6.Subnetwork1.M9_control_CircularBuffer[0];
+    ok &= TX_Signal_Path.Subnetwork6.Subnetwork1.M9.Run();
+    // depth 25
+    ok &= TX_Signal_Path.Subnetwork6.TX_FFE_block.Run();
+    // depth 26
+    ok &= TX_Signal_Path.Subnetwork6.TX_slew_block.input_output.Run();
+    // depth 27
+    ok &= TX_Signal_Path.Subnetwork6.TX_slew_block.B4.Run();
+    ok &= TX_Signal_Path.Subnetwork6.TX_slew_block.B3.Run();
+    // depth 28
+    ok &= TX_Signal_Path.Subnetwork6.TX_slew_block.TX_gain1_slew7_block.Run();
+    ok &= TX_Signal_Path.Subnetwork6.TX_slew_block.TX_gain1_slew6_block.Run();
+    // depth 29
+    TX_Signal_Path.Subnetwork6.TX_slew_block.M9.control = TX_Signal_Path.Subnetwork6.TX_slew_block.M9_control_CircularBuffer[0];
+    ok &= TX_Signal_Path.Subnetwork6.TX_slew_block.M9.Run();
+    // depth 30
+    TX_Signal_Path.Subnetwork5.TX_gain_block.M9.control = TX_Signal_Path.Subnetwork5.TX_gain_block.M9_control_CircularBuffer[0];
+    ok &= TX_Signal_Path.Subnetwork5.TX_gain_block.M9.Run();
+    // depth 31
+    ok &= TX_Signal_Path.Subnetwork5.TX_FFE_block.Run();
+    // depth 32
+    ok &= TX_Signal_Path.Subnetwork5.TX_slew_block.input_output.Run();
+    // depth 33
+    ok &= TX_Signal_Path.Subnetwork5.TX_slew_block.B4.Run();
+    ok &= TX_Signal_Path.Subnetwork5.TX_slew_block.B3.Run();
+    // depth 34
+    ok &= TX_Signal_Path.Subnetwork5.TX_slew_block.TX_gain1_slew7_block.Run();
+    ok &= TX_Signal_Path.Subnetwork5.TX_slew_block.TX_gain1_slew6_block.Run();
+    // depth 35
+    TX_Signal_Path.Subnetwork5.TX_slew_block.M9.control = TX_Signal_Path.Subnetwork5.TX_slew_block.M9_control_CircularBuffer[0];
+    ok &= TX_Signal_Path.Subnetwork5.TX_slew_block.M9.Run();
+    // depth 36
+    TX_Signal_Path.Subnetwork4.TX_gain_block.M9.control = TX_Signal_Path.Subnetwork4.TX_gain_block.M9_control_CircularBuffer[0];
+    ok &= TX_Signal_Path.Subnetwork4.TX_gain_block.M9.Run();
+    // depth 37
+    ok &= TX_Signal_Path.Subnetwork4.TX_FFE_block.Run();
+    // depth 38
+    ok &= TX_Signal_Path.Subnetwork4.TX_slew_block.input_output.Run();
+    // depth 39
+    ok &= TX_Signal_Path.Subnetwork4.TX_slew_block.B4.Run();
+    ok &= TX_Signal_Path.Subnetwork4.TX_slew_block.B3.Run();
+    // depth 40
+    ok &= TX_Signal_Path.Subnetwork4.TX_slew_block.TX_gain1_slew7_block.Run();
+    ok &= TX_Signal_Path.Subnetwork4.TX_slew_block.TX_gain1_slew6_block.Run();
+    // depth 41
+    TX_Signal_Path.Subnetwork4.TX_slew_block.M9.control = TX_Signal_Path.Subnetwork4.TX_slew_block.M9_control_CircularBuffer[0];
+    ok &= TX_Signal_Path.Subnetwork4.TX_slew_block.M9.Run();
+    // depth 42
+    TX_Signal_Path.Subnetwork3.TX_gain_block.M9.control = TX_Signal_Path.Subnetwork3.TX_gain_block.M9_control_CircularBuffer[0];
+    ok &= TX_Signal_Path.Subnetwork3.TX_gain_block.M9.Run();
+    // depth 43
+    ok &= TX_Signal_Path.Subnetwork3.TX_FFE_block.Run();
+    // depth 44
+    ok &= TX_Signal_Path.Subnetwork3.TX_slew_block.input_output.Run();
+    // depth 45
+    ok &= TX_Signal_Path.Subnetwork3.TX_slew_block.B4.Run();
+    ok &= TX_Signal_Path.Subnetwork3.TX_slew_block.B3.Run();
+    // depth 46
+    ok &= TX_Signal_Path.Subnetwork3.TX_slew_block.TX_gain1_slew7_block.Run();
+    ok &= TX_Signal_Path.Subnetwork3.TX_slew_block.TX_gain1_slew6_block.Run();
+    // depth 47
+    TX_Signal_Path.Subnetwork3.TX_slew_block.M9.control = TX_Signal_Path.Subnetwork3.TX_slew_block.M9_control_CircularBuffer[0];
+    ok &= TX_Signal_Path.Subnetwork3.TX_slew_block.M9.Run();
+    // depth 48
+    TX_Signal_Path.Subnetwork2.TX_gain_block.M9.control = TX_Signal_Path.Subnetwork2.TX_gain_block.M9_control_CircularBuffer[0];
+    ok &= TX_Signal_Path.Subnetwork2.TX_gain_block.M9.Run();
+    // depth 49
+    ok &= TX_Signal_Path.Subnetwork2.TX_FFE_block.Run();
+    // depth 50
+    ok &= TX_Signal_Path.Subnetwork2.TX_slew_block.input_output.Run();
+    // depth 51
+    ok &= TX_Signal_Path.Subnetwork2.TX_slew_block.B4.Run();
+    ok &= TX_Signal_Path.Subnetwork2.TX_slew_block.B3.Run();
+    // depth 52
+    ok &= TX_Signal_Path.Subnetwork2.TX_slew_block.TX_gain1_slew7_block.Run();
+    ok &= TX_Signal_Path.Subnetwork2.TX_slew_block.TX_gain1_slew6_block.Run();
+    // depth 53
+    TX_Signal_Path.Subnetwork2.TX_slew_block.M9.control = TX_Signal_Path.Subnetwork2.TX_slew_block.M9_control_CircularBuffer[0];
+    ok &= TX_Signal_Path.Subnetwork2.TX_slew_block.M9.Run();
+    // depth 54
+    TX_Signal_Path.M_NT5.control = TX_Signal_Path.M_NT5_control_CircularBuffer[0];
+    ok &= TX_Signal_Path.M_NT5.Run();
+    // depth 55
+    TX_Signal_Path.Subnetwork18.Subnetwork1.M9.control = TX_Signal_Path.Subnetwork18.Subnetwork1.M9_control_CircularBuffer[0];
+    ok &= TX_Signal_Path.Subnetwork18.Subnetwork1.M9.Run();
+    // depth 56
+    ok &= TX_Signal_Path.Subnetwork18.TX_FFE_block.Run();
+    // depth 57
+    ok &= TX_Signal_Path.Subnetwork18.TX_slew_block.input_output.Run();
+    // depth 58
+    ok &= TX_Signal_Path.Subnetwork18.TX_slew_block.B4.Run();
+    ok &= TX_Signal_Path.Subnetwork18.TX_slew_block.B3.Run();
+    // depth 59
+    ok &= TX_Signal_Path.Subnetwork18.TX_slew_block.TX_gain1_slew7_block.Run();
+    ok &= TX_Signal_Path.Subnetwork18.TX_slew_block.TX_gain1_slew6_block.Run();
+    // depth 60
+    TX_Signal_Path.Subnetwork18.TX_slew_block.M9.control = TX_Signal_Path.Subnetwork18.TX_slew_block.M9_control_CircularBuffer[0];
+    ok &= TX_Signal_Path.Subnetwork18.TX_slew_block.M9.Run();
+    // depth 61
+    TX_Signal_Path.Subnetwork17.Subnetwork1.M9.control = TX_Signal_Path.Subnetwork17.Subnetwork1.M9_control_CircularBuffer[0];
+    ok &= TX_Signal_Path.Subnetwork17.Subnetwork1.M9.Run();
+    // depth 62
+    ok &= TX_Signal_Path.Subnetwork17.TX_FFE_block.Run();
+    // depth 63
+    ok &= TX_Signal_Path.Subnetwork17.TX_slew_block.input_output.Run();
+    // depth 64
+    ok &= TX_Signal_Path.Subnetwork17.TX_slew_block.B4.Run();
+    ok &= TX_Signal_Path.Subnetwork17.TX_slew_block.B3.Run();
+    // depth 65
+    ok &= TX_Signal_Path.Subnetwork17.TX_slew_block.TX_gain1_slew7_block.Run();
+    ok &= TX_Signal_Path.Subnetwork17.TX_slew_block.TX_gain1_slew6_block.Run();
+    // depth 66
+    TX_Signal_Path.Subnetwork17.TX_slew_block.M9.control = TX_Signal_Path.Subnetwork17.TX_slew_block.M9_control_CircularBuffer[0];
+    ok &= TX_Signal_Path.Subnetwork17.TX_slew_block.M9.Run();
+    // depth 67
+    TX_Signal_Path.Subnetwork16.Subnetwork1.M9.control = TX_Signal_Path.Subnetwork16.Subnetwork1.M9_control_CircularBuffer[0];
+    ok &= TX_Signal_Path.Subnetwork16.Subnetwork1.M9.Run();
+    // depth 68
+    ok &= TX_Signal_Path.Subnetwork16.TX_FFE_block.Run();
+    // depth 69
+    ok &= TX_Signal_Path.Subnetwork16.TX_slew_block.input_output.Run();
+    // depth 70
+    ok &= TX_Signal_Path.Subnetwork16.TX_slew_block.B4.Run();
+    ok &= TX_Signal_Path.Subnetwork16.TX_slew_block.B3.Run();
+    // depth 71
+    ok &= TX_Signal_Path.Subnetwork16.TX_slew_block.TX_gain1_slew7_block.Run();
+    ok &= TX_Signal_Path.Subnetwork16.TX_slew_block.TX_gain1_slew6_block.Run();
+    // depth 72
+    TX_Signal_Path.Subnetwork16.TX_slew_block.M9.control = TX_Signal_Path.Subnetwork16.TX_slew_block.M9_control_CircularBuffer[0];
+    ok &= TX_Signal_Path.Subnetwork16.TX_slew_block.M9.Run();
+    // depth 73
+    TX_Signal_Path.Subnetwork15.TX_gain_block.M9.control = TX_Signal_Path.Subnetwork15.TX_gain_block.M9_control_CircularBuffer[0];
+    ok &= TX_Signal_Path.Subnetwork15.TX_gain_block.M9.Run();
+    // depth 74
+    ok &= TX_Signal_Path.Subnetwork15.TX_FFE_block.Run();
+    // depth 75
+    ok &= TX_Signal_Path.Subnetwork15.TX_slew_block.input_output.Run();
+    // depth 76
+    ok &= TX_Signal_Path.Subnetwork15.TX_slew_block.B4.Run();
+    ok &= TX_Signal_Path.Subnetwork15.TX_slew_block.B3.Run();
+    // depth 77
+    ok &= TX_Signal_Path.Subnetwork15.TX_slew_block.TX_gain1_slew7_block.Run();
+    ok &= TX_Signal_Path.Subnetwork15.TX_slew_block.TX_gain1_slew6_block.Run();
+    // depth 78
+    TX_Signal_Path.Subnetwork15.TX_slew_block.M9.control = TX_Signal_Path.Subnetwork15.TX_slew_block.M9_control_CircularBuffer[0];
+    ok &= TX_Signal_Path.Subnetwork15.TX_slew_block.M9.Run();
+    // depth 79
+    TX_Signal_Path.Subnetwork14.TX_gain_block.M9.control = TX_Signal_Path.Subnetwork14.TX_gain_block.M9_control_CircularBuffer[0];
+    ok &= TX_Signal_Path.Subnetwork14.TX_gain_block.M9.Run();
+    // depth 80
+    ok &= TX_Signal_Path.Subnetwork14.TX_FFE_block.Run();
+    // depth 81
+    ok &= TX_Signal_Path.Subnetwork14.TX_slew_block.input_output.Run();
+    // depth 82
+    ok &= TX_Signal_Path.Subnetwork14.TX_slew_block.B4.Run();
+    ok &= TX_Signal_Path.Subnetwork14.TX_slew_block.B3.Run();
+    // depth 83
+    ok &= TX_Signal_Path.Subnetwork14.TX_slew_block.TX_gain1_slew7_block.Run();
+    ok &= TX_Signal_Path.Subnetwork14.TX_slew_block.TX_gain1_slew6_block.Run();
+    // depth 84
+    TX_Signal_Path.Subnetwork14.TX_slew_block.M9.control = TX_Signal_Path.Subnetwork14.TX_slew_block.M9_control_CircularBuffer[0];
+    ok &= TX_Signal_Path.Subnetwork14.TX_slew_block.M9.Run();
+    // depth 85
+    TX_Signal_Path.Subnetwork13.TX_gain_block.M9.control = TX_Signal_Path.Subnetwork13.TX_gain_block.M9_control_CircularBuffer[0];
+    ok &= TX_Signal_Path.Subnetwork13.TX_gain_block.M9.Run();
+    // depth 86
+    ok &= TX_Signal_Path.Subnetwork13.TX_FFE_block.Run();
+    // depth 87
+    ok &= TX_Signal_Path.Subnetwork13.TX_slew_block.input_output.Run();
+    // depth 88
+    ok &= TX_Signal_Path.Subnetwork13.TX_slew_block.B4.Run();
+    ok &= TX_Signal_Path.Subnetwork13.TX_slew_block.B3.Run();
+    // depth 89
+    ok &= TX_Signal_Path.Subnetwork13.TX_slew_block.TX_gain1_slew7_block.Run();
+    ok &= TX_Signal_Path.Subnetwork13.TX_slew_block.TX_gain1_slew6_block.Run();
+    // depth 90
+    TX_Signal_Path.Subnetwork13.TX_slew_block.M9.control = TX_Signal_Path.Subnetwork13.TX_slew_block.M9_control_CircularBuffer[0];
+    ok &= TX_Signal_Path.Subnetwork13.TX_slew_block.M9.Run();
+    // depth 91
+    TX_Signal_Path.Subnetwork12.TX_gain_block.M9.control = TX_Signal_Path.Subnetwork12.TX_gain_block.M9_control_CircularBuffer[0];
+    ok &= TX_Signal_Path.Subnetwork12.TX_gain_block.M9.Run();
+    // depth 92
+    ok &= TX_Signal_Path.Subnetwork12.TX_FFE_block.Run();
+    // depth 93
+    ok &= TX_Signal_Path.Subnetwork12.TX_slew_block.input_output.Run();
+    // depth 94
+    ok &= TX_Signal_Path.Subnetwork12.TX_slew_block.B4.Run();
+    ok &= TX_Signal_Path.Subnetwork12.TX_slew_block.B3.Run();
+    // depth 95
+    ok &= TX_Signal_Path.Subnetwork12.TX_slew_block.TX_gain1_slew7_block.Run();
+    ok &= TX_Signal_Path.Subnetwork12.TX_slew_block.TX_gain1_slew6_block.Run();
+    // depth 96
+    TX_Signal_Path.Subnetwork12.TX_slew_block.M9.control = TX_Signal_Path.Subnetwork12.TX_slew_block.M9_control_CircularBuffer[0];
+    ok &= TX_Signal_Path.Subnetwork12.TX_slew_block.M9.Run();
+    // depth 97
+    TX_Signal_Path.Subnetwork11.Subnetwork1.M9.control = TX_Signal_Path.Subnetwork11.Subnetwork1.M9_control_CircularBuffer[0];
+    ok &= TX_Signal_Path.Subnetwork11.Subnetwork1.M9.Run();
+    // depth 98
+    ok &= TX_Signal_Path.Subnetwork11.TX_FFE_block.Run();
+    // depth 99
+    ok &= TX_Signal_Path.Subnetwork11.TX_slew_block.input_output.Run();
+    // depth 100
+    ok &= TX_Signal_Path.Subnetwork11.TX_slew_block.B4.Run();
+    ok &= TX_Signal_Path.Subnetwork11.TX_slew_block.B3.Run();
+    // depth 101
+    ok &= TX_Signal_Path.Subnetwork11.TX_slew_block.TX_gain1_slew7_block.Run();
+    ok &= TX_Signal_Path.Subnetwork11.TX_slew_block.TX_gain1_slew6_block.Run();
+    // depth 102
+    TX_Signal_Path.Subnetwork11.TX_slew_block.M9.control = TX_Signal_Path.Subnetwork11.TX_slew_block.M9_control_CircularBuffer[0];
+    ok &= TX_Signal_Path.Subnetwork11.TX_slew_block.M9.Run();
+    // depth 103
+    TX_Signal_Path.M_NT3.control = TX_Signal_Path.M_NT3_control_CircularBuffer[0];
+    ok &= TX_Signal_Path.M_NT3.Run();
+    // depth 104
     TX_Signal_Path.Subnetwork1.Subnetwork1.M9.control = TX_Signal_Path.Subnetwork1.Subnetwork1.M9_control_CircularBuffer[0];
     ok &= TX_Signal_Path.Subnetwork1.Subnetwork1.M9.Run();
-    // TX_Signal_Path.Subnetwork1
+    // depth 105
     ok &= TX_Signal_Path.Subnetwork1.TX_FFE_block.Run();
-    // TX_Signal_Path.Subnetwork1.TX_slew_block
+    // depth 106
     ok &= TX_Signal_Path.Subnetwork1.TX_slew_block.input_output.Run();
+    // depth 107
     ok &= TX_Signal_Path.Subnetwork1.TX_slew_block.B4.Run();
-    ok &= TX_Signal_Path.Subnetwork1.TX_slew_block.TX_gain1_slew7_block.Run();
     ok &= TX_Signal_Path.Subnetwork1.TX_slew_block.B3.Run();
+    // depth 108
+    ok &= TX_Signal_Path.Subnetwork1.TX_slew_block.TX_gain1_slew7_block.Run();
     ok &= TX_Signal_Path.Subnetwork1.TX_slew_block.TX_gain1_slew6_block.Run();
-    ok &= TX_Signal_Path.Subnetwork1.TX_slew_block.C9.Run();
-    ok &= TX_Signal_Path.Subnetwork1.TX_slew_block.C1.Run();
-    ok &= TX_Signal_Path.Subnetwork1.TX_slew_block.S1.Run();
-    ok &= TX_Signal_Path.Subnetwork1.TX_slew_block.Dbl_to_Int_at_S1_output.Run();
+    // depth 109
     TX_Signal_Path.Subnetwork1.TX_slew_block.M9.control = TX_Signal_Path.Subnetwork1.TX_slew_block.M9_control_CircularBuffer[0];
     ok &= TX_Signal_Path.Subnetwork1.TX_slew_block.M9.Run();
-    // TX_Signal_Path
-    ok &= TX_Signal_Path.C1.Run();
-    ok &= TX_Signal_Path.Dbl_to_Int_at_C1_output.Run();
+    // depth 110
     TX_Signal_Path.M_NT1.control = TX_Signal_Path.M_NT1_control_CircularBuffer[0];
     ok &= TX_Signal_Path.M_NT1.Run();
-    ok &= TX_Signal_Path.C4.Run();
-    ok &= TX_Signal_Path.Dbl_to_Int_at_C4_output.Run();
+    // depth 111
     TX_Signal_Path.M_NT4.control = TX_Signal_Path.M_NT4_control_CircularBuffer[0];
     ok &= TX_Signal_Path.M_NT4.Run();
-    ok &= TX_Signal_Path.C0.Run();
-    ok &= TX_Signal_Path.Dbl_to_Int_at_C0_output.Run();
+    // depth 112
     TX_Signal_Path.M_NT.control = TX_Signal_Path.M_NT_control_CircularBuffer[0];
     ok &= TX_Signal_Path.M_NT.Run();
     rx_out_CirBuf.Copy(0, &rx_out, 0, 1);

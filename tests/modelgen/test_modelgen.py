@@ -76,6 +76,39 @@ class Generates(unittest.TestCase):
         self.assertIn("G2.m_Gain = 2.5;", src)
         self.assertIn('{"SEL", &Model::SEL},', files["Pick_AMI.cpp"])
 
+    def test_level_schedule_interleaves_parallel_branches(self):
+        two = GOOD[GOOD.index("template pick"):] + """
+model Two
+  port in x_in
+  port out x_out
+  param SEL = 1
+  block fork F0
+  sub A pick(2.5) SEL=SEL
+  sub B pick(3.5) SEL=SEL
+  block sub D
+  connect x_in -> F0.input
+  connect F0.output[0] -> A.F.input
+  connect F0.output[1] -> B.F.input
+  connect A.M.output -> D.pos
+  connect B.M.output -> D.neg[0]
+  connect D.output -> x_out
+  run F0 A B D
+  schedule levels
+end
+"""
+        src = generate(two)["Two.cpp"]
+        run = src[src.index("bool Two::Run()"):]
+        fired = [line.split("ok &= ")[1].split(".Run()")[0] for line in run.splitlines() if ".Run();" in line]
+        self.assertEqual(fired[-1], "D")
+        # Both branches' gains fire before either multiplexer, and the
+        # multiplexers keep their written order.
+        for gain in ("A.G1", "A.G2", "B.G1", "B.G2"):
+            self.assertLess(fired.index(gain), fired.index("A.M"))
+        self.assertLess(fired.index("A.M"), fired.index("B.M"))
+        self.assertLess(fired.index("F0"), fired.index("A.F"))
+        self.assertEqual(sorted(fired), sorted(["F0", "D"] + [p + b for p in ("A.", "B.")
+                                                             for b in ("F", "G1", "G2", "C", "D", "M")]))
+
     def test_u2212_minus_and_json_tables_agree(self):
         table = {"filters": [{"bank": "B", "name": "S0", "m_dGain": 2.0, "m_RealPoles": [-1.5],
                               "m_ComplexConjugatePoles": [[-1.0, -2.0]], "m_RealZeros": [-3.0],

@@ -280,6 +280,7 @@ class Class:
         self.order = None
         self.expect = []
         self.finalize = "own"
+        self.schedule = "written"
         self.ports = {}             # model only: name -> 'in'|'out'
 
     def blocks(self):
@@ -433,6 +434,11 @@ class Builder:
             raise NetlistError("%s: expect WHAT COUNT, in the model" % where)
         cls.expect.append((words[0], int(words[1]), where))
 
+    def _st_schedule(self, cls, rest, where):
+        if not cls.is_model or rest not in ("written", "levels"):
+            raise NetlistError("%s: schedule written|levels, in the model" % where)
+        cls.schedule = rest
+
     def _st_finalize(self, cls, rest, where):
         if not cls.is_model or rest not in ("own", "all"):
             raise NetlistError("%s: finalize own|all, in the model" % where)
@@ -504,6 +510,8 @@ class Netlist:
         self.init_blocks = self._init_order(model)
         self.run_blocks = self._run_order(model)
         self._check_run()
+        if model.schedule == "levels":
+            self.run_blocks = self._level_schedule()
         self._order_connections()
         self._check_expect()
 
@@ -646,6 +654,28 @@ class Netlist:
             if position[id(c.src.block)] >= position[id(consumer)]:
                 raise NetlistError("%s: %s fires before its producer %s"
                                    % (c.where, ".".join(consumer.path), ".".join(c.src.block.path)))
+
+    def _level_schedule(self):
+        """The run order regrouped by depth in the block graph: every block
+        fires one level after the latest of its producers, blocks of one level
+        in their written order. Consecutive blocks are then mostly independent
+        (the eighteen transmit branches advance side by side), which lets the
+        processor overlap their work; the samples are the same for every
+        topological order. Multiplexers keep their written order among
+        themselves, so the order of their messages does not change."""
+        producers = {id(b): [] for b in self.run_blocks}
+        for c in self.connections:
+            if c.src.end == "block" and c.dst.block is not None:
+                producers[id(c.dst.block)].append(c.src.block)
+        muxes = [b for b in self.run_blocks if b.kind == "mux"]
+        for before, after in zip(muxes, muxes[1:]):
+            producers[id(after)].append(before)
+        level = {}
+        for b in self.run_blocks:   # written order is topological
+            level[id(b)] = 1 + max([level[id(p)] for p in producers[id(b)]] or [-1])
+        position = {id(b): i for i, b in enumerate(self.run_blocks)}
+        self.run_levels = level
+        return sorted(self.run_blocks, key=lambda b: (level[id(b)], position[id(b)]))
 
     def _order_connections(self):
         first = [c for c in self.connections if c.src.end == "modelport"]
@@ -984,11 +1014,14 @@ class Emitter:
         for p in inport:
             w("%s.Copy(0, &%s_CirBuf, 0, 1);" % (p, p), 1)
         group = None
+        levels = getattr(self.n, "run_levels", None)
         for b in self.n.run_blocks:
-            owner = ".".join(b.path[:-1])
+            # A comment where the group changes: the depth in the block graph
+            # for a level schedule, the subnetwork for a written one.
+            owner = ("depth %d" % levels[id(b)]) if levels else (".".join(b.path[:-1]) or m.name)
             if owner != group:
                 group = owner
-                w("// %s" % (owner or m.name), 1)
+                w("// %s" % owner, 1)
             path = ".".join(b.path)
             if b.kind == "mux":
                 ctl = ".".join(b.path[:-1] + [b.name + "_control_CircularBuffer"])

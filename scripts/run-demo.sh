@@ -51,9 +51,10 @@ wine "$ROOT/build-windows/bin/amihost.exe" "$ROOT/build-windows/lib/$model.dll" 
 
 echo "== Output samples: build/demo/$model.txt, build-windows/demo/$model.txt ($(wc -l <"$ROOT/build/demo/$model.txt") lines each)"
 head -n 5 "$ROOT/build/demo/$model.txt"
-if diff -q --strip-trailing-cr "$ROOT/build/demo/$model.txt" "$ROOT/build-windows/demo/$model.txt" >/dev/null; then
-  echo "The Linux and Windows libraries gave the same samples."
-else
-  echo "The Linux and Windows libraries gave different samples."
-fi
+# The two builds use different C runtimes, whose maths functions may differ
+# in the last bits; the largest difference shows how close they are.
+largest=$(paste "$ROOT/build/demo/$model.txt" "$ROOT/build-windows/demo/$model.txt" | tr -d '\r' |
+  awk '{ for (i = 1; i * 2 <= NF; i++) { d = $i - $(i + NF / 2); if (d < 0) d = -d; if (d > m) m = d } }
+       END { printf "%g", m }')
+echo "Largest difference between the Linux and Windows samples: $largest"
 exit "$status"

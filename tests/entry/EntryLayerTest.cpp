@@ -194,7 +194,6 @@ TEST_F(ImpulseLayer, AFailingColumnStopsTheLoopWithItsTexts)
         long processedUpTo;  // samples of column 1 that come out processed
         int cycles;
     };
-    const std::string model = "Impulse_Test_Model";
     const Case cases[] = {
         {M::kSetup, M::kNoFailure, 0, Lifecycle("Impulse_Test_Model", "Setup"), 0, 2},
         {M::kInitialize, M::kNoFailure, 0, Lifecycle("Impulse_Test_Model", "Initialize"), 0, 2},

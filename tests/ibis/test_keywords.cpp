@@ -1,8 +1,10 @@
 /*
  * The keyword tables: sizes, row order, the end rows, the repeated names
  * whose later codes only the driver's remaps reach; the owner of a code;
- * the keyword text of a code.
+ * the keyword text of a code; and every table, owner and first version
+ * against a second transcription of the code space.
  */
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -152,6 +154,186 @@ TEST(KeywordText, NamesComeFromTheIbis2Table)
         const std::string printed = CaptureOutput([&] { PARSE_GetKeywordStr(c.code, buf); });
         EXPECT_STREQ(buf, c.text);
         EXPECT_EQ(printed, c.printed);
+    }
+}
+
+/* ---- the tables against a second transcription of the code space ---- */
+
+/* Every code with its name, the versions whose table holds it and its
+ * owner, written out apart from keywords.cpp. */
+struct CodeRow {
+    int code;
+    const char *name;
+    const char *versions;
+    IbisOwner owner;
+};
+
+const CodeRow kCodeSpace[] = {
+        {0, "IBIS_VER", "2345", OWNER_HDR},
+        {1, "COMMENT_CHAR", "2345", OWNER_NONE},
+        {2, "FILE_NAME", "2345", OWNER_HDR},
+        {3, "FILE_REV", "2345", OWNER_HDR},
+        {4, "DATE", "2345", OWNER_HDR},
+        {5, "SOURCE", "2345", OWNER_HDR},
+        {6, "NOTES", "2345", OWNER_HDR},
+        {7, "DISCLAIMER", "2345", OWNER_HDR},
+        {8, "COPYRIGHT", "2345", OWNER_HDR},
+        {9, "COMPONENT", "2345", OWNER_CMPNT},
+        {10, "MANUFACTURER", "2345", OWNER_CMPNT},
+        {11, "PACKAGE", "2345", OWNER_CMPNT},
+        {12, "PIN", "2345", OWNER_CMPNT},
+        {13, "PACKAGE_MODEL", "2345", OWNER_CMPNT},
+        {14, "PIN_MAPPING", "2345", OWNER_CMPNT},
+        {15, "DIFF_PIN", "2345", OWNER_CMPNT},
+        {16, "SERIES_SWITCH_GROUPS", "345", OWNER_CMPNT},
+        {17, "SERIES_PIN_MAPPING", "345", OWNER_CMPNT},
+        {18, "ALTERNATE_PACKAGE_MODELS", "45", OWNER_CMPNT},
+        {19, "END_ALTERNATE_PACKAGE_MODELS", "45", OWNER_CMPNT},
+        {20, "NODE_DECLARATIONS", "45", OWNER_CMPNT},
+        {21, "END_NODE_DECLARATIONS", "45", OWNER_CMPNT},
+        {22, "CIRCUIT_CALL", "45", OWNER_CMPNT},
+        {23, "END_CIRCUIT_CALL", "45", OWNER_CMPNT},
+        {24, "EXTERNAL_CIRCUIT", "45", OWNER_EXT},
+        {25, "END_EXTERNAL_CIRCUIT", "45", OWNER_EXT},
+        {26, "BEGIN_EMI_COMPONENT", "5", OWNER_CMPNT},
+        {27, "END_EMI_COMPONENT", "5", OWNER_CMPNT},
+        {28, "PIN_EMI", "5", OWNER_CMPNT},
+        {29, "PIN_DOMAIN_EMI", "5", OWNER_CMPNT},
+        {30, "EXTERNAL_MODEL", "45", OWNER_MDL},
+        {31, "END_EXTERNAL_MODEL", "45", OWNER_MDL},
+        {32, "MODEL", "2345", OWNER_MDL},
+        {33, "TEMPERATURE_RANGE", "2345", OWNER_MDL},
+        {34, "VOLTAGE_RANGE", "2345", OWNER_MDL},
+        {35, "PULLUP_REFERENCE", "2345", OWNER_MDL},
+        {36, "PULLDOWN_REFERENCE", "2345", OWNER_MDL},
+        {37, "POWER_CLAMP_REFERENCE", "2345", OWNER_MDL},
+        {38, "GND_CLAMP_REFERENCE", "2345", OWNER_MDL},
+        {39, "EXTERNAL_REFERENCE", "345", OWNER_MDL},
+        {40, "PULLDOWN", "2345", OWNER_MDL},
+        {41, "PULLUP", "2345", OWNER_MDL},
+        {42, "GND_CLAMP", "2345", OWNER_MDL},
+        {43, "POWER_CLAMP", "2345", OWNER_MDL},
+        {44, "RGND", "2345", OWNER_MDL},
+        {45, "RPOWER", "2345", OWNER_MDL},
+        {46, "RAC", "2345", OWNER_MDL},
+        {47, "CAC", "2345", OWNER_MDL},
+        {48, "RAMP", "2345", OWNER_MDL},
+        {49, "RISING_WAVEFORM", "2345", OWNER_MDL},
+        {50, "FALLING_WAVEFORM", "2345", OWNER_MDL},
+        {51, "TTGND", "345", OWNER_MDL},
+        {52, "TTPOWER", "345", OWNER_MDL},
+        {53, "MODEL_SPEC", "345", OWNER_MDL},
+        {54, "RECEIVER_THRESHOLDS", "45", OWNER_MDL},
+        {55, "DRIVER_SCHEDULE", "345", OWNER_MDL},
+        {56, "ON", "345", OWNER_MDL},
+        {57, "OFF", "345", OWNER_MDL},
+        {58, "R_SERIES", "345", OWNER_MDL},
+        {59, "L_SERIES", "345", OWNER_MDL},
+        {60, "RL_SERIES", "345", OWNER_MDL},
+        {61, "C_SERIES", "345", OWNER_MDL},
+        {62, "LC_SERIES", "345", OWNER_MDL},
+        {63, "RC_SERIES", "345", OWNER_MDL},
+        {64, "SERIES_CURRENT", "345", OWNER_MDL},
+        {65, "SERIES_MOSFET", "345", OWNER_MDL},
+        {66, "ADD_SUBMODEL", "345", OWNER_MDL},
+        {67, "ALGORITHMIC_MODEL", "5", OWNER_MDL},
+        {68, "END_ALGORITHMIC_MODEL", "5", OWNER_MDL},
+        {69, "ISSO_PD", "5", OWNER_MDL},
+        {70, "ISSO_PU", "5", OWNER_MDL},
+        {71, "COMPOSITE_CURRENT", "5", OWNER_MDL},
+        {72, "BEGIN_EMI_MODEL", "5", OWNER_MDL},
+        {73, "END_EMI_MODEL", "5", OWNER_MDL},
+        {74, "DEFINE_PACKAGE_MODEL", "2345", OWNER_PKGMDL},
+        {75, "MANUFACTURER", "2345", OWNER_PKGMDL},
+        {76, "OEM", "2345", OWNER_PKGMDL},
+        {77, "DESCRIPTION", "2345", OWNER_PKGMDL},
+        {78, "NUMBER_OF_PINS", "2345", OWNER_PKGMDL},
+        {79, "PIN_NUMBERS", "2345", OWNER_PKGMDL},
+        {80, "MODEL_DATA", "2345", OWNER_PKGMDL},
+        {81, "RESISTANCE_MATRIX", "2345", OWNER_PKGMDL},
+        {82, "INDUCTANCE_MATRIX", "2345", OWNER_PKGMDL},
+        {83, "CAPACITANCE_MATRIX", "2345", OWNER_PKGMDL},
+        {84, "BANDWIDTH", "2345", OWNER_PKGMDL},
+        {85, "ROW", "2345", OWNER_PKGMDL},
+        {86, "END_MODEL_DATA", "2345", OWNER_PKGMDL},
+        {87, "END_PACKAGE_MODEL", "2345", OWNER_PKGMDL},
+        {88, "NUMBER_OF_SECTIONS", "345", OWNER_PKGMDL},
+        {89, "BEGIN_BOARD_DESCRIPTION", "345", OWNER_EBDMDL},
+        {90, "MANUFACTURER", "345", OWNER_EBDMDL},
+        {91, "NUMBER_OF_PINS", "345", OWNER_EBDMDL},
+        {92, "PIN_LIST", "345", OWNER_EBDMDL},
+        {93, "PATH_DESCRIPTION", "345", OWNER_EBDMDL},
+        {94, "REFERENCE_DESIGNATOR_MAP", "345", OWNER_EBDMDL},
+        {95, "END_BOARD_DESCRIPTION", "345", OWNER_EBDMDL},
+        {96, "MODEL_SELECTOR", "345", OWNER_MSEL},
+        {97, "SUBMODEL", "345", OWNER_SUBMDL},
+        {98, "SUBMODEL_SPEC", "345", OWNER_SUBMDL},
+        {99, "GND_PULSE_TABLE", "345", OWNER_SUBMDL},
+        {100, "POWER_PULSE_TABLE", "345", OWNER_SUBMDL},
+        {101, "PULLDOWN", "345", OWNER_SUBMDL},
+        {102, "PULLUP", "345", OWNER_SUBMDL},
+        {103, "GND_CLAMP", "345", OWNER_SUBMDL},
+        {104, "POWER_CLAMP", "345", OWNER_SUBMDL},
+        {105, "RAMP", "345", OWNER_SUBMDL},
+        {106, "RISING_WAVEFORM", "345", OWNER_SUBMDL},
+        {107, "FALLING_WAVEFORM", "345", OWNER_SUBMDL},
+        {108, "TEST_DATA", "45", OWNER_TESTDATA},
+        {109, "RISING_WAVEFORM_NEAR", "45", OWNER_TESTDATA},
+        {110, "RISING_WAVEFORM_FAR", "45", OWNER_TESTDATA},
+        {111, "FALLING_WAVEFORM_NEAR", "45", OWNER_TESTDATA},
+        {112, "FALLING_WAVEFORM_FAR", "45", OWNER_TESTDATA},
+        {113, "DIFF_RISING_WAVEFORM_NEAR", "45", OWNER_TESTDATA},
+        {114, "DIFF_RISING_WAVEFORM_FAR", "45", OWNER_TESTDATA},
+        {115, "DIFF_FALLING_WAVEFORM_NEAR", "45", OWNER_TESTDATA},
+        {116, "DIFF_FALLING_WAVEFORM_FAR", "45", OWNER_TESTDATA},
+        {117, "TEST_LOAD", "45", OWNER_TESTLOAD},
+        {118, "END", "2345", OWNER_NONE},
+        {119, "NOT_KEY", "2345", OWNER_NONE},
+};
+
+/* Table position of a code: by code, except that the external-circuit rows
+ * follow TEST_LOAD and every table ends with COMMENT_CHAR, END, NOT_KEY. */
+int s_position(int code)
+{
+    switch (code) {
+    case KW_EXTERNAL_CIRCUIT:
+        return 2 * KW_TEST_LOAD + 1;
+    case KW_END_EXTERNAL_CIRCUIT:
+        return 2 * KW_TEST_LOAD + 2;
+    case KW_COMMENT_CHAR:
+        return 1000;
+    case KW_END:
+        return 1001;
+    case KW_NOT_KEY:
+        return 1002;
+    default:
+        return 2 * code;
+    }
+}
+
+TEST(KeywordTables, AgreeWithASecondTranscriptionOfTheCodeSpace)
+{
+    ASSERT_EQ(sizeof kCodeSpace / sizeof kCodeSpace[0], 120u);
+    for (int v = 2; v <= 5; ++v) {
+        std::vector<const CodeRow *> expected;
+        for (const CodeRow &r : kCodeSpace)
+            if (strchr(r.versions, '0' + v))
+                expected.push_back(&r);
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const CodeRow *a, const CodeRow *b) {
+                             return s_position(a->code) < s_position(b->code);
+                         });
+        const IbisKeyword *t = KW_TableForVersion(v);
+        ASSERT_EQ(s_rows(t), static_cast<int>(expected.size())) << "version " << v;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_STREQ(t[i].szName, expected[i]->name) << "version " << v << " row " << i;
+            EXPECT_EQ(t[i].eCode, expected[i]->code) << "version " << v << " row " << i;
+        }
+    }
+    for (const CodeRow &r : kCodeSpace) {
+        EXPECT_EQ(KW_Owner(r.code), r.owner) << r.code;
+        const int first = r.owner == OWNER_NONE ? 0 : r.versions[0] - '0';
+        EXPECT_EQ(KW_FirstVersion(r.code), first) << r.code;
     }
 }
 

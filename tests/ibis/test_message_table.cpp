@@ -3,7 +3,8 @@
  * only in the modules' blocks; several texts for one code only where the
  * checker has them; exact texts where they are easy to get wrong; and every
  * call site of the checker's sources raising a code of the table, with its
- * kind and with as many arguments as the code's format takes.
+ * kind and with as many arguments as the code's format takes; and the whole
+ * table against a second transcription of its rows (message_texts.txt).
  */
 #include <cstring>
 #include <fstream>
@@ -344,6 +345,84 @@ TEST(MessageTable, EveryCallSiteMatchesItsRow)
         }
     }
     EXPECT_GT(checked, 40);
+}
+
+/* ---- the whole table against its second transcription --------------- */
+
+const std::map<std::string, ERRLOG_LEVEL> kKindWords = {
+    {"bug", ERRLOG_BUG},         {"bug(line)", ERRLOG_LINE_BUG},   {"error", ERRLOG_ERROR},
+    {"error(line)", ERRLOG_LINE_ERROR}, {"warning", ERRLOG_WARN}, {"warning(line)", ERRLOG_LINE_WARN},
+    {"caution", ERRLOG_CAUTION}, {"note(line)", ERRLOG_LINE_NOTE}, {"info", ERRLOG_INFO},
+};
+
+/* One line of message_texts.txt: key, kinds (comma-separated, "-" for
+ * none) and the quoted text with \n for a line break. */
+struct TranscribedRow {
+    std::string key;
+    std::vector<ERRLOG_LEVEL> kinds;
+    std::string text;
+};
+
+bool s_parseTranscribedRow(const std::string &line, TranscribedRow &row)
+{
+    const size_t tab1 = line.find('\t');
+    const size_t tab2 = line.find('\t', tab1 + 1);
+    if (tab1 == std::string::npos || tab2 == std::string::npos || line.size() < tab2 + 3 ||
+        line[tab2 + 1] != '"' || line.back() != '"')
+        return false;
+    row.key = line.substr(0, tab1);
+    std::istringstream kinds(line.substr(tab1 + 1, tab2 - tab1 - 1));
+    for (std::string word; std::getline(kinds, word, ',');) {
+        const auto it = kKindWords.find(word);
+        if (it != kKindWords.end())
+            row.kinds.push_back(it->second);
+        else if (word != "-")
+            return false;
+    }
+    const std::string quoted = line.substr(tab2 + 2, line.size() - tab2 - 3);
+    for (size_t i = 0; i < quoted.size(); ++i) {
+        if (quoted.compare(i, 2, "\\n") == 0) {
+            row.text += '\n';
+            ++i;
+        } else {
+            row.text += quoted[i];
+        }
+    }
+    return true;
+}
+
+TEST(MessageTable, EveryRowAgreesWithItsSecondTranscription)
+{
+    std::ifstream in("message_texts.txt", std::ios::binary);
+    ASSERT_TRUE(in.is_open());
+    const std::map<std::string, int> named = s_namedKeys();
+    std::set<int> seen;
+    int lines = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        ++lines;
+        TranscribedRow want;
+        ASSERT_TRUE(s_parseTranscribedRow(line, want)) << line;
+        const int key = s_resolveKey(want.key, named);
+        ASSERT_GE(key, 0) << want.key;
+        const int i = BSearchErrorLogTable(key);
+        ASSERT_GE(i, 0) << want.key << ": no such row";
+        EXPECT_TRUE(seen.insert(i).second) << want.key << ": row given twice";
+        const ERRLOG_ENTRY &row = errorLogTable[i];
+        EXPECT_EQ(std::string(row.format), want.text) << want.key;
+        /* The table holds one of the kinds; call sites may raise the
+         * others only where the call-site check allows a second kind. */
+        bool tableKindListed = want.kinds.empty();
+        for (ERRLOG_LEVEL kind : want.kinds) {
+            if (kind == row.kind)
+                tableKindListed = true;
+            else
+                EXPECT_TRUE(kSecondKinds.count({row.code, kind})) << want.key << " as " << kind;
+        }
+        EXPECT_TRUE(tableKindListed) << want.key << ": table kind " << row.kind;
+    }
+    EXPECT_EQ(lines, errorLogTableSize) << "rows of the table with no transcribed row";
 }
 
 } // namespace

@@ -137,6 +137,8 @@ TEST(FrlParameters, OutOfRangeValuePassesInitAndFailsEveryGetWave)
         {With({{"EQ", "15.5"}}), head + "16" + sixteen, 1},
         {With({{"EQ", "-0.5"}}), head + "-1" + sixteen, 1},
         {With({{"EQ", "1e12"}}), head + "2147483647" + sixteen, 1},
+        {With({{"EQ", "inf"}}), head + "2147483647" + sixteen, 1},
+        {With({{"EQ", "nan"}}), head + "-2147483648" + sixteen, 1},
         {With({{"GLOBAL_LINR_EN", "2"}}), head + "2" + two, 1},
         {With({{"GLOBAL_LINR_EN", "-0.5"}}), head + "-1" + two, 1},
         {With({{"TX_AC_EN", "1.5"}}), head + "2" + two, 2},

@@ -22,31 +22,52 @@ void s_Shift(std::vector<T>& history, T newest)
 
 JitterGenerator::~JitterGenerator() = default;
 
+// The timing tests of Setup in their order: the first failing text, or null.
+const char* JitterGenerator::TimingFault() const
+{
+    if (SamplesPerBit < 4) {
+        return "SamplesPerBit must be larger than or equal to 4.";
+    }
+    if (!(SampleInterval > 0.0)) { // NaN fails here too
+        return "SampleInterval must be a positive number.";
+    }
+    if (!std::isfinite(SampleInterval)) {
+        return "SampleInterval must be a finite number.";
+    }
+    if (Latency < 0 || Latency > SamplesPerBit / 2) {
+        return "Latency must be lager than or equal to 0 and smaller than or equal to SamplesPerBit / 2.";
+    }
+    if (Latency == 0) {
+        // A one-entry history has no pair of samples to interpolate between.
+        return "Latency must be larger than 0.";
+    }
+    return nullptr;
+}
+
+// The jitter-size tests of Setup, after the window is set.
+const char* JitterGenerator::JitterFault() const
+{
+    if (!(RJ >= 0.0)) {
+        return "RJ must be larger than or equal to 0.";
+    }
+    if (!std::isfinite(RJ)) {
+        return "RJ must be a finite number.";
+    }
+    if (!(DJ >= 0.0)) {
+        return "DJ must be larger than or equal to 0.";
+    }
+    if (!std::isfinite(DJ)) {
+        return "DJ must be a finite number.";
+    }
+    return nullptr;
+}
+
 bool JitterGenerator::Setup()
 {
-    const char* pError = nullptr;
-    if (SamplesPerBit < 4) {
-        pError = "SamplesPerBit must be larger than or equal to 4.";
-    } else if (!(SampleInterval > 0.0)) { // NaN fails here too
-        pError = "SampleInterval must be a positive number.";
-    } else if (!std::isfinite(SampleInterval)) {
-        pError = "SampleInterval must be a finite number.";
-    } else if (Latency < 0 || Latency > SamplesPerBit / 2) {
-        pError = "Latency must be lager than or equal to 0 and smaller than or equal to SamplesPerBit / 2.";
-    } else if (Latency == 0) {
-        // A one-entry history has no pair of samples to interpolate between.
-        pError = "Latency must be larger than 0.";
-    } else {
+    const char* pError = TimingFault();
+    if (pError == nullptr) {
         m_iWindow = 2 * Latency + 1;
-        if (!(RJ >= 0.0)) {
-            pError = "RJ must be larger than or equal to 0.";
-        } else if (!std::isfinite(RJ)) {
-            pError = "RJ must be a finite number.";
-        } else if (!(DJ >= 0.0)) {
-            pError = "DJ must be larger than or equal to 0.";
-        } else if (!std::isfinite(DJ)) {
-            pError = "DJ must be a finite number.";
-        }
+        pError = JitterFault();
     }
     if (pError != nullptr) {
         DFErrorHandler::PostError(this, pError);
@@ -57,6 +78,15 @@ bool JitterGenerator::Setup()
 
 bool JitterGenerator::Initialize()
 {
+    // The history is built from the parameters, so only from ones Setup
+    // accepts: without that (no Setup, a failed one, or parameters changed
+    // since) the phase arithmetic could divide by a zero SamplesPerBit.
+    if (TimingFault() != nullptr || JitterFault() != nullptr || m_iWindow != 2 * Latency + 1) {
+        m_pNormal.reset();
+        m_pUniform.reset();
+        DFErrorHandler::PostError(this, "Initialize called without a successful Setup.");
+        return false;
+    }
     m_pNormal.reset();
     m_pNormal = std::make_unique<CNormal>(0.0, 1.0, kSourceSeed);
     m_pUniform.reset();

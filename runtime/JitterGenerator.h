@@ -39,6 +39,8 @@ public:
     double DJ = 0.0;
 
 private:
+    const char* TimingFault() const;
+    const char* JitterFault() const;
     bool IsReady() const;
     void StartHistory();
     void UpdateBitPhase(double x);

@@ -319,3 +319,75 @@ TEST(JitterGenerator, RunBeforeInitializeOrAfterLatencyChangeFails)
     EXPECT_EQ(StderrOf([&] { ok = h.block.Run(); }), kText);
     EXPECT_FALSE(ok);
 }
+
+// Initialize builds the history from the parameters, so it refuses any it
+// would not accept from Setup: a SamplesPerBit of 0 after a failed Setup
+// used to reach a division by zero in the bit-phase arithmetic.
+TEST(JitterGenerator, InitializeWithoutASuccessfulSetupFails)
+{
+    const char* kText = "Initialize called without a successful Setup.\n";
+    const struct {
+        const char* name;
+        int spb;
+        int latency;
+        bool setupFirst;
+    } cases[] = {
+        {"never set up", 16, 8, false},
+        {"failed Setup, zero samples per bit", 0, 0, true},
+        {"samples per bit zeroed after Setup", 16, 8, true},
+    };
+    for (const auto& c : cases) {
+        Params p;
+        p.samplesPerBit = c.spb;
+        p.latency = c.latency;
+        Harness h(p);
+        if (c.setupFirst) {
+            StderrOf([&] { h.block.Setup(); });
+        }
+        if (c.spb == 16 && c.setupFirst) {
+            h.block.SamplesPerBit = 0;
+        }
+        bool ok = true;
+        EXPECT_EQ(StderrOf([&] { ok = h.block.Initialize(); }), kText) << c.name;
+        EXPECT_FALSE(ok) << c.name;
+        StderrOf([&] { ok = h.block.Run(); });
+        EXPECT_FALSE(ok) << c.name;
+    }
+}
+
+// The drawn jitter reaches the output scaled by a raised cosine of the centre
+// sample's bit phase: full weight near the transitions, about 0 mid-bit.
+// Read back from a rising ramp (bit phase of sample k is (k + 1) mod 16), as
+// the ratio of each sample's displacement to that of the phase-0 sample that
+// shares its draw. Weights for SamplesPerBit 16, Latency 8 (h = 4).
+TEST(JitterGenerator, DisplacementFollowsTheRaisedCosineOfTheBitPhase)
+{
+    const double kWeight[16] = {
+        1.0, 1.0, 1.0, 1.0, 1.0, 0.883022221559489, 0.5868240888334653, 0.25,
+        0.03015368960704584, 0.03015368960704579, 0.25, 0.586824088833465, 0.883022221559489, 1.0, 1.0, 1.0,
+    };
+    Params p;
+    p.rj = 2.0 * kSI;
+    Harness h(p);
+    ASSERT_TRUE(h.Start());
+    const double slope = 1e-3;
+    std::vector<double> ramp(16 * 300);
+    for (size_t k = 0; k < ramp.size(); ++k) {
+        ramp[k] = 1.0 + slope * static_cast<double>(k);
+    }
+    const std::vector<double> y = h.Process(ramp);
+    auto displacement = [&](size_t centre) { return (y[centre + 8] - ramp[centre]) / slope * kSI; };
+    int spans = 0;
+    // A draw happens at phase 8 (samples 7, 23, ...) and holds for 16 samples.
+    for (size_t draw = 7; draw + 16 + 8 <= y.size(); draw += 16) {
+        const double full = displacement(draw + 8);  // phase 0
+        if (std::fabs(full) < 0.1 * kSI) {
+            continue;  // too small a draw to read ratios from
+        }
+        ++spans;
+        for (size_t c = draw; c < draw + 16; ++c) {
+            EXPECT_NEAR(displacement(c) / full, kWeight[(c + 1) % 16], 1e-6) << "sample " << c;
+        }
+    }
+    EXPECT_GT(spans, 200);
+}

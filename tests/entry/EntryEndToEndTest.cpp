@@ -1,20 +1,20 @@
 // The waveform variant end to end: the test model library loaded by the host
 // program, as a simulator would load a production model.
 #include "AmiLibrary.h"
-#include "E2eSupport.h"
+#include "ProcessSupport.h"
 #include "SampleFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 namespace {
 
-using E2e::ProgramResult;
-using E2e::ScratchFile;
+using QvTest::ProgramResult;
+using QvTest::HasLine;
+using QvTest::ScratchFile;
 
 std::vector<double> ReadColumn(const std::string& path)
 {
@@ -35,20 +35,13 @@ void WriteColumn(const std::string& path, const std::vector<double>& samples)
     for (double s : samples) {
         text += AmiHost::FormatSample(s) + "\n";
     }
-    E2e::WriteText(path, text);
+    QvTest::WriteText(path, text);
 }
 
 ProgramResult Host(std::vector<std::string> args)
 {
     args.insert(args.begin(), {QV_AMIHOST, QV_WAVE_MODEL});
-    return E2e::RunProgram(args);
-}
-
-// Whether the report holds this line (line ends differ between the platforms).
-bool HasLine(const std::string& report, const std::string& line)
-{
-    const std::vector<std::string> lines = E2e::Lines(report);
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
+    return QvTest::RunProgram(args);
 }
 
 TEST(EntryEndToEnd, TheHostStreamsAWaveformFileInAnyBlockSizeWithTheSameResult)

@@ -15,8 +15,8 @@ TEST(FrlAllocation, GetWaveAllocatesNothingOnceRunning)
         ASSERT_EQ(model.GetWave(wave), 1);
         const long after = AllocationCount();
         ASSERT_EQ(model.GetWave(wave), 1);
-        // Instance::GetWave allocates the host's clock-time array: one each call.
-        EXPECT_EQ(AllocationCount() - after, 1) << Text(p);
+        // Instance::GetWave reuses the host's clock-time array once sized.
+        EXPECT_EQ(AllocationCount() - after, 0) << Text(p);
         EXPECT_LE(after - before, 2) << Text(p);
     }
 }

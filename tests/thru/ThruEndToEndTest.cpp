@@ -1,13 +1,12 @@
 // The pass-through deliverable end to end: the real library, loaded by the
 // host program and in process the way a simulator loads it.
 #include "AmiLibrary.h"
-#include "E2eSupport.h"
+#include "ProcessSupport.h"
 #include "SampleFiles.h"
 #include "Stimulus.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -20,8 +19,9 @@
 
 namespace {
 
-using E2e::ProgramResult;
-using E2e::ScratchFile;
+using QvTest::ProgramResult;
+using QvTest::HasLine;
+using QvTest::ScratchFile;
 
 const double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -29,13 +29,7 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 ProgramResult Host(std::vector<std::string> args)
 {
     args.insert(args.begin(), {QV_AMIHOST, QV_THRU_MODEL});
-    return E2e::RunProgram(args);
-}
-
-bool HasLine(const std::string& report, const std::string& line)
-{
-    const std::vector<std::string> lines = E2e::Lines(report);
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
+    return QvTest::RunProgram(args);
 }
 
 AmiHost::SampleRows ReadRows(const std::string& path)
@@ -79,7 +73,7 @@ TEST(ThruEndToEnd, EveryColumnOfAnImpulseFilePassesUnchanged)
         }
         text += "\n";
     }
-    E2e::WriteText(in.Path(), text);
+    QvTest::WriteText(in.Path(), text);
     const ProgramResult r = Host({"--impulse", in.Path(), "--out", out.Path()});
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_TRUE(HasLine(r.out, "AMI_Init returned 1")) << r.out;
@@ -130,7 +124,7 @@ TEST(ThruEndToEnd, TheBannerIsExportedByTheLinuxBuildOnly)
     ScratchFile out("impulse_out");
     const ProgramResult r = Host({"--banner", "--row-size", "2", "--out", out.Path()});
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-    const std::vector<std::string> lines = E2e::Lines(r.out);
+    const std::vector<std::string> lines = QvTest::Lines(r.out);
 #ifdef _WIN32
     EXPECT_TRUE(HasLine(r.out, std::string("no version banner in ") + QV_THRU_MODEL)) << r.out;
 #else

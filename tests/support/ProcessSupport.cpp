@@ -1,21 +1,33 @@
-#include "E2eSupport.h"
+#include "ProcessSupport.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #ifdef _WIN32
+#include <io.h>
 #include <windows.h>
+#define QV_DUP _dup
+#define QV_DUP2 _dup2
+#define QV_CLOSE _close
+#define QV_FILENO _fileno
 #else
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 extern char** environ;
+#define QV_DUP dup
+#define QV_DUP2 dup2
+#define QV_CLOSE close
+#define QV_FILENO fileno
 #endif
 
-namespace E2e {
+namespace QvTest {
 
 namespace {
 
@@ -167,4 +179,42 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
-} // namespace E2e
+bool HasLine(const std::string& text, const std::string& line)
+{
+    const std::vector<std::string> lines = Lines(text);
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+StderrCapture::StderrCapture() : m_file("stderr_capture")
+{
+    std::fflush(stderr);
+    m_iSaved = QV_DUP(2);
+    FILE* file = std::fopen(m_file.Path().c_str(), "wb");
+    if (file == nullptr || m_iSaved < 0) {
+        if (file != nullptr) {
+            std::fclose(file);
+        }
+        if (m_iSaved >= 0) {
+            QV_CLOSE(m_iSaved);
+        }
+        throw std::runtime_error("cannot capture the standard error stream");
+    }
+    QV_DUP2(QV_FILENO(file), 2);
+    std::fclose(file);
+}
+
+std::string StderrCapture::Text()
+{
+    if (!m_bDone) {
+        std::fflush(stderr);
+        QV_DUP2(m_iSaved, 2);
+        QV_CLOSE(m_iSaved);
+        m_bDone = true;
+        m_sText = ReadText(m_file.Path());
+    }
+    return m_sText;
+}
+
+StderrCapture::~StderrCapture() { Text(); }
+
+} // namespace QvTest

@@ -8,7 +8,7 @@ namespace {
 std::atomic<long> g_allocations{0};
 }
 
-long FrlTest::AllocationCount() { return g_allocations.load(); }
+long QvTest::AllocationCount() { return g_allocations.load(); }
 
 void* operator new(std::size_t size)
 {

@@ -1,0 +1,143 @@
+#include "ModelHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+namespace QvTest {
+
+const AmiHost::AmiLibrary& Library() { return LoadModel(ModelUnderTest().path); }
+
+std::string Text(const Params& params)
+{
+    std::string text = "(" + ModelUnderTest().root;
+    for (const auto& [name, value] : params) {
+        text += " (" + name + " " + value + ")";
+    }
+    return text + ")";
+}
+
+Params With(const Params& changes)
+{
+    Params p = ModelUnderTest().defaults;
+    for (const auto& [name, value] : changes) {
+        p[name] = value;
+    }
+    return p;
+}
+
+Instance::Instance(const std::string& parameterText, int samplesPerBit)
+{
+    const double bitTime = ModelUnderTest().bitTime;
+    Init(parameterText, bitTime / samplesPerBit, bitTime);
+}
+
+Instance::Instance(const std::string& parameterText, double sampleInterval, double bitTime)
+{
+    Init(parameterText, sampleInterval, bitTime);
+}
+
+void Instance::Init(const std::string& parameterText, double sampleInterval, double bitTime)
+{
+    std::vector<char> parameters(parameterText.begin(), parameterText.end());
+    parameters.push_back('\0');
+    double impulse[4] = {1.0, 0.0, 0.0, 0.0};
+    char* msg = nullptr;
+    m_iInitStatus = Library().Init()(impulse, 4, 0, sampleInterval, bitTime, parameters.data(), nullptr,
+                                     &m_pHandle, &msg);
+    if (msg != nullptr) {
+        m_sMessage = msg;
+    }
+}
+
+Instance::~Instance() { Close(); }
+
+long Instance::Close()
+{
+    if (m_pHandle == nullptr) {
+        return 0;
+    }
+    const long status = Library().Close()(m_pHandle);
+    m_pHandle = nullptr;
+    return status;
+}
+
+long Instance::GetWave(std::vector<double>& wave)
+{
+    m_vClockTimes.assign(wave.size() + 1, 0.0);
+    return Library().GetWave()(wave.data(), static_cast<long>(wave.size()), m_vClockTimes.data(), nullptr,
+                               m_pHandle);
+}
+
+std::vector<double> Instance::Process(std::vector<double> wave)
+{
+    if (GetWave(wave) != 1) {
+        throw std::runtime_error("AMI_GetWave failed");
+    }
+    return wave;
+}
+
+std::vector<double> Stimulus(std::size_t samples, int samplesPerBit, unsigned seed)
+{
+    std::vector<double> wave(samples);
+    unsigned state = seed * 2654435761u + 12345u;
+    double level = 0.5;
+    for (std::size_t i = 0; i < samples; ++i) {
+        state = state * 1664525u + 1013904223u;
+        if (i % static_cast<std::size_t>(samplesPerBit) == 0) {
+            level = (state >> 31) != 0 ? 0.5 : -0.5;
+        }
+        const double noise = (static_cast<double>(state >> 8) / 16777216.0 - 0.5) * 0.02;
+        wave[i] = level + noise;
+    }
+    return wave;
+}
+
+namespace {
+
+void WriteReference(const std::vector<Params>& configs, const std::vector<double>& in, const std::string& path)
+{
+    std::ofstream out(path);
+    out.precision(17);
+    for (const Params& p : configs) {
+        Instance model(Text(p));
+        out << Text(p) << "\n";
+        for (double v : model.Process(in)) {
+            out << v << "\n";
+        }
+    }
+}
+
+} // namespace
+
+void ExpectOutputMatchesReference(const std::vector<Params>& configs, std::size_t samples,
+                                  const std::string& path, const char* writeVariable)
+{
+    const std::vector<double> in = Stimulus(samples, 16, 11);
+    if (std::getenv(writeVariable) != nullptr) {
+        WriteReference(configs, in, path);
+        GTEST_SKIP() << "reference written to " << path;
+    }
+    std::ifstream file(path);
+    ASSERT_TRUE(file.good()) << path;
+    for (const Params& p : configs) {
+        std::string header;
+        std::getline(file, header);
+        ASSERT_EQ(header, Text(p));
+        Instance model(Text(p));
+        const std::vector<double> out = model.Process(in);
+        double worst = 0.0;
+        for (double v : out) {
+            std::string line;
+            std::getline(file, line);
+            worst = std::max(worst, std::fabs(v - std::stod(line)));
+        }
+        EXPECT_LT(worst, 1e-12) << Text(p);
+    }
+}
+
+} // namespace QvTest

@@ -1,0 +1,88 @@
+// The end-to-end harness of the redriver model tests: the real library loaded
+// as a host loads it, one instance per object, parameter strings written from
+// a table of defaults, and a deterministic stimulus. Each test program tests
+// one model library and says which by defining ModelUnderTest().
+#ifndef QUORVELIX_MODELHARNESS_H
+#define QUORVELIX_MODELHARNESS_H
+
+#include "AmiLibrary.h"
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace QvTest {
+
+// Parameter values by name.
+using Params = std::map<std::string, std::string>;
+
+// What the harness needs to know of the model it drives.
+struct ModelSpec {
+    std::string path;  // the library file
+    std::string root;  // the root of the model's parameter tree
+    Params defaults;   // every parameter at its default
+    double bitTime;    // bit time of the link used by every test
+};
+
+// Defined by each test program: the one model library it tests.
+const ModelSpec& ModelUnderTest();
+
+// A model library, loaded once per path for the whole program; throws when it
+// does not load or lacks AMI_GetWave.
+const AmiHost::AmiLibrary& LoadModel(const std::string& path);
+
+// The library under test.
+const AmiHost::AmiLibrary& Library();
+
+// The AMI parameter string with the model's root, e.g. "(Root (EQ 8) (VOD 3))".
+std::string Text(const Params& params);
+// Every parameter at its default, with the given ones replaced.
+Params With(const Params& changes);
+
+// One instance of the model under test from AMI_Init to AMI_Close.
+class Instance {
+public:
+    explicit Instance(const std::string& parameterText, int samplesPerBit = 16);
+    // Timing given as the host gives it.
+    Instance(const std::string& parameterText, double sampleInterval, double bitTime);
+    ~Instance();
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
+
+    long InitStatus() const { return m_iInitStatus; }
+    bool HandleSet() const { return m_pHandle != nullptr; }
+    // The text AMI_Init handed out through msg; empty when msg was not written.
+    const std::string& Message() const { return m_sMessage; }
+    // AMI_GetWave in place; returns its status and keeps the clock times. The
+    // clock-time array is reused, so once sized a call allocates nothing here.
+    long GetWave(std::vector<double>& wave);
+    const std::vector<double>& ClockTimes() const { return m_vClockTimes; }
+    // The model's output for the samples, in one AMI_GetWave.
+    std::vector<double> Process(std::vector<double> wave);
+    // AMI_Close now (otherwise the destructor closes); returns its status.
+    long Close();
+
+private:
+    void Init(const std::string& parameterText, double sampleInterval, double bitTime);
+
+    void* m_pHandle = nullptr;
+    long m_iInitStatus = 0;
+    std::string m_sMessage;
+    std::vector<double> m_vClockTimes;
+};
+
+// A deterministic NRZ waveform of +-0.5 with a little noise in every sample,
+// so that every block of the model sees a changing signal.
+std::vector<double> Stimulus(std::size_t samples, int samplesPerBit, unsigned seed = 1);
+
+// The output of each configuration for a fixed stimulus against the
+// reference file at path, within a few units of rounding. With the
+// environment variable writeVariable set, writes the file instead (on Linux)
+// and skips the test.
+void ExpectOutputMatchesReference(const std::vector<Params>& configs, std::size_t samples,
+                                  const std::string& path, const char* writeVariable);
+
+} // namespace QvTest
+
+#endif

@@ -5,6 +5,7 @@
  */
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include "cmn.h"
 #include "cmn_chars.h"
@@ -81,21 +82,37 @@ int s_CheckExtension(char *szBase, const FileType &type)
     return 1;
 }
 
+/* Opens a path for reading unless it names a directory: some systems open a
+ * directory as a stream that then reads as an empty file, which would pass
+ * for an opened IBIS file that has no lines. */
+FILE *s_OpenForReading(const char *szPath)
+{
+    FILE *fp = CMN_fopen(szPath, "r");
+    if (fp == nullptr)
+        return nullptr;
+    struct stat st;
+    if (fstat(fileno(fp), &st) == 0 && S_ISDIR(st.st_mode)) {
+        fclose(fp);
+        return nullptr;
+    }
+    return fp;
+}
+
 /* Opens szPath as given, in lower case, then in upper case; a case form
  * that opens is applied to gsFilePath_ibs as well. */
 FILE *s_OpenAnyCase(char *szPath)
 {
-    FILE *fp = CMN_fopen(szPath, "r");
+    FILE *fp = s_OpenForReading(szPath);
     if (fp != nullptr)
         return fp;
     CMN_ConvertToLower(szPath);
-    fp = CMN_fopen(szPath, "r");
+    fp = s_OpenForReading(szPath);
     if (fp != nullptr) {
         CMN_ConvertToLower(gsFilePath_ibs);
         return fp;
     }
     CMN_ConvertToUpper(szPath);
-    fp = CMN_fopen(szPath, "r");
+    fp = s_OpenForReading(szPath);
     if (fp != nullptr)
         CMN_ConvertToUpper(gsFilePath_ibs);
     return fp;

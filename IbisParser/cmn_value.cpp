@@ -3,6 +3,7 @@
  * unsigned and double readers, bounded keyword and file-name fields, the
  * reserved-word test, case conversion and the R/L/C section tokenizer.
  */
+#include <limits.h>
 #include <string.h>
 
 #include "cmn.h"
@@ -60,6 +61,37 @@ bool s_HasDigit(const char *p)
         if (CMN_IsDigitC(*p))
             return true;
     return false;
+}
+
+/* The base-10 unsigned conversion over 32 bits, as strtoul gives it where
+ * unsigned long has 32 bits: leading whitespace and a sign are accepted, a
+ * minus sign negates modulo 2^32, and a number beyond the range reads as the
+ * largest value (not as its low bits, which would turn 4294967297 into 1).
+ * Every build thus reads the same text as the same value. */
+unsigned int s_StrToU32(const char *szText, char **ppEnd)
+{
+    const char *p = szText;
+    while (CMN_IsSpaceC(*p))
+        ++p;
+    const bool bNegative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    *ppEnd = const_cast<char *>(szText);
+    if (!CMN_IsDigitC(*p))
+        return 0;
+    bool bOutOfRange = false;
+    unsigned int uValue = 0;
+    for (; CMN_IsDigitC(*p); ++p) {
+        const unsigned int uDigit = static_cast<unsigned int>(*p - '0');
+        if (uValue > (UINT_MAX - uDigit) / 10)
+            bOutOfRange = true;
+        else
+            uValue = uValue * 10 + uDigit;
+    }
+    *ppEnd = const_cast<char *>(p);
+    if (bOutOfRange)
+        return UINT_MAX;
+    return bNegative ? 0u - uValue : uValue;
 }
 
 unsigned int s_Min(unsigned int a, unsigned int b)
@@ -219,7 +251,7 @@ int CMN_StrToUI(const char *szText, unsigned int *puiValue)
     if (szText[0] == '-')
         return 0;
     char *pEnd = nullptr;
-    *puiValue = static_cast<unsigned int>(CMN_strtoul(szText, &pEnd, 10));
+    *puiValue = s_StrToU32(szText, &pEnd);
     if (pEnd == szText)
         return 0;
     return *pEnd != '\0' ? 2 : 1;

@@ -218,6 +218,24 @@ TEST_F(CmnOpen, OverlongNames)
     EXPECT_EQ(m_log.Take(), "ERROR - Unable to assemble filename.\n");
 }
 
+// A directory is no file to read: it cannot be opened under any case form
+// (some systems open a directory as a stream that reads as an empty file).
+TEST_F(CmnOpen, DirectoriesAreNotOpened)
+{
+    std::filesystem::create_directories(m_dir.Path() / "pkg.pkg");
+    const std::string name = Dir() + "pkg.pkg";
+    FILE *fp = nullptr;
+    char base[CMN_PATH_SIZE];
+    EXPECT_EQ(CMN_OpenFile(name.c_str(), CMN_FILE_PKG, &fp, base), 0);
+    EXPECT_EQ(fp, nullptr);
+    EXPECT_EQ(m_log.Take(), "ERROR - Unable To Open File '" + name + "'\n");
+
+    std::filesystem::create_directories(m_dir.Path() / "v.ibs");
+    unsigned long lines = 0;
+    EXPECT_EQ(CMN_getIbisVer((Dir() + "v.ibs").c_str(), &lines, CMN_FILE_IBS), 0);
+    EXPECT_EQ(m_log.Take(), "ERROR - Unable To Open File '" + Dir() + "v.ibs'\n");
+}
+
 #ifndef _WIN32
 // Case retries: the whole path in lower case, then in upper case; the case
 // that opens is applied to the directory, the base name keeps the given case.
@@ -239,6 +257,16 @@ TEST_F(CmnOpen, CaseRetries)
     std::fclose(fp);
     EXPECT_STREQ(base, "model.ibs");
     EXPECT_STREQ(gsFilePath_ibs, "UP/");
+
+    // A directory in the given case does not hide the file in lower case.
+    m_dir.Write("low/Dir.ibs/placeholder", "");
+    m_dir.Write("low/dir.ibs", "x\n");
+    EXPECT_EQ(CMN_OpenFile("low/Dir.ibs", CMN_FILE_IBS, &fp, base), 1);
+    char line[8] = "";
+    EXPECT_NE(CMN_GetLine(line, sizeof line, fp), nullptr);
+    EXPECT_STREQ(line, "x\n");
+    std::fclose(fp);
+    EXPECT_STREQ(base, "Dir.ibs");
 
     EXPECT_EQ(CMN_OpenFile("Mixed/Nothing.ibs", CMN_FILE_IBS, &fp, base), 0);
     EXPECT_STREQ(gsFilePath_ibs, "Mixed/");

@@ -109,6 +109,13 @@ TEST(CmnNumbers, UnsignedAndDouble)
     } unsignedCases[] = {
         {"12", 1, 12},  {"12x", 2, 12},         {"-1", 0, 777}, {"x", 0, 0},
         {" 7", 1, 7},   {"4294967295", 1, 4294967295u}, {"0", 1, 0},
+        // Beyond 32 bits: the largest value on every build, never the low
+        // bits (4294967297 is not 1).
+        {"4294967296", 1, 4294967295u},  {"4294967297", 1, 4294967295u},
+        {"99999999999999999999999", 1, 4294967295u},
+        // A sign after leading blanks: minus negates modulo 2^32.
+        {" -5", 1, 4294967291u},  {" +5", 1, 5},  {" -4294967297", 1, 4294967295u},
+        {" - 5", 0, 0},
     };
     for (const auto &c : unsignedCases) {
         unsigned int value = 777;

@@ -6,6 +6,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "errlog.h"
 
@@ -64,8 +69,11 @@ private:
 // everything in it when the object goes.
 class TempDir {
 public:
+    // The process id keeps runs of several build trees at once (and several
+    // users of one wine prefix) out of each other's directories.
     explicit TempDir(const std::string &name)
-        : m_path(std::filesystem::temp_directory_path() / ("qvtext_" + name))
+        : m_path(std::filesystem::temp_directory_path() /
+                 ("qvtext_" + std::to_string(ProcessId()) + "_" + name))
     {
         std::filesystem::remove_all(m_path);
         std::filesystem::create_directories(m_path);
@@ -89,6 +97,15 @@ public:
     }
 
 private:
+    static long ProcessId()
+    {
+#ifdef _WIN32
+        return static_cast<long>(_getpid());
+#else
+        return static_cast<long>(getpid());
+#endif
+    }
+
     std::filesystem::path m_path;
 };
 

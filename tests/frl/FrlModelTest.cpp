@@ -19,12 +19,6 @@ namespace {
 
 const char* const kParameterNames[] = {"EQ", "GLOBAL_LINR_EN", "TX_AC_EN", "TXFFE", "VOD", "SLEW_8G10G12G"};
 
-std::string Warning(const std::string& name)
-{
-    return "The IBIS-AMI model, Redriver_FRL_Signal_Path, is unable to initialize the parameter " + name +
-           " from the AMI_Init arguments.  The model will use the default setting. ";
-}
-
 // The model's output for a constant input once every filter has settled.
 double SteadyLevel(const Params& params, double x, int samplesPerBit = 16)
 {
@@ -390,7 +384,7 @@ TEST(FrlStreaming, ZeroInGivesZeroOutAndNegatedInGivesNegatedOut)
 namespace {
 
 // Configurations of the reference file, one per line of parameters.
-const Params kReferenceConfigs[] = {
+const std::vector<Params> kReferenceConfigs = {
     With({}),
     With({{"EQ", "15"}, {"TX_AC_EN", "1"}, {"TXFFE", "5"}, {"VOD", "7"}, {"SLEW_8G10G12G", "6"}}),
     With({{"EQ", "0"}, {"TXFFE", "6"}, {"VOD", "0"}}),
@@ -407,33 +401,5 @@ const char* const kReferencePath = "data/frl_reference.txt";
 // every build must reproduce it within a few units of rounding.
 TEST(FrlPlatform, OutputMatchesTheReference)
 {
-    const std::vector<double> in = Stimulus(kReferenceSamples, 16, 11);
-    if (std::getenv("FRL_WRITE_REFERENCE") != nullptr) {
-        std::ofstream out(kReferencePath);
-        out.precision(17);
-        for (const Params& p : kReferenceConfigs) {
-            Instance model(Text(p));
-            out << Text(p) << "\n";
-            for (double v : model.Process(in)) {
-                out << v << "\n";
-            }
-        }
-        GTEST_SKIP() << "reference written to " << kReferencePath;
-    }
-    std::ifstream file(kReferencePath);
-    ASSERT_TRUE(file.good()) << kReferencePath;
-    for (const Params& p : kReferenceConfigs) {
-        std::string header;
-        std::getline(file, header);
-        ASSERT_EQ(header, Text(p));
-        Instance model(Text(p));
-        const std::vector<double> out = model.Process(in);
-        double worst = 0.0;
-        for (double v : out) {
-            std::string line;
-            std::getline(file, line);
-            worst = std::max(worst, std::fabs(v - std::stod(line)));
-        }
-        EXPECT_LT(worst, 1e-12) << Text(p);
-    }
+    ExpectOutputMatchesReference(kReferenceConfigs, kReferenceSamples, kReferencePath, "FRL_WRITE_REFERENCE");
 }

@@ -30,6 +30,12 @@ Params With(const Params& changes)
     return p;
 }
 
+std::string Warning(const std::string& parameter)
+{
+    return "The IBIS-AMI model, " + ModelUnderTest().root + ", is unable to initialize the parameter " + parameter +
+           " from the AMI_Init arguments.  The model will use the default setting. ";
+}
+
 Instance::Instance(const std::string& parameterText, int samplesPerBit)
 {
     const double bitTime = ModelUnderTest().bitTime;

@@ -39,6 +39,9 @@ const AmiHost::AmiLibrary& Library();
 std::string Text(const Params& params);
 // Every parameter at its default, with the given ones replaced.
 Params With(const Params& changes);
+// The warning AMI_Init gives for a parameter it could not read from the
+// parameter string and so leaves at its default.
+std::string Warning(const std::string& parameter);
 
 // One instance of the model under test from AMI_Init to AMI_Close.
 class Instance {

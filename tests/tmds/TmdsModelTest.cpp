@@ -19,12 +19,6 @@ namespace {
 
 const char* const kParameterNames[] = {"CTLE_SEL", "EQ", "VOD", "SLEW_3G", "SLEW_6G", "TERM"};
 
-std::string Warning(const std::string& name)
-{
-    return "The IBIS-AMI model, Redriver_TMDS_Signal_Path, is unable to initialize the parameter " + name +
-           " from the AMI_Init arguments.  The model will use the default setting. ";
-}
-
 const std::string kSetupText = "Error occurred in Redriver_TMDS_Signal_Path::Setup(). ";
 
 // The model's output for a constant input once every filter has settled.
@@ -544,7 +538,7 @@ TEST(TmdsLibrary, BannerVisibleOnLinuxOnly)
 
 namespace {
 
-const Params kReferenceConfigs[] = {
+const std::vector<Params> kReferenceConfigs = {
     With({}),
     With({{"CTLE_SEL", "1"}, {"EQ", "0"}, {"TERM", "0"}, {"SLEW_3G", "2"}}),
     With({{"EQ", "7"}, {"VOD", "7"}, {"TERM", "1"}, {"SLEW_3G", "4"}}),
@@ -560,33 +554,5 @@ const char* const kReferencePath = "data/tmds_reference.txt";
 // units of rounding.
 TEST(TmdsPlatform, OutputMatchesTheReference)
 {
-    const std::vector<double> in = Stimulus(kReferenceSamples, 16, 11);
-    if (std::getenv("TMDS_WRITE_REFERENCE") != nullptr) {
-        std::ofstream out(kReferencePath);
-        out.precision(17);
-        for (const Params& p : kReferenceConfigs) {
-            Instance model(Text(p));
-            out << Text(p) << "\n";
-            for (double v : model.Process(in)) {
-                out << v << "\n";
-            }
-        }
-        GTEST_SKIP() << "reference written to " << kReferencePath;
-    }
-    std::ifstream file(kReferencePath);
-    ASSERT_TRUE(file.good()) << kReferencePath;
-    for (const Params& p : kReferenceConfigs) {
-        std::string header;
-        std::getline(file, header);
-        ASSERT_EQ(header, Text(p));
-        Instance model(Text(p));
-        const std::vector<double> out = model.Process(in);
-        double worst = 0.0;
-        for (double v : out) {
-            std::string line;
-            std::getline(file, line);
-            worst = std::max(worst, std::fabs(v - std::stod(line)));
-        }
-        EXPECT_LT(worst, 1e-12) << Text(p);
-    }
+    ExpectOutputMatchesReference(kReferenceConfigs, kReferenceSamples, kReferencePath, "TMDS_WRITE_REFERENCE");
 }

@@ -337,45 +337,17 @@ TEST(FrlStreaming, TwoBlocksGiveTheOutputOfOneBlock)
     const std::vector<double> in = Stimulus(4000, 16, 3);
     for (const Params& p : {With({}), With({{"GLOBAL_LINR_EN", "1"}, {"TX_AC_EN", "1"}}),
                             With({{"TX_AC_EN", "1"}, {"TXFFE", "6"}, {"VOD", "7"}, {"SLEW_8G10G12G", "6"}})}) {
-        Instance whole(Text(p));
-        const std::vector<double> expected = whole.Process(in);
-        for (size_t split : {size_t{1}, size_t{1000}, size_t{2345}}) {
-            Instance parts(Text(p));
-            std::vector<double> first(in.begin(), in.begin() + static_cast<long>(split));
-            std::vector<double> second(in.begin() + static_cast<long>(split), in.end());
-            std::vector<double> out = parts.Process(first);
-            const std::vector<double> rest = parts.Process(second);
-            out.insert(out.end(), rest.begin(), rest.end());
-            EXPECT_EQ(out, expected) << Text(p) << " split " << split;
-        }
-        // An empty block changes nothing.
-        std::vector<double> none;
-        Instance empty(Text(p));
-        EXPECT_EQ(empty.GetWave(none), 1);
-        EXPECT_EQ(empty.Process(in), expected);
+        ExpectSplitsGiveTheWhole(p, in, {1, 1000, 2345});
     }
 }
 
 TEST(FrlStreaming, ZeroInGivesZeroOutAndNegatedInGivesNegatedOut)
 {
     const std::vector<double> in = Stimulus(3000, 16, 5);
-    std::vector<double> negated = in;
-    for (double& v : negated) {
-        v = -v;
-    }
     for (const Params& p : {With({}), With({{"GLOBAL_LINR_EN", "1"}}), With({{"GLOBAL_LINR_EN", "1"}, {"TX_AC_EN", "1"}}),
                             With({{"TX_AC_EN", "1"}, {"TXFFE", "5"}, {"VOD", "7"}, {"SLEW_8G10G12G", "6"}}),
                             With({{"EQ", "15"}, {"TXFFE", "7"}}), With({{"EQ", "0"}, {"TX_AC_EN", "1"}})}) {
-        SCOPED_TRACE(Text(p));
-        Instance zero(Text(p));
-        EXPECT_EQ(zero.Process(std::vector<double>(3000, 0.0)), std::vector<double>(3000, 0.0));
-        Instance plus(Text(p));
-        Instance minus(Text(p));
-        const std::vector<double> y = plus.Process(in);
-        const std::vector<double> z = minus.Process(negated);
-        for (size_t i = 0; i < y.size(); ++i) {
-            ASSERT_EQ(z[i], -y[i]) << "sample " << i;
-        }
+        ExpectZeroInZeroOutAndOddSymmetry(p, in);
     }
 }
 

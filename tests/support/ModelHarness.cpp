@@ -103,6 +103,42 @@ std::vector<double> Stimulus(std::size_t samples, int samplesPerBit, unsigned se
     return wave;
 }
 
+void ExpectSplitsGiveTheWhole(const Params& params, const std::vector<double>& in,
+                              const std::vector<std::size_t>& splits)
+{
+    Instance whole(Text(params));
+    const std::vector<double> expected = whole.Process(in);
+    for (std::size_t split : splits) {
+        Instance parts(Text(params));
+        std::vector<double> out = parts.Process(std::vector<double>(in.begin(), in.begin() + static_cast<long>(split)));
+        const std::vector<double> rest = parts.Process(std::vector<double>(in.begin() + static_cast<long>(split), in.end()));
+        out.insert(out.end(), rest.begin(), rest.end());
+        EXPECT_EQ(out, expected) << Text(params) << " split " << split;
+    }
+    std::vector<double> none;
+    Instance empty(Text(params));
+    EXPECT_EQ(empty.GetWave(none), 1) << Text(params);
+    EXPECT_EQ(empty.Process(in), expected) << Text(params);
+}
+
+void ExpectZeroInZeroOutAndOddSymmetry(const Params& params, const std::vector<double>& in)
+{
+    SCOPED_TRACE(Text(params));
+    Instance zero(Text(params));
+    EXPECT_EQ(zero.Process(std::vector<double>(in.size(), 0.0)), std::vector<double>(in.size(), 0.0));
+    std::vector<double> negated = in;
+    for (double& v : negated) {
+        v = -v;
+    }
+    Instance plus(Text(params));
+    Instance minus(Text(params));
+    const std::vector<double> y = plus.Process(in);
+    const std::vector<double> z = minus.Process(negated);
+    for (std::size_t i = 0; i < y.size(); ++i) {
+        ASSERT_EQ(z[i], -y[i]) << "sample " << i;
+    }
+}
+
 namespace {
 
 void WriteReference(const std::vector<Params>& configs, const std::vector<double>& in, const std::string& path)

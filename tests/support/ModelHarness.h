@@ -79,6 +79,16 @@ private:
 // so that every block of the model sees a changing signal.
 std::vector<double> Stimulus(std::size_t samples, int samplesPerBit, unsigned seed = 1);
 
+// Streaming: the input split in two at each point gives, block by block, the
+// output of the whole input in one block, and an empty block first changes
+// nothing.
+void ExpectSplitsGiveTheWhole(const Params& params, const std::vector<double>& in,
+                              const std::vector<std::size_t>& splits);
+
+// Zero in gives zero out, and the negated input gives the negated output
+// sample for sample.
+void ExpectZeroInZeroOutAndOddSymmetry(const Params& params, const std::vector<double>& in);
+
 // The output of each configuration for a fixed stimulus against the
 // reference file at path, within a few units of rounding. With the
 // environment variable writeVariable set, writes the file instead (on Linux)

@@ -426,23 +426,12 @@ TEST(TmdsStreaming, TwoBlocksGiveTheOutputOfOneBlock)
     const std::vector<double> in = Stimulus(4000, 16, 3);
     for (const Params& p : {With({}), With({{"CTLE_SEL", "1"}, {"EQ", "0"}, {"TERM", "0"}}),
                             With({{"VOD", "7"}, {"TERM", "1"}, {"SLEW_3G", "2"}})}) {
-        Instance whole(Text(p));
-        const std::vector<double> expected = whole.Process(in);
-        for (size_t split : {size_t{1}, size_t{100}, size_t{2345}}) {
-            Instance parts(Text(p));
-            std::vector<double> first(in.begin(), in.begin() + static_cast<long>(split));
-            std::vector<double> second(in.begin() + static_cast<long>(split), in.end());
-            std::vector<double> out = parts.Process(first);
-            const std::vector<double> rest = parts.Process(second);
-            out.insert(out.end(), rest.begin(), rest.end());
-            EXPECT_EQ(out, expected) << Text(p) << " split " << split;
-        }
-        // An empty block changes nothing and writes no clock time.
+        ExpectSplitsGiveTheWhole(p, in, {1, 100, 2345});
+        // An empty block writes no clock time.
         std::vector<double> none;
         Instance empty(Text(p));
         EXPECT_EQ(empty.GetWave(none), 1);
         EXPECT_EQ(empty.ClockTimes(), std::vector<double>(1, 0.0));
-        EXPECT_EQ(empty.Process(in), expected);
     }
 }
 
@@ -503,21 +492,8 @@ TEST(TmdsJitter, MovesTheEdgesFromBitToBit)
 TEST(TmdsStreaming, ZeroInGivesZeroOutAndNegatedInGivesNegatedOut)
 {
     const std::vector<double> in = Stimulus(3000, 16, 5);
-    std::vector<double> negated = in;
-    for (double& v : negated) {
-        v = -v;
-    }
     for (const Params& p : {With({}), With({{"CTLE_SEL", "1"}, {"TERM", "1"}, {"VOD", "0"}})}) {
-        SCOPED_TRACE(Text(p));
-        Instance zero(Text(p));
-        EXPECT_EQ(zero.Process(std::vector<double>(3000, 0.0)), std::vector<double>(3000, 0.0));
-        Instance plus(Text(p));
-        Instance minus(Text(p));
-        const std::vector<double> y = plus.Process(in);
-        const std::vector<double> z = minus.Process(negated);
-        for (size_t i = 0; i < y.size(); ++i) {
-            ASSERT_EQ(z[i], -y[i]) << "sample " << i;
-        }
+        ExpectZeroInZeroOutAndOddSymmetry(p, in);
     }
 }
 

@@ -87,21 +87,8 @@ double ReceiveLevel(double x) { return 1.1 * std::tanh(0.5 * kEqDcGain[8] * x); 
 
 TEST(FrlParameters, EmptyStringWarnsSixTimesInTableOrderAndRunsWithDefaults)
 {
-    std::string expected;
-    for (const char* name : kParameterNames) {
-        expected += Warning(name);
-    }
-    for (const char* text : {"", "(Redriver_FRL_Signal_Path)", "(not parsable"}) {
-        Instance model(text);
-        EXPECT_EQ(model.InitStatus(), 1) << text;
-        EXPECT_EQ(model.Message(), expected) << text;
-    }
-    // The defaults are those the model then runs with.
-    const std::vector<double> in = Stimulus(3000, 16);
-    Instance defaulted("");
-    Instance explicitDefaults(Text(With({})));
-    EXPECT_EQ(explicitDefaults.Message(), "");
-    EXPECT_EQ(defaulted.Process(in), explicitDefaults.Process(in));
+    ExpectEveryParameterWarnedAndDefaulted({"", "(Redriver_FRL_Signal_Path)", "(not parsable"},
+                                           {std::begin(kParameterNames), std::end(kParameterNames)});
 }
 
 TEST(FrlParameters, EachMissingParameterWarnsAlone)

@@ -103,6 +103,25 @@ std::vector<double> Stimulus(std::size_t samples, int samplesPerBit, unsigned se
     return wave;
 }
 
+void ExpectEveryParameterWarnedAndDefaulted(const std::vector<std::string>& texts,
+                                            const std::vector<std::string>& parameterOrder)
+{
+    std::string expected;
+    for (const std::string& name : parameterOrder) {
+        expected += Warning(name);
+    }
+    for (const std::string& text : texts) {
+        Instance model(text);
+        EXPECT_EQ(model.InitStatus(), 1) << text;
+        EXPECT_EQ(model.Message(), expected) << text;
+    }
+    const std::vector<double> in = Stimulus(3000, 16);
+    Instance defaulted("");
+    Instance explicitDefaults(Text(With({})));
+    EXPECT_EQ(explicitDefaults.Message(), "");
+    EXPECT_EQ(defaulted.Process(in), explicitDefaults.Process(in));
+}
+
 void ExpectSplitsGiveTheWhole(const Params& params, const std::vector<double>& in,
                               const std::vector<std::size_t>& splits)
 {

@@ -79,6 +79,12 @@ private:
 // so that every block of the model sees a changing signal.
 std::vector<double> Stimulus(std::size_t samples, int samplesPerBit, unsigned seed = 1);
 
+// Each of these parameter strings, which give no parameter the model can
+// read, initialises with one warning per parameter in the order given; and
+// the model then runs as with every parameter given at its default.
+void ExpectEveryParameterWarnedAndDefaulted(const std::vector<std::string>& texts,
+                                            const std::vector<std::string>& parameterOrder);
+
 // Streaming: the input split in two at each point gives, block by block, the
 // output of the whole input in one block, and an empty block first changes
 // nothing.

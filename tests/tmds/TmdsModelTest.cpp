@@ -92,21 +92,8 @@ double ReceiveOutput(const Params& p, double x)
 
 TEST(TmdsParameters, EmptyOrUnparsableStringWarnsSixTimesInTableOrder)
 {
-    std::string expected;
-    for (const char* name : kParameterNames) {
-        expected += Warning(name);
-    }
-    for (const char* text : {"", "(Redriver_TMDS_Signal_Path)", "(not parsable", "(Other_Model (EQ 3))"}) {
-        Instance model(text);
-        EXPECT_EQ(model.InitStatus(), 1) << text;
-        EXPECT_EQ(model.Message(), expected) << text;
-    }
-    // The defaults are those the model then runs with.
-    const std::vector<double> in = Stimulus(3000, 16);
-    Instance defaulted("");
-    Instance explicitDefaults(Text(With({})));
-    EXPECT_EQ(explicitDefaults.Message(), "");
-    EXPECT_EQ(defaulted.Process(in), explicitDefaults.Process(in));
+    ExpectEveryParameterWarnedAndDefaulted({"", "(Redriver_TMDS_Signal_Path)", "(not parsable", "(Other_Model (EQ 3))"},
+                                           {std::begin(kParameterNames), std::end(kParameterNames)});
 }
 
 TEST(TmdsParameters, OnlyEqGivenWarnsForTheOtherFiveInOrder)

@@ -297,22 +297,7 @@ bool BesselLPF::Run()
     if (!m_bReady) {
         return PostRunWithoutInitialize(this);
     }
-    const size_t m = m_DesignedTaps.size();
-    const size_t i = static_cast<size_t>(m_iDelayIndex);
-    const double* taps = m_DesignedTaps.data();
-    double* line = m_DelayLine.data();
-    line[i] = Input[0];
-    // Tap k meets slot (i + k) mod m; two contiguous runs keep the order of k.
-    const size_t firstRun = m - i;
-    double y = 0.0;
-    for (size_t k = 0; k < firstRun; ++k) {
-        y += taps[k] * line[i + k];
-    }
-    for (size_t k = firstRun; k < m; ++k) {
-        y += taps[k] * line[i + k - m];
-    }
-    Output[0] = y;
-    m_iDelayIndex = static_cast<int>(i == 0 ? m - 1 : i - 1);
+    Advance<1>({this});
     return true;
 }
 

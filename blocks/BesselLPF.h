@@ -2,7 +2,9 @@
 #ifndef QUORVELIX_BESSELLPF_H
 #define QUORVELIX_BESSELLPF_H
 
+#include <array>
 #include <complex>
+#include <cstddef>
 #include <vector>
 
 #include "CircularBuffer.h"
@@ -23,6 +25,15 @@ public:
     bool Initialize() override;
     bool Run() override;
     bool Finalize() override;
+
+    // Fires each filter once, exactly as its own Run would (same samples,
+    // each sum in the same order of taps), but advances the N dot products
+    // side by side: a filter's sum is one chain of dependent additions, and
+    // independent chains let the processor overlap them. The filters must
+    // not feed one another. Filters of different tap counts or positions,
+    // or one not ready, fire one by one through Run instead.
+    template <size_t N>
+    static bool RunGroup(const std::array<BesselLPF*, N>& filters);
 
     // Reverse Bessel polynomial theta_order(s); orders outside 1..6 give the sixth.
     std::complex<double> BesselPoly(int order, std::complex<double> s) const;
@@ -48,12 +59,78 @@ public:
     int m_iDelayIndex;                // slot of the newest input
 
 private:
+    template <size_t N>
+    static bool InStep(const std::array<BesselLPF*, N>& filters);
+    // One sample of every filter; they must be ready and in step.
+    template <size_t N>
+    static void Advance(const std::array<BesselLPF*, N>& filters);
+
     bool CheckDesignSizes();
     std::vector<std::complex<double>> SampledResponse() const;
     void DesignTaps(const std::vector<std::complex<double>>& spectrum);
 
     bool m_bReady = false;
 };
+
+template <size_t N>
+bool BesselLPF::InStep(const std::array<BesselLPF*, N>& filters)
+{
+    for (const BesselLPF* f : filters) {
+        if (!f->m_bReady || f->m_DesignedTaps.size() != filters[0]->m_DesignedTaps.size() ||
+            f->m_iDelayIndex != filters[0]->m_iDelayIndex) {
+            return false;
+        }
+    }
+    return true;
+}
+
+template <size_t N>
+bool BesselLPF::RunGroup(const std::array<BesselLPF*, N>& filters)
+{
+    if (!InStep(filters)) {
+        bool ok = true;
+        for (BesselLPF* f : filters) {
+            ok &= f->Run();
+        }
+        return ok;
+    }
+    Advance(filters);
+    return true;
+}
+
+// The newest input goes into the slot at the delay index; tap k meets slot
+// (index + k) mod NumTaps, taken as two contiguous runs in the order of k.
+template <size_t N>
+void BesselLPF::Advance(const std::array<BesselLPF*, N>& filters)
+{
+    const size_t m = filters[0]->m_DesignedTaps.size();
+    const size_t i = static_cast<size_t>(filters[0]->m_iDelayIndex);
+    std::array<const double*, N> taps;
+    std::array<double*, N> line;
+    std::array<double, N> y;
+    for (size_t f = 0; f < N; ++f) {
+        taps[f] = filters[f]->m_DesignedTaps.data();
+        line[f] = filters[f]->m_DelayLine.data();
+        line[f][i] = filters[f]->Input[0];
+        y[f] = 0.0;
+    }
+    const size_t firstRun = m - i;
+    for (size_t k = 0; k < firstRun; ++k) {
+        for (size_t f = 0; f < N; ++f) {
+            y[f] += taps[f][k] * line[f][i + k];
+        }
+    }
+    for (size_t k = firstRun; k < m; ++k) {
+        for (size_t f = 0; f < N; ++f) {
+            y[f] += taps[f][k] * line[f][i + k - m];
+        }
+    }
+    const int next = static_cast<int>(i == 0 ? m - 1 : i - 1);
+    for (size_t f = 0; f < N; ++f) {
+        filters[f]->Output[0] = y[f];
+        filters[f]->m_iDelayIndex = next;
+    }
+}
 
 } // namespace QuorvelixModelBuilder
 

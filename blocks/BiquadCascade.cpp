@@ -101,23 +101,7 @@ bool BiquadCascade::Run()
     if (!m_bReady) {
         return PostRunWithoutInitialize(this);
     }
-    const size_t outputs = m_dOutput.GetSize();
-    double x = m_dInput[0];
-    for (size_t b = 0; b < m_iNumBiquads; ++b) {
-        const double* c = m_pTaps + kTapsPerBiquad * b;
-        const double s1 = m_pState1[b];
-        const double s2 = m_pState2[b];
-        const double w = (x - c[D1] * s1) - c[D2] * s2;
-        const double y = (c[N0] * w + c[N1] * s1) + c[N2] * s2;
-        // Only the last `outputs` sections are tapped; the bus is counted
-        // from the end of the chain.
-        if (b + outputs >= m_iNumBiquads) {
-            m_dOutput[m_iNumBiquads - 1 - b][0] = y;
-        }
-        m_pState2[b] = s1;
-        m_pState1[b] = w;
-        x = y;
-    }
+    Advance<1>({this});
     return true;
 }
 

@@ -211,8 +211,8 @@ bool SDomainIIR::Initialize()
 bool SDomainIIR::Run()
 {
     const bool ok = BiquadCascade::Run();
-    if (ok && m_dGain < 0.0 && m_dOutput.GetSize() > 0) {
-        m_dOutput[0][0] = -m_dOutput[0][0];
+    if (ok) {
+        ApplyGainSign();
     }
     return ok;
 }

@@ -2,6 +2,7 @@
 #ifndef QUORVELIX_SDOMAINIIR_H
 #define QUORVELIX_SDOMAINIIR_H
 
+#include <array>
 #include <complex>
 #include <cstddef>
 
@@ -29,6 +30,13 @@ public:
     bool Run() override;
     bool Finalize() override;
 
+    // Fires each filter once, exactly as its own Run would, with their
+    // cascades advanced side by side (see BiquadCascade::Advance). The
+    // filters must not feed one another. If one is not ready, all fire one
+    // by one through Run instead.
+    template <size_t N>
+    static bool RunGroup(const std::array<SDomainIIR*, N>& filters);
+
     double SampleRate;
     double m_dGain;  // magnitude in the coefficients, sign applied in Run
     Matrix<double> m_RealPoles;
@@ -44,7 +52,37 @@ private:
                      const Matrix<std::complex<double>>& complexRoots,
                      const Matrix<double>& realRoots) const;
     double ToRadians(double value) const;
+    // The gain's sign, which the coefficients leave out.
+    void ApplyGainSign();
 };
+
+template <size_t N>
+bool SDomainIIR::RunGroup(const std::array<SDomainIIR*, N>& filters)
+{
+    std::array<BiquadCascade*, N> cascades;
+    for (size_t f = 0; f < N; ++f) {
+        if (!filters[f]->m_bReady) {
+            bool ok = true;
+            for (SDomainIIR* g : filters) {
+                ok &= g->Run();
+            }
+            return ok;
+        }
+        cascades[f] = filters[f];
+    }
+    Advance(cascades);
+    for (SDomainIIR* g : filters) {
+        g->ApplyGainSign();
+    }
+    return true;
+}
+
+inline void SDomainIIR::ApplyGainSign()
+{
+    if (m_dGain < 0.0 && m_dOutput.GetSize() > 0) {
+        m_dOutput[0][0] = -m_dOutput[0][0];
+    }
+}
 
 } // namespace QuorvelixModelBuilder
 

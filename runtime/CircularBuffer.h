@@ -58,9 +58,14 @@ public:
         }
     }
 
-    // Storage index of logical item iIndex: at most one wrap.
+    // Storage index of logical item iIndex: at most one wrap. Item 0 is the
+    // current slot itself (bound storage always holds it, SetBuffer checks
+    // that), which every block port reads and writes on every sample.
     size_t IndexAt(size_t iIndex) const
     {
+        if (iIndex == 0) {
+            return m_iCurrent;
+        }
         size_t i = iIndex + m_iCurrent;
         if (i >= m_iSize) {
             i -= m_iSize;
@@ -94,8 +99,9 @@ protected:
 
 // A port of element type T (double, int or std::complex<double>). It never
 // owns the storage bound to it, so copying a buffer copies the view only.
+// Final, so that calls through a port of known type bind directly.
 template <typename T>
-class CircularBuffer : public CircularBufferBase {
+class CircularBuffer final : public CircularBufferBase {
 public:
     CircularBuffer() : CircularBufferBase(sizeof(T)) {}
 

@@ -16,4 +16,9 @@ std::string MuxControlRangeMessage(int control, size_t iNumberInputs)
     return text.str();
 }
 
+void PostMuxControlRange(DFModel* pBlock, int control, size_t iNumberInputs)
+{
+    DFErrorHandler::PostError(pBlock, MuxControlRangeMessage(control, iNumberInputs).c_str());
+}
+
 } // namespace QuorvelixModelBuilder

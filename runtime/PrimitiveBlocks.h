@@ -16,6 +16,8 @@ namespace QuorvelixModelBuilder {
 
 // Text of a multiplexer whose control selects no connected input.
 std::string MuxControlRangeMessage(int control, size_t iNumberInputs);
+// Posts that text for pBlock; out of line, so the check before it inlines.
+void PostMuxControlRange(DFModel* pBlock, int control, size_t iNumberInputs);
 
 template <typename T>
 class Gain : public DFModel {
@@ -92,13 +94,35 @@ public:
 
     bool Run() override
     {
-        if (control >= 0 && static_cast<size_t>(control) < input.GetSize()) {
-            input[static_cast<size_t>(control)].Copy(0, &output, 0, static_cast<size_t>(BlockSize));
+        if (Select()) {
             return true;
         }
-        DFErrorHandler::PostError(this, MuxControlRangeMessage(control, input.GetSize()).c_str());
+        ReportControlRange();
         return false;
     }
+
+    // Run in two halves, for an owner that fires its multiplexers out of
+    // their message order: Select moves the data (false, and no message,
+    // when the control selects no input); ReportControlRange posts the
+    // message for such a control later, in whatever order the owner keeps.
+    bool Select()
+    {
+        if (!ControlInRange()) {
+            return false;
+        }
+        input[static_cast<size_t>(control)].Copy(0, &output, 0, static_cast<size_t>(BlockSize));
+        return true;
+    }
+
+    void ReportControlRange()
+    {
+        if (!ControlInRange()) {
+            PostMuxControlRange(this, control, input.GetSize());
+        }
+    }
+
+private:
+    bool ControlInRange() const { return control >= 0 && static_cast<size_t>(control) < input.GetSize(); }
 };
 
 // Constant source: writes zero for the first m_iInitialDelay firings after

@@ -36,6 +36,21 @@ int RoundToClosestInteger(T input)
     return static_cast<int>(rounded);
 }
 
+// Whole part of x (rounded toward zero, as a plain conversion would),
+// clamped to the int range; NaN gives the lowest int. For block sizes that
+// models derive from doubles: a value no int holds becomes a bound that the
+// block's own checks then reject, never an undefined conversion.
+inline int TruncateToInt(double x)
+{
+    if (std::isnan(x) || x <= -2147483649.0) {
+        return std::numeric_limits<int>::min();
+    }
+    if (x >= 2147483648.0) {
+        return std::numeric_limits<int>::max();
+    }
+    return static_cast<int>(x);
+}
+
 // Conversion policy of the type converters: rounds to the closest integer.
 class TypeConverterRound {
 public:

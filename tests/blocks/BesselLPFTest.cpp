@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <numeric>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "BlockReadiness.h"
@@ -234,6 +236,69 @@ TEST(BesselLPF, RunNeedsASuccessfulInitialize)
     ASSERT_TRUE(filter.Finalize());
     EXPECT_EQ(CapturedText([&] { ok = filter.Run(); }), notReady);
     EXPECT_FALSE(ok);
+}
+
+// Filters of one group, each also built a second time to run alone.
+struct GroupCase {
+    const char* what;
+    std::vector<Design> designs;
+    std::vector<int> warmUp;  // samples a filter runs alone before the group starts
+    size_t notReady;          // index of a filter left without Initialize; npos for none
+};
+
+// RunGroup must give every filter the samples (bit for bit) and texts that
+// its own Run gives, whether the group runs in step or falls back.
+TEST(BesselLPF, GroupRunEqualsEachFilterRunningAlone)
+{
+    constexpr size_t kN = 3;
+    const size_t none = static_cast<size_t>(-1);
+    const GroupCase cases[] = {
+        {"in step", {{4, 1.0, 0.3, 9, 32}, {6, 1.0, 0.125, 9, 32}, {1, 2.0, 0.7, 9, 24}}, {0, 0, 0}, none},
+        {"tap counts differ", {{4, 1.0, 0.3, 9, 32}, {6, 1.0, 0.125, 12, 32}, {1, 2.0, 0.7, 9, 24}}, {0, 0, 0}, none},
+        {"delay positions differ", {{4, 1.0, 0.3, 9, 32}, {6, 1.0, 0.125, 9, 32}, {1, 2.0, 0.7, 9, 24}}, {0, 2, 0}, none},
+        {"one not ready", {{4, 1.0, 0.3, 9, 32}, {6, 1.0, 0.125, 9, 32}, {1, 2.0, 0.7, 9, 24}}, {0, 0, 0}, 1},
+    };
+    for (const GroupCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        BesselLPF alone[kN], grouped[kN];
+        Wire aloneIn[kN], aloneOut[kN], groupIn[kN], groupOut[kN];
+        for (size_t f = 0; f < kN; ++f) {
+            for (auto [filter, in, out] : {std::tuple(&alone[f], &aloneIn[f], &aloneOut[f]),
+                                           std::tuple(&grouped[f], &groupIn[f], &groupOut[f])}) {
+                in->Bind(filter->Input);
+                out->Bind(filter->Output);
+                Apply(*filter, c.designs[f]);
+                ASSERT_TRUE(filter->Setup());
+                if (f != c.notReady) {
+                    ASSERT_TRUE(filter->Initialize());
+                }
+                for (int k = 0; k < c.warmUp[f]; ++k) {
+                    in->value = 0.25 * (k + 1);
+                    filter->Run();
+                }
+            }
+        }
+        for (int n = 0; n < 40; ++n) {
+            for (size_t f = 0; f < kN; ++f) {
+                aloneIn[f].value = groupIn[f].value = std::sin(0.7 * n + static_cast<double>(f)) + (n % 5 == 0 ? 1.0 : 0.0);
+            }
+            bool aloneOk = true;
+            bool groupOk = true;
+            const std::string aloneText = CapturedText([&] {
+                for (BesselLPF& filter : alone) {
+                    aloneOk &= filter.Run();
+                }
+            });
+            const std::string groupText = CapturedText(
+                [&] { groupOk = BesselLPF::RunGroup<kN>({&grouped[0], &grouped[1], &grouped[2]}); });
+            ASSERT_EQ(groupOk, aloneOk);
+            ASSERT_EQ(groupText, aloneText);
+            for (size_t f = 0; f < kN; ++f) {
+                ASSERT_EQ(std::memcmp(&groupOut[f].value, &aloneOut[f].value, sizeof(double)), 0)
+                    << "filter " << f << " sample " << n;
+            }
+        }
+    }
 }
 
 // A forward DFT written out, to check both transform paths on any data.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -269,6 +270,59 @@ TEST(SDomainIIR, NegativeZeroGainIsNotNegative)
     f.filter.m_dGain = -0.0;
     ASSERT_TRUE(f.filter.Initialize());
     EXPECT_FALSE(std::signbit(f.Step(1.0)));
+}
+
+// RunGroup must give every filter the samples (bit for bit) and texts that
+// its own Run gives: the sets differ in section count and gain sign, one
+// filter taps a second output, and one case leaves a filter not ready.
+TEST(SDomainIIR, GroupRunEqualsEachFilterRunningAlone)
+{
+    constexpr size_t kN = 7;
+    ASSERT_EQ(Sets().size(), kN);
+    const size_t kTapped = 2;
+    for (const size_t notReady : {kN, size_t{3}}) {
+        SCOPED_TRACE(notReady);
+        FilterFixture alone[kN], grouped[kN];
+        Wire alonePartial, groupPartial;
+        for (size_t f = 0; f < kN; ++f) {
+            for (FilterFixture* x : {&alone[f], &grouped[f]}) {
+                Configure(x->filter, Sets()[f]);
+                if (f == kTapped) {
+                    x->filter.m_dOutput.Initialize(2);
+                    x->out.Bind(x->filter.m_dOutput[0]);
+                    (x == &alone[f] ? alonePartial : groupPartial).Bind(x->filter.m_dOutput[1]);
+                }
+                ASSERT_TRUE(x->filter.Setup());
+                if (f != notReady) {
+                    ASSERT_TRUE(x->filter.Initialize());
+                }
+            }
+        }
+        std::array<SDomainIIR*, kN> group;
+        for (size_t f = 0; f < kN; ++f) {
+            group[f] = &grouped[f].filter;
+        }
+        for (int n = 0; n < 40; ++n) {
+            for (size_t f = 0; f < kN; ++f) {
+                alone[f].in.value = grouped[f].in.value = std::cos(0.3 * n * static_cast<double>(f + 1)) + (n == 0 ? 1.0 : 0.0);
+            }
+            bool aloneOk = true;
+            bool groupOk = true;
+            const std::string aloneText = CapturedText([&] {
+                for (FilterFixture& x : alone) {
+                    aloneOk &= x.filter.Run();
+                }
+            });
+            const std::string groupText = CapturedText([&] { groupOk = SDomainIIR::RunGroup(group); });
+            ASSERT_EQ(groupOk, aloneOk);
+            ASSERT_EQ(groupText, aloneText);
+            for (size_t f = 0; f < kN; ++f) {
+                ASSERT_EQ(std::memcmp(&grouped[f].out.value, &alone[f].out.value, sizeof(double)), 0)
+                    << Sets()[f].name << ", sample " << n;
+            }
+            ASSERT_EQ(std::memcmp(&groupPartial.value, &alonePartial.value, sizeof(double)), 0) << n;
+        }
+    }
 }
 
 // A pole or zero exactly at 2*SampleRate makes a section's D0 or N0 zero;

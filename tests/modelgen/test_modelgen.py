@@ -3,6 +3,7 @@
 
 import json
 import os
+import re
 import sys
 import tempfile
 import unittest
@@ -98,16 +99,92 @@ end
 """
         src = generate(two)["Two.cpp"]
         run = src[src.index("bool Two::Run()"):]
-        fired = [line.split("ok &= ")[1].split(".Run()")[0] for line in run.splitlines() if ".Run();" in line]
+        run = run[:run.index("\n}\n")]
+        fired = re.findall(r"ok &= ([\w.]+)\.(?:Run|Select)\(\);", run)
         self.assertEqual(fired[-1], "D")
-        # Both branches' gains fire before either multiplexer, and the
-        # multiplexers keep their written order.
+        # Both branches' gains fire before either multiplexer; the
+        # multiplexers fire by depth, silently, side by side.
         for gain in ("A.G1", "A.G2", "B.G1", "B.G2"):
             self.assertLess(fired.index(gain), fired.index("A.M"))
-        self.assertLess(fired.index("A.M"), fired.index("B.M"))
         self.assertLess(fired.index("F0"), fired.index("A.F"))
+        self.assertIn("A.M.control = A.M_control_CircularBuffer[0];\n    ok &= A.M.Select();", run)
+        self.assertNotIn("M.Run()", run)
         self.assertEqual(sorted(fired), sorted(["F0", "D"] + [p + b for p in ("A.", "B.")
                                                              for b in ("F", "G1", "G2", "C", "D", "M")]))
+        # Their messages follow the last firing, in the written order.
+        self.assertIn("ok &= D.Run();\n"
+                      "    // The multiplexers' messages, in their written order.\n"
+                      "    A.M.ReportControlRange();\n    B.M.ReportControlRange();\n", run)
+
+    def test_level_schedule_fires_filters_of_one_depth_together(self):
+        # Each branch gets a Bessel low-pass and an s-domain filter between
+        # its first gain and its multiplexer: the two branches' filters stand
+        # at one depth, and each kind fires as one group.
+        net = self._two_branches_with_filters()
+        run = generate(net, {"t.json": json.dumps(self.TABLE)})["Two.cpp"]
+        run = run[run.index("bool Two::Run()"):]
+        self.assertIn("ok &= QuorvelixModelBuilder::BesselLPF::RunGroup<2>({&A.B, &B.B});", run)
+        self.assertIn("ok &= QuorvelixModelBuilder::SDomainIIR::RunGroup<2>({&A.S, &B.S});", run)
+        self.assertNotIn("A.B.Run()", run)
+        self.assertNotIn("A.S.Run()", run)
+        # A written schedule fires every block alone.
+        written = generate(net.replace("  schedule levels\n", ""), {"t.json": json.dumps(self.TABLE)})["Two.cpp"]
+        self.assertNotIn("RunGroup", written)
+        self.assertIn("ok &= A.B.Run();", written)
+        self.assertIn("ok &= A.M.Run();", written)
+
+    def test_int_fields_from_expressions_convert_saturating(self):
+        src = generate(self._two_branches_with_filters(), {"t.json": json.dumps(self.TABLE)})["Two.cpp"]
+        self.assertIn('#include "TypeConverter.h"', src)
+        self.assertIn("B.NumTaps = QuorvelixModelBuilder::TruncateToInt(NT);", src)
+        self.assertIn("B.BesselOrder = 4;", src)
+        self.assertNotIn("static_cast<int>", src)
+
+    def test_empty_pole_or_zero_list_gives_no_zero_length_array(self):
+        table = json.loads(json.dumps(self.TABLE))
+        table["filters"][0]["m_RealZeros"] = []
+        table["filters"][0]["m_ComplexConjugatePoles"] = []
+        src = generate(self._two_branches_with_filters(), {"t.json": json.dumps(table)})["Two.cpp"]
+        self.assertNotRegex(src, r"\[0\]\s*=")
+        self.assertIn("static const size_t S_m_RealZeros_Dimensions[2] = {1, 0};", src)
+        self.assertIn("S.m_RealZeros.ResizeMultidimensional(2, S_m_RealZeros_Dimensions);\n"
+                      "    S.m_ComplexConjugateZeros.ResizeMultidimensional", src)
+        self.assertIn("S.m_RealPoles.CopyFrom(S_m_RealPoles, 1);", src)
+
+    TABLE = {"filters": [{"bank": "B", "name": "S0", "m_dGain": 2.0, "m_RealPoles": [-1.5],
+                          "m_ComplexConjugatePoles": [[-1.0, -2.0]], "m_RealZeros": [-3.0],
+                          "m_ComplexConjugateZeros": [[-4.0, -5.0]]}]}
+
+    @staticmethod
+    def _two_branches_with_filters():
+        template = GOOD[GOOD.index("template pick"):]
+        template = template.replace("  block mux M\n", "  block mux M\n  block bessel B Bandwidth=1e9 SampleRate=1e10 "
+                                    "BesselOrder=4 NumTaps=NT FFTSize=FS\n"
+                                    "  block sdiir S table=B.S0 SampleRate=1e10\n  var SPB = 16\n"
+                                    "  derive NT = 2 * SPB\n  derive FS = 8 * SPB\n")
+        template = template.replace("connect G1.output -> M.input[1]",
+                                    "connect G1.output -> B.Input\n  connect B.Output -> S.m_dInput\n"
+                                    "  connect S.m_dOutput[0] -> M.input[1]")
+        template = template.replace("run F G1 G2", "run F G1 B S G2")
+        return "tables t.json\n" + template + """
+model Two
+  port in x_in
+  port out x_out
+  param SEL = 1
+  block fork F0
+  sub A pick(2.5) SEL=SEL
+  sub B pick(3.5) SEL=SEL
+  block sub D
+  connect x_in -> F0.input
+  connect F0.output[0] -> A.F.input
+  connect F0.output[1] -> B.F.input
+  connect A.M.output -> D.pos
+  connect B.M.output -> D.neg[0]
+  connect D.output -> x_out
+  run F0 A B D
+  schedule levels
+end
+"""
 
     def test_u2212_minus_and_json_tables_agree(self):
         table = {"filters": [{"bank": "B", "name": "S0", "m_dGain": 2.0, "m_RealPoles": [-1.5],

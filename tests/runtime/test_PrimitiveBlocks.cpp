@@ -64,6 +64,40 @@ TEST(RoundToClosestInteger, HalvesAwayFromZeroClampedNaNLowest)
     }
 }
 
+// A plain conversion where the int range holds the whole part; a bound
+// beyond it, so no conversion is ever undefined.
+TEST(TruncateToInt, TowardZeroClampedNaNLowest)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const int iMax = std::numeric_limits<int>::max();
+    const int iMin = std::numeric_limits<int>::min();
+    const struct {
+        double x;
+        int expected;
+    } cases[] = {
+        {0.0, 0},
+        {-0.0, 0},
+        {32.0, 32},
+        {2.9, 2},
+        {-2.9, -2},
+        {2147483647.0, iMax},
+        {2147483647.9, iMax},
+        {2147483648.0, iMax},
+        {2.0 * 2147483647.0, iMax},
+        {8.0 * 2147483647.0, iMax},
+        {-2147483648.0, iMin},
+        {-2147483648.9, iMin},
+        {-2147483649.0, iMin},
+        {1e300, iMax},
+        {inf, iMax},
+        {-inf, iMin},
+        {std::numeric_limits<double>::quiet_NaN(), iMin},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TruncateToInt(c.x), c.expected) << c.x;
+    }
+}
+
 TEST(ScalarToScalar, RoundsTheInputItemOntoTheIntWire)
 {
     Wiring<double> doubles;
@@ -187,10 +221,19 @@ TEST_F(MuxTest, ControlOutOfRangeFailsWithTheRangeText)
         EXPECT_EQ(StderrOf([&] { ok = m.Run(); }), c.text);
         EXPECT_FALSE(ok);
         EXPECT_EQ(output, 42.0);
+        // Run's two halves: Select fails silently, the report posts the text.
+        EXPECT_EQ(StderrOf([&] { ok = m.Select(); }), "");
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(output, 42.0);
+        EXPECT_EQ(StderrOf([&] { m.ReportControlRange(); }), c.text);
         if (c.nInputs > 0) {
             m.control = 0;
             EXPECT_TRUE(m.Run());
             EXPECT_EQ(output, 1.0);
+            output = 42.0;
+            EXPECT_TRUE(m.Select());
+            EXPECT_EQ(output, 1.0);
+            EXPECT_EQ(StderrOf([&] { m.ReportControlRange(); }), "");
         }
     }
 }

@@ -158,12 +158,17 @@ TEST(FrlParameters, SamplesPerBitOutsideTheBesselRangeReportsPerFilter)
     struct Case {
         int samplesPerBit;
         long status;
-        std::string stderrLine;
+        std::vector<std::string> perFilter;  // the lines each of the 34 posts
         std::string message;
     };
+    const std::string setupFailed = "Error occurred in Redriver_FRL_Signal_Path::Setup(). ";
+    const std::string manyTaps = "NumTaps is >256, simulation speed may be slow";
     const Case cases[] = {
-        {1, 0, "NumTaps must be >=3", "Error occurred in Redriver_FRL_Signal_Path::Setup(). "},
-        {256, 1, "NumTaps is >256, simulation speed may be slow", ""},
+        {1, 0, {"NumTaps must be >=3"}, setupFailed},
+        {256, 1, {manyTaps}, ""},
+        // 2 and 8 times this are beyond int: the sizes saturate, and the
+        // filters' own checks reject them.
+        {2147483647, 0, {manyTaps, "NumTaps must be < FFTSize"}, setupFailed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.samplesPerBit);
@@ -171,8 +176,12 @@ TEST(FrlParameters, SamplesPerBitOutsideTheBesselRangeReportsPerFilter)
         Instance model(Text(With({})), c.samplesPerBit);
         EXPECT_EQ(model.InitStatus(), c.status);
         EXPECT_EQ(model.Message(), c.message);
-        EXPECT_EQ(Lines(err.Text()), std::vector<std::string>(34, c.stderrLine));
-        std::vector<double> wave(c.samplesPerBit * 4, 0.5);
+        std::vector<std::string> expected;
+        for (int f = 0; f < 34; ++f) {
+            expected.insert(expected.end(), c.perFilter.begin(), c.perFilter.end());
+        }
+        EXPECT_EQ(Lines(err.Text()), expected);
+        std::vector<double> wave(64, 0.5);
         EXPECT_EQ(model.GetWave(wave), c.status);
     }
 }

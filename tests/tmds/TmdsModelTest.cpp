@@ -208,6 +208,13 @@ TEST(TmdsTiming, SamplesPerBitBelowTheJitterLatencyFailInit)
     };
     std::vector<std::string> one(19, "NumTaps must be >=3");
     one.push_back("SamplesPerBit must be larger than or equal to 4.");
+    // 2 and 8 times the largest are beyond int: the Bessel sizes saturate,
+    // and each low-pass's own checks reject them.
+    std::vector<std::string> largest;
+    for (int f = 0; f < 19; ++f) {
+        largest.push_back("NumTaps is >256, simulation speed may be slow");
+        largest.push_back("NumTaps must be < FFTSize");
+    }
     const Case cases[] = {
         {16, 1, {}},
         {15, 0, {latency}},
@@ -215,6 +222,7 @@ TEST(TmdsTiming, SamplesPerBitBelowTheJitterLatencyFailInit)
         {3, 0, {"SamplesPerBit must be larger than or equal to 4."}},
         {1, 0, one},
         {256, 1, std::vector<std::string>(19, "NumTaps is >256, simulation speed may be slow")},
+        {2147483647, 0, largest},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.samplesPerBit);
@@ -225,7 +233,7 @@ TEST(TmdsTiming, SamplesPerBitBelowTheJitterLatencyFailInit)
         EXPECT_EQ(model.Message(), c.status == 1 ? "" : kSetupText);
         EXPECT_EQ(Lines(err.Text()), c.stderrLines);
         // A failed instance runs nothing and keeps the block.
-        const std::vector<double> in(static_cast<size_t>(c.samplesPerBit) * 4, 0.5);
+        const std::vector<double> in(static_cast<size_t>(std::min(c.samplesPerBit, 256)) * 4, 0.5);
         std::vector<double> wave = in;
         EXPECT_EQ(model.GetWave(wave), c.status);
         if (c.status == 0) {

@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #ifdef _WIN32
+#include <process.h>
 #include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 #include "pkglist.h"
@@ -19,9 +22,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
+/* The process id keeps runs in several build trees at once (and several
+ * users of one wine prefix) out of each other's directory. */
+long s_processId()
+{
+#ifdef _WIN32
+    return static_cast<long>(_getpid());
+#else
+    return static_cast<long>(getpid());
+#endif
+}
+
 TEST(PackageFiles, ListsThePackageFilesOfTheDirectory)
 {
-    const fs::path dir = fs::temp_directory_path() / "qv_ibis_pkglist_test";
+    const fs::path dir = fs::temp_directory_path() /
+                        ("qv_ibis_pkglist_test_" + std::to_string(s_processId()));
     fs::remove_all(dir);
     fs::create_directories(dir / "sub.pkg");
     for (const char *name : {"a.pkg", "B.pkg", "c.PKG", "x y.pkg", "notes.txt", "apkg",

@@ -56,31 +56,44 @@ private:
 template <size_t N>
 void BiquadCascade::Advance(const std::array<BiquadCascade*, N>& cascades)
 {
-    // Coefficients of biquad b: m_pTaps[6b .. 6b+5] = N0, N1, N2, D0 (1), D1, D2.
+    // Coefficients of biquad b: taps[6b .. 6b+5] = N0, N1, N2, D0 (1), D1, D2.
+    // Each cascade's arrays are read into locals once; only the last
+    // `outputs` sections are tapped (Initialize ensures outputs <= sections),
+    // the bus counted from the end of the chain.
     std::array<double, N> x;
+    std::array<const double*, N> taps;
+    std::array<double*, N> state1;
+    std::array<double*, N> state2;
+    std::array<size_t, N> count;
+    std::array<size_t, N> firstTapped;
     size_t sections = 0;
     for (size_t f = 0; f < N; ++f) {
-        x[f] = cascades[f]->m_dInput[0];
-        sections = std::max(sections, cascades[f]->m_iNumBiquads);
+        BiquadCascade& q = *cascades[f];
+        x[f] = q.m_dInput[0];
+        taps[f] = q.m_pTaps;
+        state1[f] = q.m_pState1;
+        state2[f] = q.m_pState2;
+        count[f] = q.m_iNumBiquads;
+        firstTapped[f] = q.m_iNumBiquads - q.m_dOutput.GetSize();
+        sections = std::max(sections, q.m_iNumBiquads);
     }
     for (size_t b = 0; b < sections; ++b) {
+        // Unrolled, so that each cascade's running value stays in a register.
+#pragma GCC unroll 8
         for (size_t f = 0; f < N; ++f) {
-            BiquadCascade& q = *cascades[f];
-            if (b >= q.m_iNumBiquads) {
+            if (b >= count[f]) {
                 continue;
             }
-            const double* c = q.m_pTaps + 6 * b;
-            const double s1 = q.m_pState1[b];
-            const double s2 = q.m_pState2[b];
+            const double* c = taps[f] + 6 * b;
+            const double s1 = state1[f][b];
+            const double s2 = state2[f][b];
             const double w = (x[f] - c[4] * s1) - c[5] * s2;
             const double y = (c[0] * w + c[1] * s1) + c[2] * s2;
-            // Only the last `outputs` sections are tapped; the bus is
-            // counted from the end of the chain.
-            if (b + q.m_dOutput.GetSize() >= q.m_iNumBiquads) {
-                q.m_dOutput[q.m_iNumBiquads - 1 - b][0] = y;
+            if (b >= firstTapped[f]) {
+                cascades[f]->m_dOutput[count[f] - 1 - b][0] = y;
             }
-            q.m_pState2[b] = s1;
-            q.m_pState1[b] = w;
+            state2[f][b] = s1;
+            state1[f][b] = w;
             x[f] = y;
         }
     }

@@ -3397,73 +3397,102 @@ bool Redriver_TMDS_Signal_Path::Run()
 {
     bool ok = true;
     rx_in.Copy(0, &rx_in_CirBuf, 0, 1);
-    // RX_Nom_Path
+    // depth 0
     ok &= RX_Nom_Path.input_output.Run();
-    // RX_Nom_Path.Subnetwork1
-    ok &= RX_Nom_Path.Subnetwork1.input_output.Run();
-    ok &= RX_Nom_Path.Subnetwork1.S9.Run();
-    ok &= RX_Nom_Path.Subnetwork1.S8.Run();
-    ok &= RX_Nom_Path.Subnetwork1.S7.Run();
-    ok &= RX_Nom_Path.Subnetwork1.S6.Run();
-    ok &= RX_Nom_Path.Subnetwork1.S5.Run();
-    ok &= RX_Nom_Path.Subnetwork1.S4.Run();
-    ok &= RX_Nom_Path.Subnetwork1.S3.Run();
-    ok &= RX_Nom_Path.Subnetwork1.S2.Run();
-    ok &= RX_Nom_Path.Subnetwork1.S15.Run();
-    ok &= RX_Nom_Path.Subnetwork1.S14.Run();
-    ok &= RX_Nom_Path.Subnetwork1.S13.Run();
-    ok &= RX_Nom_Path.Subnetwork1.S12.Run();
-    ok &= RX_Nom_Path.Subnetwork1.S11.Run();
-    ok &= RX_Nom_Path.Subnetwork1.S10.Run();
-    ok &= RX_Nom_Path.Subnetwork1.S1.Run();
-    ok &= RX_Nom_Path.Subnetwork1.S0.Run();
     ok &= RX_Nom_Path.Subnetwork1.C9.Run();
-    ok &= RX_Nom_Path.Subnetwork1.Dbl_to_Int_at_C9_output.Run();
-    RX_Nom_Path.Subnetwork1.M9.control = RX_Nom_Path.Subnetwork1.M9_control_CircularBuffer[0];
-    ok &= RX_Nom_Path.Subnetwork1.M9.Run();
-    // RX_Nom_Path.CTLE_Nom_SIIR
-    ok &= RX_Nom_Path.CTLE_Nom_SIIR.input_output.Run();
-    ok &= RX_Nom_Path.CTLE_Nom_SIIR.S9.Run();
-    ok &= RX_Nom_Path.CTLE_Nom_SIIR.S8.Run();
-    ok &= RX_Nom_Path.CTLE_Nom_SIIR.S7.Run();
-    ok &= RX_Nom_Path.CTLE_Nom_SIIR.S6.Run();
-    ok &= RX_Nom_Path.CTLE_Nom_SIIR.S5.Run();
-    ok &= RX_Nom_Path.CTLE_Nom_SIIR.S4.Run();
-    ok &= RX_Nom_Path.CTLE_Nom_SIIR.S3.Run();
-    ok &= RX_Nom_Path.CTLE_Nom_SIIR.S2.Run();
-    ok &= RX_Nom_Path.CTLE_Nom_SIIR.S15.Run();
-    ok &= RX_Nom_Path.CTLE_Nom_SIIR.S14.Run();
-    ok &= RX_Nom_Path.CTLE_Nom_SIIR.S13.Run();
-    ok &= RX_Nom_Path.CTLE_Nom_SIIR.S12.Run();
-    ok &= RX_Nom_Path.CTLE_Nom_SIIR.S11.Run();
-    ok &= RX_Nom_Path.CTLE_Nom_SIIR.S10.Run();
-    ok &= RX_Nom_Path.CTLE_Nom_SIIR.S1.Run();
-    ok &= RX_Nom_Path.CTLE_Nom_SIIR.S0.Run();
     ok &= RX_Nom_Path.CTLE_Nom_SIIR.C9.Run();
-    ok &= RX_Nom_Path.CTLE_Nom_SIIR.Dbl_to_Int_at_C9_output.Run();
-    RX_Nom_Path.CTLE_Nom_SIIR.M9.control = RX_Nom_Path.CTLE_Nom_SIIR.M9_control_CircularBuffer[0];
-    ok &= RX_Nom_Path.CTLE_Nom_SIIR.M9.Run();
-    // RX_Nom_Path
     ok &= RX_Nom_Path.C9.Run();
+    ok &= TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.C9.Run();
+    ok &= TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.C9.Run();
+    ok &= TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.C1.Run();
+    ok &= TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.C9.Run();
+    ok &= TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.C9.Run();
+    ok &= TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.C1.Run();
+    ok &= TX_Nom_Path.C3.Run();
+    ok &= TX_Nom_Path.C4.Run();
+    ok &= TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.C9.Run();
+    ok &= TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.C9.Run();
+    ok &= TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.C1.Run();
+    ok &= TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.C9.Run();
+    ok &= TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.C9.Run();
+    ok &= TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.C1.Run();
+    ok &= TX_Nom_Path.C2.Run();
+    ok &= TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.C9.Run();
+    ok &= TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.C9.Run();
+    ok &= TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.C1.Run();
+    ok &= TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.C9.Run();
+    ok &= TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.C9.Run();
+    ok &= TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.C1.Run();
+    ok &= TX_Nom_Path.C9.Run();
+    ok &= TX_Nom_Path.C1.Run();
+    // depth 1
+    ok &= RX_Nom_Path.Subnetwork1.input_output.Run();
+    ok &= RX_Nom_Path.Subnetwork1.Dbl_to_Int_at_C9_output.Run();
+    ok &= RX_Nom_Path.CTLE_Nom_SIIR.input_output.Run();
+    ok &= RX_Nom_Path.CTLE_Nom_SIIR.Dbl_to_Int_at_C9_output.Run();
     ok &= RX_Nom_Path.Dbl_to_Int_at_C9_output.Run();
+    ok &= TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.Dbl_to_Int_at_C9_output.Run();
+    ok &= TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.S1.Run();
+    ok &= TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.Dbl_to_Int_at_C9_output.Run();
+    ok &= TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.S1.Run();
+    ok &= TX_Nom_Path.Dbl_to_Int_at_C3_output.Run();
+    ok &= TX_Nom_Path.Dbl_to_Int_at_C4_output.Run();
+    ok &= TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.Dbl_to_Int_at_C9_output.Run();
+    ok &= TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.S1.Run();
+    ok &= TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.Dbl_to_Int_at_C9_output.Run();
+    ok &= TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.S1.Run();
+    ok &= TX_Nom_Path.Dbl_to_Int_at_C2_output.Run();
+    ok &= TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.Dbl_to_Int_at_C9_output.Run();
+    ok &= TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.S1.Run();
+    ok &= TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.Dbl_to_Int_at_C9_output.Run();
+    ok &= TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.S1.Run();
+    ok &= TX_Nom_Path.Dbl_to_Int_at_C9_output.Run();
+    ok &= TX_Nom_Path.Dbl_to_Int_at_C1_output.Run();
+    // depth 2
+    ok &= QuorvelixModelBuilder::SDomainIIR::RunGroup<8>({&RX_Nom_Path.Subnetwork1.S9, &RX_Nom_Path.Subnetwork1.S8, &RX_Nom_Path.Subnetwork1.S7, &RX_Nom_Path.Subnetwork1.S6, &RX_Nom_Path.Subnetwork1.S5, &RX_Nom_Path.Subnetwork1.S4, &RX_Nom_Path.Subnetwork1.S3, &RX_Nom_Path.Subnetwork1.S2});
+    ok &= QuorvelixModelBuilder::SDomainIIR::RunGroup<8>({&RX_Nom_Path.Subnetwork1.S15, &RX_Nom_Path.Subnetwork1.S14, &RX_Nom_Path.Subnetwork1.S13, &RX_Nom_Path.Subnetwork1.S12, &RX_Nom_Path.Subnetwork1.S11, &RX_Nom_Path.Subnetwork1.S10, &RX_Nom_Path.Subnetwork1.S1, &RX_Nom_Path.Subnetwork1.S0});
+    ok &= QuorvelixModelBuilder::SDomainIIR::RunGroup<8>({&RX_Nom_Path.CTLE_Nom_SIIR.S9, &RX_Nom_Path.CTLE_Nom_SIIR.S8, &RX_Nom_Path.CTLE_Nom_SIIR.S7, &RX_Nom_Path.CTLE_Nom_SIIR.S6, &RX_Nom_Path.CTLE_Nom_SIIR.S5, &RX_Nom_Path.CTLE_Nom_SIIR.S4, &RX_Nom_Path.CTLE_Nom_SIIR.S3, &RX_Nom_Path.CTLE_Nom_SIIR.S2});
+    ok &= QuorvelixModelBuilder::SDomainIIR::RunGroup<8>({&RX_Nom_Path.CTLE_Nom_SIIR.S15, &RX_Nom_Path.CTLE_Nom_SIIR.S14, &RX_Nom_Path.CTLE_Nom_SIIR.S13, &RX_Nom_Path.CTLE_Nom_SIIR.S12, &RX_Nom_Path.CTLE_Nom_SIIR.S11, &RX_Nom_Path.CTLE_Nom_SIIR.S10, &RX_Nom_Path.CTLE_Nom_SIIR.S1, &RX_Nom_Path.CTLE_Nom_SIIR.S0});
+    ok &= TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.Dbl_to_Int_at_S1_output.Run();
+    ok &= TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.Dbl_to_Int_at_S1_output.Run();
+    ok &= TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.Dbl_to_Int_at_S1_output.Run();
+    ok &= TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.Dbl_to_Int_at_S1_output.Run();
+    ok &= TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.Dbl_to_Int_at_S1_output.Run();
+    ok &= TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.Dbl_to_Int_at_S1_output.Run();
+    // depth 3
+    RX_Nom_Path.Subnetwork1.M9.control = RX_Nom_Path.Subnetwork1.M9_control_CircularBuffer[0];
+    ok &= RX_Nom_Path.Subnetwork1.M9.Select();
+    RX_Nom_Path.CTLE_Nom_SIIR.M9.control = RX_Nom_Path.CTLE_Nom_SIIR.M9_control_CircularBuffer[0];
+    ok &= RX_Nom_Path.CTLE_Nom_SIIR.M9.Select();
+    // depth 4
     RX_Nom_Path.M9.control = RX_Nom_Path.M9_control_CircularBuffer[0];
-    ok &= RX_Nom_Path.M9.Run();
-    // RX_Nom_Path.CTLE_Nom_DC_NL
+    ok &= RX_Nom_Path.M9.Select();
+    // depth 5
     ok &= RX_Nom_Path.CTLE_Nom_DC_NL.G22.Run();
+    // depth 6
     ok &= RX_Nom_Path.CTLE_Nom_DC_NL.T8.Run();
+    // depth 7
     ok &= RX_Nom_Path.CTLE_Nom_DC_NL.G23.Run();
-    // RX_Nom_Path.CTLE_Nom_LPF
+    // depth 8
     ok &= RX_Nom_Path.CTLE_Nom_LPF.B1.Run();
-    // Redriver_TMDS_Signal_Path
+    // depth 9
     ok &= J1.Run();
-    // TX_Nom_Path.TX_Nom_DC_NL
+    // depth 10
     ok &= TX_Nom_Path.TX_Nom_DC_NL.G22.Run();
+    // depth 11
     ok &= TX_Nom_Path.TX_Nom_DC_NL.T8.Run();
+    // depth 12
     ok &= TX_Nom_Path.TX_Nom_DC_NL.G23.Run();
-    // TX_Nom_Path
+    // depth 13
     ok &= TX_Nom_Path.TX_Nom_DC_NL_output_output.Run();
-    // TX_Nom_Path.Subnetwork6.TX_VOD_100_6G
+    // depth 14
     ok &= TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.input_output.Run();
+    ok &= TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.input_output.Run();
+    ok &= TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.input_output.Run();
+    ok &= TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.input_output.Run();
+    ok &= TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.input_output.Run();
+    ok &= TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.input_output.Run();
+    // depth 15
     ok &= TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G8.Run();
     ok &= TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G7.Run();
     ok &= TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G6.Run();
@@ -3472,25 +3501,6 @@ bool Redriver_TMDS_Signal_Path::Run()
     ok &= TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G3.Run();
     ok &= TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G2.Run();
     ok &= TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G1.Run();
-    ok &= TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.C9.Run();
-    ok &= TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.Dbl_to_Int_at_C9_output.Run();
-    TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.M9.control = TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.M9_control_CircularBuffer[0];
-    ok &= TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.M9.Run();
-    // TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G
-    ok &= TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.input_output.Run();
-    ok &= TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.B5.Run();
-    ok &= TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.B4.Run();
-    ok &= TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.B3.Run();
-    ok &= TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.C9.Run();
-    ok &= TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.C1.Run();
-    ok &= TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.S1.Run();
-    ok &= TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.Dbl_to_Int_at_S1_output.Run();
-    TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.M9.control = TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.M9_control_CircularBuffer[0];
-    ok &= TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.M9.Run();
-    // TX_Nom_Path
-    ok &= TX_Nom_Path.Subnetwork6_tx_out_output.Run();
-    // TX_Nom_Path.Subnetwork5.TX_VOD_100_3G
-    ok &= TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.input_output.Run();
     ok &= TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G8.Run();
     ok &= TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G7.Run();
     ok &= TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G6.Run();
@@ -3499,33 +3509,6 @@ bool Redriver_TMDS_Signal_Path::Run()
     ok &= TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G3.Run();
     ok &= TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G2.Run();
     ok &= TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G1.Run();
-    ok &= TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.C9.Run();
-    ok &= TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.Dbl_to_Int_at_C9_output.Run();
-    TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.M9.control = TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.M9_control_CircularBuffer[0];
-    ok &= TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.M9.Run();
-    // TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G
-    ok &= TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.input_output.Run();
-    ok &= TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.B5.Run();
-    ok &= TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.B4.Run();
-    ok &= TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.B3.Run();
-    ok &= TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.C9.Run();
-    ok &= TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.C1.Run();
-    ok &= TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.S1.Run();
-    ok &= TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.Dbl_to_Int_at_S1_output.Run();
-    TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.M9.control = TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.M9_control_CircularBuffer[0];
-    ok &= TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.M9.Run();
-    // TX_Nom_Path
-    ok &= TX_Nom_Path.Subnetwork5_tx_out_output.Run();
-    ok &= TX_Nom_Path.C3.Run();
-    ok &= TX_Nom_Path.Dbl_to_Int_at_C3_output.Run();
-    TX_Nom_Path.M_100ohm1.control = TX_Nom_Path.M_100ohm1_control_CircularBuffer[0];
-    ok &= TX_Nom_Path.M_100ohm1.Run();
-    ok &= TX_Nom_Path.C4.Run();
-    ok &= TX_Nom_Path.Dbl_to_Int_at_C4_output.Run();
-    TX_Nom_Path.M_100ohm.control = TX_Nom_Path.M_100ohm_control_CircularBuffer[0];
-    ok &= TX_Nom_Path.M_100ohm.Run();
-    // TX_Nom_Path.Subnetwork4.TX_VOD_300_6G
-    ok &= TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.input_output.Run();
     ok &= TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G8.Run();
     ok &= TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G7.Run();
     ok &= TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G6.Run();
@@ -3534,23 +3517,6 @@ bool Redriver_TMDS_Signal_Path::Run()
     ok &= TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G3.Run();
     ok &= TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G2.Run();
     ok &= TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G1.Run();
-    ok &= TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.C9.Run();
-    ok &= TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.Dbl_to_Int_at_C9_output.Run();
-    TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.M9.control = TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.M9_control_CircularBuffer[0];
-    ok &= TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.M9.Run();
-    // TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G
-    ok &= TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.input_output.Run();
-    ok &= TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.B5.Run();
-    ok &= TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.B4.Run();
-    ok &= TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.B3.Run();
-    ok &= TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.C9.Run();
-    ok &= TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.C1.Run();
-    ok &= TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.S1.Run();
-    ok &= TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.Dbl_to_Int_at_S1_output.Run();
-    TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.M9.control = TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.M9_control_CircularBuffer[0];
-    ok &= TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.M9.Run();
-    // TX_Nom_Path.Subnetwork3.TX_VOD_300_3G
-    ok &= TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.input_output.Run();
     ok &= TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G8.Run();
     ok &= TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G7.Run();
     ok &= TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G6.Run();
@@ -3559,28 +3525,6 @@ bool Redriver_TMDS_Signal_Path::Run()
     ok &= TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G3.Run();
     ok &= TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G2.Run();
     ok &= TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G1.Run();
-    ok &= TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.C9.Run();
-    ok &= TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.Dbl_to_Int_at_C9_output.Run();
-    TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.M9.control = TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.M9_control_CircularBuffer[0];
-    ok &= TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.M9.Run();
-    // TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G
-    ok &= TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.input_output.Run();
-    ok &= TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.B5.Run();
-    ok &= TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.B4.Run();
-    ok &= TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.B3.Run();
-    ok &= TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.C9.Run();
-    ok &= TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.C1.Run();
-    ok &= TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.S1.Run();
-    ok &= TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.Dbl_to_Int_at_S1_output.Run();
-    TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.M9.control = TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.M9_control_CircularBuffer[0];
-    ok &= TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.M9.Run();
-    // TX_Nom_Path
-    ok &= TX_Nom_Path.C2.Run();
-    ok &= TX_Nom_Path.Dbl_to_Int_at_C2_output.Run();
-    TX_Nom_Path.M_300ohm.control = TX_Nom_Path.M_300ohm_control_CircularBuffer[0];
-    ok &= TX_Nom_Path.M_300ohm.Run();
-    // TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G
-    ok &= TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.input_output.Run();
     ok &= TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G8.Run();
     ok &= TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G7.Run();
     ok &= TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G6.Run();
@@ -3589,23 +3533,6 @@ bool Redriver_TMDS_Signal_Path::Run()
     ok &= TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G3.Run();
     ok &= TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G2.Run();
     ok &= TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G1.Run();
-    ok &= TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.C9.Run();
-    ok &= TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.Dbl_to_Int_at_C9_output.Run();
-    TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.M9.control = TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.M9_control_CircularBuffer[0];
-    ok &= TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.M9.Run();
-    // TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G
-    ok &= TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.input_output.Run();
-    ok &= TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.B5.Run();
-    ok &= TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.B4.Run();
-    ok &= TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.B3.Run();
-    ok &= TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.C9.Run();
-    ok &= TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.C1.Run();
-    ok &= TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.S1.Run();
-    ok &= TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.Dbl_to_Int_at_S1_output.Run();
-    TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.M9.control = TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.M9_control_CircularBuffer[0];
-    ok &= TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.M9.Run();
-    // TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G
-    ok &= TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.input_output.Run();
     ok &= TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G8.Run();
     ok &= TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G7.Run();
     ok &= TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G6.Run();
@@ -3614,30 +3541,79 @@ bool Redriver_TMDS_Signal_Path::Run()
     ok &= TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G3.Run();
     ok &= TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G2.Run();
     ok &= TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G1.Run();
-    ok &= TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.C9.Run();
-    ok &= TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.Dbl_to_Int_at_C9_output.Run();
+    // depth 16
+    TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.M9.control = TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.M9_control_CircularBuffer[0];
+    ok &= TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.M9.Select();
+    TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.M9.control = TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.M9_control_CircularBuffer[0];
+    ok &= TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.M9.Select();
+    TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.M9.control = TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.M9_control_CircularBuffer[0];
+    ok &= TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.M9.Select();
+    TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.M9.control = TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.M9_control_CircularBuffer[0];
+    ok &= TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.M9.Select();
+    TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.M9.control = TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.M9_control_CircularBuffer[0];
+    ok &= TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.M9.Select();
     TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.M9.control = TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.M9_control_CircularBuffer[0];
-    ok &= TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.M9.Run();
-    // TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G
+    ok &= TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.M9.Select();
+    // depth 17
+    ok &= TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.input_output.Run();
+    ok &= TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.input_output.Run();
+    ok &= TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.input_output.Run();
+    ok &= TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.input_output.Run();
+    ok &= TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.input_output.Run();
     ok &= TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.input_output.Run();
-    ok &= TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.B5.Run();
-    ok &= TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.B4.Run();
-    ok &= TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.B3.Run();
-    ok &= TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.C9.Run();
-    ok &= TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.C1.Run();
-    ok &= TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.S1.Run();
-    ok &= TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.Dbl_to_Int_at_S1_output.Run();
+    // depth 18
+    ok &= QuorvelixModelBuilder::BesselLPF::RunGroup<8>({&TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.B5, &TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.B4, &TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.B3, &TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.B5, &TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.B4, &TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.B3, &TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.B5, &TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.B4});
+    ok &= QuorvelixModelBuilder::BesselLPF::RunGroup<8>({&TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.B3, &TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.B5, &TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.B4, &TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.B3, &TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.B5, &TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.B4, &TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.B3, &TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.B5});
+    ok &= QuorvelixModelBuilder::BesselLPF::RunGroup<2>({&TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.B4, &TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.B3});
+    // depth 19
+    TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.M9.control = TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.M9_control_CircularBuffer[0];
+    ok &= TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.M9.Select();
+    TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.M9.control = TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.M9_control_CircularBuffer[0];
+    ok &= TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.M9.Select();
+    TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.M9.control = TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.M9_control_CircularBuffer[0];
+    ok &= TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.M9.Select();
+    TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.M9.control = TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.M9_control_CircularBuffer[0];
+    ok &= TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.M9.Select();
+    TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.M9.control = TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.M9_control_CircularBuffer[0];
+    ok &= TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.M9.Select();
     TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.M9.control = TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.M9_control_CircularBuffer[0];
-    ok &= TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.M9.Run();
-    // TX_Nom_Path
-    ok &= TX_Nom_Path.C9.Run();
-    ok &= TX_Nom_Path.Dbl_to_Int_at_C9_output.Run();
+    ok &= TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.M9.Select();
+    // depth 20
+    ok &= TX_Nom_Path.Subnetwork6_tx_out_output.Run();
+    ok &= TX_Nom_Path.Subnetwork5_tx_out_output.Run();
+    TX_Nom_Path.M_300ohm.control = TX_Nom_Path.M_300ohm_control_CircularBuffer[0];
+    ok &= TX_Nom_Path.M_300ohm.Select();
     TX_Nom_Path.M_NT.control = TX_Nom_Path.M_NT_control_CircularBuffer[0];
-    ok &= TX_Nom_Path.M_NT.Run();
-    ok &= TX_Nom_Path.C1.Run();
-    ok &= TX_Nom_Path.Dbl_to_Int_at_C1_output.Run();
+    ok &= TX_Nom_Path.M_NT.Select();
+    // depth 21
+    TX_Nom_Path.M_100ohm1.control = TX_Nom_Path.M_100ohm1_control_CircularBuffer[0];
+    ok &= TX_Nom_Path.M_100ohm1.Select();
+    TX_Nom_Path.M_100ohm.control = TX_Nom_Path.M_100ohm_control_CircularBuffer[0];
+    ok &= TX_Nom_Path.M_100ohm.Select();
+    // depth 22
     TX_Nom_Path.M_NT1.control = TX_Nom_Path.M_NT1_control_CircularBuffer[0];
-    ok &= TX_Nom_Path.M_NT1.Run();
+    ok &= TX_Nom_Path.M_NT1.Select();
+    // The multiplexers' messages, in their written order.
+    RX_Nom_Path.Subnetwork1.M9.ReportControlRange();
+    RX_Nom_Path.CTLE_Nom_SIIR.M9.ReportControlRange();
+    RX_Nom_Path.M9.ReportControlRange();
+    TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.M9.ReportControlRange();
+    TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.M9.ReportControlRange();
+    TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.M9.ReportControlRange();
+    TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.M9.ReportControlRange();
+    TX_Nom_Path.M_100ohm1.ReportControlRange();
+    TX_Nom_Path.M_100ohm.ReportControlRange();
+    TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.M9.ReportControlRange();
+    TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.M9.ReportControlRange();
+    TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.M9.ReportControlRange();
+    TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.M9.ReportControlRange();
+    TX_Nom_Path.M_300ohm.ReportControlRange();
+    TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.M9.ReportControlRange();
+    TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.M9.ReportControlRange();
+    TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.M9.ReportControlRange();
+    TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.M9.ReportControlRange();
+    TX_Nom_Path.M_NT.ReportControlRange();
+    TX_Nom_Path.M_NT1.ReportControlRange();
     rx_out_CirBuf.Copy(0, &rx_out, 0, 1);
     return ok;
 }

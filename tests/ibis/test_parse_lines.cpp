@@ -1,0 +1,166 @@
+/*
+ * The parse driver on lines longer than its line buffer, and the module
+ * state that a top-level PARSE forgets while a nested one keeps it.
+ *
+ * The long-line files are written at run time into a directory of this
+ * process, so no fixture holds megabytes of filler.
+ */
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "hdr.h"
+#include "ibis.h"
+#include "ibis_test_support.h"
+#include "parse.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+long s_processId()
+{
+#ifdef _WIN32
+    return static_cast<long>(_getpid());
+#else
+    return static_cast<long>(getpid());
+#endif
+}
+
+/* A scratch directory of this process that is the current one while the
+ * object lives, so the checker's reports name files as given. */
+class ScratchDir {
+public:
+    ScratchDir()
+        : m_dir(fs::temp_directory_path() /
+                ("qv_ibis_lines_" + std::to_string(s_processId()))),
+          m_previous(fs::current_path())
+    {
+        fs::create_directories(m_dir);
+        fs::current_path(m_dir);
+    }
+    ~ScratchDir()
+    {
+        fs::current_path(m_previous);
+        std::error_code ignored;
+        fs::remove_all(m_dir, ignored);
+    }
+    static void Write(const char *name, const std::string &text)
+    {
+        std::ofstream(name, std::ios::binary) << text;
+    }
+
+private:
+    fs::path m_dir;
+    fs::path m_previous;
+};
+
+TEST(ParseDriverLines, LongerThanTheBufferKeepTheirFirst1023Characters)
+{
+    /* The line reader keeps 1023 characters of a line and drops the rest of
+     * it: the lines after a long one keep their numbers, the length error
+     * comes once per long line, and the switch silences it but does not
+     * lift the buffer's limit. */
+    const std::string notesValue(3000, 'n');
+    const std::string dataLine(5000, 'd');
+    const struct {
+        const char *version;
+        int allowAnyLength;
+        const char *printed;
+    } cases[] = {
+        {"3.2", 0,
+         "ERROR (line    4) - Exceeds 80 chararacters.\n"
+         "ERROR (line    5) - Exceeds 80 chararacters.\n"},
+        {"4.2", 0,
+         "ERROR (line    4) - Exceeds 120 chararacters.\n"
+         "ERROR (line    5) - Exceeds 120 chararacters.\n"},
+        {"4.2", 1, ""},
+    };
+    ScratchDir scratch;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.version) + (c.allowAnyLength ? " any length" : ""));
+        ScratchDir::Write("long.ibs", std::string("[IBIS Ver] ") + c.version +
+                                          "\n[File Name] long.ibs\n[File Rev] 1.0\n"
+                                          "[Notes] " + notesValue + "\n" + dataLine +
+                                          "\n[Date] today\n[End]\n");
+        PARSE_AllowAnyLineLength(c.allowAnyLength);
+        ASSERT_EQ(INIT(), 1);
+        int result = 0;
+        const std::string printed = CaptureOutput([&] { result = PARSE("long.ibs", FILE_IBS); });
+        PARSE_AllowAnyLineLength(0);
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(printed, std::string("\nChecking long.ibs for IBIS ") + c.version +
+                               " Compatibility...\n\n" + c.printed);
+        HDR *pHdr = nullptr;
+        char *text = nullptr;
+        ASSERT_EQ(IBIS_GetHdrs(gpIbis, &pHdr), 1);
+        ASSERT_EQ(HDR_GetNotes(pHdr, &text), 1);
+        EXPECT_EQ(std::string(text), notesValue.substr(0, 1023 - 8) + "\n" + dataLine.substr(0, 1023));
+        ASSERT_EQ(HDR_GetDate(pHdr, &text), 1);
+        EXPECT_STREQ(text, "today");
+        EXPECT_EQ(gulLineNum, 7u);
+        CaptureOutput([] { FINI(); });
+    }
+}
+
+TEST(ParseDriverLines, ParameterFileLinesAreReadWhole)
+{
+    ScratchDir scratch;
+    const std::string description(100000, 'x');
+    ScratchDir::Write("long.ami", "(Long\n  (Description \"" + description + "\")\n"
+                                  "  (Reserved_Parameters (AMI_Version (Usage Info))))\n");
+    int result = 0;
+    const std::string printed = CaptureOutput([&] { result = PARSE("long.ami", FILE_AMI); });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(printed,
+              "\nChecking long.ami for IBIS 5.0 Compatibility...\n\n"
+              "ERROR (line    2) -\n"
+              "    Description line in AMI file (at line no 2) is greater than 120 characters\n");
+    ASSERT_NE(gsBuffer, nullptr);
+    EXPECT_EQ(std::string(gsBuffer), "(Long(Description \"" + description +
+                                         "\")(Reserved_Parameters (AMI_Version (Usage Info))))");
+    (TEST)(FILE_AMI, 0); /* the checker's TEST releases the text */
+}
+
+TEST(ParseDriverState, ATopLevelParseForgetsWhatAModuleHeldNestedOnesDoNot)
+{
+    /* stale.ibs ends behind an unknown keyword, so its header is still the
+     * header module's current record. A PARSE of the checking program
+     * (outside TEST) forgets it before anything else, even when the file is
+     * then refused; a PARSE that the checks make while TEST runs does not. */
+    const struct {
+        int testDepth;
+        const char *printed; /* by a header data line after the second PARSE */
+        const char *notes;   /* of the stale header afterwards */
+    } cases[] = {
+        {0, "ERROR (line    9) - Orphan Data Line.\n", "a header left open"},
+        {1, "", "a header left open\nstill open"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.testDepth);
+        ASSERT_EQ(INIT(), 1);
+        fs::current_path("fixtures");
+        CaptureOutput([] { PARSE("stale.ibs", FILE_IBS); });
+        giTestDepth = c.testDepth;
+        CaptureOutput([] { EXPECT_EQ(PARSE("v11.ibs", FILE_IBS), 0); });
+        giTestDepth = 0;
+        fs::current_path("..");
+        char line[] = "still open";
+        gulLineNum = 9;
+        EXPECT_EQ(CaptureOutput([&] { HDR_ReceiveLine(LINE_DATA, 6, line); }), c.printed);
+        HDR *pHdr = nullptr;
+        char *text = nullptr;
+        ASSERT_EQ(IBIS_GetHdrs(gpIbis, &pHdr), 1);
+        ASSERT_EQ(HDR_GetNotes(pHdr, &text), 1);
+        EXPECT_STREQ(text, c.notes);
+        CaptureOutput([] { FINI(); });
+    }
+}
+
+} // namespace

@@ -73,6 +73,7 @@ struct FixtureCase {
 const FixtureCase kFixtures[] = {
     /* version pre-scan and banners */
     {"v21.ibs", 1},     /* 2.1 banner; a file without [Component] fails */
+    {"v50.ibs", 1},     /* 5.0 banner; keywords only the 5.0 table holds */
     {"v11.ibs", 1},     /* version 1 is never read */
     {"nover.ibs", 1},   /* first keyword is not [IBIS Ver] */
     {"lowver.ibs", 1},  /* [ibis_ver] indented and in lower case */

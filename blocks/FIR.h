@@ -155,16 +155,29 @@ bool FIR<T, bExportInterface>::Run()
     const size_t D = m_Geometry.decimation;
     const size_t I = m_Geometry.interpolation;
     const size_t depth = m_Geometry.depth;
-    for (size_t j = 0; j < D; ++j) {
-        m_History[depth - D + j] = m_input[j];
-    }
-    size_t phi = m_Geometry.phase;
-    size_t m = 0;
-    for (size_t pos = depth - D; pos < depth; ++pos) {
-        for (; phi < I; phi += D) {
-            m_output[m++] = Branch(phi, pos);
+    if (D == 1 && I == 1) {
+        // A plain FIR, the most common case: Branch(0, depth - 1) with the
+        // history slots walked directly (same products, same order).
+        size_t slot = m_iHistoryCurrent == 0 ? depth - 1 : m_iHistoryCurrent - 1;
+        m_pHistoryStorage[slot] = m_input[0];
+        T sum = T();
+        for (size_t t = 0; t < m_Geometry.numTaps; ++t) {
+            sum += m_Taps[t] * m_pHistoryStorage[slot];
+            slot = slot == 0 ? depth - 1 : slot - 1;
         }
-        phi -= I;
+        m_output[0] = sum;
+    } else {
+        for (size_t j = 0; j < D; ++j) {
+            m_History[depth - D + j] = m_input[j];
+        }
+        size_t phi = m_Geometry.phase;
+        size_t m = 0;
+        for (size_t pos = depth - D; pos < depth; ++pos) {
+            for (; phi < I; phi += D) {
+                m_output[m++] = Branch(phi, pos);
+            }
+            phi -= I;
+        }
     }
     m_iHistoryCurrent += D;
     if (m_iHistoryCurrent >= depth) {

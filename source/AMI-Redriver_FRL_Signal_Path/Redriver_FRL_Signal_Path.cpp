@@ -6057,7 +6057,7 @@ bool Redriver_FRL_Signal_Path::Run()
     ok &= TX_Signal_Path.Subnetwork1.Subnetwork1.G2.Run();
     ok &= TX_Signal_Path.Subnetwork1.Subnetwork1.G1.Run();
     // depth 12
-    ok &= TX_Signal_Path.Subnetwork9.B3.Run();
+    ok &= QuorvelixModelBuilder::BesselLPF::RunGroup<2>({&TX_Signal_Path.Subnetwork9.B3, &TX_Signal_Path.Subnetwork19.B3});
     TX_Signal_Path.Subnetwork8.Subnetwork1.M9.control = TX_Signal_Path.Subnetwork8.Subnetwork1.M9_control_CircularBuffer[0];
     ok &= TX_Signal_Path.Subnetwork8.Subnetwork1.M9.Select();
     TX_Signal_Path.Subnetwork7.Subnetwork1.M9.control = TX_Signal_Path.Subnetwork7.Subnetwork1.M9_control_CircularBuffer[0];
@@ -6072,7 +6072,6 @@ bool Redriver_FRL_Signal_Path::Run()
     ok &= TX_Signal_Path.Subnetwork3.TX_gain_block.M9.Select();
     TX_Signal_Path.Subnetwork2.TX_gain_block.M9.control = TX_Signal_Path.Subnetwork2.TX_gain_block.M9_control_CircularBuffer[0];
     ok &= TX_Signal_Path.Subnetwork2.TX_gain_block.M9.Select();
-    ok &= TX_Signal_Path.Subnetwork19.B3.Run();
     TX_Signal_Path.Subnetwork18.Subnetwork1.M9.control = TX_Signal_Path.Subnetwork18.Subnetwork1.M9_control_CircularBuffer[0];
     ok &= TX_Signal_Path.Subnetwork18.Subnetwork1.M9.Select();
     TX_Signal_Path.Subnetwork17.Subnetwork1.M9.control = TX_Signal_Path.Subnetwork17.Subnetwork1.M9_control_CircularBuffer[0];

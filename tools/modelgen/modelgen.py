@@ -1066,16 +1066,24 @@ class Emitter:
 
     def _firings(self, levels):
         """The run order as a list of firings: single blocks, and for a level
-        schedule runs of consecutive blocks of a grouped kind at one depth
-        (independent of one another by construction)."""
+        schedule the blocks of a grouped kind at one depth (independent of
+        one another by construction) in groups, fired where the first of
+        them stands."""
+        if not levels:
+            return [[b] for b in self.n.run_blocks]
+        together = {}
+        for b in self.n.run_blocks:
+            if b.kind in self.GROUPED:
+                together.setdefault((levels[id(b)], b.kind), []).append(b)
         out = []
         for b in self.n.run_blocks:
-            prev = out[-1] if out else None
-            if (levels and prev and b.kind in self.GROUPED and prev[0].kind == b.kind
-                    and levels[id(prev[0])] == levels[id(b)] and len(prev) < self.GROUPED[b.kind]):
-                prev.append(b)
-            else:
+            if b.kind not in self.GROUPED:
                 out.append([b])
+                continue
+            members = together.get((levels[id(b)], b.kind), [])
+            if members and members[0] is b:
+                size = self.GROUPED[b.kind]
+                out.extend(members[i:i + size] for i in range(0, len(members), size))
         return out
 
     def _model_finalize(self, w, m):

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,10 @@ TEST(EntryEndToEnd, TheHostStreamsAWaveformFileInAnyBlockSizeWithTheSameResult)
     for (size_t i = 0; i < input.size(); ++i) {
         expected[i] = 3.0 * input[i] + 0.5 * (i > 0 ? input[i - 1] : 0.0);
     }
-    for (const char* block : {"1", "7", "100", "777", "5000"}) {
+    // The largest block asks the host for no more than the whole wave.
+    const std::string largest = std::to_string(std::numeric_limits<long>::max());
+    for (const std::string& block : {std::string("1"), std::string("7"), std::string("100"), std::string("777"),
+                                     std::string("5000"), largest}) {
         SCOPED_TRACE(block);
         ScratchFile out("wave_out");
         const ProgramResult r = Host({"--params", "(Wave_Test_Model (GAIN 3))", "--wave", in.Path(), "--block",

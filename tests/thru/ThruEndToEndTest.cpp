@@ -119,6 +119,29 @@ TEST(ThruEndToEnd, AggressorsAndRowSizesAtTheirEdges)
     }
 }
 
+// A matrix that the host cannot hold ends the run before AMI_Init, with a
+// message: the largest aggressor count once overflowed into an empty matrix
+// whose rows the host then read. With a 64-bit long both sizes overflow the
+// element count; with a 32-bit long the first asks for a terabyte.
+TEST(ThruEndToEnd, TheHostRefusesAnImpulseMatrixItCannotHold)
+{
+    const std::string largest = std::to_string(std::numeric_limits<long>::max());
+    std::vector<std::vector<std::string>> sizes = {{"--aggressors", largest}};
+    if (sizeof(long) == 8) {
+        sizes.push_back({"--row-size", largest, "--aggressors", "1"});
+    }
+    for (const std::vector<std::string>& size : sizes) {
+        SCOPED_TRACE(size[1]);
+        ScratchFile out("impulse_out");
+        std::vector<std::string> args = size;
+        args.insert(args.end(), {"--out", out.Path()});
+        const ProgramResult r = Host(args);
+        EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
+        EXPECT_EQ(r.out.find("AMI_Init"), std::string::npos) << r.out;
+        EXPECT_NE(r.err.find("amihost: "), std::string::npos) << r.err;
+    }
+}
+
 TEST(ThruEndToEnd, TheBannerIsExportedByTheLinuxBuildOnly)
 {
     ScratchFile out("impulse_out");

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
 
 namespace AmiHost {
 
@@ -26,21 +27,26 @@ const PrbsPolynomial* FindPolynomial(int order)
 
 } // namespace
 
-std::vector<double> MakeImpulseMatrix(long rows, long columns, int samplesPerBit)
+std::vector<double> MakeImpulseMatrix(long rows, std::size_t columns, int samplesPerBit)
 {
     std::vector<double> matrix;
-    if (rows <= 0 || columns <= 0) {
+    if (rows <= 0 || columns == 0) {
         return matrix;
     }
-    matrix.resize(static_cast<size_t>(rows) * static_cast<size_t>(columns));
+    // rows * columns must not wrap around into a smaller matrix than the
+    // loops below fill.
+    if (columns > matrix.max_size() / static_cast<size_t>(rows)) {
+        throw std::length_error("impulse matrix too large");
+    }
+    matrix.resize(static_cast<size_t>(rows) * columns);
     // t * exp(1 - t) peaks at 1 for t = 1, i.e. half a bit in; scaled so that
     // the samples of the main column sum to about 1 (unit gain at DC).
     const double halfBit = samplesPerBit > 1 ? samplesPerBit / 2.0 : 1.0;
-    for (long c = 0; c < columns; ++c) {
-        const double scale = c == 0 ? 1.0 : (c % 2 ? -0.1 : 0.1) / c;
+    for (size_t c = 0; c < columns; ++c) {
+        const double scale = c == 0 ? 1.0 : (c % 2 ? -0.1 : 0.1) / static_cast<double>(c);
         for (long i = 0; i < rows; ++i) {
             const double t = i / halfBit;
-            matrix[static_cast<size_t>(c) * rows + i] =
+            matrix[c * static_cast<size_t>(rows) + static_cast<size_t>(i)] =
                 scale * t * std::exp(1.0 - t) / (std::exp(1.0) * halfBit);
         }
     }

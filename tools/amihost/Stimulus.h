@@ -3,6 +3,7 @@
 #ifndef QUORVELIX_STIMULUS_H
 #define QUORVELIX_STIMULUS_H
 
+#include <cstddef>
 #include <vector>
 
 namespace AmiHost {
@@ -10,7 +11,8 @@ namespace AmiHost {
 // Column-major impulse matrix of `columns` columns of `rows` samples: a smooth
 // single-peaked pulse in column 0 and smaller, alternating-sign copies of it
 // as crosstalk in the others; the peak lies about half a bit after the start.
-std::vector<double> MakeImpulseMatrix(long rows, long columns, int samplesPerBit);
+// A matrix whose element count does not fit a vector throws std::length_error.
+std::vector<double> MakeImpulseMatrix(long rows, std::size_t columns, int samplesPerBit);
 
 // PRBS orders the host knows (maximal-length LFSR polynomials).
 bool IsPrbsOrder(int order);

@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -143,12 +145,19 @@ struct ImpulseInput {
     long aggressors = 0;
 };
 
+// Columns of an impulse matrix: the channel's and one per aggressor, none for
+// a negative count; in size_t, so that the largest count cannot overflow.
+size_t ColumnCount(long aggressors)
+{
+    return aggressors < 0 ? 0 : static_cast<size_t>(aggressors) + 1;
+}
+
 bool LoadImpulse(const Options& o, ImpulseInput& in, std::string& error)
 {
     if (o.impulseFile.empty()) {
         in.rows = o.rowSize;
         in.aggressors = o.aggressors;
-        in.matrix = MakeImpulseMatrix(o.rowSize, o.aggressors + 1, StimulusSamplesPerBit(o));
+        in.matrix = MakeImpulseMatrix(o.rowSize, ColumnCount(o.aggressors), StimulusSamplesPerBit(o));
         return true;
     }
     SampleRows rows;
@@ -175,13 +184,14 @@ bool LoadImpulse(const Options& o, ImpulseInput& in, std::string& error)
 SampleRows ImpulseRows(const ImpulseInput& in)
 {
     SampleRows rows;
-    if (in.rows <= 0 || in.aggressors < 0) {
+    const size_t columns = ColumnCount(in.aggressors);
+    if (in.rows <= 0 || columns == 0) {
         return rows;
     }
     const size_t nRows = static_cast<size_t>(in.rows);
     for (size_t r = 0; r < nRows; ++r) {
         std::vector<double> row;
-        for (size_t c = 0; c <= static_cast<size_t>(in.aggressors); ++c) {
+        for (size_t c = 0; c < columns; ++c) {
             row.push_back(in.matrix[c * nRows + r]);
         }
         rows.push_back(std::move(row));
@@ -228,9 +238,11 @@ bool StreamWave(const AmiLibrary& lib, void* handle, std::vector<double>& wave, 
     long calls = 0;
     long failed = 0;
     long firstFailed = -1;
-    std::vector<double> clockTimes(static_cast<size_t>(block) + 1, 0.0);
-    for (size_t start = 0; start < wave.size(); start += static_cast<size_t>(block), ++calls) {
-        const long size = static_cast<long>(std::min(wave.size() - start, static_cast<size_t>(block)));
+    // No call gets more than the whole wave, however large the block.
+    const size_t blockSize = std::min(static_cast<size_t>(block), wave.size());
+    std::vector<double> clockTimes(blockSize + 1, 0.0);
+    for (size_t start = 0; start < wave.size(); start += blockSize, ++calls) {
+        const long size = static_cast<long>(std::min(wave.size() - start, blockSize));
         char* parametersOut = nullptr;
         if (lib.GetWave()(wave.data() + start, size, clockTimes.data(), &parametersOut, handle) != 1) {
             ++failed;
@@ -283,9 +295,7 @@ int RunModel(const AmiLibrary& lib, const Options& o, const Outputs& out)
     return ok && close == 1 ? 0 : 1;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     Options options;
     std::string error;
@@ -326,4 +336,20 @@ int main(int argc, char** argv)
         return 2;
     }
     return status;
+}
+
+} // namespace
+
+// Sizes from the command line or a file may ask for more memory than there
+// is: that ends the run with a message, not with an abort.
+int main(int argc, char** argv)
+{
+    try {
+        return Main(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "amihost: out of memory\n");
+    } catch (const std::length_error& e) {
+        std::fprintf(stderr, "amihost: %s\n", e.what());
+    }
+    return 2;
 }

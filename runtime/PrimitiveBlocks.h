@@ -60,8 +60,11 @@ public:
 
     bool Run() override
     {
+        // Read once: every output gets the same item (an output sharing the
+        // input's storage would be written with its own value).
+        const auto item = input[0];
         for (size_t i = 0; i < output.GetSize(); ++i) {
-            output[i][0] = input[0];
+            output[i][0] = item;
         }
         return true;
     }

@@ -5782,8 +5782,10 @@ bool Redriver_FRL_Signal_Path::Run()
     ok &= TX_Signal_Path.C4.Run();
     ok &= TX_Signal_Path.C0.Run();
     // depth 1
-    ok &= QuorvelixModelBuilder::SDomainIIR::RunGroup<8>({&Subnetwork1.CTLE_Nom_12G.S9, &Subnetwork1.CTLE_Nom_12G.S8, &Subnetwork1.CTLE_Nom_12G.S7, &Subnetwork1.CTLE_Nom_12G.S6, &Subnetwork1.CTLE_Nom_12G.S5, &Subnetwork1.CTLE_Nom_12G.S4, &Subnetwork1.CTLE_Nom_12G.S3, &Subnetwork1.CTLE_Nom_12G.S2});
-    ok &= QuorvelixModelBuilder::SDomainIIR::RunGroup<8>({&Subnetwork1.CTLE_Nom_12G.S15, &Subnetwork1.CTLE_Nom_12G.S14, &Subnetwork1.CTLE_Nom_12G.S13, &Subnetwork1.CTLE_Nom_12G.S12, &Subnetwork1.CTLE_Nom_12G.S11, &Subnetwork1.CTLE_Nom_12G.S10, &Subnetwork1.CTLE_Nom_12G.S1, &Subnetwork1.CTLE_Nom_12G.S0});
+    ok &= QuorvelixModelBuilder::SDomainIIR::RunGroup<4>({&Subnetwork1.CTLE_Nom_12G.S9, &Subnetwork1.CTLE_Nom_12G.S8, &Subnetwork1.CTLE_Nom_12G.S7, &Subnetwork1.CTLE_Nom_12G.S6});
+    ok &= QuorvelixModelBuilder::SDomainIIR::RunGroup<4>({&Subnetwork1.CTLE_Nom_12G.S5, &Subnetwork1.CTLE_Nom_12G.S4, &Subnetwork1.CTLE_Nom_12G.S3, &Subnetwork1.CTLE_Nom_12G.S2});
+    ok &= QuorvelixModelBuilder::SDomainIIR::RunGroup<4>({&Subnetwork1.CTLE_Nom_12G.S15, &Subnetwork1.CTLE_Nom_12G.S14, &Subnetwork1.CTLE_Nom_12G.S13, &Subnetwork1.CTLE_Nom_12G.S12});
+    ok &= QuorvelixModelBuilder::SDomainIIR::RunGroup<4>({&Subnetwork1.CTLE_Nom_12G.S11, &Subnetwork1.CTLE_Nom_12G.S10, &Subnetwork1.CTLE_Nom_12G.S1, &Subnetwork1.CTLE_Nom_12G.S0});
     ok &= Subnetwork1.CTLE_Nom_12G.Dbl_to_Int_at_C9_output.Run();
     ok &= TX_Signal_Path.Subnetwork8.Subnetwork1.Dbl_to_Int_at_C9_output.Run();
     ok &= TX_Signal_Path.Subnetwork8.TX_slew_block.S1.Run();

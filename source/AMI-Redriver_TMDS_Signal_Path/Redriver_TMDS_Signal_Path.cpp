@@ -3449,10 +3449,14 @@ bool Redriver_TMDS_Signal_Path::Run()
     ok &= TX_Nom_Path.Dbl_to_Int_at_C9_output.Run();
     ok &= TX_Nom_Path.Dbl_to_Int_at_C1_output.Run();
     // depth 2
-    ok &= QuorvelixModelBuilder::SDomainIIR::RunGroup<8>({&RX_Nom_Path.Subnetwork1.S9, &RX_Nom_Path.Subnetwork1.S8, &RX_Nom_Path.Subnetwork1.S7, &RX_Nom_Path.Subnetwork1.S6, &RX_Nom_Path.Subnetwork1.S5, &RX_Nom_Path.Subnetwork1.S4, &RX_Nom_Path.Subnetwork1.S3, &RX_Nom_Path.Subnetwork1.S2});
-    ok &= QuorvelixModelBuilder::SDomainIIR::RunGroup<8>({&RX_Nom_Path.Subnetwork1.S15, &RX_Nom_Path.Subnetwork1.S14, &RX_Nom_Path.Subnetwork1.S13, &RX_Nom_Path.Subnetwork1.S12, &RX_Nom_Path.Subnetwork1.S11, &RX_Nom_Path.Subnetwork1.S10, &RX_Nom_Path.Subnetwork1.S1, &RX_Nom_Path.Subnetwork1.S0});
-    ok &= QuorvelixModelBuilder::SDomainIIR::RunGroup<8>({&RX_Nom_Path.CTLE_Nom_SIIR.S9, &RX_Nom_Path.CTLE_Nom_SIIR.S8, &RX_Nom_Path.CTLE_Nom_SIIR.S7, &RX_Nom_Path.CTLE_Nom_SIIR.S6, &RX_Nom_Path.CTLE_Nom_SIIR.S5, &RX_Nom_Path.CTLE_Nom_SIIR.S4, &RX_Nom_Path.CTLE_Nom_SIIR.S3, &RX_Nom_Path.CTLE_Nom_SIIR.S2});
-    ok &= QuorvelixModelBuilder::SDomainIIR::RunGroup<8>({&RX_Nom_Path.CTLE_Nom_SIIR.S15, &RX_Nom_Path.CTLE_Nom_SIIR.S14, &RX_Nom_Path.CTLE_Nom_SIIR.S13, &RX_Nom_Path.CTLE_Nom_SIIR.S12, &RX_Nom_Path.CTLE_Nom_SIIR.S11, &RX_Nom_Path.CTLE_Nom_SIIR.S10, &RX_Nom_Path.CTLE_Nom_SIIR.S1, &RX_Nom_Path.CTLE_Nom_SIIR.S0});
+    ok &= QuorvelixModelBuilder::SDomainIIR::RunGroup<4>({&RX_Nom_Path.Subnetwork1.S9, &RX_Nom_Path.Subnetwork1.S8, &RX_Nom_Path.Subnetwork1.S7, &RX_Nom_Path.Subnetwork1.S6});
+    ok &= QuorvelixModelBuilder::SDomainIIR::RunGroup<4>({&RX_Nom_Path.Subnetwork1.S5, &RX_Nom_Path.Subnetwork1.S4, &RX_Nom_Path.Subnetwork1.S3, &RX_Nom_Path.Subnetwork1.S2});
+    ok &= QuorvelixModelBuilder::SDomainIIR::RunGroup<4>({&RX_Nom_Path.Subnetwork1.S15, &RX_Nom_Path.Subnetwork1.S14, &RX_Nom_Path.Subnetwork1.S13, &RX_Nom_Path.Subnetwork1.S12});
+    ok &= QuorvelixModelBuilder::SDomainIIR::RunGroup<4>({&RX_Nom_Path.Subnetwork1.S11, &RX_Nom_Path.Subnetwork1.S10, &RX_Nom_Path.Subnetwork1.S1, &RX_Nom_Path.Subnetwork1.S0});
+    ok &= QuorvelixModelBuilder::SDomainIIR::RunGroup<4>({&RX_Nom_Path.CTLE_Nom_SIIR.S9, &RX_Nom_Path.CTLE_Nom_SIIR.S8, &RX_Nom_Path.CTLE_Nom_SIIR.S7, &RX_Nom_Path.CTLE_Nom_SIIR.S6});
+    ok &= QuorvelixModelBuilder::SDomainIIR::RunGroup<4>({&RX_Nom_Path.CTLE_Nom_SIIR.S5, &RX_Nom_Path.CTLE_Nom_SIIR.S4, &RX_Nom_Path.CTLE_Nom_SIIR.S3, &RX_Nom_Path.CTLE_Nom_SIIR.S2});
+    ok &= QuorvelixModelBuilder::SDomainIIR::RunGroup<4>({&RX_Nom_Path.CTLE_Nom_SIIR.S15, &RX_Nom_Path.CTLE_Nom_SIIR.S14, &RX_Nom_Path.CTLE_Nom_SIIR.S13, &RX_Nom_Path.CTLE_Nom_SIIR.S12});
+    ok &= QuorvelixModelBuilder::SDomainIIR::RunGroup<4>({&RX_Nom_Path.CTLE_Nom_SIIR.S11, &RX_Nom_Path.CTLE_Nom_SIIR.S10, &RX_Nom_Path.CTLE_Nom_SIIR.S1, &RX_Nom_Path.CTLE_Nom_SIIR.S0});
     ok &= TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.Dbl_to_Int_at_S1_output.Run();
     ok &= TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.Dbl_to_Int_at_S1_output.Run();
     ok &= TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.Dbl_to_Int_at_S1_output.Run();

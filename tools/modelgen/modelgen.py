@@ -1062,7 +1062,7 @@ class Emitter:
 
     # Kinds whose neighbours of one depth fire together through RunGroup, and
     # the most that fire together.
-    GROUPED = {"bessel": 8, "sdiir": 8}
+    GROUPED = {"bessel": 8, "sdiir": 4}
 
     def _firings(self, levels):
         """The run order as a list of firings: single blocks, and for a level

@@ -117,3 +117,18 @@ function(qv_model_library)
     target_link_options(${A_NAME} PRIVATE -Wl,--no-undefined)
   endif()
 endfunction()
+
+# qv_add_python_test(NAME <name> COMMAND <script> [args...] [PYTHON <interpreter>])
+# Checks written in Python (generators, netlists, filter designs) are the same
+# on every platform, so they run once, in the Linux release tree only.
+function(qv_add_python_test)
+  cmake_parse_arguments(A "" "NAME;PYTHON" "COMMAND" ${ARGN})
+  if(WIN32 OR QV_SANITIZE)
+    return()
+  endif()
+  if(NOT A_PYTHON)
+    set(A_PYTHON python3)
+  endif()
+  add_test(NAME ${A_NAME} COMMAND ${A_PYTHON} ${A_COMMAND})
+  set_tests_properties(${A_NAME} PROPERTIES LABELS "python")
+endfunction()

@@ -1,41 +1,20 @@
 // Run must not touch the heap: every block runs once per sample in the
 // models. The global allocation functions are replaced to count calls while
-// a window is open.
+// a window is open (qv_program_allocation_counter).
 #include <gtest/gtest.h>
 
 #include <complex>
-#include <cstdlib>
 #include <functional>
 #include <memory>
-#include <new>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "BesselLPF.h"
 #include "BiquadCascade.h"
 #include "BlockTestSupport.h"
 #include "FIR.h"
 #include "SDomainIIR.h"
 #include "Trig.h"
-
-namespace {
-bool g_bCounting = false;
-long g_iAllocations = 0;
-
-void* CountedAllocation(std::size_t size)
-{
-    if (g_bCounting) ++g_iAllocations;
-    void* p = std::malloc(size == 0 ? 1 : size);
-    if (p == nullptr) throw std::bad_alloc();
-    return p;
-}
-} // namespace
-
-void* operator new(std::size_t size) { return CountedAllocation(size); }
-void* operator new[](std::size_t size) { return CountedAllocation(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace QuorvelixModelBuilder {
 namespace {
@@ -44,11 +23,9 @@ using test::Wire;
 
 long AllocationsDuring(const std::function<void()>& work)
 {
-    g_iAllocations = 0;
-    g_bCounting = true;
+    const long before = QvTest::AllocationCount();
     work();
-    g_bCounting = false;
-    return g_iAllocations;
+    return QvTest::AllocationCount() - before;
 }
 
 template <typename Block>

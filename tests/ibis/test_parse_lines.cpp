@@ -9,12 +9,6 @@
 #include <fstream>
 #include <string>
 
-#ifdef _WIN32
-#include <process.h>
-#else
-#include <unistd.h>
-#endif
-
 #include "hdr.h"
 #include "ibis.h"
 #include "ibis_test_support.h"
@@ -24,22 +18,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-long s_processId()
-{
-#ifdef _WIN32
-    return static_cast<long>(_getpid());
-#else
-    return static_cast<long>(getpid());
-#endif
-}
-
 /* A scratch directory of this process that is the current one while the
  * object lives, so the checker's reports name files as given. */
 class ScratchDir {
 public:
     ScratchDir()
-        : m_dir(fs::temp_directory_path() /
-                ("qv_ibis_lines_" + std::to_string(s_processId()))),
+        : m_dir(ProcessScratchPath("qv_ibis_lines_")),
           m_previous(fs::current_path())
     {
         fs::create_directories(m_dir);

@@ -10,33 +10,19 @@
 #include <gtest/gtest.h>
 
 #ifdef _WIN32
-#include <process.h>
 #include <windows.h>
-#else
-#include <unistd.h>
 #endif
 
+#include "ibis_test_support.h"
 #include "pkglist.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-/* The process id keeps runs in several build trees at once (and several
- * users of one wine prefix) out of each other's directory. */
-long s_processId()
-{
-#ifdef _WIN32
-    return static_cast<long>(_getpid());
-#else
-    return static_cast<long>(getpid());
-#endif
-}
-
 TEST(PackageFiles, ListsThePackageFilesOfTheDirectory)
 {
-    const fs::path dir = fs::temp_directory_path() /
-                        ("qv_ibis_pkglist_test_" + std::to_string(s_processId()));
+    const fs::path dir = ProcessScratchPath("qv_ibis_pkglist_test_");
     fs::remove_all(dir);
     fs::create_directories(dir / "sub.pkg");
     for (const char *name : {"a.pkg", "B.pkg", "c.PKG", "x y.pkg", "notes.txt", "apkg",

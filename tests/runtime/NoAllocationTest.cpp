@@ -1,36 +1,15 @@
 // Run must not touch the heap: every runtime block runs once per sample in
 // the models. The global allocation functions are replaced to count calls
-// while a window is open.
-#include <cstdlib>
+// (qv_program_allocation_counter), and the calls within a window must be none.
 #include <functional>
-#include <new>
 
 #include <gtest/gtest.h>
 
+#include "AllocationCounter.h"
 #include "JitterGenerator.h"
 #include "PrimitiveBlocks.h"
 #include "RuntimeTestSupport.h"
 #include "TypeConverter.h"
-
-namespace {
-bool g_bCounting = false;
-long g_iAllocations = 0;
-
-void* CountedAllocation(std::size_t size)
-{
-    if (g_bCounting) ++g_iAllocations;
-    void* p = std::malloc(size == 0 ? 1 : size);
-    if (p == nullptr) throw std::bad_alloc();
-    return p;
-}
-} // namespace
-
-void* operator new(std::size_t size) { return CountedAllocation(size); }
-void* operator new[](std::size_t size) { return CountedAllocation(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace QuorvelixModelBuilder;
 using QuorvelixTest::Wiring;
@@ -42,15 +21,14 @@ namespace {
 void ExpectQuietRuns(DFModel& block, double& input)
 {
     bool ok = true;
-    g_iAllocations = 0;
-    g_bCounting = true;
+    const long before = QvTest::AllocationCount();
     for (int n = 0; n < 2000; ++n) {
         input = (n % 37 < 18 ? 1.0 : -1.0) * (0.5 + 0.01 * (n % 7));
         ok = block.Run() && ok;
     }
-    g_bCounting = false;
+    const long allocations = QvTest::AllocationCount() - before;
     EXPECT_TRUE(ok);
-    EXPECT_EQ(g_iAllocations, 0);
+    EXPECT_EQ(allocations, 0);
 }
 
 TEST(NoAllocation, PrimitiveBlockRuns)

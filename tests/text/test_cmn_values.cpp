@@ -144,12 +144,8 @@ TEST(CmnNumbers, UnsignedAndDouble)
 // Numbers are read with a '.' whatever locale the process has set.
 TEST(CmnNumbers, CLocaleWhateverTheProcessSet)
 {
-    const char *const names[] = {"de_DE.UTF-8", "de_DE", "German", "fr_FR.UTF-8"};
-    const char *set = nullptr;
-    for (const char *name : names)
-        if ((set = std::setlocale(LC_ALL, name)) != nullptr)
-            break;
-    if (set == nullptr)
+    const DecimalCommaLocale locale;
+    if (!locale.IsSet())
         GTEST_SKIP() << "no locale with a decimal comma on this machine";
     double value = kUntouched;
     EXPECT_EQ(CMN_Get_Value("1.5n", &value), 1);
@@ -158,7 +154,6 @@ TEST(CmnNumbers, CLocaleWhateverTheProcessSet)
     unsigned int u = 0;
     EXPECT_EQ(CMN_StrToUI("42", &u), 1);
     EXPECT_EQ(u, 42u);
-    std::setlocale(LC_ALL, "C");
 }
 
 TEST(CmnFields, KeywordFields)

@@ -205,19 +205,14 @@ TEST(ErrlogTotals, FourFormsByteForByte)
 // The log writes numbers with a '.' whatever locale the process has set.
 TEST(ErrlogForms, NumbersInTheCLocale)
 {
-    const char *const names[] = {"de_DE.UTF-8", "de_DE", "German", "fr_FR.UTF-8"};
-    const char *set = nullptr;
-    for (const char *name : names)
-        if ((set = std::setlocale(LC_ALL, name)) != nullptr)
-            break;
-    if (set == nullptr)
+    const DecimalCommaLocale locale;
+    if (!locale.IsSet())
         GTEST_SKIP() << "no locale with a decimal comma on this machine";
     {
         LogCapture log;
         ERRLOG_Notex("%g %.2f", 2.5, 0.25);
         EXPECT_EQ(log.Take(), "NOTE - 2.5 0.25\n");
     }
-    std::setlocale(LC_ALL, "C");
 }
 
 // Rows stay sorted by code and variant with every key once, so bisection

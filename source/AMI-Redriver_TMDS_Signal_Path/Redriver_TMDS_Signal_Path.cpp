@@ -3598,26 +3598,28 @@ bool Redriver_TMDS_Signal_Path::Run()
     TX_Nom_Path.M_NT1.control = TX_Nom_Path.M_NT1_control_CircularBuffer[0];
     ok &= TX_Nom_Path.M_NT1.Select();
     // The multiplexers' messages, in their written order.
-    RX_Nom_Path.Subnetwork1.M9.ReportControlRange();
-    RX_Nom_Path.CTLE_Nom_SIIR.M9.ReportControlRange();
-    RX_Nom_Path.M9.ReportControlRange();
-    TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.M9.ReportControlRange();
-    TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.M9.ReportControlRange();
-    TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.M9.ReportControlRange();
-    TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.M9.ReportControlRange();
-    TX_Nom_Path.M_100ohm1.ReportControlRange();
-    TX_Nom_Path.M_100ohm.ReportControlRange();
-    TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.M9.ReportControlRange();
-    TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.M9.ReportControlRange();
-    TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.M9.ReportControlRange();
-    TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.M9.ReportControlRange();
-    TX_Nom_Path.M_300ohm.ReportControlRange();
-    TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.M9.ReportControlRange();
-    TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.M9.ReportControlRange();
-    TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.M9.ReportControlRange();
-    TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.M9.ReportControlRange();
-    TX_Nom_Path.M_NT.ReportControlRange();
-    TX_Nom_Path.M_NT1.ReportControlRange();
+    if (!ok) {
+        RX_Nom_Path.Subnetwork1.M9.ReportControlRange();
+        RX_Nom_Path.CTLE_Nom_SIIR.M9.ReportControlRange();
+        RX_Nom_Path.M9.ReportControlRange();
+        TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.M9.ReportControlRange();
+        TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.M9.ReportControlRange();
+        TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.M9.ReportControlRange();
+        TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.M9.ReportControlRange();
+        TX_Nom_Path.M_100ohm1.ReportControlRange();
+        TX_Nom_Path.M_100ohm.ReportControlRange();
+        TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.M9.ReportControlRange();
+        TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.M9.ReportControlRange();
+        TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.M9.ReportControlRange();
+        TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.M9.ReportControlRange();
+        TX_Nom_Path.M_300ohm.ReportControlRange();
+        TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.M9.ReportControlRange();
+        TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.M9.ReportControlRange();
+        TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.M9.ReportControlRange();
+        TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.M9.ReportControlRange();
+        TX_Nom_Path.M_NT.ReportControlRange();
+        TX_Nom_Path.M_NT1.ReportControlRange();
+    }
     rx_out_CirBuf.Copy(0, &rx_out, 0, 1);
     return ok;
 }

@@ -428,6 +428,8 @@ class Generated:
         if (cls, function) not in self.functions:
             return None
         body = re.sub(r"//[^\n]*", "", self.functions[(cls, function)][1])
+        # The guard around the deferred multiplexer messages is no statement.
+        body = re.sub(r"^\s*(?:if \(!ok\) \{|\})\s*$", ";", body, flags=re.M)
         return [s.strip() for s in re.split(r";\s*\n", body) if s.strip()]
 
 

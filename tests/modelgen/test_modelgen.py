@@ -47,6 +47,28 @@ end
 """
 
 
+# A model that runs two instances of the "pick" template side by side under a
+# level schedule; appended to a template definition.
+TWO_BRANCHES = """model Two
+  port in x_in
+  port out x_out
+  param SEL = 1
+  block fork F0
+  sub A pick(2.5) SEL=SEL
+  sub B pick(3.5) SEL=SEL
+  block sub D
+  connect x_in -> F0.input
+  connect F0.output[0] -> A.F.input
+  connect F0.output[1] -> B.F.input
+  connect A.M.output -> D.pos
+  connect B.M.output -> D.neg[0]
+  connect D.output -> x_out
+  run F0 A B D
+  schedule levels
+end
+"""
+
+
 def generate(text, extra=None):
     with tempfile.TemporaryDirectory() as d:
         path = os.path.join(d, "m.net")
@@ -78,25 +100,7 @@ class Generates(unittest.TestCase):
         self.assertIn('{"SEL", &Model::SEL},', files["Pick_AMI.cpp"])
 
     def test_level_schedule_interleaves_parallel_branches(self):
-        two = GOOD[GOOD.index("template pick"):] + """
-model Two
-  port in x_in
-  port out x_out
-  param SEL = 1
-  block fork F0
-  sub A pick(2.5) SEL=SEL
-  sub B pick(3.5) SEL=SEL
-  block sub D
-  connect x_in -> F0.input
-  connect F0.output[0] -> A.F.input
-  connect F0.output[1] -> B.F.input
-  connect A.M.output -> D.pos
-  connect B.M.output -> D.neg[0]
-  connect D.output -> x_out
-  run F0 A B D
-  schedule levels
-end
-"""
+        two = GOOD[GOOD.index("template pick"):] + TWO_BRANCHES
         src = generate(two)["Two.cpp"]
         run = src[src.index("bool Two::Run()"):]
         run = run[:run.index("\n}\n")]
@@ -114,7 +118,8 @@ end
         # Their messages follow the last firing, in the written order.
         self.assertIn("ok &= D.Run();\n"
                       "    // The multiplexers' messages, in their written order.\n"
-                      "    A.M.ReportControlRange();\n    B.M.ReportControlRange();\n", run)
+                      "    if (!ok) {\n"
+                      "        A.M.ReportControlRange();\n        B.M.ReportControlRange();\n    }\n", run)
 
     def test_level_schedule_fires_filters_of_one_depth_together(self):
         # Each branch gets a Bessel low-pass and an s-domain filter between
@@ -166,25 +171,7 @@ end
                                     "connect G1.output -> B.Input\n  connect B.Output -> S.m_dInput\n"
                                     "  connect S.m_dOutput[0] -> M.input[1]")
         template = template.replace("run F G1 G2", "run F G1 B S G2")
-        return "tables t.json\n" + template + """
-model Two
-  port in x_in
-  port out x_out
-  param SEL = 1
-  block fork F0
-  sub A pick(2.5) SEL=SEL
-  sub B pick(3.5) SEL=SEL
-  block sub D
-  connect x_in -> F0.input
-  connect F0.output[0] -> A.F.input
-  connect F0.output[1] -> B.F.input
-  connect A.M.output -> D.pos
-  connect B.M.output -> D.neg[0]
-  connect D.output -> x_out
-  run F0 A B D
-  schedule levels
-end
-"""
+        return "tables t.json\n" + template + TWO_BRANCHES
 
     def test_u2212_minus_and_json_tables_agree(self):
         table = {"filters": [{"bank": "B", "name": "S0", "m_dGain": 2.0, "m_RealPoles": [-1.5],

@@ -1051,9 +1051,13 @@ class Emitter:
                     continue
             w("ok &= %s.Run();" % path, 1)
         if levels and self.n.mux_written:
+            # Only a failed Select leaves a message to post, so a sample on
+            # which every block succeeded skips the second range checks.
             w("// The multiplexers' messages, in their written order.", 1)
+            w("if (!ok) {", 1)
             for b in self.n.mux_written:
-                w("%s.ReportControlRange();" % ".".join(b.path), 1)
+                w("%s.ReportControlRange();" % ".".join(b.path), 2)
+            w("}", 1)
         for p in outport:
             w("%s_CirBuf.Copy(0, &%s, 0, 1);" % (p, p), 1)
         w("return ok;", 1)

@@ -133,11 +133,11 @@ void SSWCH_ResetState(void);
 
 /* Checks that run over the whole tree during TEST. */
 void RCVTH_Check(MDL *pMdls);
-void acdc_CheckAllModels(MDL *pMdls);
-void acdc_CheckAllSubModels(MDL *pMdls, SUBMDL *pSubMdls);
-void chk_CheckAllModels(MDL *pMdls);
-void chk_CheckAllComponents(CMPNT *pCmpnts);
-void chk_CheckAllSubModels(SUBMDL *pSubMdls);
+int acdc_CheckAllModels(MDL *pMdls);
+int acdc_CheckAllSubModels(MDL *pMdls, SUBMDL *pSubMdls);
+int chk_CheckAllModels(MDL *pMdls);
+int chk_CheckAllComponents(CMPNT *pCmpnts);
+int chk_CheckAllSubModels(SUBMDL *pSubMdls);
 void DRVSH_Test(MDL *pMdls);
 void ALGMOD_Test(MDL *pMdls);
 

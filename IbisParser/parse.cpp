@@ -79,6 +79,10 @@ const ModuleOps s_modules[] = {
     {TESTDATA_Init, TESTDATA_Fini, TESTDATA_ReceiveLine},
     {TESTLOAD_Init, TESTLOAD_Fini, TESTLOAD_ReceiveLine},
 };
+/* The table is indexed by owner: an owner added without its row would make
+ * the driver call past the end. */
+static_assert(sizeof(s_modules) / sizeof(s_modules[0]) == OWNER_TESTLOAD + 1,
+              "one module row per keyword owner");
 
 /* 2 to 5: which sender serves a file of this version. */
 int s_senderVersion(int eVersion)

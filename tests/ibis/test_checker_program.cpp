@@ -3,6 +3,9 @@
  * report (banner, messages with their line numbers and wrapped lines,
  * totals) and its exit status; several files in one run; usage errors.
  */
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -65,36 +68,32 @@ std::string s_withoutSourceLines(const std::string &report)
     return std::regex_replace(report, site, "$1:N:");
 }
 
+/* A fixture is a file beside its complete expected report, "<file>.expected"
+ * (fixtures/README.md says what each one shows). The expected status follows
+ * from the report's last line: 0 for "File Passed", 1 for anything else. */
 struct FixtureCase {
-    const char *file;
+    std::string file;
     int status;
 };
 
-const FixtureCase kFixtures[] = {
-    /* version pre-scan and banners */
-    {"v21.ibs", 1},     /* 2.1 banner; a file without [Component] fails */
-    {"v50.ibs", 1},     /* 5.0 banner; keywords only the 5.0 table holds */
-    {"v11.ibs", 1},     /* version 1 is never read */
-    {"nover.ibs", 1},   /* first keyword is not [IBIS Ver] */
-    {"lowver.ibs", 1},  /* [ibis_ver] indented and in lower case */
-    {"v50.ami", 1},     /* parameter file: description lines over 120 */
-    {"nofile.ibs", 1},  /* missing file: the opener's error, then 900 */
-    /* line tests and the comment character */
-    {"lines.ibs", 1},
-    {"lines42.ibs", 1},
-    /* keyword dispatch, unknown keywords, [End], file-type gates */
-    {"dispatch.ibs", 1},
-    {"noend.ibs", 1},
-    {"gates.pkg", 1},
-    {"gates.ebd", 1},
-    {"gates21.ebd", 1},
-    {"remap21.ebd", 1}, /* [Number Of Pins] of a board: a code 2.x serves no module for */
-    /* the header's rules per version */
-    {"hdr21.ibs", 1},
-    {"hdr42.ibs", 1},
-    {"Upper.ibs", 1},
-    {"clean.pkg", 0},   /* a clean header-only package file passes */
-};
+std::vector<FixtureCase> s_fixtures()
+{
+    static const std::string kSuffix = ".expected";
+    std::vector<FixtureCase> found;
+    for (const auto &entry : std::filesystem::directory_iterator("fixtures")) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() <= kSuffix.size() ||
+            name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
+            continue;
+        const std::string file = name.substr(0, name.size() - kSuffix.size());
+        const std::string report = s_expected(file);
+        const bool passed = report.size() >= 12 && report.compare(report.size() - 12, 12, "File Passed\n") == 0;
+        found.push_back({file, passed ? 0 : 1});
+    }
+    std::sort(found.begin(), found.end(),
+              [](const FixtureCase &a, const FixtureCase &b) { return a.file < b.file; });
+    return found;
+}
 
 class CheckerFixture : public testing::TestWithParam<FixtureCase> {};
 
@@ -110,12 +109,25 @@ std::string s_caseName(const testing::TestParamInfo<FixtureCase> &info)
 {
     std::string name = info.param.file;
     for (char &ch : name)
-        if (ch == '.')
+        if (!isalnum(static_cast<unsigned char>(ch)))
             ch = '_';
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, CheckerFixture, testing::ValuesIn(kFixtures), s_caseName);
+INSTANTIATE_TEST_SUITE_P(Fixtures, CheckerFixture, testing::ValuesIn(s_fixtures()), s_caseName);
+
+TEST(CheckerProgram, EveryFixtureIsFound)
+{
+    /* A listing that found nothing would pass every fixture test vacuously. */
+    const std::vector<FixtureCase> fixtures = s_fixtures();
+    const auto has = [&](const char *file) {
+        return std::any_of(fixtures.begin(), fixtures.end(),
+                           [&](const FixtureCase &c) { return c.file == file; });
+    };
+    EXPECT_TRUE(has("clean.pkg"));
+    EXPECT_TRUE(has("nofile.ibs"));
+    EXPECT_TRUE(has("dispatch.ibs"));
+}
 
 TEST(CheckerProgram, EveryFileOfSeveralGetsItsOwnTotals)
 {

@@ -1,0 +1,164 @@
+/*
+ * record.cpp - the reading patterns shared by the record modules (see
+ * record.h). Each routine raises only the codes its caller hands it, so the
+ * printed texts stay those of the calling module.
+ */
+#include "record.h"
+
+#include <string.h>
+
+namespace {
+
+/* Copies at most nSize-1 characters of szSrc and terminates szDest. */
+void s_copyCut(char *szDest, const char *szSrc, int nSize)
+{
+    if (nSize <= 0)
+        return;
+    size_t n = strlen(szSrc);
+    if (n > static_cast<size_t>(nSize - 1))
+        n = static_cast<size_t>(nSize - 1);
+    memcpy(szDest, szSrc, n);
+    szDest[n] = '\0';
+}
+
+const char *s_arg(const CMN_ARGS &args, int i)
+{
+    return (i < args.iStored && args.ppArgs[i] != nullptr) ? args.ppArgs[i] : "";
+}
+
+} // namespace
+
+const REC_NAMECODE *REC_FindExact(const REC_NAMECODE *pRows, int nRows, const char *szName)
+{
+    for (int i = 0; i < nRows; i++)
+        if (strcmp(pRows[i].szName, szName) == 0)
+            return &pRows[i];
+    return nullptr;
+}
+
+const REC_NAMECODE *REC_FindIgnoringCase(const REC_NAMECODE *pRows, int nRows,
+                                         const char *szName)
+{
+    for (int i = 0; i < nRows; i++)
+        if (CMN_StrSameIC(pRows[i].szName, szName))
+            return &pRows[i];
+    return nullptr;
+}
+
+int REC_MatchValue(const REC_NAMECODE *pRows, int nRows, const char *szWhat,
+                   const char *szValue, int eTryCode, int eInvalidCode)
+{
+    for (int i = 0; i < nRows; i++) {
+        if (strcmp(pRows[i].szName, szValue) == 0)
+            return pRows[i].eCode;
+        if (CMN_StrSameIC(pRows[i].szName, szValue)) {
+            ERRLOG_LineErrorNew(eTryCode, szWhat, szValue, pRows[i].szName);
+            return 0;
+        }
+    }
+    if (eInvalidCode != 0)
+        ERRLOG_LineErrorNew(eInvalidCode, szWhat, szValue);
+    return 0;
+}
+
+int REC_SplitLine(const char *szLine, int iSlots, const char *szWhat, int eParseBug,
+                  REC_SITE site, CMN_ARGS *pArgs)
+{
+    memset(pArgs, 0, sizeof *pArgs);
+    if (CMN_ArgParsePlus(szLine, iSlots, '=', pArgs))
+        return 1;
+    ERRLOG_LineBugNew(eParseBug, szWhat, site.szFile, site.iLine);
+    memset(pArgs, 0, sizeof *pArgs);
+    return 0;
+}
+
+int REC_FirstToken(const char *szLine, char *szName, int nSize, const char *szWhat,
+                   int eParseBug, REC_SITE site)
+{
+    CMN_ARGS args;
+    if (nSize > 0)
+        szName[0] = '\0';
+    if (!REC_SplitLine(szLine, 1, szWhat, eParseBug, site, &args))
+        return 0;
+    s_copyCut(szName, s_arg(args, 0), nSize);
+    CMN_ArgFree(&args);
+    return 1;
+}
+
+int REC_ReadNameValue(const char *szLine, const char *szName, const REC_SUBCODES *pCodes,
+                      REC_SITE site, double *pdValue)
+{
+    CMN_ARGS args;
+    if (!REC_SplitLine(szLine, 3, szName, pCodes->eParseBug, site, &args))
+        return 0;
+    int bStored = 0;
+    if (args.iCount < 3) {
+        ERRLOG_LineErrorNew(pCodes->eInvalidLine, szName);
+    } else {
+        if (args.iCount > 3)
+            ERRLOG_LineErrorNew(pCodes->eItemCount, args.iCount, szName, 3);
+        if (strcmp(s_arg(args, 1), "=") != 0) {
+            ERRLOG_LineErrorNew(pCodes->eInvalidLine, szName);
+        } else if (CMN_Get_Value(s_arg(args, 2), pdValue) == 0) {
+            ERRLOG_LineErrorNew(pCodes->eInvalidValue, szName, s_arg(args, 2));
+        } else {
+            bStored = 1;
+        }
+    }
+    CMN_ArgFree(&args);
+    return bStored;
+}
+
+int REC_ReadNameWord(const char *szLine, const char *szName, const REC_SUBCODES *pCodes,
+                     REC_SITE site, char *szWord, int nSize)
+{
+    CMN_ARGS args;
+    if (nSize > 0)
+        szWord[0] = '\0';
+    if (!REC_SplitLine(szLine, 2, szName, pCodes->eParseBug, site, &args))
+        return 0;
+    int bRead = 0;
+    if (args.iCount < 2) {
+        ERRLOG_LineErrorNew(pCodes->eMissingSetting != 0 ? pCodes->eMissingSetting
+                                                         : pCodes->eInvalidLine,
+                            szName);
+    } else if (args.iCount > 2) {
+        if (strcmp(s_arg(args, 1), "=") == 0)
+            ERRLOG_LineErrorNew(pCodes->eInvalidLine, szName);
+        else
+            ERRLOG_LineErrorNew(pCodes->eItemCount, args.iCount, szName, 2);
+    } else {
+        s_copyCut(szWord, s_arg(args, 1), nSize);
+        bRead = 1;
+    }
+    CMN_ArgFree(&args);
+    return bRead;
+}
+
+int REC_ExpectNoItems(const char *szRest, const char *szName, int eItemCount, int eParseBug,
+                      ERRLOG_LEVEL eBugKind, REC_SITE site)
+{
+    CMN_ARGS args;
+    memset(&args, 0, sizeof args);
+    if (!CMN_ArgParse(szRest, 0, &args)) {
+        if (eBugKind == ERRLOG_BUG)
+            ERRLOG_BugNew(eParseBug, szName, site.szFile, site.iLine);
+        else
+            ERRLOG_LineBugNew(eParseBug, szName, site.szFile, site.iLine);
+        return -1;
+    }
+    const int n = args.iCount;
+    if (args.ppArgs != nullptr)
+        CMN_ArgFree(&args);
+    if (n > 0)
+        ERRLOG_LineErrorNew(eItemCount, n + 1, szName, 1);
+    return n;
+}
+
+int REC_RequireOpen(const void *pCurrent, int eLineKind, int eKeywordCode, int eDataCode)
+{
+    if (pCurrent != nullptr)
+        return 1;
+    ERRLOG_LineErrorNew(eLineKind == 1 ? eKeywordCode : eDataCode);
+    return 0;
+}

@@ -1,0 +1,318 @@
+/*
+ * record.h - reading patterns that every record module of the checker
+ * shares, each written once and parameterised by the module's own message
+ * codes:
+ *
+ *  - {name, code} tables: exact look-up of a sub-parameter name, and the
+ *    walk of a value table that proposes the row's own spelling ("try") for
+ *    a value that matches a row only when case is ignored;
+ *  - sub-parameter lines, split with '=' as a token of its own: the first
+ *    token, "name = value" lines with a numeric value, "name word" lines;
+ *  - keyword lines that must carry nothing after the keyword;
+ *  - a block keyword given twice for one owner ("Already Defined"): the
+ *    first block is reported and released, the second replaces it;
+ *  - lines that arrive while no record of the module is open;
+ *  - record lists linked through their pNext member: newest first, file
+ *    order with a remembered tail (no walk per appended row), release.
+ *
+ * Messages that name the reporting site ("Unable to Parse %s: %s %d") print
+ * the module's source file and line: callers pass REC_HERE.
+ */
+#ifndef QV_RECORD_H
+#define QV_RECORD_H
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "cmn.h"
+#include "errlog.h"
+
+/* ---- reporting site ------------------------------------------------------ */
+
+typedef struct REC_SITE {
+    const char *szFile; /* printed source name, as CMN_SourceName gives it */
+    int iLine;
+} REC_SITE;
+
+#define REC_HERE (REC_SITE{CMN_SourceName(__FILE__), __LINE__})
+
+/* ---- {name, code} tables ------------------------------------------------- */
+
+typedef struct REC_NAMECODE {
+    const char *szName;
+    int eCode;
+} REC_NAMECODE;
+
+/* Number of rows of a table before its end row (the row that carries the
+ * "not found" name and code, such as {"NOT_SUB", 0}). */
+#define REC_ROWS(table) ((int)(sizeof(table) / sizeof((table)[0])) - 1)
+
+/* The first of the first nRows rows whose name equals szName exactly, or
+ * null. Names of sub-parameters, supplies and the like are matched so. */
+const REC_NAMECODE *REC_FindExact(const REC_NAMECODE *pRows, int nRows, const char *szName);
+
+/* The first of the first nRows rows whose name equals szName ignoring case,
+ * or null. */
+const REC_NAMECODE *REC_FindIgnoringCase(const REC_NAMECODE *pRows, int nRows,
+                                         const char *szName);
+
+/* Walks the first nRows rows in order: a row equal to szValue gives its
+ * code; a row equal only ignoring case gives error (line) eTryCode
+ * "Invalid %s ("%s") (try "%s")" with szWhat, the value and the row's name,
+ * and the walk stops there; no row gives error (line) eInvalidCode
+ * "Invalid %s ("%s")" with szWhat and the value (nothing when eInvalidCode
+ * is 0). Returns the row's code, or 0 when the value did not match. */
+int REC_MatchValue(const REC_NAMECODE *pRows, int nRows, const char *szWhat,
+                   const char *szValue, int eTryCode, int eInvalidCode);
+
+/* ---- sub-parameter lines --------------------------------------------------- */
+
+/* The codes a module raises for malformed sub-parameter lines; 0 where the
+ * module has no such message.
+ *  eParseBug:       bug (line) "Unable to Parse %s: %s %d" (what, source, line)
+ *  eItemCount:      error (line) "Incorrect Number of Line Items (%d) For %s:
+ *                   Expecting %d" (count, name, expected)
+ *  eInvalidLine:    error (line) "Invalid %s Line" (name)
+ *  eInvalidValue:   error (line) "Invalid %s Value ("%s")" (name, token)
+ *  eMissingSetting: error (line) "'%s' Subparameter Missing Setting" (name);
+ *                   0: a name without its word gives eInvalidLine */
+typedef struct REC_SUBCODES {
+    int eParseBug;
+    int eItemCount;
+    int eInvalidLine;
+    int eInvalidValue;
+    int eMissingSetting;
+} REC_SUBCODES;
+
+/* Splits szLine into at most iSlots tokens with '=' as a token of its own
+ * (CMN_ArgParsePlus). 1 with pArgs filled (release it with CMN_ArgFree);
+ * 0 after bug (line) eParseBug with szWhat and the site, pArgs empty. */
+int REC_SplitLine(const char *szLine, int iSlots, const char *szWhat, int eParseBug,
+                  REC_SITE site, CMN_ARGS *pArgs);
+
+/* The first token of a sub-parameter line (one slot, '=' its own token)
+ * copied into szName (nSize bytes, cut to fit); "" for an empty line.
+ * 0 after the parse bug with szWhat. */
+int REC_FirstToken(const char *szLine, char *szName, int nSize, const char *szWhat,
+                   int eParseBug, REC_SITE site);
+
+/* A "name = value" line (three slots): one or two tokens give eInvalidLine,
+ * result 0; more than three give eItemCount (count, name, 3) and reading
+ * goes on with the first three; a second token other than exactly "=" gives
+ * eInvalidLine, result 0. The third token is read with CMN_Get_Value into
+ * *pdValue: a result of 0 gives eInvalidValue (name, token) and result 0;
+ * a number followed by more digits (2) is taken silently. 1 when a number
+ * was stored. A failed split gives the parse bug with szName, result 0. */
+int REC_ReadNameValue(const char *szLine, const char *szName, const REC_SUBCODES *pCodes,
+                      REC_SITE site, double *pdValue);
+
+/* A "name word" line (two slots): one token gives eMissingSetting (or
+ * eInvalidLine when the module has none); more than two give eInvalidLine
+ * when the second token is exactly "=", else eItemCount (count, name, 2);
+ * the word is not read in these cases. Two tokens: the word is copied into
+ * szWord (nSize bytes, cut to fit) and the result is 1. */
+int REC_ReadNameWord(const char *szLine, const char *szName, const REC_SUBCODES *pCodes,
+                     REC_SITE site, char *szWord, int nSize);
+
+/* ---- keyword lines --------------------------------------------------------- */
+
+/* The rest of a keyword line (after CMN_EatKeyword) of a keyword that takes
+ * no value: split with no slots (failure: a bug of kind eBugKind,
+ * ERRLOG_BUG or ERRLOG_LINE_BUG, "Unable to Parse %s: %s %d" with szName
+ * and the site); n items give error (line) eItemCount with n+1, szName and
+ * 1. Returns the number of items, or -1 when the split failed. */
+int REC_ExpectNoItems(const char *szRest, const char *szName, int eItemCount, int eParseBug,
+                      ERRLOG_LEVEL eBugKind, REC_SITE site);
+
+/* A line that reaches a module while none of its records is open: error
+ * (line) eKeywordCode for a keyword line (eLineKind 1), eDataCode for any
+ * other line. Returns 1 when a record is open (pCurrent not null), else 0
+ * after the message. */
+int REC_RequireOpen(const void *pCurrent, int eLineKind, int eKeywordCode, int eDataCode);
+
+/* A block keyword that one owner may hold once: when *ppSlot already holds
+ * a block, error (line) eCode with the format's arguments, the old block is
+ * released with pfnFree and the slot is emptied, so the new block replaces
+ * it. Returns 1 when a block was replaced. */
+template <typename T, typename... Args>
+int REC_ReplaceRepeated(T **ppSlot, void (*pfnFree)(T *), int eCode, Args... args)
+{
+    if (*ppSlot == nullptr)
+        return 0;
+    ERRLOG_LineErrorNew(eCode, args...);
+    pfnFree(*ppSlot);
+    *ppSlot = nullptr;
+    return 1;
+}
+
+/* ---- lists linked through pNext -------------------------------------------- */
+
+/* Links pItem in front of *ppHead (newest-first lists). */
+template <typename T>
+void REC_Prepend(T **ppHead, T *pItem)
+{
+    pItem->pNext = *ppHead;
+    *ppHead = pItem;
+}
+
+/* Appends pItem at the end of the list *ppHead (file-order lists). *ppTail
+ * is the list's last row, remembered by the caller between calls so that a
+ * table of n rows is linked in n steps, or null (the caller resets it when
+ * it starts another list): then the last row is found by a walk. */
+template <typename T>
+void REC_Append(T **ppHead, T **ppTail, T *pItem)
+{
+    pItem->pNext = nullptr;
+    if (*ppHead == nullptr) {
+        *ppHead = pItem;
+        *ppTail = pItem;
+        return;
+    }
+    T *pLast = *ppTail;
+    if (pLast == nullptr || pLast->pNext != nullptr)
+        for (pLast = *ppHead; pLast->pNext != nullptr; pLast = pLast->pNext) {
+        }
+    pLast->pNext = pItem;
+    *ppTail = pItem;
+}
+
+/* Releases every row of the list with pfnFree (which frees one row). */
+template <typename T, typename F>
+void REC_FreeList(T *pHead, F pfnFree)
+{
+    while (pHead != nullptr) {
+        T *pNext = pHead->pNext;
+        pfnFree(pHead);
+        pHead = pNext;
+    }
+}
+
+/* The first row of the list for which pred(row) holds, or null. */
+template <typename T, typename P>
+T *REC_FindIf(T *pHead, P pred)
+{
+    for (; pHead != nullptr; pHead = pHead->pNext)
+        if (pred(pHead))
+            return pHead;
+    return nullptr;
+}
+
+/* ---- file-order tables with a count of rows per name ------------------------ */
+
+/* Follows one file-order row list while it is built: its last row and how
+ * many rows carry each name, so that appending a row and counting the
+ * earlier rows of the same name ("Duplicate Pin") walk nothing, whatever the
+ * size of the table. The list is recognised by its head: a call for another
+ * list (a new one, or one this index did not build) starts over from that
+ * list's rows. Names are borrowed from the rows: call Forget before the list
+ * it follows is released. T has a pNext member; keyOf gives a row's name. */
+template <typename T>
+class REC_TableIndex {
+public:
+    typedef const char *(*KeyFn)(const T *);
+
+    explicit REC_TableIndex(KeyFn keyOf) : m_keyOf(keyOf) {}
+
+    /* Appends pRow at the end of *ppHead; returns the number of rows that
+     * were in the list already with the same name. */
+    int Append(T **ppHead, T *pRow)
+    {
+        if (*ppHead == nullptr || *ppHead != m_pHead || m_pTail == nullptr ||
+            m_pTail->pNext != nullptr)
+            s_follow(*ppHead);
+        pRow->pNext = nullptr;
+        if (*ppHead == nullptr)
+            *ppHead = pRow;
+        else
+            m_pTail->pNext = pRow;
+        m_pHead = *ppHead;
+        m_pTail = pRow;
+        return s_count(m_keyOf(pRow));
+    }
+
+    /* The list that starts at pHead is about to be released. */
+    void Forget(const T *pHead)
+    {
+        if (pHead != nullptr && pHead == m_pHead)
+            s_clear();
+    }
+
+private:
+    struct Slot {
+        const char *szKey;
+        int nCount;
+    };
+
+    void s_clear()
+    {
+        m_pHead = m_pTail = nullptr;
+        for (size_t i = 0; i < m_nSlots; ++i)
+            m_pSlots[i].szKey = nullptr;
+        m_nUsed = 0;
+    }
+
+    void s_follow(T *pHead)
+    {
+        s_clear();
+        for (T *p = pHead; p != nullptr; p = p->pNext) {
+            s_count(m_keyOf(p));
+            m_pTail = p;
+        }
+        m_pHead = pHead;
+    }
+
+    static size_t s_hash(const char *sz)
+    {
+        size_t h = 2166136261u;
+        for (; *sz; ++sz)
+            h = (h ^ static_cast<unsigned char>(*sz)) * 16777619u;
+        return h;
+    }
+
+    Slot *s_find(Slot *pSlots, size_t nSlots, const char *szKey)
+    {
+        size_t i = s_hash(szKey) & (nSlots - 1);
+        while (pSlots[i].szKey != nullptr && strcmp(pSlots[i].szKey, szKey) != 0)
+            i = (i + 1) & (nSlots - 1);
+        return &pSlots[i];
+    }
+
+    /* Adds one row of the name; returns the rows of that name before it.
+     * When the table cannot grow, counting stops (0) rather than failing. */
+    int s_count(const char *szKey)
+    {
+        if ((m_nUsed + 1) * 2 > m_nSlots && !s_grow())
+            return 0;
+        Slot *pSlot = s_find(m_pSlots, m_nSlots, szKey);
+        if (pSlot->szKey == nullptr) {
+            pSlot->szKey = szKey;
+            pSlot->nCount = 0;
+            ++m_nUsed;
+        }
+        return pSlot->nCount++;
+    }
+
+    bool s_grow()
+    {
+        const size_t nNew = m_nSlots ? m_nSlots * 2 : 64;
+        Slot *pNew = static_cast<Slot *>(calloc(nNew, sizeof(Slot)));
+        if (pNew == nullptr)
+            return false;
+        for (size_t i = 0; i < m_nSlots; ++i)
+            if (m_pSlots[i].szKey != nullptr)
+                *s_find(pNew, nNew, m_pSlots[i].szKey) = m_pSlots[i];
+        free(m_pSlots);
+        m_pSlots = pNew;
+        m_nSlots = nNew;
+        return true;
+    }
+
+    KeyFn m_keyOf;
+    T *m_pHead = nullptr;
+    T *m_pTail = nullptr;
+    Slot *m_pSlots = nullptr;
+    size_t m_nSlots = 0;
+    size_t m_nUsed = 0;
+};
+
+#endif /* QV_RECORD_H */

@@ -1,0 +1,199 @@
+/*
+ * The shared record helpers: table matching with the "try" proposal, the
+ * sub-parameter line readers and their messages, keyword lines that take
+ * no value, repeated blocks and list linking. The codes are the model
+ * sub-parameter block's (119, 134, 136, 137, 149, 158, 174, 175, 176), whose
+ * texts the helpers' messages then print.
+ */
+#include <string>
+#include <vector>
+
+#include "ibis_test_support.h"
+#include "parse.h"
+#include "record.h"
+
+namespace {
+
+const REC_NAMECODE kPolarities[] = {
+    {"Non-Inverting", 2},
+    {"Inverting", 3},
+    {"No Polarity", 1},
+};
+
+const REC_SUBCODES kModelCodes = {134, 137, 176, 149, 175};
+
+struct MatchCase {
+    const char *value;
+    int code;
+    const char *printed;
+};
+
+TEST(RecordTables, MatchValueProposesTheRowsOwnSpelling)
+{
+    EXPECT_EQ(REC_ROWS(kPolarities), 2);
+    const MatchCase cases[] = {
+        {"Inverting", 3, ""},
+        {"Non-Inverting", 2, ""},
+        {"inverting", 0,
+         "ERROR (line    3) - Invalid Polarity (\"inverting\") (try \"Inverting\")\n"},
+        {"Inverted", 0, "ERROR (line    3) - Invalid Polarity (\"Inverted\")\n"},
+        /* the end row is not a value */
+        {"No Polarity", 0, "ERROR (line    3) - Invalid Polarity (\"No Polarity\")\n"},
+    };
+    for (const MatchCase &c : cases) {
+        int code = -1;
+        gulLineNum = 3;
+        const std::string printed = CaptureOutput([&] {
+            code = REC_MatchValue(kPolarities, REC_ROWS(kPolarities), "Polarity", c.value, 136, 158);
+        });
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(printed, c.printed);
+    }
+    EXPECT_EQ(REC_FindExact(kPolarities, 2, "inverting"), nullptr);
+    EXPECT_EQ(REC_FindIgnoringCase(kPolarities, 2, "inverting"), &kPolarities[1]);
+}
+
+struct ValueCase {
+    const char *line;
+    int result;
+    double value;
+    const char *printed;
+};
+
+TEST(RecordLines, NameValueLines)
+{
+    const ValueCase cases[] = {
+        {"Vinl = 0.8", 1, 0.8, ""},
+        {"Vinl = 0.8V", 1, 0.8, ""},
+        {"Vinl=2m", 1, 2e-3, ""},
+        {"Vinl 0.8", 0, -1, "ERROR (line    5) - Invalid Vinl Line\n"},
+        {"Vinl", 0, -1, "ERROR (line    5) - Invalid Vinl Line\n"},
+        {"Vinl x 0.8", 0, -1, "ERROR (line    5) - Invalid Vinl Line\n"},
+        {"Vinl = abc", 0, -1, "ERROR (line    5) - Invalid Vinl Value (\"abc\")\n"},
+        {"Vinl = 0.8 extra", 1, 0.8,
+         "ERROR (line    5) - Incorrect Number of Line Items (4) For Vinl: Expecting 3\n"},
+    };
+    for (const ValueCase &c : cases) {
+        double value = -1;
+        int result = -1;
+        gulLineNum = 5;
+        const std::string printed = CaptureOutput(
+            [&] { result = REC_ReadNameValue(c.line, "Vinl", &kModelCodes, REC_HERE, &value); });
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(result, c.result);
+        EXPECT_DOUBLE_EQ(value, c.value);
+        EXPECT_EQ(printed, c.printed);
+    }
+}
+
+struct WordCase {
+    const char *line;
+    int result;
+    const char *word;
+    const char *printed;
+};
+
+TEST(RecordLines, NameWordLinesAndFirstTokens)
+{
+    const WordCase cases[] = {
+        {"Model_type Input", 1, "Input", ""},
+        {"Model_type", 0, "", "ERROR (line    9) - 'Model_type' Subparameter Missing Setting\n"},
+        {"Model_type = Input", 0, "", "ERROR (line    9) - Invalid Model_type Line\n"},
+        {"Model_type=Input", 0, "", "ERROR (line    9) - Invalid Model_type Line\n"},
+        {"Model_type Input Output", 0, "",
+         "ERROR (line    9) -\n"
+         "    Incorrect Number of Line Items (3) For Model_type: Expecting 2\n"},
+    };
+    for (const WordCase &c : cases) {
+        char word[8] = "junk";
+        int result = -1;
+        gulLineNum = 9;
+        const std::string printed = CaptureOutput([&] {
+            result = REC_ReadNameWord(c.line, "Model_type", &kModelCodes, REC_HERE, word, sizeof word);
+        });
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(result, c.result);
+        EXPECT_STREQ(word, c.word);
+        EXPECT_EQ(printed, c.printed);
+    }
+
+    /* The first token ends at '=' and is cut to the buffer. */
+    char name[8];
+    EXPECT_EQ(REC_FirstToken("Vmeas=1.5", name, sizeof name, "Model Sub-Parameter", 134, REC_HERE), 1);
+    EXPECT_STREQ(name, "Vmeas");
+    EXPECT_EQ(REC_FirstToken("C_comp_power_clamp 1p", name, sizeof name, "x", 134, REC_HERE), 1);
+    EXPECT_STREQ(name, "C_comp_");
+    EXPECT_EQ(REC_FirstToken("", name, sizeof name, "x", 134, REC_HERE), 1);
+    EXPECT_STREQ(name, "");
+}
+
+TEST(RecordKeywords, NoItemsAfterTheKeywordAndOrphanLines)
+{
+    gulLineNum = 11;
+    int n = -1;
+    std::string printed = CaptureOutput(
+        [&] { n = REC_ExpectNoItems("a b", "Receiver Threshold", 3204, 3203, ERRLOG_BUG, REC_HERE); });
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(printed, "ERROR (line   11) -\n"
+                       "    Incorrect Number of Line Items (3) For Receiver Threshold: Expecting 1\n");
+    printed = CaptureOutput(
+        [&] { n = REC_ExpectNoItems("", "Receiver Threshold", 3204, 3203, ERRLOG_BUG, REC_HERE); });
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(printed, "");
+
+    int open = -1;
+    printed = CaptureOutput([&] { open = REC_RequireOpen(nullptr, 1, 501, 502); });
+    EXPECT_EQ(open, 0);
+    EXPECT_EQ(printed, "ERROR (line   11) - Orphan Component keyword.\n");
+    printed = CaptureOutput([&] { open = REC_RequireOpen(nullptr, 4, 501, 502); });
+    EXPECT_EQ(printed, "ERROR (line   11) - Orphan data line keyword.\n");
+    printed = CaptureOutput([&] { open = REC_RequireOpen(&n, 4, 501, 502); });
+    EXPECT_EQ(open, 1);
+    EXPECT_EQ(printed, "");
+}
+
+struct Row {
+    Row *pNext;
+    int id;
+};
+
+int gFreed = 0;
+void s_freeRow(Row *p)
+{
+    ++gFreed;
+    delete p;
+}
+
+TEST(RecordLists, RepeatedBlocksAppendPrependAndRelease)
+{
+    Row *pHead = nullptr, *pTail = nullptr;
+    for (int i = 0; i < 4; ++i)
+        REC_Append(&pHead, &pTail, new Row{nullptr, i});
+    /* A forgotten tail is found again. */
+    pTail = nullptr;
+    REC_Append(&pHead, &pTail, new Row{nullptr, 4});
+    REC_Prepend(&pHead, new Row{nullptr, -1});
+    std::vector<int> ids;
+    for (Row *p = pHead; p; p = p->pNext)
+        ids.push_back(p->id);
+    EXPECT_EQ(ids, (std::vector<int>{-1, 0, 1, 2, 3, 4}));
+    EXPECT_EQ(REC_FindIf(pHead, [](Row *p) { return p->id == 2; })->id, 2);
+    EXPECT_EQ(REC_FindIf(pHead, [](Row *p) { return p->id == 9; }), nullptr);
+
+    gFreed = 0;
+    REC_FreeList(pHead, s_freeRow);
+    EXPECT_EQ(gFreed, 6);
+
+    Row *pSlot = new Row{nullptr, 7};
+    gulLineNum = 2;
+    int replaced = -1;
+    const std::string printed = CaptureOutput(
+        [&] { replaced = REC_ReplaceRepeated(&pSlot, s_freeRow, 119, "Ramp", "m1"); });
+    EXPECT_EQ(replaced, 1);
+    EXPECT_EQ(pSlot, nullptr);
+    EXPECT_EQ(printed, "ERROR (line    2) - Ramp Already Defined For Model 'm1'\n");
+    EXPECT_EQ(REC_ReplaceRepeated(&pSlot, s_freeRow, 119, "Ramp", "m1"), 0);
+}
+
+} // namespace

@@ -13,7 +13,8 @@
  *    first block is reported and released, the second replaces it;
  *  - lines that arrive while no record of the module is open;
  *  - record lists linked through their pNext member: newest first, file
- *    order with a remembered tail (no walk per appended row), release.
+ *    order with a remembered tail (no walk per appended row), look-up,
+ *    release.
  *
  * Messages that name the reporting site ("Unable to Parse %s: %s %d") print
  * the module's source file and line: callers pass REC_HERE.
@@ -155,25 +156,34 @@ void REC_Prepend(T **ppHead, T *pItem)
     *ppHead = pItem;
 }
 
-/* Appends pItem at the end of the list *ppHead (file-order lists). *ppTail
- * is the list's last row, remembered by the caller between calls so that a
- * table of n rows is linked in n steps, or null (the caller resets it when
- * it starts another list): then the last row is found by a walk. */
+/* Where a module last appended: the list's head slot and its last row. One
+ * tail may serve every list of a kind: appending to another list (another
+ * head slot) finds that list's end by one walk, and a list that starts empty
+ * starts the tail afresh, so a released list never leaves a stale tail. */
 template <typename T>
-void REC_Append(T **ppHead, T **ppTail, T *pItem)
+struct REC_TAIL {
+    T **ppHead = nullptr;
+    T *pLast = nullptr;
+};
+
+/* Appends pItem at the end of the list *ppHead (file-order lists): a table
+ * of n rows appended through one tail is linked in n steps. */
+template <typename T>
+void REC_Append(T **ppHead, REC_TAIL<T> *pTail, T *pItem)
 {
     pItem->pNext = nullptr;
-    if (*ppHead == nullptr) {
+    T *pLast = *ppHead;
+    if (pLast != nullptr) {
+        if (pTail->ppHead == ppHead && pTail->pLast != nullptr && pTail->pLast->pNext == nullptr)
+            pLast = pTail->pLast;
+        while (pLast->pNext != nullptr)
+            pLast = pLast->pNext;
+        pLast->pNext = pItem;
+    } else {
         *ppHead = pItem;
-        *ppTail = pItem;
-        return;
     }
-    T *pLast = *ppTail;
-    if (pLast == nullptr || pLast->pNext != nullptr)
-        for (pLast = *ppHead; pLast->pNext != nullptr; pLast = pLast->pNext) {
-        }
-    pLast->pNext = pItem;
-    *ppTail = pItem;
+    pTail->ppHead = ppHead;
+    pTail->pLast = pItem;
 }
 
 /* Releases every row of the list with pfnFree (which frees one row). */
@@ -195,6 +205,36 @@ T *REC_FindIf(T *pHead, P pred)
         if (pred(pHead))
             return pHead;
     return nullptr;
+}
+
+/* ---- table rows -------------------------------------------------------------- */
+
+/* Splits a table row in place at blanks and tabs, as strtok with " \t"
+ * does: the first nMax tokens are terminated in place and go to apTokens
+ * (slots without a token are null); returns the number of tokens of the
+ * whole row, also those beyond nMax (left as they are). Allocates nothing,
+ * so rows of large tables cost no heap traffic. */
+inline int REC_SplitRow(char *szLine, char **apTokens, int nMax)
+{
+    for (int i = 0; i < nMax; ++i)
+        apTokens[i] = nullptr;
+    int nCount = 0;
+    char *p = szLine;
+    for (;;) {
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        if (*p == '\0')
+            return nCount;
+        char *pStart = p;
+        while (*p != '\0' && *p != ' ' && *p != '\t')
+            ++p;
+        if (nCount < nMax) {
+            apTokens[nCount] = pStart;
+            if (*p != '\0')
+                *p++ = '\0';
+        }
+        ++nCount;
+    }
 }
 
 /* ---- file-order tables with a count of rows per name ------------------------ */

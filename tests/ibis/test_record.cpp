@@ -167,12 +167,17 @@ void s_freeRow(Row *p)
 
 TEST(RecordLists, RepeatedBlocksAppendPrependAndRelease)
 {
-    Row *pHead = nullptr, *pTail = nullptr;
-    for (int i = 0; i < 4; ++i)
-        REC_Append(&pHead, &pTail, new Row{nullptr, i});
-    /* A forgotten tail is found again. */
-    pTail = nullptr;
-    REC_Append(&pHead, &pTail, new Row{nullptr, 4});
+    Row *pHead = nullptr, *pOther = nullptr;
+    REC_TAIL<Row> tail;
+    for (int i = 0; i < 3; ++i)
+        REC_Append(&pHead, &tail, new Row{nullptr, i});
+    /* One tail serves two lists: switching lists finds each one's end. */
+    REC_Append(&pOther, &tail, new Row{nullptr, 10});
+    REC_Append(&pHead, &tail, new Row{nullptr, 3});
+    REC_Append(&pOther, &tail, new Row{nullptr, 11});
+    REC_Append(&pHead, &tail, new Row{nullptr, 4});
+    EXPECT_EQ(pOther->pNext->id, 11);
+    REC_FreeList(pOther, s_freeRow);
     REC_Prepend(&pHead, new Row{nullptr, -1});
     std::vector<int> ids;
     for (Row *p = pHead; p; p = p->pNext)

@@ -135,6 +135,20 @@ int REC_ReadNameWord(const char *szLine, const char *szName, const REC_SUBCODES 
     return bRead;
 }
 
+char *REC_NextToken(char **ppCursor)
+{
+    CMN_EatWhitespace(ppCursor);
+    char *szToken = *ppCursor;
+    if (*szToken == '\0')
+        return nullptr;
+    CMN_EatNonWhitespace(ppCursor);
+    if (**ppCursor != '\0') {
+        **ppCursor = '\0';
+        ++*ppCursor;
+    }
+    return szToken;
+}
+
 int REC_ExpectNoItems(const char *szRest, const char *szName, int eItemCount, int eParseBug,
                       ERRLOG_LEVEL eBugKind, REC_SITE site)
 {

@@ -115,6 +115,11 @@ int REC_ReadNameValue(const char *szLine, const char *szName, const REC_SUBCODES
 int REC_ReadNameWord(const char *szLine, const char *szName, const REC_SUBCODES *pCodes,
                      REC_SITE site, char *szWord, int nSize);
 
+/* The next blank-separated token of a line that the module may alter, cut
+ * off in place: the cursor moves past it. Null when the line holds no more
+ * tokens. Table rows are walked so, without a copy per line. */
+char *REC_NextToken(char **ppCursor);
+
 /* ---- keyword lines --------------------------------------------------------- */
 
 /* The rest of a keyword line (after CMN_EatKeyword) of a keyword that takes

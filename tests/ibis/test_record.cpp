@@ -128,6 +128,17 @@ TEST(RecordLines, NameWordLinesAndFirstTokens)
     EXPECT_STREQ(name, "");
 }
 
+TEST(RecordLines, TokensAreCutInPlace)
+{
+    char line[] = "  A1\tB2   model  ";
+    char *cursor = line;
+    std::vector<std::string> tokens;
+    for (char *t = REC_NextToken(&cursor); t != nullptr; t = REC_NextToken(&cursor))
+        tokens.push_back(t);
+    EXPECT_EQ(tokens, (std::vector<std::string>{"A1", "B2", "model"}));
+    EXPECT_EQ(REC_NextToken(&cursor), nullptr);
+}
+
 TEST(RecordKeywords, NoItemsAfterTheKeywordAndOrphanLines)
 {
     gulLineNum = 11;

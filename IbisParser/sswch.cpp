@@ -1,0 +1,158 @@
+/*
+ * sswch.cpp - [Series Switch Groups] entries: a state, On or Off, and the
+ * function groups in that state, ended by "/". An entry may go on over
+ * several data lines; gbContinue tells the driver that one is still open
+ * when a keyword line arrives. TEST warns about groups that no [Series Pin
+ * Mapping] row uses.
+ */
+#include "series.h"
+
+#include <string.h>
+
+#include "errlog.h"
+#include "record.h"
+
+int gbContinue = 0;
+
+namespace {
+
+SSWCH *gpSswch = nullptr; /* the entry read last; open while gbContinue */
+
+void s_freeEntry(SSWCH *pSswch)
+{
+    for (unsigned int i = 0; i < pSswch->nGroupNames; i++)
+        CMN_free(pSswch->ppGroupNames[i]);
+    if (pSswch->ppGroupNames)
+        CMN_free(pSswch->ppGroupNames);
+    CMN_free(pSswch);
+}
+
+/* Adds one group name to the entry: 0 when no room could be had. */
+int s_addName(SSWCH *pSswch, const char *szToken)
+{
+    char **ppGrown = pSswch->ppGroupNames;
+    if (!CMN_realloc(&ppGrown, (pSswch->nGroupNames + 1) * sizeof(char *))) {
+        ERRLOG_LineErrorNew(2503);
+        return 0;
+    }
+    pSswch->ppGroupNames = ppGrown;
+    char *szName = nullptr;
+    if (!CMN_malloc(&szName, SERIES_GROUP_MAX + 1)) {
+        ERRLOG_LineErrorNew(2503);
+        return 0;
+    }
+    if (strlen(szToken) > SERIES_GROUP_MAX)
+        ERRLOG_LineErrorNew(2504, szToken, SERIES_GROUP_MAX);
+    CMN_strncpy(szName, szToken, SERIES_GROUP_MAX);
+    if (strcmp(szName, "On") == 0 || strcmp(szName, "Off") == 0)
+        ERRLOG_LineErrorNew(2505);
+    for (unsigned int i = 0; i < pSswch->nGroupNames; i++)
+        if (strcmp(pSswch->ppGroupNames[i], szName) == 0)
+            ERRLOG_LineErrorNew(2506, szName);
+    CMN_ReservedWordErr(szName);
+    pSswch->ppGroupNames[pSswch->nGroupNames++] = szName;
+    return 1;
+}
+
+/* Reads names from the cursor on until "/" (the entry closes) or the end of
+ * the line (the entry stays open for the next line). */
+int s_readNames(SSWCH *pSswch, char *szCursor)
+{
+    for (char *szTok = REC_NextToken(&szCursor); szTok; szTok = REC_NextToken(&szCursor)) {
+        if (strcmp(szTok, "/") == 0)
+            return 1;
+        if (!s_addName(pSswch, szTok))
+            return 0;
+    }
+    gbContinue = 1;
+    return 1;
+}
+
+} // namespace
+
+void SSWCH_ResetState(void)
+{
+    gbContinue = 0;
+    gpSswch = nullptr;
+}
+
+int SSWCH_ParseLine(char *szLine, SSWCH **ppSswch)
+{
+    CMN_ASSERT(szLine != nullptr && ppSswch != nullptr);
+    char *szCursor = szLine;
+    if (gbContinue && gpSswch != nullptr) {
+        gbContinue = 0;
+        *ppSswch = gpSswch;
+        return s_readNames(gpSswch, szCursor);
+    }
+    gbContinue = 0;
+    *ppSswch = nullptr;
+    char *szState = REC_NextToken(&szCursor);
+    if (szState == nullptr || (strcmp(szState, "On") != 0 && strcmp(szState, "Off") != 0)) {
+        ERRLOG_LineErrorNew(2500, szState ? szState : "");
+        return 0;
+    }
+    SSWCH *pSswch = nullptr;
+    if (!CMN_malloc(&pSswch, sizeof *pSswch)) {
+        ERRLOG_LineErrorNew(2508);
+        ERRLOG_LineErrorNew(2501);
+        return 0;
+    }
+    CMN_strncpy(pSswch->szState, szState, SSWCH_STATE_MAX);
+    gpSswch = pSswch;
+    *ppSswch = pSswch;
+    CMN_EatWhitespace(&szCursor);
+    if (*szCursor == '\0') {
+        ERRLOG_LineErrorNew(2502);
+        return 1;
+    }
+    if (s_readNames(pSswch, szCursor))
+        return 1;
+    /* A new entry that could not take its names is not linked: release it
+     * rather than lose it. */
+    s_freeEntry(pSswch);
+    gpSswch = nullptr;
+    *ppSswch = nullptr;
+    gbContinue = 0;
+    return 0;
+}
+
+void SSWCH_LinkSswch(SSWCH **ppList, SSWCH *pSswch)
+{
+    CMN_ASSERT(ppList != nullptr && pSswch != nullptr);
+    REC_TAIL<SSWCH> tail; /* entries are few: the end is found by a walk */
+    REC_Append(ppList, &tail, pSswch);
+}
+
+int SSWCH_isLinked(SSWCH *pList, SSWCH *pSswch)
+{
+    return REC_FindIf(pList, [pSswch](SSWCH *p) { return p == pSswch; }) != nullptr;
+}
+
+int SSWCH_HasFunction(SSWCH *pList, const char *szGroup)
+{
+    CMN_ASSERT(szGroup != nullptr);
+    for (const SSWCH *p = pList; p; p = p->pNext)
+        for (unsigned int i = 0; i < p->nGroupNames; i++)
+            if (strcmp(p->ppGroupNames[i], szGroup) == 0)
+                return 1;
+    return 0;
+}
+
+void SSWCH_TestList(SSWCH *pSswch, SPINMPG *pSpinMpgs, const char *szCmpntName)
+{
+    CMN_ASSERT(szCmpntName != nullptr);
+    for (const SSWCH *p = pSswch; p; p = p->pNext)
+        for (unsigned int i = 0; i < p->nGroupNames; i++) {
+            const char *szGroup = p->ppGroupNames[i];
+            if (!REC_FindIf(pSpinMpgs, [szGroup](SPINMPG *pRow) {
+                    return strcmp(pRow->szFunction_table_group, szGroup) == 0;
+                }))
+                ERRLOG_WarnNew(2507, szCmpntName, szGroup);
+        }
+}
+
+void SSWCH_FreeList(SSWCH *pSswch)
+{
+    REC_FreeList(pSswch, s_freeEntry);
+}

@@ -767,6 +767,7 @@ extern "C" const ERRLOG_ENTRY errorLogTable[] = {
     {3114, "No row data.", ERRLOG_LINE_ERROR, 0},
     {3115, "Excessive data <%s>, only Index and Value should be specified for a Sparse_matrix.", ERRLOG_LINE_ERROR, 0},
     {3116, "Expected %u columns of Row data for [Row] %s in Matrix ending previous to this line, found %u column%c.", ERRLOG_LINE_ERROR, 0},
+    {3116, "Expected %u columns of Row data for [Row] %s in Matrix ending previous to this line, found %u column.", ERRLOG_LINE_ERROR, 1},
     {3117, "Expected at least one column of Row data for [Row] %s in Matrix ending previous to this line.", ERRLOG_LINE_ERROR, 0},
     {3118, "[Row] %s must contain a self-coupled index and entry.", ERRLOG_LINE_ERROR, 0},
     {3119, "Unable to add new matrix row.", ERRLOG_LINE_ERROR, 0},

@@ -1,0 +1,236 @@
+/*
+ * mtx.cpp - the resistance, inductance and capacitance matrices of a
+ * package model. Each is symmetric and given by its upper triangle, row by
+ * row; the storage form (full, banded, sparse) decides the width of each
+ * row, and a banded matrix turns out to be circle-back when an end row
+ * carries more values than its shortened width.
+ */
+#include "pkgmdl.h"
+
+#include <stdint.h>
+
+#include "cmn.h"
+#include "errlog.h"
+
+namespace {
+
+/* The matrix being filled: the one created last, until MTX_Fini. */
+MTX *gpMtx = nullptr;
+
+bool s_isBanded(const MTX *pMtx)
+{
+    return pMtx->eMatrixType == MTX_TYPE_BANDED || pMtx->eMatrixType == MTX_TYPE_BANDED_WRAP;
+}
+
+/* Width of the row a [Row] adds, 0 when it adds none. Widths are computed
+ * in 64 bits: a bandwidth from input may be as large as the type holds. */
+unsigned int s_rowWidth(const MTX *pMtx)
+{
+    const uint64_t n = pMtx->uiRowCount;
+    const uint64_t c = pMtx->uiRows;
+    const uint64_t band = static_cast<uint64_t>(pMtx->uiBandwidth) + 1;
+    uint64_t width = 0;
+    switch (pMtx->eMatrixType) {
+    case MTX_TYPE_FULL:
+        width = c >= n ? 0 : n - c;
+        break;
+    case MTX_TYPE_BANDED:
+        width = c >= n ? 0 : (band < n - c ? band : n - c);
+        break;
+    case MTX_TYPE_BANDED_WRAP:
+        width = c > n ? 0 : band;
+        break;
+    case MTX_TYPE_SPARSE:
+        width = n;
+        break;
+    default:
+        break;
+    }
+    return width > UINT32_MAX ? UINT32_MAX : static_cast<unsigned int>(width);
+}
+
+} // namespace
+
+void MTX_New(MTX **ppMtx, const char *szType, unsigned int uiRowCount)
+{
+    CMN_ASSERT(ppMtx != nullptr && szType != nullptr);
+    MTX_Fini();
+    MTX *pMtx = nullptr;
+    if (!CMN_malloc(&pMtx, sizeof *pMtx)) {
+        ERRLOG_LineErrorNew(3700);
+        return;
+    }
+    pMtx->uiRowCount = uiRowCount;
+    if (CMN_StrSameIC(szType, "Banded_matrix"))
+        pMtx->eMatrixType = MTX_TYPE_BANDED;
+    else if (CMN_StrSameIC(szType, "Sparse_matrix"))
+        pMtx->eMatrixType = MTX_TYPE_SPARSE;
+    else if (CMN_StrSameIC(szType, "Full_matrix"))
+        pMtx->eMatrixType = MTX_TYPE_FULL;
+    else if (*szType == '\0')
+        ERRLOG_LineErrorNew(3701);
+    else
+        ERRLOG_LineErrorNew(3702, szType);
+    *ppMtx = pMtx;
+    gpMtx = pMtx;
+}
+
+void MTX_SetBandwidth(MTX *pMtx, const char *szText)
+{
+    CMN_ASSERT(pMtx != nullptr && szText != nullptr);
+    if (!s_isBanded(pMtx)) {
+        ERRLOG_LineErrorNew(3703);
+        return;
+    }
+    pMtx->bBandwidthFound = 1;
+    unsigned int uiBandwidth = 0;
+    const int r = CMN_StrToUI(szText, &uiBandwidth);
+    if (r == 0)
+        ERRLOG_LineErrorNew(3704);
+    else
+        pMtx->uiBandwidth = uiBandwidth;
+    if (r == 2)
+        ERRLOG_LineErrorNew(3705);
+    if (pMtx->uiBandwidth >= pMtx->uiRowCount)
+        ERRLOG_LineErrorNew(3706, pMtx->uiBandwidth, pMtx->uiRowCount);
+}
+
+void MTX_AddRow(MTX *pMtx, const char *szPin)
+{
+    CMN_ASSERT(pMtx != nullptr && szPin != nullptr);
+    const unsigned int uiWidth = s_rowWidth(pMtx);
+    if (uiWidth == 0)
+        return;
+    if (ROW *pRow = ROW_AddRow(&pMtx->pRows, uiWidth, szPin)) {
+        pMtx->pLastRow = pRow;
+        ++pMtx->uiRows;
+    }
+}
+
+void MTX_AddRowData(MTX *pMtx, char *szText)
+{
+    CMN_ASSERT(pMtx != nullptr && szText != nullptr);
+    if (!pMtx->pLastRow)
+        return;
+    switch (pMtx->eMatrixType) {
+    case MTX_TYPE_SPARSE:
+        ROW_AddSparseRowData(pMtx->pLastRow, pMtx->uiRows, szText);
+        break;
+    case MTX_TYPE_FULL:
+        ROW_AddFullRowData(pMtx->pLastRow, szText);
+        break;
+    case MTX_TYPE_BANDED:
+    case MTX_TYPE_BANDED_WRAP:
+        ROW_AddBandedRowData(pMtx->pLastRow, pMtx->uiRows, szText);
+        break;
+    default:
+        break;
+    }
+}
+
+void MTX_Fini(void)
+{
+    if (!gpMtx)
+        return;
+    ROW_Fini();
+    if (gpMtx->uiRows != gpMtx->uiRowCount)
+        ERRLOG_LineErrorNew(3717, gpMtx->uiRowCount, gpMtx->uiRows);
+    if (gpMtx->pRows) {
+        int iMode = 0;
+        if (gpMtx->eMatrixType == MTX_TYPE_SPARSE)
+            iMode = 0;
+        else if (gpMtx->eMatrixType != MTX_TYPE_NONE)
+            iMode = 1;
+        else
+            ERRLOG_LineBugNew(3718);
+        ROW_CheckColumns(gpMtx->pRows, iMode);
+    }
+    gpMtx = nullptr;
+}
+
+void MTX_Test(const char *szLabel, MTX *pMtx)
+{
+    CMN_ASSERT(szLabel != nullptr && pMtx != nullptr);
+    if (s_isBanded(pMtx) && !pMtx->bBandwidthFound)
+        ERRLOG_ErrorNew(3716, szLabel);
+}
+
+void MTX_Free(MTX *pMtx)
+{
+    if (!pMtx)
+        return;
+    if (pMtx == gpMtx)
+        gpMtx = nullptr;
+    ROW_FreeList(pMtx->pRows);
+    CMN_free(pMtx);
+}
+
+int MTX_GetBandwidth(unsigned int *puiBandwidth)
+{
+    CMN_ASSERT(puiBandwidth != nullptr);
+    if (!gpMtx) {
+        ERRLOG_LineBugNew(3714);
+        return 0;
+    }
+    if (!s_isBanded(gpMtx)) {
+        ERRLOG_LineBugNew(3715);
+        return 0;
+    }
+    *puiBandwidth = gpMtx->uiBandwidth;
+    return 1;
+}
+
+int MTX_GetRowCount(unsigned int *puiRowCount)
+{
+    CMN_ASSERT(puiRowCount != nullptr);
+    if (!gpMtx) {
+        ERRLOG_LineBugNew(3713);
+        return 0;
+    }
+    *puiRowCount = gpMtx->uiRowCount;
+    return 1;
+}
+
+int MTX_IsBandedTypeWrap(void)
+{
+    if (!gpMtx) {
+        ERRLOG_LineBugNew(3711);
+        return 0;
+    }
+    if (!s_isBanded(gpMtx)) {
+        ERRLOG_LineBugNew(3712);
+        return 0;
+    }
+    return gpMtx->eMatrixType == MTX_TYPE_BANDED_WRAP ? 1 : 0;
+}
+
+int MTX_SetBandedTypeToWrap(unsigned int uiNewWidth)
+{
+    CMN_ASSERT(uiNewWidth >= 1);
+    if (!gpMtx) {
+        ERRLOG_LineBugNew(3707);
+        return 0;
+    }
+    if (gpMtx->eMatrixType == MTX_TYPE_BANDED_WRAP) {
+        ERRLOG_LineBugNew(3709);
+        return 0;
+    }
+    if (gpMtx->eMatrixType != MTX_TYPE_BANDED) {
+        ERRLOG_LineBugNew(3710);
+        return 0;
+    }
+    gpMtx->eMatrixType = MTX_TYPE_BANDED_WRAP;
+    /* Row k's band wraps to column 1 only while it cannot meet itself from
+     * the other side: at most (n - 1) / 2 columns on each side. */
+    const unsigned int uiLimit = gpMtx->uiRowCount > 0 ? (gpMtx->uiRowCount - 1) / 2 : 0;
+    if (gpMtx->uiBandwidth > uiLimit) {
+        ERRLOG_LineErrorNew(3708, uiLimit);
+        return 0;
+    }
+    return ROW_ResizeColumns(gpMtx->pRows, uiNewWidth);
+}
+
+void MTX_ResetState(void)
+{
+    gpMtx = nullptr;
+}

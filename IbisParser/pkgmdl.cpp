@@ -1,0 +1,912 @@
+/*
+ * pkgmdl.cpp - [Define Package Model] records of component and package
+ * files: their texts and pin count, the pin list (plain, or R/L/C sections
+ * per pin with Fork/Endfork branches), the matrices, the completion checks
+ * when a record ends, the duplicate-name check of TEST, the pin lookups, and
+ * the search that reads a component's package model from the package files
+ * of the component file's directory.
+ */
+#include "pkgmdl.h"
+
+#include <stdint.h>
+#include <string.h>
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "cmn.h"
+#include "errlog.h"
+#include "ibis.h"
+#include "keywords.h"
+#include "parse.h"
+#include "pkglist.h"
+
+namespace {
+
+/* ---- reading state (one record is read at a time) ------------------------ */
+
+PKGMDL *gpPkgMdl = nullptr;
+int gbPin_NumbersFound = 0;
+int gbModel_DataFound = 0;
+int gbEnd_Model_DataFound = 0;
+int gbEnd_Package_ModelFound = 0;
+int gbPin_SectionsFound = 0;
+int eCurrentKeyword = KW_NOT_KEY;
+int eCurrentMatrix = KW_NOT_KEY;
+unsigned int uiPinCount = 0;       /* names stored by plain pin lines */
+unsigned int uiPinCountSect = 0;   /* names stored by sectioned pin lines */
+unsigned int uiCurrPin = 0;        /* index of the pin whose sections are read */
+PKGELEM *gpCurrPkgElem = nullptr;  /* the next element is linked after it */
+std::vector<PKGELEM *> top;        /* open forks, newest last */
+unsigned int ui = 0;               /* PKGMDL_GetPin_Number's position */
+
+/* First position of each pin name of the record being read, so the matrix
+ * rows and the duplicate test find a pin without walking the list. Keys
+ * point at the record's own name texts. */
+std::unordered_map<std::string_view, unsigned int> gPinIndex;
+
+/* ---- helpers ------------------------------------------------------------- */
+
+/* An array of n pointers, zero-filled; 0 when its size does not fit. */
+template <typename T>
+int s_allocArray(T ***pppArray, unsigned int n)
+{
+    if (static_cast<uint64_t>(n) > SIZE_MAX / sizeof(T *))
+        return 0;
+    return CMN_malloc(pppArray, static_cast<size_t>(n) * sizeof(T *));
+}
+
+/* Every element of a section list, fork branches at any depth included,
+ * without recursion: a file may nest forks as deep as it has lines. */
+template <typename F>
+void s_forEachElement(PKGELEM *pHead, F visit)
+{
+    std::vector<PKGELEM *> chains;
+    if (pHead)
+        chains.push_back(pHead);
+    while (!chains.empty()) {
+        PKGELEM *p = chains.back();
+        chains.pop_back();
+        while (p) {
+            PKGELEM *pNext = p->pNext;
+            if (p->eElemType == PKGELEM_FORK && p->pData)
+                chains.push_back(static_cast<PKGELEM *>(p->pData));
+            visit(p);
+            p = pNext;
+        }
+    }
+}
+
+unsigned int s_countSections(PKGELEM *pHead)
+{
+    unsigned int uiCount = 0;
+    s_forEachElement(pHead, [&](PKGELEM *p) {
+        if (p->eElemType == PKGELEM_SECTION)
+            ++uiCount;
+    });
+    return uiCount;
+}
+
+void s_freeElements(PKGELEM *pHead)
+{
+    s_forEachElement(pHead, [](PKGELEM *p) {
+        if (p->eElemType == PKGELEM_SECTION)
+            SECT_Free(static_cast<SECT *>(p->pData));
+        CMN_free(p);
+    });
+}
+
+/* Number of stored names from the first entry up to the first empty one. */
+unsigned int s_countNames(const PKGMDL *p)
+{
+    unsigned int n = 0;
+    if (p->ppszPin_Numbers)
+        while (n < p->uiNumber_of_Pins && p->ppszPin_Numbers[n])
+            ++n;
+    return n;
+}
+
+void s_rebuildPinIndex(void)
+{
+    gPinIndex.clear();
+    const unsigned int n = gpPkgMdl ? s_countNames(gpPkgMdl) : 0;
+    for (unsigned int i = 0; i < n; ++i)
+        gPinIndex.emplace(gpPkgMdl->ppszPin_Numbers[i], i + 1);
+}
+
+void s_clearReadingState(void)
+{
+    gbPin_NumbersFound = gbModel_DataFound = gbEnd_Model_DataFound = 0;
+    gbEnd_Package_ModelFound = gbPin_SectionsFound = 0;
+    uiPinCount = uiPinCountSect = uiCurrPin = 0;
+    gpCurrPkgElem = nullptr;
+    top.clear();
+    eCurrentMatrix = KW_NOT_KEY;
+    gPinIndex.clear();
+}
+
+/* Reads [Number Of Pins] or [Number Of Sections]: codes for a blank value,
+ * a repeated keyword, trailing text (a warning), no number and zero. */
+struct CountCodes {
+    int blank, duplicate, suspicious, bad, zero;
+};
+
+/* The checks before a count is read: false after a message (blank value,
+ * or a count given already), the count then left as it was. */
+bool s_mayReadCount(const char *szValue, unsigned int uiCount, const CountCodes &codes)
+{
+    if (*szValue == '\0') {
+        ERRLOG_LineErrorNew(codes.blank);
+        return false;
+    }
+    if (uiCount != 0) {
+        ERRLOG_LineErrorNew(codes.duplicate);
+        return false;
+    }
+    return true;
+}
+
+/* Reads the count: no number leaves it as it was; trailing text warns and
+ * keeps the number; zero is reported. */
+void s_storeCount(const char *szValue, unsigned int *puiCount, const CountCodes &codes)
+{
+    unsigned int uiValue = 0;
+    const int r = CMN_StrToUI(szValue, &uiValue);
+    if (r == 0) {
+        ERRLOG_LineErrorNew(codes.bad);
+        return;
+    }
+    *puiCount = uiValue;
+    if (r == 2)
+        ERRLOG_LineWarnNew(codes.suspicious);
+    if (uiValue == 0)
+        ERRLOG_LineErrorNew(codes.zero);
+}
+
+/* ---- keyword lines ------------------------------------------------------- */
+
+/* [Pin Numbers], [Model Data], [End Model Data], [End Package Model]: once
+ * per record, with no value. */
+void s_flagKeyword(int *pbFound, const char *szWord, const char *szValue)
+{
+    if (*pbFound) {
+        ERRLOG_LineErrorNew(3468, szWord);
+        return;
+    }
+    *pbFound = 1;
+    if (*szValue != '\0')
+        ERRLOG_LineErrorNew(3469, szWord);
+}
+
+MTX **s_matrixField(int eCode)
+{
+    switch (eCode) {
+    case KW_RESISTANCE_MATRIX:
+        return &gpPkgMdl->pResistance_Matrix;
+    case KW_INDUCTANCE_MATRIX:
+        return &gpPkgMdl->pInductance_Matrix;
+    case KW_CAPACITANCE_MATRIX:
+        return &gpPkgMdl->pCapacitance_Matrix;
+    default:
+        return nullptr;
+    }
+}
+
+void s_matrixKeyword(int eCode, const char *szValue)
+{
+    eCurrentMatrix = eCode;
+    MTX **ppMtx = s_matrixField(eCode);
+    if (*ppMtx) {
+        /* The matrix defined first stays in use. */
+        ERRLOG_LineErrorNew(eCode == KW_RESISTANCE_MATRIX    ? 3460
+                            : eCode == KW_INDUCTANCE_MATRIX ? 3461
+                                                            : 3462);
+        return;
+    }
+    MTX_New(ppMtx, szValue, gpPkgMdl->uiNumber_of_Pins);
+}
+
+void s_bandwidthKeyword(int ePrevious, const char *szValue)
+{
+    if (MTX **ppMtx = s_matrixField(ePrevious)) {
+        if (*ppMtx)
+            MTX_SetBandwidth(*ppMtx, szValue);
+    } else if (ePrevious == KW_BANDWIDTH) {
+        ERRLOG_LineErrorNew(3464);
+    } else {
+        ERRLOG_LineErrorNew(3465);
+    }
+}
+
+void s_rowKeyword(const char *szValue)
+{
+    MTX **ppMtx = s_matrixField(eCurrentMatrix);
+    if (!ppMtx) {
+        ERRLOG_LineErrorNew(3466);
+        return;
+    }
+    if (*ppMtx)
+        MTX_AddRow(*ppMtx, szValue);
+}
+
+void s_numberOfPins(const char *szValue)
+{
+    static const CountCodes codes = {3420, 3421, 3422, 3423, 3424};
+    if (s_mayReadCount(szValue, gpPkgMdl->uiNumber_of_Pins, codes))
+        s_storeCount(szValue, &gpPkgMdl->uiNumber_of_Pins, codes);
+}
+
+void s_numberOfSections(const char *szValue)
+{
+    static const CountCodes codes = {3425, 3426, 3428, 3429, 3430};
+    if (!s_mayReadCount(szValue, gpPkgMdl->uiNumber_of_Sections, codes))
+        return;
+    if (gpPkgMdl->ppszPin_Numbers)
+        ERRLOG_LineErrorNew(3427);
+    s_storeCount(szValue, &gpPkgMdl->uiNumber_of_Sections, codes);
+    gbPin_SectionsFound = 1;
+}
+
+void s_keywordLine(int eCode, char *szLine)
+{
+    const int ePrevious = eCurrentKeyword;
+    eCurrentKeyword = eCode;
+    char *szValue = szLine;
+    CMN_EatKeyword(&szValue);
+    switch (eCode) {
+    case KW_DEFINE_PACKAGE_MODEL:
+        CMN_SetKeywordStr(gpPkgMdl->szName, szValue, PKGMDL_NAME_MAX, "Define Package Model");
+        CMN_ReservedWordErr(gpPkgMdl->szName);
+        break;
+    case KW_PKG_MANUFACTURER:
+        CMN_SetKeywordStr(gpPkgMdl->szManufacturer, szValue, PKGMDL_MANUFACTURER_MAX,
+                          "Manufacturer");
+        break;
+    case KW_OEM:
+        CMN_SetKeywordStr(gpPkgMdl->szOEM, szValue, PKGMDL_OEM_MAX, "OEM");
+        break;
+    case KW_DESCRIPTION:
+        CMN_SetKeywordStr(gpPkgMdl->szDescription, szValue, PKGMDL_DESCRIPTION_MAX,
+                          "Description");
+        break;
+    case KW_NUMBER_OF_PINS:
+        s_numberOfPins(szValue);
+        break;
+    case KW_PIN_NUMBERS:
+        s_flagKeyword(&gbPin_NumbersFound, "Pin_Numbers", szValue);
+        break;
+    case KW_MODEL_DATA:
+        s_flagKeyword(&gbModel_DataFound, "Model_Data", szValue);
+        break;
+    case KW_END_MODEL_DATA:
+        eCurrentMatrix = KW_NOT_KEY;
+        s_flagKeyword(&gbEnd_Model_DataFound, "End_Model_Data", szValue);
+        break;
+    case KW_END_PACKAGE_MODEL:
+        s_flagKeyword(&gbEnd_Package_ModelFound, "End_Package_Model", szValue);
+        break;
+    case KW_RESISTANCE_MATRIX:
+    case KW_INDUCTANCE_MATRIX:
+    case KW_CAPACITANCE_MATRIX:
+        s_matrixKeyword(eCode, szValue);
+        break;
+    case KW_BANDWIDTH:
+        s_bandwidthKeyword(ePrevious, szValue);
+        break;
+    case KW_ROW:
+        s_rowKeyword(szValue);
+        break;
+    case KW_NUMBER_OF_SECTIONS:
+        s_numberOfSections(szValue);
+        break;
+    default:
+        break;
+    }
+}
+
+/* ---- pin lines ----------------------------------------------------------- */
+
+/* Creates the name array (and, for sectioned lines, the section array) at
+ * the first pin name: 0 after a message. */
+int s_createPinArrays(bool bSections)
+{
+    if (gpPkgMdl->uiNumber_of_Pins == 0) {
+        ERRLOG_LineErrorNew(3433);
+        return 0;
+    }
+    if (!s_allocArray(&gpPkgMdl->ppszPin_Numbers, gpPkgMdl->uiNumber_of_Pins)) {
+        ERRLOG_LineErrorNew(3434);
+        return 0;
+    }
+    if (bSections && !s_allocArray(&gpPkgMdl->ppPin_Sections, gpPkgMdl->uiNumber_of_Pins)) {
+        ERRLOG_LineErrorNew(3448);
+        return 0;
+    }
+    return 1;
+}
+
+/* Stores the first five characters of szName at position *puiCounter: 1
+ * with the counter advanced, 0 after a message. */
+int s_storePinName(const char *szName, unsigned int *puiCounter)
+{
+    if (static_cast<uint64_t>(*puiCounter) + 1 > gpPkgMdl->uiNumber_of_Pins) {
+        ERRLOG_LineErrorNew(3435);
+        return 0;
+    }
+    char *szStored = CMN_StrMakeN(szName, PKGMDL_PIN_NUMBER_MAX);
+    if (!szStored) {
+        ERRLOG_LineErrorNew(3436);
+        return 0;
+    }
+    const auto earlier = gPinIndex.find(szStored);
+    if (earlier != gPinIndex.end() && earlier->second <= *puiCounter)
+        ERRLOG_LineErrorNew(3437, szStored);
+    char **ppSlot = &gpPkgMdl->ppszPin_Numbers[*puiCounter];
+    const bool bReplaced = *ppSlot != nullptr; /* both pin forms in one record */
+    if (bReplaced)
+        CMN_free(*ppSlot);
+    *ppSlot = szStored;
+    ++*puiCounter;
+    if (bReplaced)
+        s_rebuildPinIndex();
+    else
+        gPinIndex.emplace(szStored, *puiCounter);
+    return 1;
+}
+
+void s_plainPinLine(const char *szLine)
+{
+    if (strlen(szLine) > PKGMDL_PIN_NUMBER_MAX)
+        ERRLOG_LineErrorNew(3432);
+    if (!gpPkgMdl->ppszPin_Numbers) {
+        if (!s_createPinArrays(false))
+            return;
+        uiPinCount = 0;
+    }
+    s_storePinName(szLine, &uiPinCount);
+}
+
+/* Links a new element after the current one (or as the first of a fork's
+ * just opened branch, or as the head of the pin's list) and makes it
+ * current. 0 when the record has no section lists to link into. */
+int s_linkElement(PKGELEM *pElem)
+{
+    if (!gpPkgMdl->ppPin_Sections || uiPinCountSect == 0)
+        return 0;
+    if (!gpCurrPkgElem) {
+        PKGELEM **ppEnd = &gpPkgMdl->ppPin_Sections[uiCurrPin];
+        while (*ppEnd) /* only after a failure left no current element */
+            ppEnd = &(*ppEnd)->pNext;
+        *ppEnd = pElem;
+    } else if (!top.empty() && gpCurrPkgElem == top.back() && !gpCurrPkgElem->pData) {
+        gpCurrPkgElem->pData = pElem;
+    } else {
+        gpCurrPkgElem->pNext = pElem;
+    }
+    gpCurrPkgElem = pElem;
+    return 1;
+}
+
+PKGELEM *s_newElement(int eType, void *pData)
+{
+    PKGELEM *pElem = nullptr;
+    if (!CMN_malloc(&pElem, sizeof *pElem))
+        return nullptr;
+    pElem->eElemType = eType;
+    pElem->pData = pData;
+    return pElem;
+}
+
+/* Reads the sections from szText on and links each: the number read. */
+unsigned int s_readSections(char *szText)
+{
+    unsigned int uiRead = 0;
+    char *p = szText;
+    for (;;) {
+        SECT *pSect = nullptr;
+        char *pNext = p;
+        if (!SECT_ParseSection(p, &pSect, &pNext) || !pSect)
+            return uiRead;
+        p = pNext;
+        ++uiRead;
+        PKGELEM *pElem = s_newElement(PKGELEM_SECTION, pSect);
+        if (!pElem) {
+            SECT_Free(pSect);
+            gpCurrPkgElem = nullptr;
+            continue;
+        }
+        if (!s_linkElement(pElem)) {
+            SECT_Free(pSect);
+            CMN_free(pElem);
+        }
+    }
+}
+
+bool s_isContinuation(const char *szLine)
+{
+    if (strncmp(szLine, "Len", 3) != 0)
+        return false;
+    const char *p = szLine + 3;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    return *p == '=';
+}
+
+void s_forkLine(void)
+{
+    if (!top.empty())
+        ERRLOG_LineErrorNew(3439);
+    if (uiPinCountSect == 0) {
+        ERRLOG_LineErrorNew(3440);
+        return;
+    }
+    PKGELEM *pFork = s_newElement(PKGELEM_FORK, nullptr);
+    if (!pFork) {
+        gpCurrPkgElem = nullptr;
+        return;
+    }
+    if (!s_linkElement(pFork)) {
+        CMN_free(pFork);
+        return;
+    }
+    top.push_back(pFork);
+}
+
+void s_endforkLine(void)
+{
+    if (uiPinCountSect == 0) {
+        ERRLOG_LineErrorNew(3441);
+        return;
+    }
+    if (top.empty()) {
+        ERRLOG_LineErrorNew(3443);
+        return;
+    }
+    gpCurrPkgElem = top.back();
+    top.pop_back();
+    if (!gpCurrPkgElem->pData)
+        ERRLOG_LineErrorNew(3442);
+}
+
+void s_checkPinNameSyntax(const char *szName)
+{
+    if (strchr(szName, '='))
+        ERRLOG_LineWarnNew(3445, szName);
+    if (strchr(szName, '/'))
+        ERRLOG_LineWarnNew(3446, szName);
+    static const char *const aszTokens[] = {"Len", "Fork", "Endfork", "L", "R", "C"};
+    for (const char *szToken : aszTokens)
+        if (strcmp(szName, szToken) == 0)
+            ERRLOG_LineWarnNew(3447, szName);
+}
+
+void s_sectionPinLine(char *szLine)
+{
+    size_t nName = strcspn(szLine, " \t");
+    std::string name(szLine, nName);
+    gpCurrPkgElem = nullptr;
+    if (!top.empty()) {
+        ERRLOG_LineErrorNew(3444, name.c_str());
+        top.clear();
+    }
+    if (name.size() > PKGMDL_PIN_NUMBER_MAX) {
+        ERRLOG_LineErrorNew(3432);
+        name.resize(PKGMDL_PIN_NUMBER_MAX);
+    }
+    s_checkPinNameSyntax(name.c_str());
+    if (!gpPkgMdl->ppszPin_Numbers) {
+        if (!s_createPinArrays(true))
+            return;
+        uiPinCountSect = 0;
+    }
+    if (!s_storePinName(name.c_str(), &uiPinCountSect))
+        return;
+    uiCurrPin = uiPinCountSect - 1;
+    const unsigned int uiRead = s_readSections(szLine + nName);
+    if (uiRead == 0 && !gpCurrPkgElem)
+        ERRLOG_LineErrorNew(3449);
+}
+
+/* s_addPin_Number_Ver3: one line of a sectioned pin list. */
+void s_addPin_Number_Ver3(char *szLine)
+{
+    if (s_isContinuation(szLine)) {
+        if (uiPinCountSect == 0 || !gpCurrPkgElem) {
+            ERRLOG_LineErrorNew(3438);
+            return;
+        }
+        s_readSections(szLine);
+    } else if (strcmp(szLine, "Fork") == 0) {
+        s_forkLine();
+    } else if (strcmp(szLine, "Endfork") == 0) {
+        s_endforkLine();
+    } else {
+        s_sectionPinLine(szLine);
+    }
+}
+
+void s_dataLine(char *szLine)
+{
+    if (eCurrentKeyword == KW_PIN_NUMBERS) {
+        if (geFileVersion >= 3 && gbPin_SectionsFound)
+            s_addPin_Number_Ver3(szLine);
+        else
+            s_plainPinLine(szLine);
+        return;
+    }
+    MTX **ppMtx = eCurrentKeyword == KW_ROW ? s_matrixField(eCurrentMatrix) : nullptr;
+    if (!ppMtx) {
+        ERRLOG_LineErrorNew(3404);
+        return;
+    }
+    if (*ppMtx)
+        MTX_AddRowData(*ppMtx, szLine);
+}
+
+/* ---- record end ---------------------------------------------------------- */
+
+void s_checkTexts(const PKGMDL *p)
+{
+    if (p->szName[0] == '\0')
+        ERRLOG_ErrorNew(3417);
+    if (p->szManufacturer[0] == '\0')
+        ERRLOG_ErrorNew(3467, "Manufacturer", p->szName);
+    if (p->szOEM[0] == '\0')
+        ERRLOG_ErrorNew(3418, p->szName);
+    if (p->szDescription[0] == '\0')
+        ERRLOG_ErrorNew(3419, p->szName);
+}
+
+void s_checkPins(const PKGMDL *p)
+{
+    if (p->uiNumber_of_Pins == 0) {
+        ERRLOG_ErrorNew(3431, p->szName);
+        if (!gbPin_NumbersFound)
+            ERRLOG_ErrorNew(3452, p->szName);
+        return;
+    }
+    if (!gbPin_NumbersFound) {
+        ERRLOG_ErrorNew(3452, p->szName);
+        return;
+    }
+    const unsigned int uiNames = s_countNames(p);
+    if (uiNames == 0)
+        ERRLOG_ErrorNew(3453, p->szName);
+    else if (uiNames != p->uiNumber_of_Pins)
+        ERRLOG_ErrorNew(3454, p->uiNumber_of_Pins, uiNames, p->szName);
+}
+
+void s_checkSections(const PKGMDL *p)
+{
+    if (!gbPin_SectionsFound) {
+        if (!gbModel_DataFound)
+            ERRLOG_ErrorNew(3455, p->szName);
+        return;
+    }
+    if (p->ppPin_Sections && p->uiNumber_of_Pins != 0) {
+        if (!top.empty()) {
+            ERRLOG_ErrorNew(3450);
+            top.clear();
+        }
+        const unsigned int uiNames = s_countNames(p);
+        for (unsigned int i = 0; i < uiNames; ++i) {
+            const unsigned int uiCount = s_countSections(p->ppPin_Sections[i]);
+            if (uiCount > p->uiNumber_of_Sections)
+                ERRLOG_ErrorNew(3451, p->ppszPin_Numbers[i], static_cast<int>(uiCount),
+                                static_cast<int>(p->uiNumber_of_Sections));
+        }
+    }
+    if (gbModel_DataFound)
+        ERRLOG_ErrorNew(3456, p->szName);
+}
+
+/* A matrix with sections is an error; without sections it is tested, and
+ * the inductance and capacitance matrices are required. */
+void s_checkMatrix(MTX *pMtx, const char *szLabel, int codeWithSections, int codeMissing,
+                   const char *szName)
+{
+    if (pMtx) {
+        if (gbPin_SectionsFound)
+            ERRLOG_ErrorNew(codeWithSections, szName);
+        else
+            MTX_Test(szLabel, pMtx);
+    } else if (!gbPin_SectionsFound && codeMissing) {
+        ERRLOG_ErrorNew(codeMissing, szName);
+    }
+}
+
+void s_completeRecord(PKGMDL *p)
+{
+    MTX_Fini();
+    s_checkTexts(p);
+    s_checkPins(p);
+    s_checkSections(p);
+    s_checkMatrix(p->pResistance_Matrix, "Resistance", 3411, 0, p->szName);
+    s_checkMatrix(p->pInductance_Matrix, "Inductance", 3412, 3413, p->szName);
+    s_checkMatrix(p->pCapacitance_Matrix, "Capacitance", 3414, 3415, p->szName);
+    if (gbEnd_Model_DataFound && gbPin_SectionsFound)
+        ERRLOG_ErrorNew(3458, p->szName);
+    else if (!gbEnd_Model_DataFound && !gbPin_SectionsFound)
+        ERRLOG_ErrorNew(3457, p->szName);
+    if (!gbEnd_Package_ModelFound)
+        ERRLOG_ErrorNew(3459);
+}
+
+void s_freeRecord(PKGMDL *p)
+{
+    const unsigned int uiNames = s_countNames(p);
+    for (unsigned int i = 0; i < uiNames; ++i) {
+        CMN_free(p->ppszPin_Numbers[i]);
+        if (p->ppPin_Sections)
+            s_freeElements(p->ppPin_Sections[i]);
+    }
+    if (p->ppszPin_Numbers)
+        CMN_free(p->ppszPin_Numbers);
+    if (p->ppPin_Sections)
+        CMN_free(p->ppPin_Sections);
+    MTX_Free(p->pResistance_Matrix);
+    MTX_Free(p->pCapacitance_Matrix);
+    MTX_Free(p->pInductance_Matrix);
+    CMN_free(p);
+}
+
+/* ---- package-file search -------------------------------------------------- */
+
+/* One package file of the component file's directory, scanned once per
+ * check: the texts after its [Define Package Model] keywords, and whether
+ * this check has read it into the tree. */
+struct PackageFile {
+    std::string name;
+    std::vector<std::string> models;
+    bool bRead = false;
+};
+
+/* The package files of one directory, listed and scanned at the first
+ * search of a check; later searches of the same check use them as they
+ * are, so no file is scanned or read twice. */
+struct PackageDirectory {
+    bool bListed = false;
+    std::string dir;
+    std::vector<PackageFile> files;
+};
+PackageDirectory gPkgDir;
+
+bool s_isDefinePackageModelLine(const char *p)
+{
+    static const char *const aszForms[] = {"[DEFINE PACKAGE MODEL]", "[DEFINE PACKAGE_MODEL]",
+                                           "[DEFINE_PACKAGE MODEL]", "[DEFINE_PACKAGE_MODEL]"};
+    if (*p != '[')
+        return false;
+    for (const char *szForm : aszForms)
+        if (CMN_StrSameICn(p, szForm, 22))
+            return true;
+    return false;
+}
+
+/* The [Define Package Model] texts of one package file, lines read with
+ * room for 120 characters. Illegal characters are the file's own read's to
+ * report, with their true line numbers, so the scan keeps quiet. */
+void s_scanPackageFile(PackageFile &file)
+{
+    FILE *fp = nullptr;
+    char szBaseName[CMN_PATH_SIZE];
+    if (!CMN_OpenFile(file.name.c_str(), CMN_FILE_PKG, &fp, szBaseName))
+        return;
+    const int bSavedAnyCharacter = gbAllowAnyCharacter;
+    gbAllowAnyCharacter = 1;
+    char szLine[121];
+    while (CMN_GetLine(szLine, sizeof szLine, fp)) {
+        char *p = szLine;
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        if (!s_isDefinePackageModelLine(p))
+            continue;
+        char *szText = strchr(p, ']') + 1;
+        while (*szText == ' ' || *szText == '\t')
+            ++szText;
+        szText[strcspn(szText, "\n")] = '\0';
+        file.models.emplace_back(szText);
+    }
+    gbAllowAnyCharacter = bSavedAnyCharacter;
+    fclose(fp);
+}
+
+void s_listPackageFiles(const char *szDir)
+{
+    gPkgDir = PackageDirectory();
+    gPkgDir.bListed = true;
+    gPkgDir.dir = szDir;
+    for (std::string &name : PKGLIST_PackageFiles(szDir)) {
+        gPkgDir.files.emplace_back();
+        gPkgDir.files.back().name = std::move(name);
+        s_scanPackageFile(gPkgDir.files.back());
+    }
+}
+
+bool s_definesModelBeginningWith(const PackageFile &file, const char *szModel)
+{
+    const size_t n = strlen(szModel);
+    for (const std::string &text : file.models)
+        if (text.compare(0, n, szModel) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+/* ---- the driver's protocol ------------------------------------------------- */
+
+void PKGMDL_Init(void)
+{
+    IBIS *pIbis = nullptr;
+    if (!IBIS_GetIBIS(&pIbis)) {
+        ERRLOG_LineBugNew(3400, CMN_SourceName(__FILE__), __LINE__);
+        return;
+    }
+    PKGMDL *p = nullptr;
+    if (!CMN_malloc(&p, sizeof *p)) {
+        ERRLOG_LineErrorNew(3416);
+        return;
+    }
+    IBIS_AddPkgMdl(pIbis, p);
+    gpPkgMdl = p;
+    s_clearReadingState();
+}
+
+void PKGMDL_ReceiveLine(int eKind, int eCode, char *szLine)
+{
+    CMN_ASSERT(szLine != nullptr);
+    if (!gpPkgMdl) {
+        if (eKind == LINE_KEYWORD)
+            ERRLOG_LineErrorNew(3401);
+        else
+            ERRLOG_LineErrorNew(3402);
+        return;
+    }
+    if (eKind != LINE_KEYWORD && eKind != LINE_DATA) {
+        ERRLOG_LineBugNew(3405, CMN_SourceName(__FILE__), __LINE__);
+        return;
+    }
+    if (eCode < KW_DEFINE_PACKAGE_MODEL || eCode > KW_NUMBER_OF_SECTIONS) {
+        ERRLOG_LineBugNew(3403, CMN_SourceName(__FILE__), __LINE__);
+        return;
+    }
+    if (eKind == LINE_KEYWORD)
+        s_keywordLine(eCode, szLine);
+    else
+        s_dataLine(szLine);
+}
+
+void PKGMDL_Fini(int eNewCode)
+{
+    if ((eNewCode >= KW_PKG_MANUFACTURER && eNewCode <= KW_ROW) ||
+        eNewCode == KW_NUMBER_OF_SECTIONS)
+        return;
+    if (eNewCode == KW_END_MODEL_DATA || eNewCode == KW_END_PACKAGE_MODEL) {
+        MTX_Fini();
+        return;
+    }
+    if (!gpPkgMdl)
+        return;
+    s_completeRecord(gpPkgMdl);
+    gpPkgMdl = nullptr;
+    s_clearReadingState();
+}
+
+void PKGMDL_ResetState(void)
+{
+    gpPkgMdl = nullptr;
+    eCurrentKeyword = KW_NOT_KEY;
+    ui = 0;
+    s_clearReadingState();
+    MTX_ResetState();
+    gPkgDir = PackageDirectory();
+}
+
+/* ---- list ---------------------------------------------------------------- */
+
+void PKGMDL_AddLink(PKGMDL *pPkgMdl, PKGMDL *pNext)
+{
+    CMN_ASSERT(pPkgMdl != nullptr);
+    pPkgMdl->pNext = pNext;
+}
+
+int PKGMDL_GetLastLink(PKGMDL **ppPkgMdl)
+{
+    CMN_ASSERT(ppPkgMdl != nullptr);
+    if (!*ppPkgMdl)
+        return 0;
+    while ((*ppPkgMdl)->pNext)
+        *ppPkgMdl = (*ppPkgMdl)->pNext;
+    return 1;
+}
+
+int PKGMDL_FreeList(PKGMDL *pHead)
+{
+    while (pHead) {
+        PKGMDL *pNext = pHead->pNext;
+        if (pHead == gpPkgMdl) {
+            gpPkgMdl = nullptr;
+            s_clearReadingState();
+        }
+        s_freeRecord(pHead);
+        pHead = pNext;
+    }
+    return 1;
+}
+
+void PKGMDL_TestList(PKGMDL *pPkgMdls)
+{
+    for (PKGMDL *p = pPkgMdls; p; p = p->pNext)
+        for (PKGMDL *q = p->pNext; q; q = q->pNext)
+            if (strcmp(p->szName, q->szName) == 0)
+                ERRLOG_ErrorNew(3410, p->szName);
+}
+
+/* ---- lookups ------------------------------------------------------------- */
+
+int PKGMDL_FindPackageModel(PKGMDL *pList, const char *szName, PKGMDL **ppFound)
+{
+    CMN_ASSERT(szName != nullptr);
+    for (PKGMDL *p = pList; p; p = p->pNext) {
+        if (strcmp(p->szName, szName) == 0) {
+            if (ppFound)
+                *ppFound = p;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int PKGMDL_GetPinIndex(const char *szPin, unsigned int *puiIndex)
+{
+    CMN_ASSERT(szPin != nullptr && puiIndex != nullptr);
+    *puiIndex = 0;
+    if (!gpPkgMdl || !gpPkgMdl->ppszPin_Numbers || gpPkgMdl->uiNumber_of_Pins == 0)
+        return 0;
+    const auto it = gPinIndex.find(szPin);
+    if (it == gPinIndex.end())
+        return 0;
+    *puiIndex = it->second;
+    return 1;
+}
+
+int PKGMDL_GetPin_Number(PKGMDL *pList, const char *szModel, int bFirst, char **pszPin)
+{
+    CMN_ASSERT(szModel != nullptr && pszPin != nullptr);
+    PKGMDL *p = nullptr;
+    if (!PKGMDL_FindPackageModel(pList, szModel, &p))
+        return 0;
+    if (bFirst == 1)
+        ui = 0;
+    else
+        ++ui;
+    if (ui >= p->uiNumber_of_Pins || !p->ppszPin_Numbers || !p->ppszPin_Numbers[ui])
+        return 0;
+    *pszPin = p->ppszPin_Numbers[ui];
+    return 1;
+}
+
+int PKGMDL_FindPkgFile(const char *szModel)
+{
+    CMN_ASSERT(szModel != nullptr);
+    char szDir[CMN_PATH_SIZE];
+    CMN_GetIbsPath(szDir);
+    if (!gPkgDir.bListed || gPkgDir.dir != szDir)
+        s_listPackageFiles(szDir);
+    /* Index loop: a nested read may not change the listing, but it must
+     * not leave an iterator behind either. */
+    for (size_t i = 0; i < gPkgDir.files.size(); ++i) {
+        if (gPkgDir.files[i].bRead || !s_definesModelBeginningWith(gPkgDir.files[i], szModel))
+            continue;
+        gPkgDir.files[i].bRead = true;
+        const std::string name = gPkgDir.files[i].name;
+        PARSE(name.c_str(), FILE_PKG);
+    }
+    IBIS *pIbis = nullptr;
+    PKGMDL *pPkgMdls = nullptr;
+    return IBIS_GetIBIS(&pIbis) && IBIS_GetPkgMdls(pIbis, &pPkgMdls) &&
+           PKGMDL_FindPackageModel(pPkgMdls, szModel, nullptr);
+}

@@ -1,0 +1,169 @@
+/*
+ * pkgmdl.h - package models: [Define Package Model] records of component and
+ * package files, their pin lists (plain, or R/L/C sections per pin with
+ * Fork/Endfork branches), their resistance, inductance and capacitance
+ * matrices, and the search that reads a component's package model from the
+ * package files of the component file's directory.
+ *
+ * Modules: pkgmdl (the record, its completion checks, lookups and the
+ * package-file search), mtx (a matrix and its storage form), row (the rows
+ * of a matrix and their values), sect (one R/L/C section, shared with the
+ * board paths of ebdmdl.h). The driver's protocol operations of the package
+ * model are declared in ibis_modules.h.
+ */
+#ifndef QV_PKGMDL_H
+#define QV_PKGMDL_H
+
+#include "ibis_modules.h"
+
+/* ---- R/L/C sections (sect) ---------------------------------------------- */
+
+/* One Len/L/R/C section closed by a slash. A value pointer is null when the
+ * sub-parameter was not given; a given one points into adValues, so a
+ * section is one allocation. Len = 0 is a lumped section. */
+typedef struct SECT {
+    double *pdLen;
+    double *pdL;
+    double *pdR;
+    double *pdC;
+    double adValues[4]; /* storage behind the pointers above */
+} SECT;
+
+/* Reads one section from szText. *ppSect is null at first; result 1: a
+ * section was read (*ppSect set) or none is left (*ppSect null, stop);
+ * result 0: the text ended inside a section (error 3013). *ppNext receives
+ * where the next call starts. */
+int SECT_ParseSection(char *szText, SECT **ppSect, char **ppNext);
+/* Releases a section; null does nothing. */
+void SECT_Free(SECT *pSect);
+
+/* ---- matrix rows (row) ---------------------------------------------------- */
+
+#define ROW_PIN_NUMBER_MAX 5
+
+/* One [Row] of a matrix. Slot i of a full or banded row holds column k + i
+ * (k the row's position, circle-back rows wrap past the last column); slot
+ * j - 1 of a sparse row holds column j. A slot is empty until its flag in
+ * pbFilled is set; values and flags are one allocation per row. */
+typedef struct ROW {
+    struct ROW *pNext;
+    char szPin_Number[ROW_PIN_NUMBER_MAX + 1];
+    unsigned int bSelfCoupled;  /* the row holds its diagonal entry */
+    unsigned int uiColumnCount; /* number of slots */
+    double *pdColumns;          /* uiColumnCount values */
+    unsigned char *pbFilled;    /* uiColumnCount flags: slot holds a value */
+    unsigned int uiFilled;      /* slots holding a value */
+} ROW;
+
+/* Appends a row of uiWidth (>= 1) empty slots named szPin to *ppRows; the
+ * row added, or null when none was. */
+ROW *ROW_AddRow(ROW **ppRows, unsigned int uiWidth, const char *szPin);
+/* Values of one data line into the last row of a matrix, pLastRow, which
+ * stands at position uiRowPos (from 1) of its list. The matrix keeps its
+ * last row, so a data line never walks the list. The text is split in
+ * place and restored. */
+void ROW_AddFullRowData(ROW *pLastRow, char *szText);
+void ROW_AddBandedRowData(ROW *pLastRow, unsigned int uiRowPos, char *szText);
+void ROW_AddSparseRowData(ROW *pLastRow, unsigned int uiRowPos, char *szText);
+/* Widens every row of the list to uiWidth slots: 1, or 0 after a message. */
+int ROW_ResizeColumns(ROW *pRows, unsigned int uiWidth);
+/* Column and self-coupling check at a matrix's end: mode 1 every slot
+ * filled (full and banded), mode 0 at least one value (sparse). */
+void ROW_CheckColumns(ROW *pRows, int iMode);
+void ROW_FreeList(ROW *pRows);
+/* Ends the row being created (nothing to change: rows are complete when
+ * added). */
+void ROW_Fini(void);
+
+/* ---- matrices (mtx) ------------------------------------------------------- */
+
+enum {
+    MTX_TYPE_NONE = 0,
+    MTX_TYPE_BANDED = 1,
+    MTX_TYPE_BANDED_WRAP = 2, /* banded circle-back */
+    MTX_TYPE_SPARSE = 3,
+    MTX_TYPE_FULL = 4
+};
+
+typedef struct MTX {
+    int eMatrixType;
+    unsigned int uiRowCount; /* n: the model's pin count when the matrix began */
+    unsigned int bBandwidthFound;
+    unsigned int uiBandwidth;
+    ROW *pRows;
+    ROW *pLastRow;           /* last row of pRows, where row data goes */
+    unsigned int uiRows;     /* rows in pRows */
+} MTX;
+
+/* Finishes the matrix being filled, creates one in *ppMtx from the type
+ * text and makes it the matrix being filled. */
+void MTX_New(MTX **ppMtx, const char *szType, unsigned int uiRowCount);
+void MTX_SetBandwidth(MTX *pMtx, const char *szText);
+void MTX_AddRow(MTX *pMtx, const char *szPin);
+void MTX_AddRowData(MTX *pMtx, char *szText);
+/* Ends the matrix being filled (row count and column checks). */
+void MTX_Fini(void);
+/* Record-end check: a banded matrix without [Bandwidth]. */
+void MTX_Test(const char *szLabel, MTX *pMtx);
+void MTX_Free(MTX *pMtx);
+/* Queries on the matrix being filled, for the row module. */
+int MTX_GetBandwidth(unsigned int *puiBandwidth);
+int MTX_GetRowCount(unsigned int *puiRowCount);
+int MTX_IsBandedTypeWrap(void);
+int MTX_SetBandedTypeToWrap(unsigned int uiNewWidth);
+/* Forgets the matrix being filled (its tree is being released). */
+void MTX_ResetState(void);
+
+/* ---- package models (pkgmdl) ---------------------------------------------- */
+
+#define PKGMDL_NAME_MAX 40
+#define PKGMDL_MANUFACTURER_MAX 40
+#define PKGMDL_OEM_MAX 40
+#define PKGMDL_DESCRIPTION_MAX 60
+#define PKGMDL_PIN_NUMBER_MAX 5
+
+enum { PKGELEM_FORK = 0, PKGELEM_SECTION = 1 };
+
+/* One element of a pin's section list: a section, or a fork whose pData is
+ * the first element of its branch (null while the branch is empty). The
+ * element after Endfork continues the chain that holds the fork. */
+typedef struct PKGELEM {
+    struct PKGELEM *pNext;
+    int eElemType;
+    void *pData;
+} PKGELEM;
+
+typedef struct PKGMDL {
+    struct PKGMDL *pNext;
+    char szName[PKGMDL_NAME_MAX + 1];
+    char szManufacturer[PKGMDL_MANUFACTURER_MAX + 1];
+    char szOEM[PKGMDL_OEM_MAX + 1];
+    char szDescription[PKGMDL_DESCRIPTION_MAX + 1];
+    unsigned int uiNumber_of_Pins;
+    unsigned int uiNumber_of_Sections;
+    char **ppszPin_Numbers;    /* uiNumber_of_Pins names; null: not filled */
+    PKGELEM **ppPin_Sections;  /* section list per pin (sectioned form only) */
+    MTX *pResistance_Matrix;
+    MTX *pInductance_Matrix;
+    MTX *pCapacitance_Matrix;
+} PKGMDL;
+
+/* 0 for an empty list, else 1 and in *ppPkgMdl the list's last record. */
+int PKGMDL_GetLastLink(PKGMDL **ppPkgMdl);
+/* 1 and in *ppFound (when not null) the first record from pList on whose
+ * name equals szName exactly; else 0. */
+int PKGMDL_FindPackageModel(PKGMDL *pList, const char *szName, PKGMDL **ppFound);
+/* 1-based position of szPin among the pin names of the record being read;
+ * 0 (and *puiIndex 0) when it is not there. */
+int PKGMDL_GetPinIndex(const char *szPin, unsigned int *puiIndex);
+/* Iterates the pin names of the model named szModel: bFirst 1 starts over,
+ * any other value moves on; 1 and the name in *pszPin, or 0 at the end. */
+int PKGMDL_GetPin_Number(PKGMDL *pList, const char *szModel, int bFirst,
+                         char **pszPin);
+/* Reads into the current root every package file of the component file's
+ * directory that defines a model whose name begins with szModel and that
+ * this check has not read yet. 1 when the root then holds a package model
+ * of exactly that name, else 0. */
+int PKGMDL_FindPkgFile(const char *szModel);
+
+#endif /* QV_PKGMDL_H */

@@ -1,0 +1,308 @@
+/*
+ * row.cpp - the rows of a package matrix: a row per [Row] keyword, named by
+ * a pin, checked against the order of the model's [Pin Numbers], and the
+ * values of its data lines in the form of its matrix (full, banded, banded
+ * circle-back, sparse).
+ */
+#include "pkgmdl.h"
+
+#include <stdint.h>
+#include <string.h>
+
+#include "cmn.h"
+#include "errlog.h"
+
+namespace {
+
+/* One word of a data line, terminated in place; the character it replaced
+ * is put back by restore(), so the caller's line stays as it was. */
+class Word {
+public:
+    explicit Word(char *p) : m_p(p) {}
+    /* Moves to the next word: 0 when the line has none left. */
+    char *next()
+    {
+        restore();
+        while (*m_p == ' ' || *m_p == '\t')
+            ++m_p;
+        if (*m_p == '\0')
+            return nullptr;
+        char *szWord = m_p;
+        while (*m_p != '\0' && *m_p != ' ' && *m_p != '\t')
+            ++m_p;
+        m_cSaved = *m_p;
+        m_pEnd = m_p;
+        *m_p = '\0';
+        return szWord;
+    }
+    void restore()
+    {
+        if (m_pEnd) {
+            *m_pEnd = m_cSaved;
+            m_pEnd = nullptr;
+        }
+    }
+    ~Word() { restore(); }
+
+private:
+    char *m_p;
+    char *m_pEnd = nullptr;
+    char m_cSaved = '\0';
+};
+
+/* Slots of a row: the values and their filled flags in one block. A width
+ * whose byte size does not fit the address space is refused. */
+int s_allocSlots(ROW *pRow, unsigned int uiWidth)
+{
+    const size_t slot = sizeof(double) + 1;
+    if (static_cast<uint64_t>(uiWidth) > SIZE_MAX / slot)
+        return 0;
+    void *pBlock = nullptr;
+    if (!CMN_malloc(&pBlock, uiWidth * slot))
+        return 0;
+    pRow->pdColumns = static_cast<double *>(pBlock);
+    pRow->pbFilled = reinterpret_cast<unsigned char *>(pRow->pdColumns + uiWidth);
+    pRow->uiColumnCount = uiWidth;
+    return 1;
+}
+
+void s_freeRow(ROW *pRow)
+{
+    if (pRow->pdColumns)
+        CMN_free(pRow->pdColumns);
+    CMN_free(pRow);
+}
+
+/* Reads one value word: 1 with the value, 0 after error 3103; a number
+ * followed by suspicious text warns 3104 and is used. */
+int s_readValue(const char *szWord, double *pdValue)
+{
+    const int r = CMN_Get_Value(szWord, pdValue);
+    if (r == 0) {
+        ERRLOG_LineErrorNew(3103);
+        return 0;
+    }
+    if (r == 2)
+        ERRLOG_LineWarnNew(3104);
+    return 1;
+}
+
+void s_store(ROW *pRow, unsigned int uiSlot, double dValue)
+{
+    pRow->pdColumns[uiSlot] = dValue;
+    if (!pRow->pbFilled[uiSlot]) {
+        pRow->pbFilled[uiSlot] = 1;
+        ++pRow->uiFilled;
+    }
+}
+
+/* Full and banded rows fill their slots in order, so the first empty slot
+ * is the count of filled ones (circle-back widening adds empty slots at the
+ * end only). */
+unsigned int s_firstEmpty(const ROW *pRow)
+{
+    return pRow->uiFilled;
+}
+
+/* Banded row full: decides whether the extra value shows a circle-back
+ * matrix (the row is one of the shortened end rows) and widens the rows;
+ * 1 when the value may go into the slot after the row's old last one. */
+int s_wrapForExtraValue(ROW *pRow, unsigned int uiRowPos)
+{
+    unsigned int uiBandwidth = 0;
+    if (!MTX_GetBandwidth(&uiBandwidth))
+        return 0;
+    const uint64_t ullFull = static_cast<uint64_t>(uiBandwidth) + 1;
+    if (pRow->uiColumnCount == ullFull) {
+        ERRLOG_LineErrorNew(3107, static_cast<unsigned int>(ullFull));
+        return 0;
+    }
+    unsigned int uiRowCount = 0;
+    if (!MTX_GetRowCount(&uiRowCount))
+        return 0;
+    if (static_cast<uint64_t>(pRow->uiColumnCount) + uiRowPos <= uiRowCount ||
+        MTX_IsBandedTypeWrap() == 1) {
+        ERRLOG_LineErrorNew(3107, pRow->uiColumnCount);
+        return 0;
+    }
+    if (pRow->uiColumnCount > ullFull) {
+        ERRLOG_LineBugNew(3108, CMN_SourceName(__FILE__), __LINE__,
+                          static_cast<unsigned int>(ullFull), pRow->uiColumnCount);
+        return 0;
+    }
+    return MTX_SetBandedTypeToWrap(static_cast<unsigned int>(ullFull));
+}
+
+/* Values of a full or banded row; bBanded lets a value beyond the row's
+ * width turn the matrix circle-back. */
+void s_addOrderedRowData(ROW *pRow, unsigned int uiRowPos, char *szText, bool bBanded)
+{
+    Word words(szText);
+    for (char *szWord = words.next(); szWord; szWord = words.next()) {
+        double dValue = 0;
+        if (!s_readValue(szWord, &dValue))
+            return;
+        unsigned int uiSlot = s_firstEmpty(pRow);
+        if (uiSlot >= pRow->uiColumnCount) {
+            if (!bBanded) {
+                ERRLOG_LineErrorNew(3105);
+                return;
+            }
+            const unsigned int uiOldWidth = pRow->uiColumnCount;
+            if (!s_wrapForExtraValue(pRow, uiRowPos) || uiOldWidth >= pRow->uiColumnCount)
+                return;
+            uiSlot = uiOldWidth;
+        }
+        s_store(pRow, uiSlot, dValue);
+        pRow->bSelfCoupled = 1;
+    }
+}
+
+} // namespace
+
+ROW *ROW_AddRow(ROW **ppRows, unsigned int uiWidth, const char *szPin)
+{
+    CMN_ASSERT(ppRows != nullptr && szPin != nullptr && uiWidth >= 1);
+    ROW *pRow = nullptr;
+    if (!CMN_malloc(&pRow, sizeof *pRow)) {
+        ERRLOG_LineErrorNew(3119);
+        return nullptr;
+    }
+    if (*szPin == '\0')
+        ERRLOG_LineErrorNew(3120);
+    else if (strlen(szPin) > ROW_PIN_NUMBER_MAX)
+        ERRLOG_LineErrorNew(3121);
+    CMN_strncpy(pRow->szPin_Number, szPin, ROW_PIN_NUMBER_MAX);
+    CMN_ReservedWordErr(pRow->szPin_Number);
+    if (!s_allocSlots(pRow, uiWidth)) {
+        ERRLOG_LineErrorNew(3123);
+        CMN_free(pRow);
+        return nullptr;
+    }
+    unsigned int uiIndex = 0;
+    const int bKnown = PKGMDL_GetPinIndex(pRow->szPin_Number, &uiIndex);
+    if (!bKnown)
+        ERRLOG_LineErrorNew(3100, pRow->szPin_Number);
+    unsigned int uiPos = 1;
+    ROW **ppEnd = ppRows;
+    for (; *ppEnd; ppEnd = &(*ppEnd)->pNext, ++uiPos)
+        if (strcmp((*ppEnd)->szPin_Number, pRow->szPin_Number) == 0)
+            ERRLOG_LineErrorNew(3101, pRow->szPin_Number);
+    *ppEnd = pRow;
+    if (bKnown && uiPos != uiIndex)
+        ERRLOG_LineErrorNew(3102, pRow->szPin_Number, uiIndex, uiPos);
+    return pRow;
+}
+
+void ROW_AddFullRowData(ROW *pLastRow, char *szText)
+{
+    CMN_ASSERT(pLastRow != nullptr && szText != nullptr);
+    s_addOrderedRowData(pLastRow, 0, szText, false);
+}
+
+void ROW_AddBandedRowData(ROW *pLastRow, unsigned int uiRowPos, char *szText)
+{
+    CMN_ASSERT(pLastRow != nullptr && szText != nullptr);
+    s_addOrderedRowData(pLastRow, uiRowPos, szText, true);
+}
+
+void ROW_AddSparseRowData(ROW *pLastRow, unsigned int uiRowPos, char *szText)
+{
+    CMN_ASSERT(pLastRow != nullptr && szText != nullptr);
+    Word words(szText);
+    const char *szColumn = words.next();
+    if (!szColumn) {
+        ERRLOG_LineErrorNew(3110);
+        return;
+    }
+    if (strcmp(szColumn, pLastRow->szPin_Number) == 0)
+        pLastRow->bSelfCoupled = 1;
+    unsigned int uiColumn = 0;
+    if (!PKGMDL_GetPinIndex(szColumn, &uiColumn)) {
+        ERRLOG_LineErrorNew(3100, szColumn);
+        return;
+    }
+    if (uiColumn < uiRowPos) {
+        ERRLOG_LineErrorNew(3111);
+        return;
+    }
+    if (uiColumn > pLastRow->uiColumnCount) {
+        ERRLOG_LineBugNew(3112, CMN_SourceName(__FILE__), __LINE__);
+        return;
+    }
+    if (pLastRow->pbFilled[uiColumn - 1]) {
+        ERRLOG_LineErrorNew(3113, uiColumn);
+        return;
+    }
+    const char *szValue = words.next();
+    if (!szValue) {
+        ERRLOG_LineErrorNew(3114);
+        return;
+    }
+    double dValue = 0;
+    if (!s_readValue(szValue, &dValue))
+        return;
+    s_store(pLastRow, uiColumn - 1, dValue);
+    if (const char *szExtra = words.next())
+        ERRLOG_LineErrorNew(3115, szExtra);
+}
+
+int ROW_ResizeColumns(ROW *pRows, unsigned int uiWidth)
+{
+    for (ROW *pRow = pRows; pRow; pRow = pRow->pNext) {
+        if (pRow->uiColumnCount == uiWidth)
+            continue;
+        if (pRow->uiColumnCount > uiWidth) {
+            ERRLOG_LineBugNew(3109, CMN_SourceName(__FILE__), __LINE__);
+            return 0;
+        }
+        ROW wider = *pRow;
+        if (!s_allocSlots(&wider, uiWidth)) {
+            ERRLOG_LineErrorNew(3106);
+            return 0;
+        }
+        memcpy(wider.pdColumns, pRow->pdColumns, pRow->uiColumnCount * sizeof(double));
+        memcpy(wider.pbFilled, pRow->pbFilled, pRow->uiColumnCount);
+        CMN_free(pRow->pdColumns);
+        pRow->pdColumns = wider.pdColumns;
+        pRow->pbFilled = wider.pbFilled;
+        pRow->uiColumnCount = uiWidth;
+    }
+    return 1;
+}
+
+void ROW_CheckColumns(ROW *pRows, int iMode)
+{
+    bool bNoColumnError = true;
+    for (ROW *pRow = pRows; pRow; pRow = pRow->pNext) {
+        if (iMode == 1 && pRow->uiColumnCount >= 1 && pRow->uiFilled < pRow->uiColumnCount) {
+            unsigned int uiBefore = 0;
+            while (pRow->pbFilled[uiBefore])
+                ++uiBefore;
+            /* "found 1 column." has no plural letter and still its stop. */
+            if (uiBefore == 1)
+                ERRLOG_LineErrorNew(ERRLOG_VARIANT(3116, 1), pRow->uiColumnCount,
+                                    pRow->szPin_Number, uiBefore);
+            else
+                ERRLOG_LineErrorNew(3116, pRow->uiColumnCount, pRow->szPin_Number, uiBefore,
+                                    's');
+            bNoColumnError = false;
+        } else if (iMode == 0 && pRow->uiFilled == 0) {
+            ERRLOG_LineErrorNew(3117, pRow->szPin_Number);
+            bNoColumnError = false;
+        } else if (bNoColumnError && !pRow->bSelfCoupled) {
+            ERRLOG_LineErrorNew(3118, pRow->szPin_Number);
+        }
+    }
+}
+
+void ROW_FreeList(ROW *pRows)
+{
+    while (pRows) {
+        ROW *pNext = pRows->pNext;
+        s_freeRow(pRows);
+        pRows = pNext;
+    }
+}
+
+void ROW_Fini(void) {}

@@ -1,0 +1,106 @@
+/*
+ * sect.cpp - one R/L/C section of a package pin or a board path:
+ * "Len=0.5 L=6.0n C=2.0p /". The callers read a line section by section,
+ * each call starting where the previous one ended.
+ */
+#include "pkgmdl.h"
+
+#include "cmn.h"
+#include "errlog.h"
+
+namespace {
+
+enum { VAL_LEN = 0, VAL_L = 1, VAL_R = 2, VAL_C = 3 };
+
+/* The values of the section being read: given flags and numbers. */
+struct Values {
+    bool abGiven[4] = {false, false, false, false};
+    double adValue[4] = {0, 0, 0, 0};
+
+    bool any() const { return abGiven[0] || abGiven[1] || abGiven[2] || abGiven[3]; }
+};
+
+/* Stores one sub-parameter with its checks: R, L and C belong after Len;
+ * each may come once (a repeat replaces the value); none may be negative. */
+void s_store(Values &v, int iWhich, double dValue, int codeBeforeLen, int codeDuplicate,
+             int codeNegative)
+{
+    if (iWhich != VAL_LEN && !v.abGiven[VAL_LEN])
+        ERRLOG_LineErrorNew(codeBeforeLen);
+    if (v.abGiven[iWhich])
+        ERRLOG_LineErrorNew(codeDuplicate);
+    if (dValue < 0)
+        ERRLOG_LineErrorNew(codeNegative);
+    v.abGiven[iWhich] = true;
+    v.adValue[iWhich] = dValue;
+}
+
+/* The section record of the values read (null after bug 3014). */
+SECT *s_makeSection(const Values &v)
+{
+    SECT *pSect = nullptr;
+    if (!CMN_malloc(&pSect, sizeof *pSect)) {
+        ERRLOG_BugNew(3014, CMN_SourceName(__FILE__), __LINE__);
+        return nullptr;
+    }
+    double **appdSlot[4] = {&pSect->pdLen, &pSect->pdL, &pSect->pdR, &pSect->pdC};
+    for (int i = 0; i < 4; ++i) {
+        if (!v.abGiven[i])
+            continue;
+        pSect->adValues[i] = v.adValue[i];
+        *appdSlot[i] = &pSect->adValues[i];
+    }
+    return pSect;
+}
+
+} // namespace
+
+int SECT_ParseSection(char *szText, SECT **ppSect, char **ppNext)
+{
+    CMN_ASSERT(szText != nullptr && ppSect != nullptr && ppNext != nullptr);
+    *ppSect = nullptr;
+    Values v;
+    char *p = szText;
+    for (;;) {
+        double dValue = 0;
+        char *pNext = p;
+        const int eTok = CMN_gettok(p, &dValue, &pNext);
+        p = pNext;
+        *ppNext = p;
+        switch (eTok) {
+        case CMN_TOK_LEN:
+            s_store(v, VAL_LEN, dValue, 0, 3000, 3001);
+            break;
+        case CMN_TOK_R:
+            s_store(v, VAL_R, dValue, 3002, 3003, 3004);
+            break;
+        case CMN_TOK_L:
+            s_store(v, VAL_L, dValue, 3005, 3006, 3007);
+            break;
+        case CMN_TOK_C:
+            s_store(v, VAL_C, dValue, 3008, 3009, 3010);
+            break;
+        case CMN_TOK_SLASH:
+            if (!v.any())
+                ERRLOG_LineErrorNew(3011);
+            else if (v.abGiven[VAL_LEN] && v.adValue[VAL_LEN] != 0 &&
+                     (!v.abGiven[VAL_L] || !v.abGiven[VAL_C]))
+                ERRLOG_LineErrorNew(3012);
+            *ppSect = s_makeSection(v);
+            return 1;
+        case CMN_TOK_END:
+            if (!v.any())
+                return 1;
+            ERRLOG_LineErrorNew(3013);
+            return 0;
+        default: /* a token error, already reported: read on */
+            break;
+        }
+    }
+}
+
+void SECT_Free(SECT *pSect)
+{
+    if (pSect)
+        CMN_free(pSect);
+}

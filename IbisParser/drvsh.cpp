@@ -1,14 +1,153 @@
 /*
  * drvsh.cpp - [Driver Schedule] blocks of a model and their TEST check.
+ *
+ * Each data line names a scheduled model and its delays (dly.cpp). Rows are
+ * kept newest first, so the TEST messages of one schedule come in the
+ * reverse order of its lines. The TEST check runs after the whole file is
+ * read, when every model that a row may name exists.
  */
-#include "mspec.h"
+#include <string.h>
 
-int DRVSH_New(char *, DRVSH **ppDrvsh)
+#include "cmn.h"
+#include "errlog.h"
+#include "mdl.h"
+#include "mspec.h"
+#include "parse.h"
+#include "record.h"
+
+namespace {
+
+/* Model names are 40 characters long from IBIS 4 on, 20 before. */
+unsigned int s_nameLimit()
 {
-    *ppDrvsh = nullptr;
-    return 0;
+    return geFileVersion <= 3 ? MDL_NAME_MAX_OLD : DRVSH_NAME_MAX;
 }
-void DRVSH_ReceiveLine(char *, DRVSH *, const char *) {}
-void DRVSH_Fini(DRVSH *, const char *) {}
-void DRVSH_Free(DRVSH *) {}
-void DRVSH_Test(MDL *) {}
+
+/* The row's model name from the line's first token, with its checks. */
+void s_setRowName(DRVSH_ROW *pRow, const char *szToken, const DRVSH *pDrvsh,
+                  const char *szModelName)
+{
+    const unsigned int uLimit = s_nameLimit();
+    if (strlen(szToken) > uLimit)
+        ERRLOG_LineErrorNew(4212, uLimit);
+    CMN_strncpy(pRow->szModel, szToken, uLimit);
+    if (strcmp(pRow->szModel, szModelName) == 0)
+        ERRLOG_LineErrorNew(4213, pRow->szModel);
+    else if (!CMN_ReservedWord(pRow->szModel))
+        ERRLOG_LineErrorNew(4214, pRow->szModel);
+    const char *szName = pRow->szModel;
+    if (REC_FindIf(pDrvsh->pRows,
+                   [szName](const DRVSH_ROW *p) { return strcmp(p->szModel, szName) == 0; }))
+        ERRLOG_LineErrorNew(4215, pRow->szModel);
+}
+
+/* The delay text: the line after its first token and the blanks after it. */
+const char *s_afterFirstToken(char *szLine)
+{
+    char *p = szLine;
+    CMN_EatWhitespace(&p);
+    CMN_EatNonWhitespace(&p);
+    CMN_EatWhitespace(&p);
+    return p;
+}
+
+/* Driver Schedule rows must name driving models. */
+int s_isOutputType(int eType)
+{
+    return eType != MDL_TYPE_INPUT && eType != MDL_TYPE_INPUT_ECL &&
+           eType != MDL_TYPE_TERMINATOR && eType != MDL_TYPE_SERIES &&
+           eType != MDL_TYPE_SERIES_SWITCH;
+}
+
+void s_testRow(const DRVSH_ROW *pRow, const MDL *pOwner, MDL *pMdls)
+{
+    MDL *pScheduled = MDL_FindModel(pRow->szModel, pMdls);
+    if (pScheduled == nullptr) {
+        ERRLOG_ErrorNew(4207, pRow->szModel, pOwner->szName);
+        return;
+    }
+    pScheduled->bReferenced = 1;
+    if (pScheduled->pDriver_Schedule != nullptr)
+        ERRLOG_ErrorNew(4208, pRow->szModel, pOwner->szName);
+    if (!s_isOutputType(pScheduled->eModel_type))
+        ERRLOG_ErrorNew(4209, pRow->szModel, pOwner->szName);
+}
+
+} // namespace
+
+int DRVSH_New(char *szLine, DRVSH **ppDrvsh)
+{
+    CMN_ASSERT(szLine != nullptr && ppDrvsh != nullptr);
+    REC_ReplaceRepeated(ppDrvsh, DRVSH_Free, 4200);
+    if (!CMN_malloc(ppDrvsh, sizeof **ppDrvsh)) {
+        const REC_SITE site = REC_HERE;
+        ERRLOG_BugNew(4201, site.szFile, site.iLine);
+        return 0;
+    }
+    char *pRest = szLine;
+    if (!CMN_EatKeyword(&pRest)) {
+        const REC_SITE site = REC_HERE;
+        ERRLOG_LineBugNew(4202, site.szFile, site.iLine);
+    }
+    REC_ExpectNoItems(pRest, "Driver Schedule", 4204, 4203, ERRLOG_BUG, REC_HERE);
+    return 1;
+}
+
+void DRVSH_ReceiveLine(char *szLine, DRVSH *pDrvsh, const char *szModelName)
+{
+    CMN_ASSERT(szLine != nullptr && szModelName != nullptr);
+    if (pDrvsh == nullptr)
+        return; /* the block could not be allocated (bug 4201) */
+    DRVSH_ROW *pRow = nullptr;
+    if (!CMN_malloc(&pRow, sizeof *pRow)) {
+        ERRLOG_LineErrorNew(4216);
+        return;
+    }
+    CMN_ARGS args;
+    memset(&args, 0, sizeof args);
+    if (!CMN_ArgParse(szLine, 1, &args)) {
+        ERRLOG_ErrorNew(4210);
+    } else {
+        if (args.iCount == 0) {
+            ERRLOG_LineErrorNew(4211);
+        } else {
+            s_setRowName(pRow, args.ppArgs[0], pDrvsh, szModelName);
+            DLY_ParseDly(s_afterFirstToken(szLine), pRow->szModel, &pRow->pDelays);
+        }
+        CMN_ArgFree(&args);
+    }
+    REC_Prepend(&pDrvsh->pRows, pRow);
+}
+
+void DRVSH_Fini(DRVSH *pDrvsh, const char *szModelName)
+{
+    CMN_ASSERT(szModelName != nullptr);
+    if (pDrvsh == nullptr)
+        return;
+    if (pDrvsh->pRows == nullptr)
+        ERRLOG_ErrorNew(4205, szModelName);
+    else if (pDrvsh->pRows->pNext == nullptr)
+        ERRLOG_WarnNew(4206, szModelName);
+}
+
+void DRVSH_Free(DRVSH *pDrvsh)
+{
+    if (pDrvsh == nullptr)
+        return;
+    REC_FreeList(pDrvsh->pRows, [](DRVSH_ROW *pRow) {
+        DLY_Free(pRow->pDelays);
+        CMN_free(pRow);
+    });
+    CMN_free(pDrvsh);
+}
+
+void DRVSH_Test(MDL *pMdls)
+{
+    for (MDL *pMdl = pMdls; pMdl != nullptr; pMdl = pMdl->pNext) {
+        if (pMdl->pDriver_Schedule == nullptr)
+            continue;
+        for (const DRVSH_ROW *pRow = pMdl->pDriver_Schedule->pRows; pRow != nullptr;
+             pRow = pRow->pNext)
+            s_testRow(pRow, pMdl, pMdls);
+    }
+}

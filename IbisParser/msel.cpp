@@ -1,15 +1,287 @@
 /*
- * msel.cpp - [Model Selector] records.
+ * msel.cpp - [Model Selector] records: a named set of models among which a
+ * simulator may choose for a pin.
+ *
+ * The keyword line names the selector, each data line a model and a free
+ * description. The block-end check wants at least two models; the TEST
+ * check wants every entry to name a model of the file, no model with the
+ * selector's own name, and no mix of differential and single-ended models.
+ * Which models are differential is known only after the receiver-threshold
+ * check has probed every model's pins, which is why IBIS_Test runs this
+ * check after the model checks.
  */
+#include <string.h>
+
+#include "cmn.h"
+#include "errlog.h"
+#include "ibis.h"
+#include "keywords.h"
+#include "mdl.h"
+#include "parse.h"
+#include "record.h"
 #include "submdl.h"
 
-void MSEL_Init(void) {}
-void MSEL_Fini(void) {}
-void MSEL_ReceiveLine(int, int, char *) {}
-void MSEL_AddLink(MSEL *pMsel, MSEL *pNext) { pMsel->pNext = pNext; }
-void MSEL_FreeList(MSEL *) {}
-void MSEL_TestList(MSEL *) {}
-void MSEL_ResetState(void) {}
-MSEL *MSEL_FindMsel(const char *, MSEL *) { return nullptr; }
-int MSEL_NameExists(const char *, MSEL *) { return 0; }
-int MSEL_GetLastLink(MSEL **) { return 0; }
+namespace {
+
+/* The selector being read; kept until the next [Model Selector] (or until
+ * its tree is released). */
+MSEL *gCurrentMsel = nullptr;
+/* Code of the last keyword line received. */
+int eCurrentKeyword = KW_NOT_KEY;
+
+enum { MSEL_DIFFERENTIAL = 0, MSEL_SINGLE_ENDED = 1, MSEL_UNDECIDED = 2 };
+
+/* Selector and model names are 40 characters long from IBIS 4 on, 20
+ * before. */
+unsigned int s_nameLimit()
+{
+    return geFileVersion <= 3 ? MDL_NAME_MAX_OLD : MSEL_NAME_MAX;
+}
+
+void s_keywordLine(int eCode, char *szLine)
+{
+    char *pRest = szLine;
+    CMN_EatKeyword(&pRest);
+    eCurrentKeyword = eCode;
+    if (eCode != KW_MODEL_SELECTOR) {
+        const REC_SITE site = REC_HERE;
+        ERRLOG_LineBugNew(4003, site.szFile, site.iLine);
+        return;
+    }
+    CMN_ARGS args;
+    memset(&args, 0, sizeof args);
+    if (!CMN_ArgParse(pRest, 1, &args)) {
+        ERRLOG_ErrorNew(4009);
+        return;
+    }
+    if (args.iCount == 0) {
+        ERRLOG_LineErrorNew(4010);
+        CMN_ArgFree(&args);
+        return;
+    }
+    if (args.iCount > 1)
+        ERRLOG_LineErrorNew(4011, args.iCount, "Model Selector", 1);
+    const unsigned int uLimit = s_nameLimit();
+    if (strlen(args.ppArgs[0]) > uLimit)
+        ERRLOG_LineErrorNew(4012, uLimit);
+    CMN_strncpy(gCurrentMsel->szName, args.ppArgs[0], uLimit);
+    CMN_ArgFree(&args);
+    if (!CMN_ReservedWord(gCurrentMsel->szName))
+        ERRLOG_LineErrorNew(4013, gCurrentMsel->szName);
+    if (MSEL_FindMsel(gCurrentMsel->szName, gCurrentMsel->pNext) != nullptr)
+        ERRLOG_LineErrorNew(4014, gCurrentMsel->szName);
+}
+
+/* The entry's description: the line after its first token and the blanks
+ * after it, cut to what the line length leaves beside the name. */
+void s_setDescription(MSEL_MODEL *pEntry, char *szLine)
+{
+    char *p = szLine;
+    CMN_EatWhitespace(&p);
+    CMN_EatNonWhitespace(&p);
+    CMN_EatWhitespace(&p);
+    const unsigned int uLimit = MSEL_LINE_MAX - static_cast<unsigned int>(strlen(pEntry->szModel));
+    if (strlen(p) > uLimit)
+        ERRLOG_LineErrorNew(4019, p, uLimit);
+    CMN_strncpy(pEntry->szDescription, p, uLimit);
+}
+
+/* Reports every earlier entry of the same model and appends the entry. */
+void s_appendEntry(MSEL_MODEL *pEntry)
+{
+    MSEL_MODEL *pLast = nullptr;
+    for (MSEL_MODEL *p = gCurrentMsel->pModels; p != nullptr; p = p->pNext) {
+        if (strcmp(p->szModel, pEntry->szModel) == 0)
+            ERRLOG_LineErrorNew(4025, pEntry->szModel);
+        pLast = p;
+    }
+    if (pLast == nullptr)
+        gCurrentMsel->pModels = pEntry;
+    else
+        pLast->pNext = pEntry;
+}
+
+void s_dataLine(char *szLine)
+{
+    CMN_ARGS args;
+    memset(&args, 0, sizeof args);
+    if (!CMN_ArgParse(szLine, 2, &args)) {
+        const REC_SITE site = REC_HERE;
+        ERRLOG_LineBugNew(4015, "Model Selector Sub-Parameter", site.szFile, site.iLine);
+        return;
+    }
+    if (args.iCount == 0) {
+        ERRLOG_LineErrorNew(4016);
+        CMN_ArgFree(&args);
+        return;
+    }
+    if (args.iCount == 1)
+        ERRLOG_LineErrorNew(4011, 1, "Model Selector", 2);
+    MSEL_MODEL *pEntry = nullptr;
+    if (!CMN_malloc(&pEntry, sizeof *pEntry)) {
+        ERRLOG_LineErrorNew(4008);
+        CMN_ArgFree(&args);
+        return;
+    }
+    const unsigned int uLimit = s_nameLimit();
+    if (strlen(args.ppArgs[0]) > uLimit)
+        ERRLOG_LineErrorNew(4017, uLimit);
+    CMN_strncpy(pEntry->szModel, args.ppArgs[0], uLimit);
+    CMN_ArgFree(&args);
+    if (CMN_StrSameIC(pEntry->szModel, "NA"))
+        ERRLOG_LineErrorNew(4018);
+    s_setDescription(pEntry, szLine);
+    s_appendEntry(pEntry);
+}
+
+/* The model an entry names, or null when the entry is not usable (no such
+ * model, a reserved word, no tree). */
+MDL *s_entryModel(const MSEL_MODEL *pEntry, const MSEL *pMsel)
+{
+    IBIS *pIbis = nullptr;
+    if (!IBIS_GetIBIS(&pIbis)) {
+        const REC_SITE site = REC_HERE;
+        ERRLOG_BugNew(4020, site.szFile, site.iLine);
+        return nullptr;
+    }
+    MDL *pMdls = nullptr;
+    const int bReserved = !CMN_ReservedWord(pEntry->szModel);
+    if (!IBIS_GetMdls(pIbis, &pMdls) || (!bReserved && !MDL_NameExists(pEntry->szModel, pMdls))) {
+        ERRLOG_ErrorNew(4024, pEntry->szModel, pMsel->szName);
+        return nullptr;
+    }
+    return bReserved ? nullptr : MDL_FindModel(pEntry->szModel, pMdls);
+}
+
+void s_testName(const MSEL *pMsel)
+{
+    IBIS *pIbis = nullptr;
+    MDL *pMdls = nullptr;
+    if (!IBIS_GetIBIS(&pIbis)) {
+        const REC_SITE site = REC_HERE;
+        ERRLOG_BugNew(4020, site.szFile, site.iLine);
+    } else if (IBIS_GetMdls(pIbis, &pMdls) && MDL_NameExists(pMsel->szName, pMdls)) {
+        ERRLOG_ErrorNew(4021, pMsel->szName);
+    }
+}
+
+/* The first entry decides whether the selector is differential; a later
+ * entry of the other kind is reported. An entry that names no model counts
+ * as single-ended. */
+void s_testEntries(MSEL *pMsel)
+{
+    int eKind = MSEL_UNDECIDED;
+    for (const MSEL_MODEL *pEntry = pMsel->pModels; pEntry != nullptr; pEntry = pEntry->pNext) {
+        const MDL *pModel = s_entryModel(pEntry, pMsel);
+        const int eEntryKind =
+            (pModel != nullptr && pModel->eDiffState == 0) ? MSEL_DIFFERENTIAL : MSEL_SINGLE_ENDED;
+        if (eKind == MSEL_UNDECIDED)
+            eKind = eEntryKind;
+        else if (eKind == MSEL_DIFFERENTIAL && eEntryKind == MSEL_SINGLE_ENDED)
+            ERRLOG_WarnNew(4023, pEntry->szModel, pMsel->szName);
+        else if (eKind == MSEL_SINGLE_ENDED && eEntryKind == MSEL_DIFFERENTIAL)
+            ERRLOG_WarnNew(4022, pEntry->szModel, pMsel->szName);
+    }
+    pMsel->eDiffState = eKind == MSEL_DIFFERENTIAL ? MSEL_DIFFERENTIAL : MSEL_SINGLE_ENDED;
+}
+
+void s_freeMsel(MSEL *pMsel)
+{
+    if (pMsel == gCurrentMsel)
+        gCurrentMsel = nullptr;
+    REC_FreeList(pMsel->pModels, [](MSEL_MODEL *p) { CMN_free(p); });
+    CMN_free(pMsel);
+}
+
+} // namespace
+
+void MSEL_Init(void)
+{
+    gCurrentMsel = nullptr;
+    IBIS *pIbis = nullptr;
+    if (!IBIS_GetIBIS(&pIbis)) {
+        const REC_SITE site = REC_HERE;
+        ERRLOG_LineBugNew(4000, site.szFile, site.iLine);
+        return;
+    }
+    MSEL *pMsel = nullptr;
+    if (!CMN_malloc(&pMsel, sizeof *pMsel)) {
+        ERRLOG_LineErrorNew(4007);
+        return;
+    }
+    pMsel->eDiffState = MSEL_UNDECIDED;
+    IBIS_AddMsel(pIbis, pMsel);
+    gCurrentMsel = pMsel;
+}
+
+void MSEL_ReceiveLine(int eKind, int eCode, char *szLine)
+{
+    CMN_ASSERT(szLine != nullptr);
+    if (eKind == LINE_KEYWORD) {
+        if (REC_RequireOpen(gCurrentMsel, eKind, 4001, 4002))
+            s_keywordLine(eCode, szLine);
+    } else if (eKind == LINE_DATA) {
+        if (gCurrentMsel == nullptr || eCurrentKeyword != KW_MODEL_SELECTOR)
+            ERRLOG_LineErrorNew(4002);
+        else
+            s_dataLine(szLine);
+    } else {
+        const REC_SITE site = REC_HERE;
+        ERRLOG_LineBugNew(4004, site.szFile, site.iLine);
+    }
+}
+
+void MSEL_Fini(void)
+{
+    if (gCurrentMsel == nullptr)
+        return;
+    if (gCurrentMsel->pModels == nullptr)
+        ERRLOG_ErrorNew(4005, gCurrentMsel->szName);
+    else if (gCurrentMsel->pModels->pNext == nullptr)
+        ERRLOG_WarnNew(4006, gCurrentMsel->szName);
+}
+
+void MSEL_TestList(MSEL *pMsels)
+{
+    for (MSEL *pMsel = pMsels; pMsel != nullptr; pMsel = pMsel->pNext) {
+        s_testName(pMsel);
+        s_testEntries(pMsel);
+    }
+}
+
+MSEL *MSEL_FindMsel(const char *szName, MSEL *pList)
+{
+    CMN_ASSERT(szName != nullptr);
+    return REC_FindIf(pList, [szName](const MSEL *p) { return strcmp(p->szName, szName) == 0; });
+}
+
+int MSEL_NameExists(const char *szName, MSEL *pList)
+{
+    return MSEL_FindMsel(szName, pList) != nullptr;
+}
+
+void MSEL_AddLink(MSEL *pMsel, MSEL *pNext)
+{
+    CMN_ASSERT(pMsel != nullptr);
+    pMsel->pNext = pNext;
+}
+
+int MSEL_GetLastLink(MSEL **ppList)
+{
+    CMN_ASSERT(ppList != nullptr);
+    if (*ppList == nullptr)
+        return 0;
+    while ((*ppList)->pNext != nullptr)
+        *ppList = (*ppList)->pNext;
+    return 1;
+}
+
+void MSEL_FreeList(MSEL *pHead)
+{
+    REC_FreeList(pHead, s_freeMsel);
+}
+
+void MSEL_ResetState(void)
+{
+    gCurrentMsel = nullptr;
+}

@@ -1,13 +1,97 @@
 /*
- * smspec.cpp - [Submodel Spec] blocks of a submodel.
+ * smspec.cpp - [Submodel Spec] blocks: the trigger voltages and the
+ * turn-off delay of a submodel, each a typ/min/max value.
  */
+#include <string.h>
+
+#include "cmn.h"
+#include "errlog.h"
+#include "record.h"
 #include "submdl.h"
 
-int SMSPEC_New(char *, SMSPEC **ppSpec)
+namespace {
+
+/* The field a sub-parameter name selects, or null for an unknown name. */
+RNG **s_field(SMSPEC *pSpec, const char *szName)
 {
-    *ppSpec = nullptr;
-    return 0;
+    if (strcmp(szName, "V_trigger_r") == 0)
+        return &pSpec->rngV_trigger_r;
+    if (strcmp(szName, "V_trigger_f") == 0)
+        return &pSpec->rngV_trigger_f;
+    if (strcmp(szName, "Off_delay") == 0)
+        return &pSpec->rngOff_delay;
+    return nullptr;
 }
-void SMSPEC_ReceiveLine(char *, SMSPEC *, const char *) {}
-void SMSPEC_Fini(SUBMDL *) {}
-void SMSPEC_Free(SMSPEC *) {}
+
+/* The value text: the line after its first run of non-blank characters. */
+const char *s_valueText(char *szLine)
+{
+    char *p = szLine;
+    CMN_EatWhitespace(&p);
+    CMN_EatNonWhitespace(&p);
+    return p;
+}
+
+} // namespace
+
+int SMSPEC_New(char *szLine, SMSPEC **ppSpec)
+{
+    CMN_ASSERT(szLine != nullptr && ppSpec != nullptr);
+    REC_ReplaceRepeated(ppSpec, SMSPEC_Free, 2700);
+    if (!CMN_malloc(ppSpec, sizeof **ppSpec)) {
+        const REC_SITE site = REC_HERE;
+        ERRLOG_BugNew(2701, site.szFile, site.iLine);
+        return 0;
+    }
+    char *pRest = szLine;
+    if (!CMN_EatKeyword(&pRest)) {
+        const REC_SITE site = REC_HERE;
+        ERRLOG_LineBugNew(2702, site.szFile, site.iLine);
+    }
+    REC_ExpectNoItems(pRest, "Submodel Spec", 2704, 2703, ERRLOG_BUG, REC_HERE);
+    return 1;
+}
+
+void SMSPEC_ReceiveLine(char *szLine, SMSPEC *pSpec, const char *szSubmodelName)
+{
+    CMN_ASSERT(szLine != nullptr && szSubmodelName != nullptr);
+    if (pSpec == nullptr)
+        return; /* the spec could not be allocated (bug 2701) */
+    char szName[32];
+    if (!REC_FirstToken(szLine, szName, sizeof szName, "Sub Model Spec Sub-Parameter", 2703,
+                        REC_HERE))
+        return;
+    RNG **ppField = s_field(pSpec, szName);
+    if (ppField == nullptr) {
+        ERRLOG_LineErrorNew(2706);
+        return;
+    }
+    if (*ppField != nullptr) {
+        ERRLOG_LineErrorNew(2707, szName, szSubmodelName);
+        return;
+    }
+    RNG_ParseRange(s_valueText(szLine), szName, ppField);
+    if (*ppField != nullptr && (*ppField)->eTypFlag == RNG_NA)
+        ERRLOG_LineErrorNew(2708);
+}
+
+void SMSPEC_Fini(SUBMDL *pSubmdl)
+{
+    CMN_ASSERT(pSubmdl != nullptr);
+    const SMSPEC *pSpec = pSubmdl->pSubmodel_Spec;
+    if (pSpec == nullptr)
+        return;
+    if (pSpec->rngV_trigger_r == nullptr && pSpec->rngV_trigger_f == nullptr &&
+        pSpec->rngOff_delay == nullptr)
+        ERRLOG_ErrorNew(2705, pSubmdl->szName);
+}
+
+void SMSPEC_Free(SMSPEC *pSpec)
+{
+    if (pSpec == nullptr)
+        return;
+    RNG_Free(pSpec->rngV_trigger_r);
+    RNG_Free(pSpec->rngV_trigger_f);
+    RNG_Free(pSpec->rngOff_delay);
+    CMN_free(pSpec);
+}

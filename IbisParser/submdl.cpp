@@ -1,18 +1,517 @@
 /*
- * submdl.cpp - [Submodel] records.
+ * submdl.cpp - [Submodel] records: named partial models (dynamic clamps,
+ * bus holds, fall-back drivers) that a [Model] adds to itself with
+ * [Add Submodel].
+ *
+ * From [Submodel] to the next [Model] the driver hands this module the
+ * submodel's own keywords and the table keywords of a model under the
+ * submodel codes (101 to 107). Each keyword's block is completed when the
+ * next keyword arrives; the submodel itself ends at the first keyword that
+ * is not one of its own, and then what its type requires, and whether each
+ * trigger voltage lies within the waveforms it triggers, is checked.
  */
+#include <string.h>
+
+#include "cmn.h"
+#include "curves.h"
+#include "errlog.h"
+#include "ibis.h"
+#include "keywords.h"
+#include "mdl.h"
+#include "parse.h"
+#include "record.h"
 #include "submdl.h"
 
-void SUBMDL_Init(void) {}
-void SUBMDL_Fini(int) {}
-void SUBMDL_ReceiveLine(int, int, char *) {}
-void SUBMDL_AddLink(SUBMDL *pSubmdl, SUBMDL *pNext) { pSubmdl->pNext = pNext; }
-void SUBMDL_FreeList(SUBMDL *) {}
-void SUBMDL_ResetState(void) {}
+namespace {
+
+/* The open submodel; null when none. */
+SUBMDL *gCurrentSmodel = nullptr;
+/* Code of the last keyword line received. */
+int gCurrentKeyword = KW_NOT_KEY;
+
+/* Submodel_type values per IBIS version, each ended by {"No Type", 1}. */
+const REC_NAMECODE subtypes[] = {
+    {"Dynamic_clamp", SUBMDL_TYPE_DYNAMIC_CLAMP},
+    {"Bus_hold", SUBMDL_TYPE_BUS_HOLD},
+    {"No Type", SUBMDL_TYPE_INVALID},
+};
+const REC_NAMECODE subtypes_ver4[] = {
+    {"Dynamic_clamp", SUBMDL_TYPE_DYNAMIC_CLAMP},
+    {"Bus_hold", SUBMDL_TYPE_BUS_HOLD},
+    {"Fall_back", SUBMDL_TYPE_FALL_BACK},
+    {"No Type", SUBMDL_TYPE_INVALID},
+};
+
+/* Submodel tables are completed as those of an Output model. */
+const int SUBMDL_CURVE_MODEL_TYPE = MDL_TYPE_OUTPUT;
+
+/* The I-V table slot, its label and the model keyword whose checks it
+ * gets, for the submodel codes 101 to 104. */
+struct SubCurve {
+    CRV *SUBMDL::*pField;
+    const char *szLabel;
+    int eModelKeyword;
+};
+const SubCurve s_curves[] = {
+    {&SUBMDL::pPulldown, "Pulldown", KW_PULLDOWN},
+    {&SUBMDL::pPullup, "Pullup", KW_PULLUP},
+    {&SUBMDL::pGND_Clamp, "GND Clamp", KW_GND_CLAMP},
+    {&SUBMDL::pPOWER_Clamp, "POWER Clamp", KW_POWER_CLAMP},
+};
+
+const SubCurve &s_curve(int eCode)
+{
+    return s_curves[eCode - KW_SUB_PULLDOWN];
+}
+
+int s_isCurveCode(int eCode)
+{
+    return eCode >= KW_SUB_PULLDOWN && eCode <= KW_SUB_POWER_CLAMP;
+}
+
+/* ---- keyword lines ---------------------------------------------------- */
+
+void s_nameLine(char *szLine)
+{
+    char *pRest = szLine;
+    if (!CMN_EatKeyword(&pRest)) {
+        const REC_SITE site = REC_HERE;
+        ERRLOG_LineBugNew(2408, "SubModel", site.szFile, site.iLine);
+    }
+    CMN_ARGS args;
+    memset(&args, 0, sizeof args);
+    if (!CMN_ArgParse(pRest, 1, &args)) {
+        ERRLOG_ErrorNew(2409);
+        return;
+    }
+    if (args.iCount == 0) {
+        ERRLOG_LineErrorNew(2410);
+        CMN_ArgFree(&args);
+        return;
+    }
+    if (args.iCount > 1)
+        ERRLOG_LineErrorNew(2411, args.iCount, "Sub Model", 1);
+    const char *szName = args.ppArgs[0];
+    if (strlen(szName) > SUBMDL_NAME_MAX) {
+        /* A cut name is not the name the file gave: it is not tested. */
+        ERRLOG_LineErrorNew(2412, SUBMDL_NAME_MAX);
+    } else {
+        if (!CMN_ReservedWord(szName))
+            ERRLOG_LineErrorNew(2413, szName);
+        if (SUBMDL_NameExists(szName, gCurrentSmodel->pNext) != nullptr)
+            ERRLOG_LineErrorNew(2414, szName);
+    }
+    CMN_strncpy(gCurrentSmodel->szName, szName, SUBMDL_NAME_MAX);
+    CMN_ArgFree(&args);
+}
+
+/* [Submodel Spec] belongs before the tables of a submodel. */
+int s_hasTables(const SUBMDL *p)
+{
+    return p->pPulldown || p->pPullup || p->pGND_Clamp || p->pPOWER_Clamp || p->pRamp ||
+           p->pRising_Waveform || p->pFalling_Waveform || p->pGND_Pulse_Table ||
+           p->pPOWER_Pulse_Table;
+}
+
+void s_pulseTableLine(char *szLine, WVFRM **ppTable, int eRepeatCode, const char *szLabel)
+{
+    if (*ppTable != nullptr) {
+        ERRLOG_LineErrorNew(eRepeatCode);
+        WVFRM_Free(*ppTable);
+        *ppTable = nullptr;
+    }
+    WVFRM_New(szLine, ppTable, szLabel);
+}
+
+void s_keywordLine(int eCode, char *szLine)
+{
+    SUBMDL *p = gCurrentSmodel;
+    gCurrentKeyword = eCode;
+    if (s_isCurveCode(eCode)) {
+        CRV_New(szLine, s_curve(eCode).szLabel, &(p->*s_curve(eCode).pField));
+        return;
+    }
+    switch (eCode) {
+    case KW_SUBMODEL:
+        s_nameLine(szLine);
+        break;
+    case KW_SUBMODEL_SPEC:
+        if (s_hasTables(p))
+            ERRLOG_LineErrorNew(2406);
+        SMSPEC_New(szLine, &p->pSubmodel_Spec);
+        break;
+    case KW_GND_PULSE_TABLE:
+        s_pulseTableLine(szLine, &p->pGND_Pulse_Table, 2404, "GND Pulse");
+        break;
+    case KW_POWER_PULSE_TABLE:
+        s_pulseTableLine(szLine, &p->pPOWER_Pulse_Table, 2405, "POWER Pulse");
+        break;
+    case KW_SUB_RAMP:
+        RAMP_New(szLine, &p->pRamp);
+        break;
+    case KW_SUB_RISING_WAVEFORM:
+        WVFRM_New(szLine, &p->pRising_Waveform, "Rising Waveform");
+        break;
+    case KW_SUB_FALLING_WAVEFORM:
+        WVFRM_New(szLine, &p->pFalling_Waveform, "Falling Waveform");
+        break;
+    default:
+        break; /* not a submodel keyword */
+    }
+}
+
+/* ---- data lines ------------------------------------------------------- */
+
+void s_typeLine(char *szLine)
+{
+    SUBMDL *p = gCurrentSmodel;
+    char szName[32];
+    if (!REC_FirstToken(szLine, szName, sizeof szName, "Sub Model Sub-Parameter", 2415, REC_HERE))
+        return;
+    if (strcmp(szName, "Submodel_type") != 0) {
+        ERRLOG_LineErrorNew(2416);
+        return;
+    }
+    if (p->eSubmodel_type != SUBMDL_TYPE_NONE) {
+        ERRLOG_LineErrorNew(2417, "Submodel_type", p->szName);
+        return;
+    }
+    p->eSubmodel_type = SUBMDL_TYPE_INVALID;
+    static const REC_SUBCODES codes = {2415, 2420, 2419, 0, 2418};
+    char szType[64];
+    if (!REC_ReadNameWord(szLine, "Submodel_type", &codes, REC_HERE, szType, sizeof szType))
+        return;
+    const int bVer4 = geFileVersion >= 4;
+    const int eType = bVer4 ? REC_MatchValue(subtypes_ver4, REC_ROWS(subtypes_ver4),
+                                             "Submodel_type", szType, 2421, 2422)
+                            : REC_MatchValue(subtypes, REC_ROWS(subtypes), "Submodel_type",
+                                             szType, 2421, 2422);
+    if (eType != 0)
+        p->eSubmodel_type = eType;
+}
+
+void s_dataLine(char *szLine)
+{
+    SUBMDL *p = gCurrentSmodel;
+    const int eCode = gCurrentKeyword;
+    if (s_isCurveCode(eCode)) {
+        CRV_ReceiveLine(szLine, p->*s_curve(eCode).pField, s_curve(eCode).szLabel);
+        return;
+    }
+    switch (eCode) {
+    case KW_SUBMODEL:
+        s_typeLine(szLine);
+        break;
+    case KW_SUBMODEL_SPEC:
+        SMSPEC_ReceiveLine(szLine, p->pSubmodel_Spec, p->szName);
+        break;
+    case KW_GND_PULSE_TABLE:
+        WVFRM_ReceiveLine(szLine, "GND Pulse Table");
+        break;
+    case KW_POWER_PULSE_TABLE:
+        WVFRM_ReceiveLine(szLine, "POWER Pulse Table");
+        break;
+    case KW_SUB_RAMP:
+        RAMP_ReceiveLine(szLine, p->pRamp, p->szName);
+        break;
+    case KW_SUB_RISING_WAVEFORM:
+        WVFRM_ReceiveLine(szLine, "Rising Waveform");
+        break;
+    case KW_SUB_FALLING_WAVEFORM:
+        WVFRM_ReceiveLine(szLine, "Falling Waveform");
+        break;
+    default: {
+        const REC_SITE site = REC_HERE;
+        ERRLOG_LineBugNew(2407, site.szFile, site.iLine);
+        break;
+    }
+    }
+}
+
+/* ---- completion ------------------------------------------------------- */
+
+/* Completes the block of the last keyword received. */
+void s_finishBlock()
+{
+    SUBMDL *p = gCurrentSmodel;
+    const int eCode = gCurrentKeyword;
+    if (s_isCurveCode(eCode)) {
+        const SubCurve &curve = s_curve(eCode);
+        CRV_Fini(p->szName, SUBMDL_CURVE_MODEL_TYPE, curve.eModelKeyword, p->*curve.pField,
+                 curve.szLabel, "Submodel");
+        return;
+    }
+    switch (eCode) {
+    case KW_SUBMODEL:
+        if (p->eSubmodel_type == SUBMDL_TYPE_NONE)
+            ERRLOG_ErrorNew(2423, p->szName, "Submodel_type");
+        break;
+    case KW_SUBMODEL_SPEC:
+        SMSPEC_Fini(p);
+        break;
+    case KW_GND_PULSE_TABLE:
+        WVFRM_Fini("GND Pulse Table", WVFRM_MODE_PULSE);
+        break;
+    case KW_POWER_PULSE_TABLE:
+        WVFRM_Fini("POWER Pulse Table", WVFRM_MODE_PULSE);
+        break;
+    case KW_SUB_RAMP:
+        RAMP_Fini(p->pRamp);
+        break;
+    case KW_SUB_RISING_WAVEFORM:
+        WVFRM_Fini("Rising", WVFRM_MODE_WAVEFORM);
+        break;
+    case KW_SUB_FALLING_WAVEFORM:
+        WVFRM_Fini("Falling", WVFRM_MODE_WAVEFORM);
+        break;
+    default:
+        break;
+    }
+}
+
+void s_checkBusHold(const SUBMDL *p)
+{
+    const SMSPEC *pSpec = p->pSubmodel_Spec;
+    if (pSpec == nullptr) {
+        ERRLOG_ErrorNew(2424, p->szName);
+    } else {
+        if (pSpec->rngV_trigger_r == nullptr)
+            ERRLOG_ErrorNew(2425, p->szName);
+        if (pSpec->rngV_trigger_f == nullptr)
+            ERRLOG_ErrorNew(2426, p->szName);
+        if (pSpec->rngOff_delay != nullptr && p->pPullup != nullptr && p->pPulldown != nullptr)
+            ERRLOG_ErrorNew(2427, p->szName);
+    }
+    if (p->pRamp == nullptr)
+        ERRLOG_ErrorNew(2428, p->szName);
+    if (p->pPullup == nullptr && p->pPulldown == nullptr)
+        ERRLOG_ErrorNew(2429, p->szName);
+}
+
+void s_checkDynamicClamp(const SUBMDL *p)
+{
+    const SMSPEC *pSpec = p->pSubmodel_Spec;
+    if (p->pGND_Pulse_Table != nullptr && (pSpec == nullptr || pSpec->rngV_trigger_f == nullptr))
+        ERRLOG_ErrorNew(2430, p->szName);
+    if (p->pPOWER_Pulse_Table != nullptr && (pSpec == nullptr || pSpec->rngV_trigger_r == nullptr))
+        ERRLOG_ErrorNew(2431, p->szName);
+    if (p->pGND_Pulse_Table == nullptr && p->pPOWER_Pulse_Table == nullptr &&
+        p->pGND_Clamp == nullptr && p->pPOWER_Clamp == nullptr)
+        ERRLOG_ErrorNew(2432, p->szName);
+    if (pSpec != nullptr && pSpec->rngOff_delay != nullptr)
+        ERRLOG_ErrorNew(2433, p->szName);
+}
+
+void s_checkFallBack(const SUBMDL *p)
+{
+    const SMSPEC *pSpec = p->pSubmodel_Spec;
+    if (pSpec == nullptr) {
+        ERRLOG_ErrorNew(2434, p->szName);
+    } else {
+        if (pSpec->rngV_trigger_r == nullptr)
+            ERRLOG_ErrorNew(2435, p->szName);
+        if (pSpec->rngV_trigger_f == nullptr)
+            ERRLOG_ErrorNew(2436, p->szName);
+    }
+    if (p->pPullup == nullptr && p->pPulldown == nullptr)
+        ERRLOG_ErrorNew(2437, p->szName);
+    else if (p->pPullup != nullptr && p->pPulldown != nullptr)
+        ERRLOG_ErrorNew(2438, p->szName);
+    if (p->pRamp == nullptr)
+        ERRLOG_ErrorNew(2439, p->szName);
+    if (pSpec != nullptr && pSpec->rngOff_delay != nullptr)
+        ERRLOG_ErrorNew(2440, p->szName);
+}
+
+/* One corner of a trigger comparison: a value with its flag and the
+ * typical value an NA stands for. */
+struct CornerValue {
+    double dValue;
+    int eFlag;
+    double dTyp;
+};
+
+/* Compares A > B in one corner other than Typ: only when one side is a
+ * number and the other a number or NA (NA standing for its side's typical
+ * value). */
+int s_cornerGreater(const CornerValue &a, const CornerValue &b, int *pbCompared)
+{
+    const int bA = a.eFlag == RNG_GIVEN, bB = b.eFlag == RNG_GIVEN;
+    const int bAUsable = bA || a.eFlag == RNG_NA, bBUsable = bB || b.eFlag == RNG_NA;
+    *pbCompared = (bA && bBUsable) || (bB && bAUsable);
+    if (!*pbCompared)
+        return 0;
+    const double dA = bA ? a.dValue : a.dTyp;
+    const double dB = bB ? b.dValue : b.dTyp;
+    return dA > dB;
+}
+
+/* Warns in each corner (Typ, Min, Max) where A > B. */
+void s_warnGreater(const RNGP *pPoint, const RNG *pTrigger, int bPointFirst, int eCode,
+                   const char *szName)
+{
+    const CornerValue point[3] = {{pPoint->dTyp, pPoint->eTypFlag, pPoint->dTyp},
+                                  {pPoint->dMin, pPoint->eMinFlag, pPoint->dTyp},
+                                  {pPoint->dMax, pPoint->eMaxFlag, pPoint->dTyp}};
+    const CornerValue trigger[3] = {{pTrigger->dTyp, pTrigger->eTypFlag, pTrigger->dTyp},
+                                    {pTrigger->dMin, pTrigger->eMinFlag, pTrigger->dTyp},
+                                    {pTrigger->dMax, pTrigger->eMaxFlag, pTrigger->dTyp}};
+    static const char *const szCorners[3] = {"Typ", "Min", "Max"};
+    for (int i = 0; i < 3; i++) {
+        const CornerValue &a = bPointFirst ? point[i] : trigger[i];
+        const CornerValue &b = bPointFirst ? trigger[i] : point[i];
+        int bCompared = 1;
+        const int bGreater = i == 0 ? a.dValue > b.dValue : s_cornerGreater(a, b, &bCompared);
+        if (bCompared && bGreater)
+            ERRLOG_WarnNew(eCode, szName, szCorners[i]);
+    }
+}
+
+int s_numeric(const RNG *pValue)
+{
+    return pValue != nullptr && pValue->eTypFlag == RNG_GIVEN;
+}
+
+const RNGP *s_lastPoint(const RNGP *pFirst)
+{
+    while (pFirst->pNext != nullptr)
+        pFirst = pFirst->pNext;
+    return pFirst;
+}
+
+/* A rising trigger must lie within each rising waveform (first point at or
+ * below it, last point at or above it); a falling one within each falling
+ * waveform, the other way round. */
+void s_checkTriggers(const SUBMDL *p, const RNG *pTrigger, const WVFRM *pList, int bRising)
+{
+    if (!s_numeric(pTrigger))
+        return;
+    for (const WVFRM *pWave = pList; pWave != nullptr; pWave = pWave->pNext) {
+        const RNGP *pFirst = pWave->pLines;
+        if (pFirst == nullptr || pFirst->eTypFlag != RNG_GIVEN)
+            continue;
+        s_warnGreater(pFirst, pTrigger, bRising, bRising ? 2441 : 2443, p->szName);
+        const RNGP *pLast = s_lastPoint(pFirst);
+        if (pLast->eTypFlag == RNG_GIVEN)
+            s_warnGreater(pLast, pTrigger, !bRising, bRising ? 2442 : 2444, p->szName);
+    }
+}
+
+/* The checks when the whole submodel has been read. */
+void s_finishSubmodel()
+{
+    const SUBMDL *p = gCurrentSmodel;
+    switch (p->eSubmodel_type) {
+    case SUBMDL_TYPE_BUS_HOLD:
+        s_checkBusHold(p);
+        break;
+    case SUBMDL_TYPE_DYNAMIC_CLAMP:
+        s_checkDynamicClamp(p);
+        break;
+    case SUBMDL_TYPE_FALL_BACK:
+        s_checkFallBack(p);
+        break;
+    default:
+        break;
+    }
+    if (p->pSubmodel_Spec != nullptr) {
+        s_checkTriggers(p, p->pSubmodel_Spec->rngV_trigger_r, p->pRising_Waveform, 1);
+        s_checkTriggers(p, p->pSubmodel_Spec->rngV_trigger_f, p->pFalling_Waveform, 0);
+    }
+}
+
+int s_isSubmodelCode(int eCode)
+{
+    return eCode >= KW_SUBMODEL_SPEC && eCode <= KW_SUB_FALLING_WAVEFORM;
+}
+
+} // namespace
+
+void SUBMDL_Init(void)
+{
+    gCurrentSmodel = nullptr;
+    IBIS *pIbis = nullptr;
+    if (!IBIS_GetIBIS(&pIbis)) {
+        ERRLOG_BugNew(2401);
+        return;
+    }
+    SUBMDL *pSubmdl = nullptr;
+    if (!SUBMDL_New(&pSubmdl))
+        return;
+    IBIS_AddSubMdl(pIbis, pSubmdl);
+    gCurrentSmodel = pSubmdl;
+}
+
 int SUBMDL_New(SUBMDL **ppSubmdl)
 {
-    *ppSubmdl = nullptr;
-    return 0;
+    CMN_ASSERT(ppSubmdl != nullptr);
+    if (!CMN_malloc(ppSubmdl, sizeof **ppSubmdl)) {
+        const REC_SITE site = REC_HERE;
+        ERRLOG_BugNew(2400, site.szFile, site.iLine);
+        return 0;
+    }
+    return 1;
 }
-SUBMDL *SUBMDL_NameExists(const char *, SUBMDL *) { return nullptr; }
-void SUBMDL_Free(SUBMDL *) {}
+
+void SUBMDL_ReceiveLine(int eKind, int eCode, char *szLine)
+{
+    CMN_ASSERT(szLine != nullptr);
+    if (eKind != LINE_KEYWORD && eKind != LINE_DATA)
+        return;
+    if (!REC_RequireOpen(gCurrentSmodel, eKind, 2402, 2403))
+        return;
+    if (eKind == LINE_KEYWORD)
+        s_keywordLine(eCode, szLine);
+    else
+        s_dataLine(szLine);
+}
+
+void SUBMDL_Fini(int eNewCode)
+{
+    if (gCurrentSmodel == nullptr)
+        return;
+    s_finishBlock();
+    if (s_isSubmodelCode(eNewCode))
+        return;
+    s_finishSubmodel();
+    gCurrentSmodel = nullptr;
+}
+
+SUBMDL *SUBMDL_NameExists(const char *szName, SUBMDL *pList)
+{
+    CMN_ASSERT(szName != nullptr);
+    return REC_FindIf(pList, [szName](const SUBMDL *p) { return strcmp(p->szName, szName) == 0; });
+}
+
+void SUBMDL_AddLink(SUBMDL *pSubmdl, SUBMDL *pNext)
+{
+    CMN_ASSERT(pSubmdl != nullptr);
+    pSubmdl->pNext = pNext;
+}
+
+void SUBMDL_Free(SUBMDL *pSubmdl)
+{
+    if (pSubmdl == nullptr)
+        return;
+    if (pSubmdl == gCurrentSmodel)
+        gCurrentSmodel = nullptr;
+    for (const SubCurve &curve : s_curves)
+        CRV_Free(pSubmdl->*curve.pField);
+    RAMP_Free(pSubmdl->pRamp);
+    WVFRM_Free(pSubmdl->pRising_Waveform);
+    WVFRM_Free(pSubmdl->pFalling_Waveform);
+    WVFRM_Free(pSubmdl->pGND_Pulse_Table);
+    WVFRM_Free(pSubmdl->pPOWER_Pulse_Table);
+    SMSPEC_Free(pSubmdl->pSubmodel_Spec);
+    CMN_free(pSubmdl);
+}
+
+void SUBMDL_FreeList(SUBMDL *pHead)
+{
+    REC_FreeList(pHead, SUBMDL_Free);
+}
+
+void SUBMDL_ResetState(void)
+{
+    gCurrentSmodel = nullptr;
+}

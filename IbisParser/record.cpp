@@ -110,7 +110,7 @@ int REC_ReadNameValue(const char *szLine, const char *szName, const REC_SUBCODES
 }
 
 int REC_ReadNameWord(const char *szLine, const char *szName, const REC_SUBCODES *pCodes,
-                     REC_SITE site, char *szWord, int nSize)
+                     REC_SITE site, char *szWord, int nSize, size_t *pnLength)
 {
     CMN_ARGS args;
     if (nSize > 0)
@@ -129,6 +129,8 @@ int REC_ReadNameWord(const char *szLine, const char *szName, const REC_SUBCODES 
             ERRLOG_LineErrorNew(pCodes->eItemCount, args.iCount, szName, 2);
     } else {
         s_copyCut(szWord, s_arg(args, 1), nSize);
+        if (pnLength != nullptr)
+            *pnLength = strlen(s_arg(args, 1));
         bRead = 1;
     }
     CMN_ArgFree(&args);
@@ -167,6 +169,54 @@ int REC_ExpectNoItems(const char *szRest, const char *szName, int eItemCount, in
     if (n > 0)
         ERRLOG_LineErrorNew(eItemCount, n + 1, szName, 1);
     return n;
+}
+
+int REC_ReadBlockName(char *szLine, char *szName, int nMax, const REC_NAMECODES *pCodes,
+                      REC_SITE site, int (*bTaken)(const char *szName))
+{
+    char *szCursor = szLine;
+    szName[0] = '\0';
+    if (!CMN_EatKeyword(&szCursor)) {
+        ERRLOG_LineBugNew(pCodes->eNoBracketBug, pCodes->szTag, site.szFile, site.iLine);
+        return 0;
+    }
+    CMN_ARGS args;
+    memset(&args, 0, sizeof args);
+    if (!CMN_ArgParse(szCursor, 1, &args)) {
+        ERRLOG_ErrorNew(pCodes->eSaveFailed);
+        return 0;
+    }
+    int bNamed = 0;
+    if (args.iCount == 0) {
+        ERRLOG_LineErrorNew(pCodes->eMissing);
+    } else {
+        if (args.iCount > 1)
+            ERRLOG_LineErrorNew(pCodes->eItemCount, args.iCount, pCodes->szWhat, 1);
+        const char *szToken = s_arg(args, 0);
+        if (strlen(szToken) > static_cast<size_t>(nMax)) {
+            ERRLOG_LineErrorNew(pCodes->eTooLong, nMax);
+            s_copyCut(szName, szToken, nMax + 1);
+        } else {
+            s_copyCut(szName, szToken, nMax + 1);
+            if (!CMN_ReservedWord(szName))
+                ERRLOG_LineErrorNew(pCodes->eReserved, szName);
+            if (bTaken != nullptr && bTaken(szName))
+                ERRLOG_LineErrorNew(pCodes->eDuplicate, szName);
+        }
+        bNamed = 1;
+    }
+    CMN_ArgFree(&args);
+    return bNamed;
+}
+
+void REC_StoreName(char *szDest, const char *szValue, int nMax, const char *szName, int eTooLong,
+                   int eReserved)
+{
+    if (strlen(szValue) > static_cast<size_t>(nMax))
+        ERRLOG_LineErrorNew(eTooLong, szName, nMax);
+    else if (!CMN_ReservedWord(szValue))
+        ERRLOG_LineErrorNew(eReserved, szName, szValue);
+    s_copyCut(szDest, szValue, nMax + 1);
 }
 
 int REC_RequireOpen(const void *pCurrent, int eLineKind, int eKeywordCode, int eDataCode)

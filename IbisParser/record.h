@@ -111,9 +111,10 @@ int REC_ReadNameValue(const char *szLine, const char *szName, const REC_SUBCODES
  * eInvalidLine when the module has none); more than two give eInvalidLine
  * when the second token is exactly "=", else eItemCount (count, name, 2);
  * the word is not read in these cases. Two tokens: the word is copied into
- * szWord (nSize bytes, cut to fit) and the result is 1. */
+ * szWord (nSize bytes, cut to fit) and the result is 1; *pnLength (when
+ * not null) receives the word's whole length. */
 int REC_ReadNameWord(const char *szLine, const char *szName, const REC_SUBCODES *pCodes,
-                     REC_SITE site, char *szWord, int nSize);
+                     REC_SITE site, char *szWord, int nSize, size_t *pnLength = nullptr);
 
 /* The next blank-separated token of a line that the module may alter, cut
  * off in place: the cursor moves past it. Null when the line holds no more
@@ -129,6 +130,45 @@ char *REC_NextToken(char **ppCursor);
  * 1. Returns the number of items, or -1 when the split failed. */
 int REC_ExpectNoItems(const char *szRest, const char *szName, int eItemCount, int eParseBug,
                       ERRLOG_LEVEL eBugKind, REC_SITE site);
+
+/* The codes of a block keyword line that names its block (as [Test Data]
+ * and [Test Load] do):
+ *  eNoBracketBug: bug (line) "Unable to eat keyword <%s>: %s %d" (szTag, site)
+ *  eSaveFailed:   error "Unable to Save ... Name" (the split failed)
+ *  eMissing:      error (line) "'...' Keyword Missing name"
+ *  eItemCount:    error (line) "Incorrect Number of Line Items (%d) For
+ *                 Keyword %s: Expecting %d" (count, szWhat, 1)
+ *  eTooLong:      error (line) "... Name Over %d Characters Long" (nMax)
+ *  eReserved:     error (line) "Invalid ... Name ("%s"); Reserved Word."
+ *  eDuplicate:    error (line) "... Name Previously Defined ("%s")" */
+typedef struct REC_NAMECODES {
+    const char *szTag;  /* "TestData" */
+    const char *szWhat; /* "Test Data" */
+    int eNoBracketBug;
+    int eSaveFailed;
+    int eMissing;
+    int eItemCount;
+    int eTooLong;
+    int eReserved;
+    int eDuplicate;
+} REC_NAMECODES;
+
+/* Reads the name of a keyword line (the whole line, from its '[') into
+ * szName (nMax characters and the terminator). The first token is the name;
+ * a name over nMax is reported and cut and gets no further check; else a
+ * reserved word is reported, and a name for which bTaken(name) holds is
+ * reported as defined before; the name is stored in every case. 0 when the
+ * line held no ']' or no name. */
+int REC_ReadBlockName(char *szLine, char *szName, int nMax, const REC_NAMECODES *pCodes,
+                      REC_SITE site, int (*bTaken)(const char *szName));
+
+/* Stores a sub-parameter's text value into szDest (nMax characters and the
+ * terminator): a longer value gives error (line) eTooLong "%s Name Over %d
+ * Characters Long" (szName, nMax) and is cut; otherwise a reserved word
+ * gives error (line) eReserved "Invalid %s ("%s"); Reserved Word." (szName,
+ * value). The value is stored in either case. */
+void REC_StoreName(char *szDest, const char *szValue, int nMax, const char *szName, int eTooLong,
+                   int eReserved);
 
 /* A line that reaches a module while none of its records is open: error
  * (line) eKeywordCode for a keyword line (eLineKind 1), eDataCode for any

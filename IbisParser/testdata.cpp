@@ -1,0 +1,321 @@
+/*
+ * testdata.cpp - [Test Data] blocks: golden waveforms with the driver model
+ * that produced them, the test load they were taken into and the kind of
+ * test. A block is checked when it ends; TEST checks the models and the
+ * test load it names.
+ */
+#include "testdata.h"
+
+#include <stddef.h>
+#include <string.h>
+
+#include "cmpnt.h"
+#include "errlog.h"
+#include "ibis.h"
+#include "keywords.h"
+#include "mdl.h"
+#include "parse.h"
+#include "record.h"
+
+namespace {
+
+TESTDATA *gCurrentTestData = nullptr;
+int gCurrentKeyword = KW_NOT_KEY;
+
+const REC_NAMECODE testdatatypes[] = {
+    {"Single_ended", TEST_TYPE_SINGLE_ENDED},
+    {"Differential", TEST_TYPE_DIFFERENTIAL},
+    {"No Type", 1},
+};
+
+/* The eight waveform keywords: their slot, the message of a second table
+ * and the name the waveform tables report under. */
+struct WAVEFORM_KEYWORD {
+    int eCode;
+    size_t offset;
+    int eAlreadyDefined;
+    const char *szName;
+    bool bDiff;
+};
+
+const WAVEFORM_KEYWORD kWaveforms[] = {
+    {109, offsetof(TESTDATA, pRising_Waveform_Near), 2304, "Rising Waveform Near", false},
+    {110, offsetof(TESTDATA, pRising_Waveform_Far), 2306, "Rising Waveform Far", false},
+    {111, offsetof(TESTDATA, pFalling_Waveform_Near), 2305, "Falling Waveform Near", false},
+    {112, offsetof(TESTDATA, pFalling_Waveform_Far), 2307, "Falling Waveform Far", false},
+    {113, offsetof(TESTDATA, pDiff_Rising_Waveform_Near), 2308, "Diff Rising Waveform Near", true},
+    {114, offsetof(TESTDATA, pDiff_Rising_Waveform_Far), 2310, "Diff Rising Waveform Far", true},
+    {115, offsetof(TESTDATA, pDiff_Falling_Waveform_Near), 2309, "Diff Falling Waveform Near", true},
+    {116, offsetof(TESTDATA, pDiff_Falling_Waveform_Far), 2311, "Diff Falling Waveform Far", true},
+};
+
+const REC_NAMECODES kNameCodes = {"TestData", "Test Data", 2314, 2315, 2316, 2317, 2318, 2319, 2320};
+/* Sub-parameter lines: first-token split bug, item count, invalid line,
+ * (no value reader), missing setting. */
+const REC_SUBCODES kSubCodes = {2321, 2327, 2326, 0, 2325};
+
+bool s_isWaveform(int eCode)
+{
+    return eCode >= KW_RISING_WAVEFORM_NEAR && eCode <= KW_DIFF_FALLING_WAVEFORM_FAR;
+}
+
+const WAVEFORM_KEYWORD &s_waveform(int eCode)
+{
+    return kWaveforms[eCode - KW_RISING_WAVEFORM_NEAR];
+}
+
+WVFRM *&s_slot(TESTDATA *pTestData, const WAVEFORM_KEYWORD &kw)
+{
+    return *reinterpret_cast<WVFRM **>(reinterpret_cast<char *>(pTestData) + kw.offset);
+}
+
+/* A name that an older block of the list already bears. */
+int s_nameTaken(const char *szName)
+{
+    return TESTDATA_NameExists(szName, gCurrentTestData->pNext);
+}
+
+void s_waveformKeyword(char *szLine, int eCode)
+{
+    const WAVEFORM_KEYWORD &kw = s_waveform(eCode);
+    WVFRM *&pSlot = s_slot(gCurrentTestData, kw);
+    if (pSlot != nullptr) {
+        ERRLOG_LineErrorNew(kw.eAlreadyDefined);
+        WVFRM_Free(pSlot);
+        pSlot = nullptr;
+    }
+    WVFRM_New(szLine, &pSlot, kw.szName);
+}
+
+void s_subParameter(char *szLine)
+{
+    TESTDATA *pTd = gCurrentTestData;
+    char szSub[24];
+    if (!REC_FirstToken(szLine, szSub, sizeof szSub, "Test Data Sub-Parameter", 2321, REC_HERE))
+        return;
+    char *szField = nullptr;
+    int nMax = 0;
+    if (strcmp(szSub, "Test_data_type") == 0) {
+        if (pTd->eTest_data_type != 0) {
+            ERRLOG_LineErrorNew(2324, "Test_data_type", pTd->szName);
+            return;
+        }
+        pTd->eTest_data_type = 1;
+    } else if (strcmp(szSub, "Driver_model") == 0) {
+        szField = pTd->szDriver_model;
+        nMax = geFileVersion >= 4 ? TESTDATA_MODEL_MAX : 20;
+    } else if (strcmp(szSub, "Driver_model_inv") == 0) {
+        szField = pTd->szDriver_model_inv;
+        nMax = geFileVersion >= 4 ? TESTDATA_MODEL_MAX : 20;
+    } else if (strcmp(szSub, "Test_load") == 0) {
+        szField = pTd->szTest_load;
+        nMax = TESTDATA_LOAD_MAX;
+    } else {
+        ERRLOG_LineErrorNew(2322);
+        return;
+    }
+    if (szField != nullptr && szField[0] != '\0') {
+        ERRLOG_LineErrorNew(2324, szSub, pTd->szName);
+        return;
+    }
+    /* One character over the largest limit shows a value that is too long. */
+    char szValue[TESTDATA_LOAD_MAX + 2];
+    if (!REC_ReadNameWord(szLine, szSub, &kSubCodes, REC_HERE, szValue, sizeof szValue))
+        return;
+    if (szField == nullptr) {
+        const int eType = REC_MatchValue(testdatatypes, REC_ROWS(testdatatypes), "Test_data_type",
+                                         szValue, 2328, 2329);
+        if (eType != 0)
+            pTd->eTest_data_type = eType;
+    } else {
+        REC_StoreName(szField, szValue, nMax, szSub, 2330, 2331);
+    }
+}
+
+/* The sub-parameters a block must give, checked when its own lines end. */
+void s_checkSubParameters(const TESTDATA *pTd)
+{
+    if (pTd->eTest_data_type == 0)
+        ERRLOG_ErrorNew(2332, pTd->szName, "Test_data_type");
+    if (pTd->szDriver_model[0] == '\0')
+        ERRLOG_ErrorNew(2332, pTd->szName, "Driver_model");
+    if (pTd->szDriver_model_inv[0] != '\0' && pTd->eTest_data_type != TEST_TYPE_DIFFERENTIAL)
+        ERRLOG_ErrorNew(2333, pTd->szName);
+    if (pTd->szTest_load[0] == '\0')
+        ERRLOG_ErrorNew(2332, pTd->szName, "Test_load");
+}
+
+void s_checkWaveforms(TESTDATA *pTd)
+{
+    bool bAny = false, bDiff = false;
+    for (const WAVEFORM_KEYWORD &kw : kWaveforms)
+        if (s_slot(pTd, kw) != nullptr) {
+            bAny = true;
+            bDiff = bDiff || kw.bDiff;
+        }
+    if (!bAny)
+        ERRLOG_ErrorNew(2334, pTd->szName);
+    else if (bDiff && pTd->eTest_data_type != TEST_TYPE_DIFFERENTIAL)
+        ERRLOG_ErrorNew(2335, pTd->szName);
+}
+
+/* Input-only and series types cannot have driven a golden waveform. */
+bool s_isNotDriver(int eType)
+{
+    return eType == MDL_TYPE_INPUT || eType == MDL_TYPE_INPUT_ECL || eType == MDL_TYPE_TERMINATOR ||
+           eType == MDL_TYPE_SERIES || eType == MDL_TYPE_SERIES_SWITCH;
+}
+
+void s_testModels(const TESTDATA *pTd, MDL *pMdls)
+{
+    if (pTd->szDriver_model[0] != '\0') {
+        const MDL *pMdl = MDL_FindModel(pTd->szDriver_model, pMdls);
+        if (pMdl == nullptr)
+            ERRLOG_ErrorNew(2338, pTd->szDriver_model, pTd->szName);
+        else if (s_isNotDriver(pMdl->eModel_type))
+            ERRLOG_WarnNew(2339, pTd->szDriver_model, pTd->szName);
+    }
+    if (pTd->szDriver_model_inv[0] != '\0') {
+        MDL *pMdl = MDL_FindModel(pTd->szDriver_model_inv, pMdls);
+        if (pMdl == nullptr) {
+            ERRLOG_ErrorNew(2340, pTd->szDriver_model_inv, pTd->szName);
+        } else {
+            if (s_isNotDriver(pMdl->eModel_type))
+                ERRLOG_WarnNew(2339, pTd->szDriver_model_inv, pTd->szName);
+            if (!CMPNT_IsDifferentialPinModel(pMdl, nullptr))
+                ERRLOG_WarnNew(2341, pTd->szDriver_model_inv, pTd->szName);
+        }
+    }
+}
+
+void s_testLoad(const TESTDATA *pTd, TESTLOAD *pLoads)
+{
+    if (pLoads == nullptr) {
+        ERRLOG_ErrorNew(2342, pTd->szName);
+        return;
+    }
+    if (pTd->szTest_load[0] == '\0')
+        return;
+    const TESTLOAD *pLoad = REC_FindIf(
+        pLoads, [pTd](TESTLOAD *p) { return strcmp(p->szName, pTd->szTest_load) == 0; });
+    if (pLoad == nullptr)
+        ERRLOG_ErrorNew(2343, pTd->szTest_load, pTd->szName);
+    else if (pLoad->eTest_load_type != pTd->eTest_data_type)
+        ERRLOG_ErrorNew(2344, pTd->szName, pLoad->szName);
+}
+
+} // namespace
+
+int TESTDATA_New(TESTDATA **ppTestData)
+{
+    CMN_ASSERT(ppTestData != nullptr);
+    *ppTestData = nullptr;
+    if (!CMN_malloc(ppTestData, sizeof(TESTDATA))) {
+        ERRLOG_BugNew(2300, CMN_SourceName(__FILE__), __LINE__);
+        return 0;
+    }
+    return 1;
+}
+
+void TESTDATA_Free(TESTDATA *pTestData)
+{
+    if (pTestData == nullptr)
+        return;
+    for (const WAVEFORM_KEYWORD &kw : kWaveforms)
+        WVFRM_Free(s_slot(pTestData, kw));
+    CMN_free(pTestData);
+}
+
+int TESTDATA_NameExists(const char *szName, TESTDATA *pList)
+{
+    CMN_ASSERT(szName != nullptr);
+    return REC_FindIf(pList, [szName](TESTDATA *p) { return strcmp(p->szName, szName) == 0; }) !=
+           nullptr;
+}
+
+void TESTDATA_Init(void)
+{
+    IBIS *pIbis = nullptr;
+    if (!IBIS_GetIBIS(&pIbis)) {
+        ERRLOG_BugNew(2301);
+        return;
+    }
+    TESTDATA *pTestData = nullptr;
+    if (!TESTDATA_New(&pTestData))
+        return;
+    IBIS_AddTestData(pIbis, pTestData);
+    gCurrentTestData = pTestData;
+}
+
+void TESTDATA_ReceiveLine(int eKind, int eCode, char *szLine)
+{
+    CMN_ASSERT(szLine != nullptr);
+    if (!REC_RequireOpen(gCurrentTestData, eKind, 2302, 2303))
+        return;
+    if (eKind == LINE_KEYWORD) {
+        gCurrentKeyword = eCode;
+        if (eCode == KW_TEST_DATA)
+            REC_ReadBlockName(szLine, gCurrentTestData->szName, TESTDATA_NAME_MAX, &kNameCodes,
+                              REC_HERE, s_nameTaken);
+        else if (s_isWaveform(eCode))
+            s_waveformKeyword(szLine, eCode);
+        else
+            ERRLOG_LineBugNew(2312, CMN_SourceName(__FILE__), __LINE__);
+        return;
+    }
+    if (eCode == KW_TEST_DATA)
+        s_subParameter(szLine);
+    else if (s_isWaveform(eCode))
+        WVFRM_ReceiveLine(szLine, s_waveform(eCode).szName);
+    else
+        ERRLOG_LineErrorNew(2313);
+}
+
+void TESTDATA_Fini(int eNewCode)
+{
+    TESTDATA *pTd = gCurrentTestData;
+    if (pTd == nullptr)
+        return;
+    if (gCurrentKeyword == KW_TEST_DATA)
+        s_checkSubParameters(pTd);
+    else if (s_isWaveform(gCurrentKeyword))
+        WVFRM_Fini(s_waveform(gCurrentKeyword).szName, WVFRM_MODE_GOLDEN);
+    if (s_isWaveform(eNewCode))
+        return;
+    s_checkWaveforms(pTd);
+    gCurrentTestData = nullptr;
+}
+
+void TESTDATA_TestList(TESTDATA *pTestData)
+{
+    for (const TESTDATA *pTd = pTestData; pTd; pTd = pTd->pNext) {
+        IBIS *pIbis = nullptr;
+        const int bRoot = IBIS_GetIBIS(&pIbis);
+        if (!bRoot)
+            ERRLOG_BugNew(2336, CMN_SourceName(__FILE__), __LINE__);
+        else if (pIbis->pMdls == nullptr)
+            ERRLOG_ErrorNew(2337, pTd->szName);
+        else
+            s_testModels(pTd, pIbis->pMdls);
+        if (!bRoot)
+            ERRLOG_BugNew(2336, CMN_SourceName(__FILE__), __LINE__);
+        else
+            s_testLoad(pTd, pIbis->pTestLoad);
+    }
+}
+
+void TESTDATA_AddLink(TESTDATA *pTestData, TESTDATA *pNext)
+{
+    CMN_ASSERT(pTestData != nullptr);
+    pTestData->pNext = pNext;
+}
+
+void TESTDATA_FreeList(TESTDATA *pHead)
+{
+    REC_FreeList(pHead, TESTDATA_Free);
+}
+
+void TESTDATA_ResetState(void)
+{
+    gCurrentTestData = nullptr;
+}

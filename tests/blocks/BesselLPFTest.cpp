@@ -12,13 +12,14 @@
 #include <vector>
 
 #include "BlockReadiness.h"
-#include "BlockTestSupport.h"
+#include "ProcessSupport.h"
+#include "Wiring.h"
 
 namespace QuorvelixModelBuilder {
 namespace {
 
-using test::CapturedText;
-using test::Wire;
+using QvTest::StderrOf;
+using Wire = QvTest::Wire<double>;
 using Complex = std::complex<double>;
 using LComplex = std::complex<long double>;
 
@@ -113,7 +114,7 @@ TEST(BesselLPF, SetupPostsOnlyTheFirstFailingCheck)
         BesselLPF filter;
         Apply(filter, c.design);
         bool ok = true;
-        EXPECT_EQ(CapturedText([&] { ok = filter.Setup(); }), c.text);
+        EXPECT_EQ(StderrOf([&] { ok = filter.Setup(); }), c.text);
         EXPECT_FALSE(ok);
     }
 }
@@ -123,7 +124,7 @@ TEST(BesselLPF, ManyTapsWarnAndSucceed)
     BesselLPF filter;
     Apply(filter, {5, 1e9, 1e8, 300, 512});
     bool ok = false;
-    EXPECT_EQ(CapturedText([&] { ok = filter.Setup(); }), "NumTaps is >256, simulation speed may be slow\n");
+    EXPECT_EQ(StderrOf([&] { ok = filter.Setup(); }), "NumTaps is >256, simulation speed may be slow\n");
     EXPECT_TRUE(ok);
 }
 
@@ -221,20 +222,20 @@ TEST(BesselLPF, RunNeedsASuccessfulInitialize)
     in.Bind(filter.Input);
     out.Bind(filter.Output);
     bool ok = true;
-    EXPECT_EQ(CapturedText([&] { ok = filter.Run(); }), notReady);
+    EXPECT_EQ(StderrOf([&] { ok = filter.Run(); }), notReady);
     EXPECT_FALSE(ok);
     Apply(filter, {5, 1.0, 0.25, 16, 16});
-    EXPECT_EQ(CapturedText([&] { ok = filter.Initialize(); }), "NumTaps must be < FFTSize\n");
+    EXPECT_EQ(StderrOf([&] { ok = filter.Initialize(); }), "NumTaps must be < FFTSize\n");
     EXPECT_FALSE(ok);
     filter.NumTaps = 0;
-    EXPECT_EQ(CapturedText([&] { ok = filter.Initialize(); }), "NumTaps must be >=3\n");
-    EXPECT_EQ(CapturedText([&] { ok = filter.Run(); }), notReady);
+    EXPECT_EQ(StderrOf([&] { ok = filter.Initialize(); }), "NumTaps must be >=3\n");
+    EXPECT_EQ(StderrOf([&] { ok = filter.Run(); }), notReady);
     EXPECT_FALSE(ok);
     filter.NumTaps = 8;
     ASSERT_TRUE(filter.Initialize());
     EXPECT_TRUE(filter.Run());
     ASSERT_TRUE(filter.Finalize());
-    EXPECT_EQ(CapturedText([&] { ok = filter.Run(); }), notReady);
+    EXPECT_EQ(StderrOf([&] { ok = filter.Run(); }), notReady);
     EXPECT_FALSE(ok);
 }
 
@@ -284,12 +285,12 @@ TEST(BesselLPF, GroupRunEqualsEachFilterRunningAlone)
             }
             bool aloneOk = true;
             bool groupOk = true;
-            const std::string aloneText = CapturedText([&] {
+            const std::string aloneText = StderrOf([&] {
                 for (BesselLPF& filter : alone) {
                     aloneOk &= filter.Run();
                 }
             });
-            const std::string groupText = CapturedText(
+            const std::string groupText = StderrOf(
                 [&] { groupOk = BesselLPF::RunGroup<kN>({&grouped[0], &grouped[1], &grouped[2]}); });
             ASSERT_EQ(groupOk, aloneOk);
             ASSERT_EQ(groupText, aloneText);

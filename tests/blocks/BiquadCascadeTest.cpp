@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "BlockReadiness.h"
-#include "BlockTestSupport.h"
+#include "ProcessSupport.h"
+#include "Wiring.h"
 
 namespace QuorvelixModelBuilder {
 namespace {
 
-using test::CapturedText;
-using test::Wire;
+using QvTest::StderrOf;
+using Wire = QvTest::Wire<double>;
 
 // A cascade wired to one input wire and `outputs` output wires.
 struct CascadeFixture {
@@ -64,7 +65,7 @@ TEST(BiquadCascade, RejectsTapCountsThatAreNotPositiveMultiplesOfSix)
         cascade.m_iNumTaps = count;
         cascade.m_iNumBiquads = 42;
         bool ok = true;
-        const std::string text = CapturedText([&] { ok = cascade.Initialize(); });
+        const std::string text = StderrOf([&] { ok = cascade.Initialize(); });
         EXPECT_FALSE(ok);
         EXPECT_EQ(text, "The number of parameter taps must not be zero and must be a multiple of 6 taps. "
                         "There are currently " + std::to_string(count) + " taps.\n");
@@ -79,7 +80,7 @@ TEST(BiquadCascade, MissingCoefficientArrayFailsWithItsText)
     BiquadCascade cascade;
     cascade.m_iNumTaps = 6;
     bool ok = true;
-    const std::string text = CapturedText([&] { ok = cascade.Initialize(); });
+    const std::string text = StderrOf([&] { ok = cascade.Initialize(); });
     EXPECT_FALSE(ok);
     EXPECT_EQ(text, "The coefficient array m_pTaps is not set.\n");
 }
@@ -98,7 +99,7 @@ TEST(BiquadCascade, ZeroD0StopsAtThatBiquadAndNamesIt)
 {
     CascadeFixture f({2, 2, 2, 2, 2, 2, /**/ 1, 1, 1, 0, 1, 1, /**/ 3, 3, 3, 3, 3, 3});
     bool ok = true;
-    const std::string text = CapturedText([&] { ok = f.cascade.Initialize(); });
+    const std::string text = StderrOf([&] { ok = f.cascade.Initialize(); });
     EXPECT_FALSE(ok);
     EXPECT_EQ(text, "The D0 coefficient for biquad number 2 cannot be zero. \n");
     const std::vector<double> expected{1, 1, 1, 1, 1, 1, /**/ 1, 1, 1, 0, 1, 1, /**/ 3, 3, 3, 3, 3, 3};
@@ -116,7 +117,7 @@ TEST(BiquadCascade, D0BelowTheSmallestNormalDoubleIsZero)
     for (const auto& c : cases) {
         CascadeFixture f({1, 0, 0, c.d0, 0, 0});
         bool ok = false;
-        CapturedText([&] { ok = f.cascade.Initialize(); });
+        StderrOf([&] { ok = f.cascade.Initialize(); });
         EXPECT_EQ(ok, c.accepted) << c.d0;
     }
 }
@@ -172,7 +173,7 @@ TEST(BiquadCascade, MoreOutputsThanBiquadsFailsAfterZeroingStates)
 {
     CascadeFixture f({1, 0, 0, 1, 0, 0, /**/ 1, 0, 0, 1, 0, 0}, 3);
     bool ok = true;
-    const std::string text = CapturedText([&] { ok = f.cascade.Initialize(); });
+    const std::string text = StderrOf([&] { ok = f.cascade.Initialize(); });
     EXPECT_FALSE(ok);
     EXPECT_EQ(text, "The number of outputs must be less than or equal to the number of biquads in the "
                     "cascade.  Currently, there are 3 outputs and 2 biquads.\n");
@@ -187,13 +188,13 @@ TEST(BiquadCascade, RunWithoutSuccessfulInitializeFails)
     const std::string notReady = std::string(kRunWithoutInitializeText) + "\n";
     CascadeFixture never({1, 0, 0, 1, 0, 0});
     CascadeFixture failed({1, 0, 0, 0, 0, 0});
-    CapturedText([&] { failed.cascade.Initialize(); });
+    StderrOf([&] { failed.cascade.Initialize(); });
     CascadeFixture finalised({1, 0, 0, 1, 0, 0});
     ASSERT_TRUE(finalised.cascade.Initialize());
     ASSERT_TRUE(finalised.cascade.Finalize());
     for (BiquadCascade* cascade : {&never.cascade, &failed.cascade, &finalised.cascade}) {
         bool ok = true;
-        EXPECT_EQ(CapturedText([&] { ok = cascade->Run(); }), notReady);
+        EXPECT_EQ(StderrOf([&] { ok = cascade->Run(); }), notReady);
         EXPECT_FALSE(ok);
     }
     ASSERT_TRUE(finalised.cascade.Initialize());

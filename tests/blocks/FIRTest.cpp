@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "BlockReadiness.h"
-#include "BlockTestSupport.h"
+#include "ProcessSupport.h"
 
 namespace QuorvelixModelBuilder {
 namespace {
 
-using test::CapturedText;
+using QvTest::StderrOf;
 using Complex = std::complex<double>;
 
 // A filter with input storage of D items and output storage of I items,
@@ -99,7 +99,7 @@ TEST(FIR, SetupPostsEveryFailingCheckInOrder)
         fir.DecimationPhase = c.phase;
         fir.Interpolation = c.i;
         bool ok = true;
-        EXPECT_EQ(CapturedText([&] { ok = fir.Setup(); }), c.text);
+        EXPECT_EQ(StderrOf([&] { ok = fir.Setup(); }), c.text);
         EXPECT_FALSE(ok);
     }
 }
@@ -172,25 +172,25 @@ TEST(FIR, RunAndInitializeRefuseWithoutTheirPredecessor)
     const std::string notReady = std::string(kRunWithoutInitializeText) + "\n";
     FirFixture<double> f({1.0, 1.0}, 1, 1, 0);
     bool ok = true;
-    EXPECT_EQ(CapturedText([&] { ok = f.fir.Initialize(); }), "Initialize called without a successful Setup.\n");
+    EXPECT_EQ(StderrOf([&] { ok = f.fir.Initialize(); }), "Initialize called without a successful Setup.\n");
     EXPECT_FALSE(ok);
-    EXPECT_EQ(CapturedText([&] { ok = f.fir.Run(); }), notReady);
+    EXPECT_EQ(StderrOf([&] { ok = f.fir.Run(); }), notReady);
     EXPECT_FALSE(ok);
     ASSERT_TRUE(f.Start());
     ASSERT_TRUE(f.fir.Finalize());
     EXPECT_EQ(f.fir.m_pHistoryStorage, nullptr);
-    EXPECT_EQ(CapturedText([&] { ok = f.fir.Run(); }), notReady);
+    EXPECT_EQ(StderrOf([&] { ok = f.fir.Run(); }), notReady);
     EXPECT_FALSE(ok);
     // A new geometry after Initialize needs its own Initialize.
     ASSERT_TRUE(f.fir.Initialize());
     f.fir.Decimation = 3;
     ASSERT_TRUE(f.fir.Setup());
-    EXPECT_EQ(CapturedText([&] { ok = f.fir.Run(); }), notReady);
+    EXPECT_EQ(StderrOf([&] { ok = f.fir.Run(); }), notReady);
     EXPECT_FALSE(ok);
     f.fir.Decimation = 0;
-    CapturedText([&] { ok = f.fir.Setup(); });
+    StderrOf([&] { ok = f.fir.Setup(); });
     EXPECT_FALSE(ok);
-    EXPECT_EQ(CapturedText([&] { ok = f.fir.Initialize(); }), "Initialize called without a successful Setup.\n");
+    EXPECT_EQ(StderrOf([&] { ok = f.fir.Initialize(); }), "Initialize called without a successful Setup.\n");
 }
 
 } // namespace

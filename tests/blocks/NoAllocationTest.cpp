@@ -11,7 +11,7 @@
 #include "AllocationCounter.h"
 #include "BesselLPF.h"
 #include "BiquadCascade.h"
-#include "BlockTestSupport.h"
+#include "Wiring.h"
 #include "FIR.h"
 #include "SDomainIIR.h"
 #include "Trig.h"
@@ -19,7 +19,7 @@
 namespace QuorvelixModelBuilder {
 namespace {
 
-using test::Wire;
+using Wire = QvTest::Wire<double>;
 
 long AllocationsDuring(const std::function<void()>& work)
 {

@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "BlockReadiness.h"
-#include "BlockTestSupport.h"
+#include "ProcessSupport.h"
+#include "Wiring.h"
 
 namespace QuorvelixModelBuilder {
 namespace {
 
-using test::CapturedText;
-using test::Wire;
+using QvTest::StderrOf;
+using Wire = QvTest::Wire<double>;
 using Complex = std::complex<double>;
 using LComplex = std::complex<long double>;
 
@@ -238,7 +239,7 @@ TEST(SDomainIIR, NonPositiveSampleRateKeepsTheEarlierDesign)
         f.filter.SampleRate = rate;
         EXPECT_TRUE(f.filter.Setup());
         bool ok = true;
-        EXPECT_EQ(CapturedText([&] { ok = f.filter.Initialize(); }), "SampleRate must be positive.\n");
+        EXPECT_EQ(StderrOf([&] { ok = f.filter.Initialize(); }), "SampleRate must be positive.\n");
         EXPECT_FALSE(ok);
         EXPECT_EQ(f.filter.m_pTaps, before);
     }
@@ -308,12 +309,12 @@ TEST(SDomainIIR, GroupRunEqualsEachFilterRunningAlone)
             }
             bool aloneOk = true;
             bool groupOk = true;
-            const std::string aloneText = CapturedText([&] {
+            const std::string aloneText = StderrOf([&] {
                 for (FilterFixture& x : alone) {
                     aloneOk &= x.filter.Run();
                 }
             });
-            const std::string groupText = CapturedText([&] { groupOk = SDomainIIR::RunGroup(group); });
+            const std::string groupText = StderrOf([&] { groupOk = SDomainIIR::RunGroup(group); });
             ASSERT_EQ(groupOk, aloneOk);
             ASSERT_EQ(groupText, aloneText);
             for (size_t f = 0; f < kN; ++f) {
@@ -348,11 +349,11 @@ TEST(SDomainIIR, UnusablePolesAndZerosFailWithOneText)
         FilterFixture f;
         Configure(f.filter, set);
         bool ok = true;
-        EXPECT_EQ(CapturedText([&] { ok = f.filter.Setup(); }), text);
+        EXPECT_EQ(StderrOf([&] { ok = f.filter.Setup(); }), text);
         EXPECT_FALSE(ok);
-        EXPECT_EQ(CapturedText([&] { ok = f.filter.Initialize(); }), text);
+        EXPECT_EQ(StderrOf([&] { ok = f.filter.Initialize(); }), text);
         EXPECT_FALSE(ok);
-        EXPECT_EQ(CapturedText([&] { ok = f.filter.Run(); }), std::string(kRunWithoutInitializeText) + "\n");
+        EXPECT_EQ(StderrOf([&] { ok = f.filter.Run(); }), std::string(kRunWithoutInitializeText) + "\n");
         EXPECT_FALSE(ok);
     }
 }
@@ -365,7 +366,7 @@ TEST(SDomainIIR, FinalizeReleasesOnceAndInitializeRebuilds)
     EXPECT_EQ(f.filter.m_pTaps, nullptr);
     EXPECT_TRUE(f.filter.Finalize());
     bool ok = true;
-    CapturedText([&] { ok = f.filter.Run(); });
+    StderrOf([&] { ok = f.filter.Run(); });
     EXPECT_FALSE(ok);
     ASSERT_TRUE(f.filter.Initialize());
     ASSERT_NE(f.filter.m_pTaps, nullptr);
@@ -379,7 +380,7 @@ TEST(SDomainIIR, TooManyOutputsIsTheCascadesFailure)
     FilterFixture f;
     f.filter.m_dOutput.Initialize(4);
     bool ok = true;
-    EXPECT_EQ(CapturedText([&] { ok = f.filter.Initialize(); }),
+    EXPECT_EQ(StderrOf([&] { ok = f.filter.Initialize(); }),
               "The number of outputs must be less than or equal to the number of biquads in the "
               "cascade.  Currently, there are 4 outputs and 3 biquads.\n");
     EXPECT_FALSE(ok);

@@ -11,13 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "BlockTestSupport.h"
+#include "ProcessSupport.h"
+#include "Wiring.h"
 
 namespace QuorvelixModelBuilder {
 namespace {
 
-using test::CapturedText;
-using test::Wire;
+using QvTest::StderrOf;
+using Wire = QvTest::Wire<double>;
 using namespace TrigConstants;
 
 const double kInf = std::numeric_limits<double>::infinity();
@@ -77,7 +78,7 @@ Outcome RunOnce(const std::string& kind, double x)
     EXPECT_TRUE(block->Initialize());
     in.value = x;
     Outcome o{0.0, false, ""};
-    o.text = CapturedText([&] { o.ok = block->Run(); });
+    o.text = StderrOf([&] { o.ok = block->Run(); });
     EXPECT_TRUE(block->Finalize());
     o.value = out.value;
     return o;

@@ -1,6 +1,7 @@
 /*
  * ibis_test_support.h - helpers of the checker tests: capturing what the
- * checker prints on standard output, and scratch directories of the process.
+ * checker prints on standard output. Scratch paths of the process and the
+ * rest come from the shared test support (ProcessSupport.h).
  */
 #ifndef QV_IBIS_TEST_SUPPORT_H
 #define QV_IBIS_TEST_SUPPORT_H
@@ -8,14 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
-#ifdef _WIN32
-#include <process.h>
-#else
-#include <unistd.h>
-#endif
+#include "ProcessSupport.h"
+
+using QvTest::ProcessScratchPath;
 
 /* Line ends as written on Linux: the Windows build's text-mode standard
  * output writes CR LF. */
@@ -37,19 +35,6 @@ std::string CaptureOutput(F f)
     f();
     fflush(stdout);
     return NormaliseLineEnds(testing::internal::GetCapturedStdout());
-}
-
-/* A path under the temporary directory named by prefix and this process's
- * id: the id keeps runs in several build trees at once (and several users
- * of one wine prefix) out of each other's directory. */
-inline std::filesystem::path ProcessScratchPath(const std::string &prefix)
-{
-#ifdef _WIN32
-    const long id = static_cast<long>(_getpid());
-#else
-    const long id = static_cast<long>(getpid());
-#endif
-    return std::filesystem::temp_directory_path() / (prefix + std::to_string(id));
 }
 
 #endif /* QV_IBIS_TEST_SUPPORT_H */

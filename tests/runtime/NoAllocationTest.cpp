@@ -8,11 +8,11 @@
 #include "AllocationCounter.h"
 #include "JitterGenerator.h"
 #include "PrimitiveBlocks.h"
-#include "RuntimeTestSupport.h"
+#include "Wiring.h"
 #include "TypeConverter.h"
 
 using namespace QuorvelixModelBuilder;
-using QuorvelixTest::Wiring;
+using QvTest::Wiring;
 
 namespace {
 

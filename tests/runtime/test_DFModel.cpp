@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "DFModel.h"
-#include "RuntimeTestSupport.h"
+#include "ProcessSupport.h"
 
 using namespace QuorvelixModelBuilder;
-using QuorvelixTest::StderrOf;
+using QvTest::StderrOf;
 
 TEST(DFModel, BaseOperationsSucceedAndDoNothing)
 {

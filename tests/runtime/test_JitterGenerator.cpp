@@ -7,10 +7,10 @@
 
 #include "JitterGenerator.h"
 #include "RandomNumberGenerator.h"
-#include "RuntimeTestSupport.h"
+#include "ProcessSupport.h"
 
 using namespace QuorvelixModelBuilder;
-using QuorvelixTest::StderrOf;
+using QvTest::StderrOf;
 
 namespace {
 

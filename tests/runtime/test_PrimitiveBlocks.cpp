@@ -5,12 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "PrimitiveBlocks.h"
-#include "RuntimeTestSupport.h"
+#include "ProcessSupport.h"
+#include "Wiring.h"
 #include "TypeConverter.h"
 
 using namespace QuorvelixModelBuilder;
-using QuorvelixTest::StderrOf;
-using QuorvelixTest::Wiring;
+using QvTest::StderrOf;
+using QvTest::Wiring;
 
 using DoubleToInt = ScalarToScalar<CircularBuffer<double>, CircularBuffer<int>, TypeConverterRound, DFModel>;
 

@@ -1,11 +1,13 @@
-// Helpers of the end-to-end tests around the process: run a program (the
-// host) with its output captured, scratch files that go away with the test,
-// and the standard error stream of this process captured around calls that
-// write to it.
+// Helpers of the tests around the process: run a program (the host, the
+// checker) with its output captured, scratch paths of this process and
+// scratch files that go away with the test, and the standard error stream of
+// this process captured around calls that write to it.
 #ifndef QUORVELIX_PROCESSSUPPORT_H
 #define QUORVELIX_PROCESSSUPPORT_H
 
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace QvTest {
@@ -18,6 +20,11 @@ struct ProgramResult {
 
 // Runs argv[0] with the arguments, no shell in between; waits for it.
 ProgramResult RunProgram(const std::vector<std::string>& argv);
+
+// A path under the temporary directory named by the prefix and this
+// process's id: the id keeps runs in several build trees at once (and several
+// users of one wine prefix) out of each other's files.
+std::filesystem::path ProcessScratchPath(const std::string& prefix);
 
 // A file name in the temporary directory, removed when the object goes.
 class ScratchFile {
@@ -57,6 +64,15 @@ private:
     bool m_bDone = false;
     std::string m_sText;
 };
+
+// Everything the callable writes to the standard error stream.
+template <typename F>
+std::string StderrOf(F&& f)
+{
+    StderrCapture capture;
+    std::forward<F>(f)();
+    return capture.Text();
+}
 
 } // namespace QvTest
 

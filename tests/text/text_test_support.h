@@ -7,12 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#ifdef _WIN32
-#include <process.h>
-#else
-#include <unistd.h>
-#endif
 
+#include "ProcessSupport.h"
 #include "errlog.h"
 
 // The log's counters and flags without a setter: reachable by name.
@@ -70,11 +66,8 @@ private:
 // everything in it when the object goes.
 class TempDir {
 public:
-    // The process id keeps runs of several build trees at once (and several
-    // users of one wine prefix) out of each other's directories.
     explicit TempDir(const std::string &name)
-        : m_path(std::filesystem::temp_directory_path() /
-                 ("qvtext_" + std::to_string(ProcessId()) + "_" + name))
+        : m_path(QvTest::ProcessScratchPath("qvtext_").string() + "_" + name)
     {
         std::filesystem::remove_all(m_path);
         std::filesystem::create_directories(m_path);
@@ -98,15 +91,6 @@ public:
     }
 
 private:
-    static long ProcessId()
-    {
-#ifdef _WIN32
-        return static_cast<long>(_getpid());
-#else
-        return static_cast<long>(getpid());
-#endif
-    }
-
     std::filesystem::path m_path;
 };
 

@@ -7,15 +7,17 @@
  * of several is checked in a child process of its own: every file's totals
  * are its own.
  */
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "child_process.h"
+#include "cmn.h"
 #include "errlog.h"
 #include "ibis.h"
 #include "parse.h"
+#include "process.h"
 
 namespace {
 
@@ -36,16 +38,6 @@ struct Extension {
 const Extension kExtensions[] = {
     {".ibs", FILE_IBS}, {".pkg", FILE_PKG}, {".ebd", FILE_EBD}, {".ami", FILE_AMI}};
 
-bool s_sameIgnoringCase(const char *a, const char *b)
-{
-    for (; *a && *b; ++a, ++b) {
-        const char ca = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a - 'A' + 'a') : *a;
-        if (ca != *b)
-            return false;
-    }
-    return *a == *b;
-}
-
 /* The file type of a path's extension, or 0. */
 int s_fileType(const std::string &path)
 {
@@ -53,7 +45,7 @@ int s_fileType(const std::string &path)
     if (dot == std::string::npos || path.find_first_of("/\\", dot) != std::string::npos)
         return 0;
     for (const Extension &e : kExtensions)
-        if (s_sameIgnoringCase(path.c_str() + dot, e.szExt))
+        if (CMN_StrSameIC(path.c_str() + dot, e.szExt))
             return e.eType;
     return 0;
 }
@@ -76,7 +68,7 @@ bool s_checkOne(const std::string &path, int eType)
 bool s_checkInChild(const std::string &self, const std::string &path)
 {
     fflush(stdout);
-    const int status = RunChild(self, {"--", path});
+    const int status = QvProcess::Run({self, "--", path});
     if (status < 0)
         fprintf(stderr, "ibis_checker: could not check %s in a process of its own\n", path.c_str());
     return status == kPassed;
@@ -92,6 +84,11 @@ int s_usageError(const char *szWhy, const char *szWhat)
 
 int main(int argc, char **argv)
 {
+#ifdef SIGCHLD
+    /* An ignored SIGCHLD is inherited from whoever started us; with it, the
+     * system reaps each file's child itself and it cannot be waited for. */
+    signal(SIGCHLD, SIG_DFL);
+#endif
     std::vector<std::string> files;
     bool bOptions = true;
     for (int i = 1; i < argc; ++i) {
@@ -114,7 +111,7 @@ int main(int argc, char **argv)
             return s_usageError("unknown file type: ", f.c_str());
     if (files.size() == 1)
         return s_checkOne(files[0], s_fileType(files[0])) ? kPassed : kFailed;
-    const std::string self = SelfExecutablePath();
+    const std::string self = QvProcess::SelfExecutablePath();
     if (self.empty()) {
         fprintf(stderr, "ibis_checker: cannot find its own executable\n");
         return kFailed;

@@ -91,4 +91,10 @@ void CCALL_checkExtCircuitExist(CCALL *pCcalls, struct EXT_CIR *pExts);
 /* Does nothing. */
 void TestCcallErrors(void);
 
+/* Non-zero turns on the Port_type lines of external circuits and the
+ * driver/receiver rules of the connectivity check: 0 at load, set by
+ * nothing in the checker (a loading program may set it). The external
+ * circuit's module holds it. */
+extern "C" int gbEtcFlag;
+
 #endif /* QV_CIRCUIT_H */

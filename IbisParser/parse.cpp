@@ -502,25 +502,46 @@ void s_appendAmiText(const char *szText)
     s_amiLength += add;
 }
 
+/* Cuts a parameter-file line at its comment: the first '|' outside double
+ * quotes. A quoted text may run on over several lines, so whether the line
+ * starts inside one is carried from line to line in bInQuote. */
+void s_cutAmiComment(char *p, bool &bInQuote)
+{
+    for (; *p != '\0'; ++p) {
+        if (*p == '"')
+            bInQuote = !bInQuote;
+        else if (*p == '|' && !bInQuote) {
+            *p = '\0';
+            return;
+        }
+    }
+}
+
+/* The text of a parameter file without comments, indentation and trailing
+ * blanks. Lines are joined with one blank, so the last word of a line and
+ * the first of the next stay two words. */
 void s_readAmiLines(FILE *fp)
 {
     bool bDescription = false;
+    bool bInQuote = false;
     unsigned int uLength = 0;
     while (char *szLine = CMN_GetInfiniteLine(&uLength, fp)) {
         ++gulLineNum;
         const size_t len = s_testLine(szLine);
         char *p = s_skipSpace(szLine);
-        if (*p != '\0' && *p != '|') {
-            if (*p == '(')
+        if (*p != '\0' && (*p != '|' || bInQuote)) {
+            if (*p == '(' && !bInQuote)
                 bDescription = s_isDescriptionStart(p);
             if (bDescription && len > kMaxAmiDescriptionLength)
                 ERRLOG_LineErrorNew(923, static_cast<int>(gulLineNum),
                                     static_cast<int>(kMaxAmiDescriptionLength));
-            char *szBar = strchr(p, '|');
-            if (szBar)
-                *szBar = '\0';
+            s_cutAmiComment(p, bInQuote);
             s_trimEnd(p);
-            s_appendAmiText(p);
+            if (*p != '\0') {
+                if (s_amiLength > 0)
+                    s_appendAmiText(" ");
+                s_appendAmiText(p);
+            }
         }
         CMN_free(szLine);
     }

@@ -16,17 +16,14 @@
 #ifndef QV_MDL_H
 #define QV_MDL_H
 
+#include "algmod.h"
+#include "curves.h"
 #include "ibis_modules.h"
+#include "mspec.h"
+#include "record.h"
 #include "rng.h"
+#include "submdl.h"
 
-struct CRV;
-struct WVFRM;
-struct RAMP;
-struct MSPEC;
-struct RCVTH;
-struct DRVSH;
-struct SINFO;
-struct ALGMOD;
 struct MDLEMI;
 
 /* Longest model and external-circuit name from IBIS 4 on (20 before). */
@@ -79,17 +76,10 @@ enum {
  * a [Diff Pin] pin. */
 #define MDL_DIFF_STATE_NEW 2
 
-/* A row of a name table: a name and its code. Each table ends with a row
- * whose code marks the end. */
-typedef struct MDL_NAMECODE {
-    const char *szName;
-    int eCode;
-} MDL_NAMECODE;
-
 /* Model_type names in row order, rows 0 to 20, then {"No Type", 1}. */
-extern const MDL_NAMECODE io_types[];
+extern const REC_NAMECODE io_types[];
 /* "Driving" 0, "Non-Driving" 1, "All" 2, then {"No Mode", 3}. */
-extern const MDL_NAMECODE submdlmodes[];
+extern const REC_NAMECODE submdlmodes[];
 
 /* One [Add Submodel] data line. */
 typedef struct ADDSUBMDL {
@@ -255,6 +245,9 @@ void EXTERN_Fini(void);
 #endif
 
 /* ---- models ----------------------------------------------------------- */
+
+/* The completion rules of a whole model (mdl.cpp; extern.cpp calls it). */
+void s_Fini(MDL *pMdl);
 
 /* A zero-filled model with eDiffState MDL_DIFF_STATE_NEW in *ppMdl: 1; on
  * failure null, bug 100 and 0. */

@@ -1,15 +1,451 @@
 /*
- * mspec.cpp - [Model Spec] blocks of a model.
+ * mspec.cpp - [Model Spec] blocks of a model: thresholds, hysteresis,
+ * overshoot and pulse-immunity limits and timing-test references, each a
+ * typ/min/max value.
+ *
+ * Which sub-parameters a file may use grows with its IBIS version. A
+ * sub-parameter that does not suit the model's type is warned about at once
+ * and still read. When the block ends, its values are checked against one
+ * another: signs, pairs that need each other, orders between limits; every
+ * such message quotes the line of the [Model Spec] keyword.
  */
+#include <string.h>
+
+#include "cmn.h"
+#include "errlog.h"
+#include "mdl.h"
 #include "mspec.h"
+#include "parse.h"
+#include "record.h"
 
 unsigned long gMspecBeginLine = 0;
 
-int MSPEC_New(char *, MSPEC **ppMspec)
+namespace {
+
+/* Model types that a sub-parameter does not suit: A every type but the
+ * input set, B input, terminator and series types, C every type. */
+enum { GROUP_NONE = 0, GROUP_A, GROUP_B, GROUP_C };
+
+struct MspecSub {
+    const char *szName; /* as written in the file */
+    int eCode;
+    RNG *MSPEC::*pField;
+    const char *szMsgName; /* name in the value and duplicate messages */
+    int eGroup;
+};
+
+/* All sub-parameters in code order. The version tables of the format are
+ * prefixes of it: mspec_subs (up to IBIS 3) the first 15 rows,
+ * mspec_subs_ver4 the first 28, mspec_subs_ver5 all 32. */
+const MspecSub s_mspecSubs[] = {
+    {"Vinh", 1, &MSPEC::rngVinh, "Vinh", GROUP_A},
+    {"Vinl", 2, &MSPEC::rngVinl, "Vinl", GROUP_A},
+    {"Vinh+", 3, &MSPEC::rngVinh_plus, "Vinh+", GROUP_A},
+    {"Vinh-", 4, &MSPEC::rngVinh_minus, "Vinh-", GROUP_A},
+    {"Vinl+", 5, &MSPEC::rngVinl_plus, "Vinl+", GROUP_A},
+    {"Vinl-", 6, &MSPEC::rngVinl_minus, "Vinl-", GROUP_A},
+    {"S_overshoot_high", 7, &MSPEC::rngS_overshoot_high, "S_overshoot_high", GROUP_A},
+    {"S_overshoot_low", 8, &MSPEC::rngS_overshoot_low, "S_overshoot_low", GROUP_A},
+    {"D_overshoot_high", 9, &MSPEC::rngD_overshoot_high, "D_overshoot_high", GROUP_A},
+    {"D_overshoot_low", 10, &MSPEC::rngD_overshoot_low, "D_overshoot_low", GROUP_A},
+    {"D_overshoot_time", 11, &MSPEC::rngD_overshoot_time, "D_overshoot_time", GROUP_A},
+    {"Pulse_high", 12, &MSPEC::rngPulse_high, "PulseHigh", GROUP_A},
+    {"Pulse_low", 13, &MSPEC::rngPulse_low, "PulseLow", GROUP_A},
+    {"Pulse_time", 14, &MSPEC::rngPulse_time, "PulseTime", GROUP_A},
+    {"Vmeas", 15, &MSPEC::rngVmeas, "Vmeas", GROUP_B},
+    {"Vref", 16, &MSPEC::rngVref, "Vref", GROUP_B},
+    {"Cref", 17, &MSPEC::rngCref, "Cref", GROUP_B},
+    {"Rref", 18, &MSPEC::rngRref, "Rref", GROUP_B},
+    {"Rref_diff", 19, &MSPEC::rngRref_diff, "Rref_diff", GROUP_C},
+    {"Cref_diff", 20, &MSPEC::rngCref_diff, "Cref_diff", GROUP_C},
+    {"Vref_rising", 21, &MSPEC::rngVref_rising, "Vref_rising", GROUP_B},
+    {"Vref_falling", 22, &MSPEC::rngVref_falling, "Vref_falling", GROUP_B},
+    {"Cref_rising", 23, &MSPEC::rngCref_rising, "Cref_rising", GROUP_B},
+    {"Cref_falling", 24, &MSPEC::rngCref_falling, "Cref_falling", GROUP_B},
+    {"Rref_rising", 25, &MSPEC::rngRref_rising, "Rref_rising", GROUP_B},
+    {"Rref_falling", 26, &MSPEC::rngRref_falling, "Rref_falling", GROUP_B},
+    {"Vmeas_rising", 27, &MSPEC::rngVmeas_rising, "Vmeas_rising", GROUP_B},
+    {"Vmeas_falling", 28, &MSPEC::rngVmeas_falling, "Vmeas_falling", GROUP_B},
+    {"D_overshoot_amp_h", 29, &MSPEC::rngD_overshoot_amp_h, "D_overshoot_amp_h", GROUP_NONE},
+    {"D_overshoot_amp_l", 30, &MSPEC::rngD_overshoot_amp_l, "D_overshoot_amp_l", GROUP_NONE},
+    {"D_overshoot_area_h", 31, &MSPEC::rngD_overshoot_area_h, "D_overshoot_area_h", GROUP_NONE},
+    {"D_overshoot_area_l", 32, &MSPEC::rngD_overshoot_area_l, "D_overshoot_area_l", GROUP_NONE},
+};
+
+int s_rowsForVersion()
 {
-    *ppMspec = nullptr;
-    return 0;
+    if (geFileVersion <= 3)
+        return 15; /* mspec_subs */
+    if (geFileVersion == 4)
+        return 28; /* mspec_subs_ver4 */
+    return 32;     /* mspec_subs_ver5 */
 }
-void MSPEC_ReceiveLine(char *, MSPEC *, const char *) {}
-int MSPEC_Fini(MDL *) { return 0; }
-void MSPEC_Free(MSPEC *) {}
+
+const MspecSub *s_findSub(const char *szName)
+{
+    const int nRows = s_rowsForVersion();
+    for (int i = 0; i < nRows; i++)
+        if (strcmp(s_mspecSubs[i].szName, szName) == 0)
+            return &s_mspecSubs[i];
+    return nullptr;
+}
+
+int s_inInputSet(int eType)
+{
+    return eType == MDL_TYPE_INPUT || eType == MDL_TYPE_IO || eType == MDL_TYPE_IO_OPEN_DRAIN ||
+           eType == MDL_TYPE_IO_OPEN_SINK || eType == MDL_TYPE_IO_OPEN_SOURCE ||
+           eType == MDL_TYPE_INPUT_ECL || eType == MDL_TYPE_IO_ECL;
+}
+
+int s_typeInGroup(int eType, int eGroup)
+{
+    switch (eGroup) {
+    case GROUP_A:
+        return !s_inInputSet(eType);
+    case GROUP_B:
+        return eType == MDL_TYPE_INPUT || eType == MDL_TYPE_INPUT_ECL ||
+               eType == MDL_TYPE_TERMINATOR || eType == MDL_TYPE_SERIES ||
+               eType == MDL_TYPE_SERIES_SWITCH;
+    case GROUP_C:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+/* Warning 3805 for a sub-parameter that the model's type does not use. A
+ * model without a valid Model_type yet is named by the type table's own
+ * word for that, "No Type". */
+void s_checkModelType(const MspecSub &sub)
+{
+    if (gCurrentModel == nullptr || !s_typeInGroup(gCurrentModel->eModel_type, sub.eGroup))
+        return;
+    const char *szType = nullptr;
+    MDL_FindTypeName(gCurrentModel->eModel_type, &szType);
+    ERRLOG_LineWarnNew(3805, sub.szMsgName, szType != nullptr ? szType : "No Type");
+}
+
+/* ---- completion checks ------------------------------------------------ */
+
+int s_present(const RNG *pValue)
+{
+    return pValue != nullptr;
+}
+
+int s_numeric(const RNG *pValue)
+{
+    return pValue != nullptr && pValue->eTypFlag == RNG_GIVEN;
+}
+
+int s_line()
+{
+    return static_cast<int>(gMspecBeginLine);
+}
+
+enum Relation { LESS, GREATER, GREATER_EQUAL };
+
+int s_holds(double dA, double dB, Relation eRel)
+{
+    switch (eRel) {
+    case LESS:
+        return dA < dB;
+    case GREATER:
+        return dA > dB;
+    default:
+        return dA >= dB;
+    }
+}
+
+int s_relationCode(Relation eRel)
+{
+    switch (eRel) {
+    case LESS:
+        return 3817;
+    case GREATER:
+        return 3818;
+    default:
+        return 3820;
+    }
+}
+
+/* The value of one corner as the comparisons take it: the corner's own
+ * value when given, else the typical value. */
+double s_effective(double dValue, int eFlag, double dTyp)
+{
+    return eFlag == RNG_GIVEN ? dValue : dTyp;
+}
+
+int s_usable(int eFlag)
+{
+    return eFlag == RNG_GIVEN || eFlag == RNG_NA;
+}
+
+/* A against B under a relation, corner by corner: Typ always, Min and Max
+ * only when both sides give the corner as a number or NA (an NA standing
+ * for its side's typical value). Each failing corner is warned about. */
+void s_checkRanges(const RNG *pA, const RNG *pB, const char *szA, const char *szB, Relation eRel)
+{
+    if (!s_numeric(pA) || !s_numeric(pB))
+        return;
+    const int eCode = s_relationCode(eRel);
+    if (!s_holds(pA->dTyp, pB->dTyp, eRel))
+        ERRLOG_WarnNew(eCode, szA, "Typ", szB, "Typ", s_line());
+    if (s_usable(pA->eMinFlag) && s_usable(pB->eMinFlag) &&
+        !s_holds(s_effective(pA->dMin, pA->eMinFlag, pA->dTyp),
+                 s_effective(pB->dMin, pB->eMinFlag, pB->dTyp), eRel))
+        ERRLOG_WarnNew(eCode, szA, "Min", szB, "Min", s_line());
+    if (s_usable(pA->eMaxFlag) && s_usable(pB->eMaxFlag) &&
+        !s_holds(s_effective(pA->dMax, pA->eMaxFlag, pA->dTyp),
+                 s_effective(pB->dMax, pB->eMaxFlag, pB->dTyp), eRel))
+        ERRLOG_WarnNew(eCode, szA, "Max", szB, "Max", s_line());
+}
+
+/* A against a single value of the model (its Vinl or Vinh), which stands
+ * for all three corners. */
+void s_checkAgainstModelValue(const RNG *pA, double dModel, const char *szA, const char *szB,
+                              Relation eRel)
+{
+    const RNG model = {dModel, RNG_GIVEN, dModel, RNG_GIVEN, dModel, RNG_GIVEN};
+    s_checkRanges(pA, &model, szA, szB, eRel);
+}
+
+/* Sign checks: warning 3811 for each corner below zero (bBelow) or 3810
+ * for each corner above zero, in the order Typ, Max, Min. */
+void s_checkSign(const RNG *pValue, const char *szName, int bBelow)
+{
+    const double dCorners[3] = {pValue->dTyp,
+                                s_effective(pValue->dMax, pValue->eMaxFlag, pValue->dTyp),
+                                s_effective(pValue->dMin, pValue->eMinFlag, pValue->dTyp)};
+    static const char *const szCorners[3] = {"(Typ)", "(Max)", "(Min)"};
+    for (int i = 0; i < 3; i++) {
+        const int bWrong = bBelow ? dCorners[i] < 0.0 : dCorners[i] > 0.0;
+        if (!bWrong)
+            continue;
+        char szLabel[64];
+        snprintf(szLabel, sizeof szLabel, "%s %s", szName, szCorners[i]);
+        ERRLOG_WarnNew(bBelow ? 3811 : 3810, szLabel, s_line());
+    }
+}
+
+void s_checkNotNegative(const RNG *pValue, const char *szName)
+{
+    if (s_numeric(pValue))
+        s_checkSign(pValue, szName, 1);
+}
+
+void s_requires(const RNG *pPartner, const char *szName, const char *szPartner)
+{
+    if (!s_present(pPartner))
+        ERRLOG_ErrorNew(3812, szName, szPartner, s_line());
+}
+
+void s_checkHysteresis(MSPEC *p)
+{
+    if (s_present(p->rngVinh_plus) && s_present(p->rngVinh_minus) && s_present(p->rngVinl_plus) &&
+        s_present(p->rngVinl_minus)) {
+        p->bAllHysteresis = 1;
+        s_checkRanges(p->rngVinh_plus, p->rngVinh_minus, "Vinh+", "Vinh-", GREATER_EQUAL);
+        s_checkRanges(p->rngVinl_plus, p->rngVinl_minus, "Vinl+", "Vinl-", GREATER_EQUAL);
+        return;
+    }
+    p->bAllHysteresis = 0;
+    if (s_present(p->rngVinh_plus) || s_present(p->rngVinh_minus) || s_present(p->rngVinl_plus) ||
+        s_present(p->rngVinl_minus))
+        ERRLOG_WarnNew(3809, "", s_line());
+}
+
+void s_checkOvershoot(const MSPEC *p)
+{
+    s_checkNotNegative(p->rngS_overshoot_high, "S_overshoot_high");
+    if (s_numeric(p->rngS_overshoot_low))
+        s_checkSign(p->rngS_overshoot_low, "S_overshoot_low", 0);
+    if (s_numeric(p->rngD_overshoot_high)) {
+        s_checkSign(p->rngD_overshoot_high, "D_overshoot_high", 1);
+        if (!s_present(p->rngS_overshoot_high))
+            s_requires(p->rngS_overshoot_high, "D_overshoot_high", "S_overshoot_high");
+        else
+            s_checkRanges(p->rngD_overshoot_high, p->rngS_overshoot_high, "D_overshoot_high",
+                          "S_overshoot_high", GREATER);
+        s_requires(p->rngD_overshoot_time, "D_overshoot_high", "D_overshoot_time");
+    }
+    if (s_numeric(p->rngD_overshoot_low)) {
+        s_checkSign(p->rngD_overshoot_low, "D_overshoot_low", 0);
+        if (!s_present(p->rngS_overshoot_low))
+            s_requires(p->rngS_overshoot_low, "D_overshoot_low", "S_overshoot_low");
+        else
+            s_checkRanges(p->rngD_overshoot_low, p->rngS_overshoot_low, "D_overshoot_low",
+                          "S_overshoot_low", LESS);
+        s_requires(p->rngD_overshoot_time, "D_overshoot_low", "D_overshoot_time");
+    }
+}
+
+/* An overshoot area needs its amplitude. */
+void s_checkArea(const RNG *pArea, const RNG *pAmp, const char *szArea, const char *szAmp)
+{
+    if (!s_numeric(pArea))
+        return;
+    s_checkSign(pArea, szArea, 1);
+    if (!s_present(pAmp))
+        ERRLOG_ErrorNew(3813, szAmp, szArea, s_line());
+}
+
+void s_checkOvershootShape(const MSPEC *p)
+{
+    s_checkArea(p->rngD_overshoot_area_h, p->rngD_overshoot_amp_h, "D_overshoot_area_h",
+                "D_overshoot_amp_h");
+    s_checkArea(p->rngD_overshoot_area_l, p->rngD_overshoot_amp_l, "D_overshoot_area_l",
+                "D_overshoot_amp_l");
+    s_checkNotNegative(p->rngD_overshoot_amp_h, "D_overshoot_amp_h");
+    s_checkNotNegative(p->rngD_overshoot_amp_l, "D_overshoot_amp_l");
+}
+
+/* A duration without any of the limits it belongs to is an orphan. */
+void s_checkDuration(const RNG *pTime, const RNG *pPartner1, const RNG *pPartner2,
+                     const char *szName)
+{
+    if (!s_numeric(pTime))
+        return;
+    if (!s_present(pPartner1) && !s_present(pPartner2))
+        ERRLOG_WarnNew(3814, szName, s_line());
+    else
+        s_checkSign(pTime, szName, 1);
+}
+
+/* A pulse limit must lie beyond the input threshold it is to stay clear
+ * of: the hysteresis threshold when all four are given, else the block's
+ * threshold, else the model's own. */
+void s_checkPulse(const MSPEC *p, const MDL *pMdl, int bHigh)
+{
+    const RNG *pPulse = bHigh ? p->rngPulse_high : p->rngPulse_low;
+    const char *szPulse = bHigh ? "Pulse_high" : "Pulse_low";
+    if (!s_numeric(pPulse))
+        return;
+    s_requires(p->rngPulse_time, szPulse, "Pulse_time");
+    const Relation eRel = bHigh ? GREATER : LESS;
+    const RNG *pHysteresis = bHigh ? p->rngVinh_minus : p->rngVinl_plus;
+    const RNG *pThreshold = bHigh ? p->rngVinl : p->rngVinh;
+    const double *pdModel = bHigh ? pMdl->pdVinl : pMdl->pdVinh;
+    const char *szThreshold = bHigh ? "Vinl" : "Vinh";
+    if (p->bAllHysteresis)
+        s_checkRanges(pPulse, pHysteresis, szPulse, bHigh ? "Vinh-" : "Vinl+", eRel);
+    else if (s_present(pThreshold))
+        s_checkRanges(pPulse, pThreshold, szPulse, szThreshold, eRel);
+    else if (pdModel != nullptr)
+        s_checkAgainstModelValue(pPulse, *pdModel, szPulse, szThreshold, eRel);
+    else
+        ERRLOG_ErrorNew(3812, szPulse, "Thresholds or Hysteresis Thresholds", s_line());
+}
+
+/* A value split into rising and falling edges needs both edges and no
+ * plain value beside them. */
+void s_checkEdgePair(const RNG *pPlain, const RNG *pRising, const RNG *pFalling,
+                     const char *szPlain, const char *szRising, const char *szFalling)
+{
+    if (s_present(pRising)) {
+        if (!s_present(pFalling))
+            ERRLOG_ErrorNew(3815, szFalling, szRising);
+        if (s_present(pPlain))
+            ERRLOG_ErrorNew(3816, szPlain, szRising);
+    }
+    if (s_present(pFalling)) {
+        if (!s_present(pRising))
+            ERRLOG_ErrorNew(3815, szRising, szFalling);
+        if (s_present(pPlain))
+            ERRLOG_ErrorNew(3816, szPlain, szFalling);
+    }
+}
+
+void s_checkEdgePairs(const MSPEC *p)
+{
+    s_checkEdgePair(p->rngVmeas, p->rngVmeas_rising, p->rngVmeas_falling, "Vmeas", "Vmeas_rising",
+                    "Vmeas_falling");
+    s_checkEdgePair(p->rngVref, p->rngVref_rising, p->rngVref_falling, "Vref", "Vref_rising",
+                    "Vref_falling");
+    s_checkEdgePair(p->rngCref, p->rngCref_rising, p->rngCref_falling, "Cref", "Cref_rising",
+                    "Cref_falling");
+    s_checkEdgePair(p->rngRref, p->rngRref_rising, p->rngRref_falling, "Rref", "Rref_rising",
+                    "Rref_falling");
+}
+
+/* The value text of a sub-parameter line: what follows its first run of
+ * non-blank characters. */
+const char *s_valueText(char *szLine)
+{
+    char *p = szLine;
+    CMN_EatWhitespace(&p);
+    CMN_EatNonWhitespace(&p);
+    return p;
+}
+
+} // namespace
+
+int MSPEC_New(char *szLine, MSPEC **ppMspec)
+{
+    CMN_ASSERT(szLine != nullptr && ppMspec != nullptr);
+    REC_ReplaceRepeated(ppMspec, MSPEC_Free, 3800);
+    if (!CMN_malloc(ppMspec, sizeof **ppMspec)) {
+        const REC_SITE site = REC_HERE;
+        ERRLOG_BugNew(3801, site.szFile, site.iLine);
+        return 0;
+    }
+    char *pRest = szLine;
+    if (!CMN_EatKeyword(&pRest)) {
+        const REC_SITE site = REC_HERE;
+        ERRLOG_LineBugNew(3802, site.szFile, site.iLine);
+    }
+    REC_ExpectNoItems(pRest, "Model Spec", 3804, 3803, ERRLOG_BUG, REC_HERE);
+    gMspecBeginLine = PARSE_GetLineNum();
+    return 1;
+}
+
+void MSPEC_ReceiveLine(char *szLine, MSPEC *pMspec, const char *szModelName)
+{
+    CMN_ASSERT(szLine != nullptr && szModelName != nullptr);
+    if (pMspec == nullptr)
+        return; /* the record could not be allocated (bug 3801) */
+    char szName[32];
+    if (!REC_FirstToken(szLine, szName, sizeof szName, "Model Spec Sub-Parameter", 3803,
+                        REC_HERE))
+        return;
+    const MspecSub *pSub = s_findSub(szName);
+    if (pSub == nullptr) {
+        ERRLOG_LineErrorNew(3806);
+        return;
+    }
+    s_checkModelType(*pSub);
+    RNG **ppField = &(pMspec->*pSub->pField);
+    if (*ppField != nullptr) {
+        ERRLOG_LineErrorNew(3807, pSub->szMsgName, szModelName);
+        return;
+    }
+    RNG_ParseRange(s_valueText(szLine), pSub->szMsgName, ppField);
+    if (*ppField != nullptr && (*ppField)->eTypFlag == RNG_NA)
+        ERRLOG_LineErrorNew(3808);
+}
+
+int MSPEC_Fini(MDL *pMdl)
+{
+    CMN_ASSERT(pMdl != nullptr);
+    MSPEC *p = pMdl->pModel_Spec;
+    if (p == nullptr)
+        return 0; /* the record could not be allocated (bug 3801) */
+    s_checkHysteresis(p);
+    s_checkOvershoot(p);
+    s_checkOvershootShape(p);
+    s_checkDuration(p->rngD_overshoot_time, p->rngD_overshoot_low, p->rngD_overshoot_high,
+                    "D_overshoot_time");
+    s_checkPulse(p, pMdl, 1);
+    s_checkPulse(p, pMdl, 0);
+    s_checkDuration(p->rngPulse_time, p->rngPulse_high, p->rngPulse_low, "Pulse_time");
+    s_checkEdgePairs(p);
+    return 1;
+}
+
+void MSPEC_Free(MSPEC *pMspec)
+{
+    if (pMspec == nullptr)
+        return;
+    for (const MspecSub &sub : s_mspecSubs)
+        RNG_Free(pMspec->*sub.pField);
+    CMN_free(pMspec);
+}

@@ -1,14 +1,229 @@
 /*
  * rcvth.cpp - [Receiver Thresholds] blocks of a model and their TEST check.
+ *
+ * Each line is a sub-parameter, "=" and a value, or Reference_supply and
+ * the supply the thresholds refer to. A value becomes present as soon as
+ * its line is accepted for parsing, so a line whose value does not read
+ * still counts as given (with 0.0) in the TEST check.
+ *
+ * At TEST every model is asked whether it serves a differential pin; the
+ * answer marks the model, which the model selector check reads later. A
+ * differential receiver needs the differential thresholds, any other the
+ * single-ended ones.
  */
-#include "mspec.h"
+#include <string.h>
 
-int RCVTH_New(char *, RCVTH **ppRcvth)
+#include "cmn.h"
+#include "cmpnt.h"
+#include "errlog.h"
+#include "mdl.h"
+#include "mspec.h"
+#include "record.h"
+
+namespace {
+
+enum { RCVTH_REFERENCE_SUPPLY = 9 };
+
+/* Sub-parameters, in code order; one table serves every IBIS version. */
+const REC_NAMECODE rcvth_subs[] = {
+    {"Vth", 1},
+    {"Vth_min", 2},
+    {"Vth_max", 3},
+    {"Vinh_ac", 4},
+    {"Vinh_dc", 5},
+    {"Vinl_ac", 6},
+    {"Vinl_dc", 7},
+    {"Threshold_sensitivity", 8},
+    {"Reference_supply", RCVTH_REFERENCE_SUPPLY},
+    {"Vcross_low", 10},
+    {"Vcross_high", 11},
+    {"Vdiff_ac", 12},
+    {"Vdiff_dc", 13},
+    {"Tslew_ac", 14},
+    {"Tdiffslew_ac", 15},
+    {"NOT_RCVTH", 0},
+};
+
+/* The numeric field of each code (index = code; Reference_supply has a
+ * text field of its own). */
+double *RCVTH::*const s_fields[] = {
+    nullptr,
+    &RCVTH::pdVth,
+    &RCVTH::pdVth_min,
+    &RCVTH::pdVth_max,
+    &RCVTH::pdVinh_ac,
+    &RCVTH::pdVinh_dc,
+    &RCVTH::pdVinl_ac,
+    &RCVTH::pdVinl_dc,
+    &RCVTH::pdThreshold_sensitivity,
+    nullptr,
+    &RCVTH::pdVcross_low,
+    &RCVTH::pdVcross_high,
+    &RCVTH::pdVdiff_ac,
+    &RCVTH::pdVdiff_dc,
+    &RCVTH::pdTslew_ac,
+    &RCVTH::pdTdiffslew_ac,
+};
+
+/* The supplies that thresholds may refer to (exact). */
+const REC_NAMECODE s_supplies[] = {
+    {"Power_clamp_ref", 1}, {"Gnd_clamp_ref", 2}, {"Pullup_ref", 3},
+    {"Pulldown_ref", 4},    {"Ext_ref", 5},       {"NOT_SUPPLY", 0},
+};
+
+const REC_SUBCODES s_codes = {3203, 3204, 3232, 3233, 0};
+
+/* One "name = value" line into a numeric field. The field is made before
+ * the value is read, so a line that does not read leaves 0.0 in it. */
+void s_SetSubParamValue(const char *szLine, double **ppdField, const char *szName)
 {
-    *ppRcvth = nullptr;
-    return 0;
+    if (*ppdField != nullptr) {
+        ERRLOG_LineErrorNew(3231, szName);
+        return;
+    }
+    if (!CMN_malloc(ppdField, sizeof **ppdField)) {
+        const REC_SITE site = REC_HERE;
+        ERRLOG_BugNew(3201, site.szFile, site.iLine);
+        return;
+    }
+    REC_ReadNameValue(szLine, szName, &s_codes, REC_HERE, *ppdField);
 }
-void RCVTH_ReceiveLine(char *, RCVTH *, const char *) {}
-void RCVTH_Fini(MDL *) {}
-void RCVTH_Free(RCVTH *) {}
-void RCVTH_Check(MDL *) {}
+
+/* Reference_supply is written as the name and the supply, without "=". */
+void s_setReferenceSupply(const char *szLine, RCVTH *pRcvth)
+{
+    const char *szName = "Reference_supply";
+    if (pRcvth->szReference_supply != nullptr) {
+        ERRLOG_LineErrorNew(3231, szName);
+        return;
+    }
+    CMN_ARGS args;
+    if (!REC_SplitLine(szLine, 2, szName, 3203, REC_HERE, &args))
+        return;
+    const int nCount = args.iCount;
+    const char *szSupply = nCount >= 2 ? args.ppArgs[1] : "";
+    if (nCount < 2) {
+        ERRLOG_LineErrorNew(3232, szName);
+    } else if (nCount == 3) {
+        if (strcmp(szSupply, "=") == 0)
+            ERRLOG_LineErrorNew(3232, szName);
+        else
+            ERRLOG_LineErrorNew(3204, 3, szName, 2);
+    } else {
+        if (nCount > 3)
+            ERRLOG_LineErrorNew(3204, nCount, szName, 2);
+        if (REC_FindExact(s_supplies, REC_ROWS(s_supplies), szSupply) == nullptr) {
+            ERRLOG_LineErrorNew(3234, szSupply);
+        } else if ((pRcvth->szReference_supply = CMN_StrMake(szSupply)) == nullptr) {
+            const REC_SITE site = REC_HERE;
+            ERRLOG_BugNew(3201, site.szFile, site.iLine);
+        }
+    }
+    CMN_ArgFree(&args);
+}
+
+void s_warnDifferential(const RCVTH *p, const MDL *pMdl, const PIN *pPin)
+{
+    const char *szPin = pPin != nullptr ? pPin->szPin : "";
+    if (p->pdVcross_low == nullptr)
+        ERRLOG_WarnNew(3206, pMdl->szName, szPin);
+    if (p->pdVcross_high == nullptr)
+        ERRLOG_WarnNew(3207, pMdl->szName, szPin);
+    if (p->pdVdiff_ac == nullptr)
+        ERRLOG_WarnNew(3208, pMdl->szName, szPin);
+    if (p->pdVdiff_dc == nullptr)
+        ERRLOG_WarnNew(3209, pMdl->szName, szPin);
+    if (p->pdTdiffslew_ac == nullptr)
+        ERRLOG_WarnNew(3210, pMdl->szName, szPin);
+}
+
+void s_warnSingleEnded(const RCVTH *p, const MDL *pMdl)
+{
+    if (p->pdVth == nullptr)
+        ERRLOG_WarnNew(3219, pMdl->szName);
+    if (p->pdVinh_ac == nullptr)
+        ERRLOG_WarnNew(3220, pMdl->szName);
+    if (p->pdVinl_ac == nullptr)
+        ERRLOG_WarnNew(3221, pMdl->szName);
+    if (p->pdVinh_dc == nullptr)
+        ERRLOG_WarnNew(3222, pMdl->szName);
+    if (p->pdVinl_dc == nullptr)
+        ERRLOG_WarnNew(3223, pMdl->szName);
+    if (p->pdTslew_ac == nullptr)
+        ERRLOG_WarnNew(3224, pMdl->szName);
+}
+
+} // namespace
+
+int RCVTH_New(char *szLine, RCVTH **ppRcvth)
+{
+    CMN_ASSERT(szLine != nullptr && ppRcvth != nullptr);
+    REC_ReplaceRepeated(ppRcvth, RCVTH_Free, 3200);
+    if (!CMN_malloc(ppRcvth, sizeof **ppRcvth)) {
+        const REC_SITE site = REC_HERE;
+        ERRLOG_BugNew(3201, site.szFile, site.iLine);
+        return 0;
+    }
+    char *pRest = szLine;
+    if (!CMN_EatKeyword(&pRest)) {
+        const REC_SITE site = REC_HERE;
+        ERRLOG_LineBugNew(3202, site.szFile, site.iLine);
+    }
+    REC_ExpectNoItems(pRest, "Receiver Threshold", 3204, 3203, ERRLOG_BUG, REC_HERE);
+    return 1;
+}
+
+void RCVTH_ReceiveLine(char *szLine, RCVTH *pRcvth, const char *szModelName)
+{
+    CMN_ASSERT(szLine != nullptr && szModelName != nullptr);
+    if (pRcvth == nullptr)
+        return; /* the record could not be allocated (bug 3201) */
+    char szName[32];
+    if (!REC_FirstToken(szLine, szName, sizeof szName, "Receiver Threshold Sub-Parameter", 3203,
+                        REC_HERE))
+        return;
+    const REC_NAMECODE *pRow = REC_FindExact(rcvth_subs, REC_ROWS(rcvth_subs), szName);
+    if (pRow == nullptr) {
+        ERRLOG_LineErrorNew(3230);
+        return;
+    }
+    if (pRow->eCode == RCVTH_REFERENCE_SUPPLY)
+        s_setReferenceSupply(szLine, pRcvth);
+    else
+        s_SetSubParamValue(szLine, &(pRcvth->*s_fields[pRow->eCode]), pRow->szName);
+}
+
+void RCVTH_Fini(MDL *pMdl)
+{
+    CMN_ASSERT(pMdl != nullptr);
+    const RCVTH *p = pMdl->pReceiver_Thresholds;
+    if (p != nullptr && p->pdThreshold_sensitivity != nullptr && p->szReference_supply == nullptr)
+        ERRLOG_ErrorNew(3205, pMdl->szName);
+}
+
+void RCVTH_Free(RCVTH *pRcvth)
+{
+    if (pRcvth == nullptr)
+        return;
+    for (double *RCVTH::*pField : s_fields)
+        if (pField != nullptr && pRcvth->*pField != nullptr)
+            CMN_free(pRcvth->*pField);
+    if (pRcvth->szReference_supply != nullptr)
+        CMN_free(pRcvth->szReference_supply);
+    CMN_free(pRcvth);
+}
+
+void RCVTH_Check(MDL *pMdls)
+{
+    for (MDL *pMdl = pMdls; pMdl != nullptr; pMdl = pMdl->pNext) {
+        PIN *pPin = nullptr;
+        const int bDifferential = CMPNT_IsDifferentialPinModel(pMdl, &pPin);
+        const RCVTH *p = pMdl->pReceiver_Thresholds;
+        if (p == nullptr)
+            continue;
+        if (bDifferential)
+            s_warnDifferential(p, pMdl, pPin);
+        else
+            s_warnSingleEnded(p, pMdl);
+    }
+}

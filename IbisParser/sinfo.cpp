@@ -1,17 +1,77 @@
 /*
- * sinfo.cpp - sets of series elements ([On], [Off]) and their checks.
+ * sinfo.cpp - sets of series elements: the R, L, C values with their
+ * parasitics, the [Series Current] table and the [Series MOSFET] tables
+ * between the two pins of a Series model, or of one state ([On] or [Off])
+ * of a Series_switch model.
+ *
+ * The model module fills the values and the current table; this module
+ * creates the sets and checks each one when its model is complete.
  */
-#include "mspec.h"
+#include <string.h>
 
-int SINFO_New(char *, SINFO **ppSinfo, const char *)
+#include "cmn.h"
+#include "curves.h"
+#include "errlog.h"
+#include "mspec.h"
+#include "record.h"
+
+int SINFO_New(char *szLine, SINFO **ppSinfo, const char *szLabel)
 {
-    *ppSinfo = nullptr;
-    return 0;
+    CMN_ASSERT(szLine != nullptr && ppSinfo != nullptr && szLabel != nullptr);
+    REC_ReplaceRepeated(ppSinfo, SINFO_Free, 2900, szLabel);
+    if (!SINFO_Alloc(ppSinfo))
+        return 0;
+    char *pRest = szLine;
+    if (!CMN_EatKeyword(&pRest)) {
+        const REC_SITE site = REC_HERE;
+        ERRLOG_LineBugNew(2902, site.szFile, site.iLine);
+    }
+    REC_ExpectNoItems(pRest, szLabel, 2904, 2903, ERRLOG_BUG, REC_HERE);
+    return 1;
 }
+
 int SINFO_Alloc(SINFO **ppSinfo)
 {
-    *ppSinfo = nullptr;
-    return 0;
+    CMN_ASSERT(ppSinfo != nullptr);
+    if (!CMN_malloc(ppSinfo, sizeof **ppSinfo)) {
+        const REC_SITE site = REC_HERE;
+        ERRLOG_BugNew(2901, site.szFile, site.iLine);
+        return 0;
+    }
+    return 1;
 }
-void SINFO_Test(SINFO *, const char *, const char *) {}
-void SINFO_Free(SINFO *) {}
+
+void SINFO_Test(SINFO *pSinfo, const char *szModelName, const char *szLabel)
+{
+    CMN_ASSERT(pSinfo != nullptr && szModelName != nullptr && szLabel != nullptr);
+    const SINFO *p = pSinfo;
+    if (p->rngR_series == nullptr && p->rngL_series == nullptr && p->rngC_series == nullptr &&
+        p->pSeries_current == nullptr && p->pSeries_MOSFET == nullptr)
+        ERRLOG_ErrorNew(2905, szModelName, szLabel);
+    /* A switch that is off conducts no MOSFET current. */
+    if (strcmp(szLabel, "[Off]") == 0 && p->pSeries_MOSFET != nullptr)
+        ERRLOG_ErrorNew(2906, szModelName);
+    /* The parasitics belong to the element they are in series with. */
+    if (p->rngRl_series != nullptr && p->rngL_series == nullptr)
+        ERRLOG_ErrorNew(2907, szModelName, szLabel);
+    if (p->rngRc_series != nullptr && p->rngC_series == nullptr)
+        ERRLOG_ErrorNew(2908, szModelName, szLabel);
+    if (p->rngLc_series != nullptr && p->rngC_series == nullptr)
+        ERRLOG_ErrorNew(2909, szModelName, szLabel);
+    if (p->pSeries_MOSFET != nullptr)
+        SMOS_TestList(p->pSeries_MOSFET, szModelName, szLabel);
+}
+
+void SINFO_Free(SINFO *pSinfo)
+{
+    CMN_ASSERT(pSinfo != nullptr);
+    RNG_Free(pSinfo->rngR_series);
+    RNG_Free(pSinfo->rngL_series);
+    RNG_Free(pSinfo->rngRl_series);
+    RNG_Free(pSinfo->rngC_series);
+    RNG_Free(pSinfo->rngRc_series);
+    RNG_Free(pSinfo->rngLc_series);
+    CRV_Free(pSinfo->pSeries_current);
+    SMOS_FreeList(pSinfo->pSeries_MOSFET);
+    CMN_free(pSinfo);
+}

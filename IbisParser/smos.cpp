@@ -1,14 +1,137 @@
 /*
- * smos.cpp - [Series MOSFET] tables of a series element set.
+ * smos.cpp - [Series MOSFET] tables of a series element set: each an I-V
+ * curve measured at one drain-source voltage, given by the table's first
+ * data line "Vds = value".
+ *
+ * The model module creates the table's curve and calls the end-of-table
+ * check; the duplicate-voltage check runs with the set checks.
  */
-#include "mspec.h"
+#include <math.h>
+#include <string.h>
 
-int SMOS_New(char *, SMOS **, SMOS **ppSmos)
+#include "cmn.h"
+#include "curves.h"
+#include "errlog.h"
+#include "mdl.h"
+#include "mspec.h"
+#include "parse.h"
+#include "record.h"
+
+namespace {
+
+/* The table being read, the line of its keyword, and whether its next
+ * data line is its first (the Vds line). */
+SMOS *gCurrentSmos = nullptr;
+unsigned long gCurrentSmosBeginLine = 0;
+int gbFirstLine = 1;
+
+/* Two tables closer than this in Vds describe the same voltage. */
+const double SMOS_VDS_TOLERANCE = 1e-9;
+
+const REC_SUBCODES s_vdsCodes = {2802, 2803, 2810, 2811, 0};
+
+/* The table's first data line must be its Vds line; the value is made
+ * before the line is read, so a malformed Vds line leaves 0.0. */
+void s_vdsLine(const char *szLine)
 {
-    *ppSmos = nullptr;
-    return 0;
+    char szName[8];
+    if (!REC_FirstToken(szLine, szName, sizeof szName, "Vds", 2802, REC_HERE))
+        return;
+    if (strcmp(szName, "Vds") != 0) {
+        ERRLOG_LineErrorNew(2807);
+        return;
+    }
+    if (!CMN_malloc(&gCurrentSmos->pdVds, sizeof *gCurrentSmos->pdVds)) {
+        const REC_SITE site = REC_HERE;
+        ERRLOG_BugNew(2809, site.szFile, site.iLine);
+        return;
+    }
+    REC_ReadNameValue(szLine, "Vds", &s_vdsCodes, REC_HERE, gCurrentSmos->pdVds);
 }
-void SMOS_ReceiveLine(char *) {}
-void SMOS_Fini(MDL *, int) {}
-void SMOS_TestList(SMOS *, const char *, const char *) {}
-void SMOS_FreeList(SMOS *) {}
+
+} // namespace
+
+int SMOS_New(char *szLine, SMOS **ppList, SMOS **ppSmos)
+{
+    CMN_ASSERT(szLine != nullptr && ppList != nullptr && ppSmos != nullptr);
+    *ppSmos = nullptr;
+    SMOS *pSmos = nullptr;
+    if (!CMN_malloc(&pSmos, sizeof *pSmos)) {
+        const REC_SITE site = REC_HERE;
+        ERRLOG_BugNew(2809, site.szFile, site.iLine);
+        return 0;
+    }
+    int nTables = 0;
+    SMOS *pLast = nullptr;
+    for (SMOS *p = *ppList; p != nullptr; p = p->pNext, nTables++)
+        pLast = p;
+    if (pLast == nullptr)
+        *ppList = pSmos;
+    else
+        pLast->pNext = pSmos;
+    if (nTables >= SMOS_MAX_TABLES)
+        ERRLOG_LineErrorNew(2800);
+    char *pRest = szLine;
+    if (!CMN_EatKeyword(&pRest)) {
+        const REC_SITE site = REC_HERE;
+        ERRLOG_LineBugNew(2801, site.szFile, site.iLine);
+    }
+    REC_ExpectNoItems(pRest, "[Series_MOSFET]", 2803, 2802, ERRLOG_BUG, REC_HERE);
+    gbFirstLine = 1;
+    gCurrentSmosBeginLine = PARSE_GetLineNum();
+    gCurrentSmos = pSmos;
+    *ppSmos = pSmos;
+    return 1;
+}
+
+void SMOS_ReceiveLine(char *szLine)
+{
+    CMN_ASSERT(szLine != nullptr);
+    if (gCurrentSmos == nullptr)
+        return; /* the table could not be allocated (bug 2809) */
+    if (gbFirstLine) {
+        s_vdsLine(szLine);
+        gbFirstLine = 0;
+        return;
+    }
+    CRV_ReceiveLine(szLine, gCurrentSmos->pCurve, "Series_MOSFET");
+}
+
+void SMOS_Fini(MDL *pMdl, int eCode)
+{
+    CMN_ASSERT(pMdl != nullptr);
+    if (gCurrentSmos == nullptr)
+        return;
+    const int iLine = static_cast<int>(gCurrentSmosBeginLine);
+    if (gCurrentSmos->pdVds == nullptr)
+        ERRLOG_ErrorNew(2804, pMdl->szName, iLine);
+    else if (*gCurrentSmos->pdVds < 0.0)
+        ERRLOG_ErrorNew(2805, pMdl->szName, iLine);
+    if (gCurrentSmos->pCurve != nullptr)
+        CRV_Fini(pMdl->szName, pMdl->eModel_type, eCode, gCurrentSmos->pCurve, "Series_MOSFET",
+                 "Model");
+}
+
+void SMOS_TestList(SMOS *pList, const char *szModelName, const char *szLabel)
+{
+    CMN_ASSERT(pList != nullptr && szModelName != nullptr && szLabel != nullptr);
+    for (const SMOS *pA = pList; pA != nullptr; pA = pA->pNext) {
+        if (pA->pdVds == nullptr)
+            continue;
+        for (const SMOS *pB = pA->pNext; pB != nullptr; pB = pB->pNext)
+            if (pB->pdVds != nullptr && fabs(*pB->pdVds - *pA->pdVds) < SMOS_VDS_TOLERANCE)
+                ERRLOG_ErrorNew(2806, szModelName, szLabel, *pA->pdVds);
+    }
+}
+
+void SMOS_FreeList(SMOS *pList)
+{
+    REC_FreeList(pList, [](SMOS *pSmos) {
+        if (pSmos == gCurrentSmos)
+            gCurrentSmos = nullptr;
+        if (pSmos->pdVds != nullptr)
+            CMN_free(pSmos->pdVds);
+        CRV_Free(pSmos->pCurve);
+        CMN_free(pSmos);
+    });
+}

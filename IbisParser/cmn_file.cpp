@@ -30,10 +30,11 @@ const int kErrNeedAmi = 1924;
 
 const size_t kMaxPath = CMN_PATH_SIZE - 1;
 
+/* The separators of a path: Windows takes '/' as well as '\\'. */
 #ifdef _WIN32
-const char kPathSeparator = '\\';
+const char kPathSeparators[] = "/\\";
 #else
-const char kPathSeparator = '/';
+const char kPathSeparators[] = "/";
 #endif
 
 const char kCtrlZ = 26;
@@ -50,11 +51,21 @@ const FileType s_FileTypes[] = {
     {".ami", kErrNeedAmi},
 };
 
+/* The last path separator of szPath, or null. */
+const char *s_LastSeparator(const char *szPath)
+{
+    const char *pLast = nullptr;
+    for (const char *p = szPath; *p != '\0'; ++p)
+        if (strchr(kPathSeparators, *p) != nullptr)
+            pLast = p;
+    return pLast;
+}
+
 /* Splits szName at its last separator: the base name goes to szBase, a
  * directory part (separator included) replaces gsFilePath_ibs. */
 void s_SplitName(const char *szName, char *szBase)
 {
-    const char *pSep = strrchr(szName, kPathSeparator);
+    const char *pSep = s_LastSeparator(szName);
     if (pSep == nullptr) {
         CMN_strncpy(szBase, szName, kMaxPath);
         return;
@@ -82,16 +93,20 @@ int s_CheckExtension(char *szBase, const FileType &type)
     return 1;
 }
 
-/* Opens a path for reading unless it names a directory: some systems open a
- * directory as a stream that then reads as an empty file, which would pass
- * for an opened IBIS file that has no lines. */
+/* Opens a path for reading only when it names a regular file. Anything else
+ * is refused before the open: a FIFO (or a device) would block the open or
+ * the reads for ever, and some systems open a directory as a stream that
+ * reads as an empty file. The check after the open catches a file swapped
+ * for a directory in between. */
 FILE *s_OpenForReading(const char *szPath)
 {
+    struct stat st;
+    if (stat(szPath, &st) != 0 || !S_ISREG(st.st_mode))
+        return nullptr;
     FILE *fp = CMN_fopen(szPath, "r");
     if (fp == nullptr)
         return nullptr;
-    struct stat st;
-    if (fstat(fileno(fp), &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (fstat(fileno(fp), &st) != 0 || !S_ISREG(st.st_mode)) {
         fclose(fp);
         return nullptr;
     }
@@ -265,8 +280,8 @@ char *CMN_GetIbsPath(char *szBuf)
 char *CMN_getBasename(char *szPath)
 {
     CMN_ASSERT(szPath != nullptr);
-    char *pSep = strrchr(szPath, kPathSeparator);
-    char *szBase = pSep != nullptr ? pSep + 1 : szPath;
+    const char *pSep = s_LastSeparator(szPath);
+    char *szBase = pSep != nullptr ? szPath + (pSep - szPath) + 1 : szPath;
 #ifdef _WIN32
     char *pDot = strrchr(szBase, '.');
     if (pDot != nullptr)

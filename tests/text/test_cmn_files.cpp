@@ -11,6 +11,10 @@
 #include "parse_state.h"
 #include "text_test_support.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 #ifdef _WIN32
@@ -237,6 +241,56 @@ TEST_F(CmnOpen, DirectoriesAreNotOpened)
 }
 
 #ifndef _WIN32
+// Only regular files are opened: a FIFO would block the open (and the reads)
+// for ever, a device the same. The open-failure message names them, and no
+// open is attempted, so the test ends whatever the FIFO's other end does.
+TEST_F(CmnOpen, OnlyRegularFilesAreOpened)
+{
+    const struct {
+        const char *name;
+        int type;
+    } cases[] = {{"pipe.ibs", CMN_FILE_IBS}, {"pipe.ami", CMN_FILE_AMI}};
+    for (const auto &c : cases) {
+        const std::string fifo = Dir() + c.name;
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << fifo;
+        FILE *fp = nullptr;
+        char base[CMN_PATH_SIZE];
+        EXPECT_EQ(CMN_OpenFile(fifo.c_str(), c.type, &fp, base), 0) << fifo;
+        EXPECT_EQ(fp, nullptr);
+        EXPECT_EQ(m_log.Take(), "ERROR - Unable To Open File '" + fifo + "'\n");
+    }
+    const std::string fifo = Dir() + "pipe.ibs";
+    unsigned long lines = 0;
+    EXPECT_EQ(CMN_getIbisVer(fifo.c_str(), &lines, CMN_FILE_IBS), 0);
+    EXPECT_EQ(m_log.Take(), "ERROR - Unable To Open File '" + fifo + "'\n");
+}
+#endif
+
+// '/' separates a path on both platforms, '\\' on Windows as well: a name
+// given with either (or both) splits into the same directory and base name.
+TEST_F(CmnOpen, EverySeparatorOfThePlatformSplitsTheName)
+{
+    m_dir.Write("sub" + kSep + "model.ibs", "[IBIS Ver] 4.2\n");
+    const std::string dir = m_dir.Path().string();
+    std::vector<std::string> names = {dir + "/sub/model.ibs"};
+#ifdef _WIN32
+    names.push_back(dir + "\\sub\\model.ibs");
+    names.push_back(dir + "\\sub/model.ibs");
+    names.push_back(dir + "/sub\\model.ibs");
+#endif
+    for (const std::string &name : names) {
+        gsFilePath_ibs[0] = '\0';
+        FILE *fp = nullptr;
+        char base[CMN_PATH_SIZE];
+        ASSERT_EQ(CMN_OpenFile(name.c_str(), CMN_FILE_IBS, &fp, base), 1) << name;
+        std::fclose(fp);
+        EXPECT_STREQ(base, "model.ibs") << name;
+        EXPECT_EQ(std::string(gsFilePath_ibs), name.substr(0, name.size() - 9)) << name;
+    }
+    EXPECT_EQ(m_log.Take(), "");
+}
+
+#ifndef _WIN32
 // Case retries: the whole path in lower case, then in upper case; the case
 // that opens is applied to the directory, the base name keeps the given case.
 TEST_F(CmnOpen, CaseRetries)
@@ -315,6 +369,10 @@ TEST(CmnPaths, Basename)
 #ifdef _WIN32
     char path[] = "C:\\dir\\model.ibs";
     EXPECT_STREQ(CMN_getBasename(path), "model");
+    char slashed[] = "C:/dir/sub/model.ibs";
+    EXPECT_STREQ(CMN_getBasename(slashed), "model");
+    char mixed[] = "C:\\dir/sub\\model.ibs";
+    EXPECT_STREQ(CMN_getBasename(mixed), "model");
 #else
     char path[] = "/dir/sub/model.ibs";
     EXPECT_STREQ(CMN_getBasename(path), "model.ibs");

@@ -29,6 +29,10 @@
 #include "parse_state.h"
 #include "record.h"
 
+extern "C" {
+int gbEtcFlag = 0;
+}
+
 namespace {
 
 /* Message codes. */

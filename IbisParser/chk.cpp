@@ -1,24 +1,285 @@
 /*
- * chk.cpp - range checks (skeleton: filled in next).
+ * chk.cpp - range checks: values that parse but are unusual. Package and
+ * pin parasitics above fixed limits, C_comp outside 0 to 1 nF, ramp times
+ * above 1 ms, minimum above maximum, node names that repeat or clash with
+ * pin names, driver models without the I-V table their type needs, and
+ * [Composite Current] tables whose time points differ from their
+ * waveform's. Every finding is a warning or error; nothing is changed.
  */
-#include "curves.h"
-#include "ibis_modules.h"
+#include <string.h>
 
-extern "C" void chk_SetCheckGate(int) {}
-int chk_CheckAllComponents(CMPNT *) { return 0; }
-int chk_CheckAllModels(MDL *) { return 0; }
-int chk_CheckAllSubModels(SUBMDL *) { return 0; }
-int chk_CheckComponent(CMPNT *) { return 1; }
-int chk_CheckModel(MDL *) { return 1; }
-int chk_CheckSubModel(SUBMDL *) { return 1; }
-int chk_RngValIsInRange(const RNG *, int, const char *, double, double, double) { return 1; }
-int chk_RngValMinMax(const RNG *, int, const char *) { return 1; }
-int chk_CheckPackage(PKG *, const char *) { return 1; }
-int chk_CheckPin(PIN *, const char *) { return 1; }
-int chk_RampLineIsInRange(const RAMP_RATIOS *, const char *, const char *, const char *, double) { return 1; }
-int chk_CheckModelRange(MDL *) { return 1; }
-int chk_CheckModelCurves(MDL *) { return 1; }
-int chk_CheckModelWaves(MDL *) { return 1; }
-int chk_CheckSubModelRange(SUBMDL *) { return 1; }
-int chk_CheckNode(CMPNT *) { return 1; }
-int chk_UniqueNode(CMPNT *, NODE *, NODE *) { return 1; }
+#include <initializer_list>
+
+#include "cmpnt.h"
+#include "curves.h"
+#include "mdl.h"
+#include "record.h"
+#include "submdl.h"
+
+namespace {
+
+int gbAllowChecking = 1;
+
+/* Limits in SI units; the messages print them scaled. */
+const double kMaxR = 50.0;    /* ohms */
+const double kMaxL = 1e-6;    /* henries */
+const double kMaxC = 1e-9;    /* farads */
+const double kMaxRampDt = 0.001; /* seconds */
+const double kNano = 1e9;
+const double kPico = 1e12;
+
+/* Type codes above this (the differential types) have no table rules. */
+const int kLastSingleEndedType = MDL_TYPE_3STATE_ECL;
+
+int s_isType(int eType, std::initializer_list<int> types)
+{
+    for (int t : types)
+        if (eType == t)
+            return 1;
+    return 0;
+}
+
+} // namespace
+
+extern "C" void chk_SetCheckGate(int flag)
+{
+    gbAllowChecking = flag != 0;
+}
+
+int chk_CheckAllComponents(CMPNT *pCmpnts)
+{
+    if (!gbAllowChecking || !pCmpnts)
+        return 0;
+    int nFailed = 0;
+    for (CMPNT *p = pCmpnts; p; p = p->pNext)
+        nFailed += !chk_CheckComponent(p);
+    return nFailed;
+}
+
+int chk_CheckAllModels(MDL *pMdls)
+{
+    if (!gbAllowChecking || !pMdls)
+        return 0;
+    int nFailed = 0;
+    for (MDL *p = pMdls; p; p = p->pNext)
+        nFailed += !chk_CheckModel(p);
+    return nFailed;
+}
+
+int chk_CheckAllSubModels(SUBMDL *pSubMdls)
+{
+    if (!gbAllowChecking || !pSubMdls)
+        return 0;
+    int nFailed = 0;
+    for (SUBMDL *p = pSubMdls; p; p = p->pNext)
+        nFailed += !chk_CheckSubModel(p);
+    return nFailed;
+}
+
+int chk_RngValIsInRange(const RNG *pRng, int eCode, const char *szName, double dLo, double dHi,
+                        double dScale)
+{
+    if (!pRng)
+        return 1;
+    const double values[3] = {pRng->dTyp, pRng->dMin, pRng->dMax};
+    const int flags[3] = {pRng->eTypFlag, pRng->eMinFlag, pRng->eMaxFlag};
+    const char *corners[3] = {"TYP", "MIN", "MAX"};
+    int bPass = 1;
+    for (int i = 0; i < 3; ++i) {
+        if (flags[i] != RNG_GIVEN || (values[i] >= dLo && values[i] <= dHi))
+            continue;
+        ERRLOG_WarnNew(eCode, szName, corners[i], values[i] * dScale, dLo * dScale, dHi * dScale);
+        bPass = 0;
+    }
+    return bPass;
+}
+
+int chk_RngValMinMax(const RNG *pRng, int eCode, const char *szName)
+{
+    if (!pRng || pRng->eMinFlag != RNG_GIVEN || pRng->eMaxFlag != RNG_GIVEN ||
+        !(pRng->dMin > pRng->dMax))
+        return 1;
+    ERRLOG_WarnNew(eCode, szName);
+    return 0;
+}
+
+int chk_CheckPackage(PKG *pPkg, const char *szCmpnt)
+{
+    int bPass = 1;
+    bPass &= chk_RngValIsInRange(pPkg->pR_pkg, 1710, szCmpnt, 0.0, kMaxR, 1.0);
+    bPass &= chk_RngValMinMax(pPkg->pR_pkg, 1711, szCmpnt);
+    bPass &= chk_RngValIsInRange(pPkg->pL_pkg, 1712, szCmpnt, 0.0, kMaxL, kNano);
+    bPass &= chk_RngValMinMax(pPkg->pL_pkg, 1713, szCmpnt);
+    bPass &= chk_RngValIsInRange(pPkg->pC_pkg, 1714, szCmpnt, 0.0, kMaxC, kPico);
+    bPass &= chk_RngValMinMax(pPkg->pC_pkg, 1715, szCmpnt);
+    return bPass;
+}
+
+int chk_CheckPin(PIN *pPin, const char *szCmpnt)
+{
+    int bPass = 1;
+    if (pPin->eR_pinFlag == RNG_GIVEN && pPin->dR_pin > kMaxR) {
+        ERRLOG_WarnNew(1700, szCmpnt, pPin->szPin, pPin->dR_pin, kMaxR);
+        bPass = 0;
+    }
+    if (pPin->eL_pinFlag == RNG_GIVEN && pPin->dL_pin > kMaxL) {
+        ERRLOG_WarnNew(1701, szCmpnt, pPin->szPin, pPin->dL_pin * kNano, kMaxL * kNano);
+        bPass = 0;
+    }
+    if (pPin->eC_pinFlag == RNG_GIVEN && pPin->dC_pin > kMaxC) {
+        ERRLOG_WarnNew(1702, szCmpnt, pPin->szPin, pPin->dC_pin * kPico, kMaxC * kPico);
+        bPass = 0;
+    }
+    return bPass;
+}
+
+int chk_UniqueNode(CMPNT *pCmpnt, NODE *pNode, NODE *pAfter)
+{
+    int bPass = 1;
+    for (NODE *p = pAfter; p; p = p->pNext) {
+        if (strcmp(p->szName, pNode->szName) != 0)
+            continue;
+        ERRLOG_ErrorNew(1708, pCmpnt->szName, pNode->szName);
+        bPass = 0;
+    }
+    return bPass;
+}
+
+int chk_CheckNode(CMPNT *pCmpnt)
+{
+    if (!pCmpnt->pNodes)
+        return 1;
+    NODE *pNodes = pCmpnt->pNodes->pFirst;
+    int bPass = 1;
+    for (NODE *p = pNodes; p; p = p->pNext)
+        bPass &= chk_UniqueNode(pCmpnt, p, p->pNext);
+    for (PIN *pPin = pCmpnt->pPins; pPin; pPin = pPin->pNext)
+        for (NODE *p = pNodes; p; p = p->pNext)
+            if (strcmp(pPin->szPin, p->szName) == 0) {
+                ERRLOG_ErrorNew(1709, pCmpnt->szName, pPin->szPin, p->szName);
+                bPass = 0;
+            }
+    return bPass;
+}
+
+int chk_CheckComponent(CMPNT *pCmpnt)
+{
+    if (!gbAllowChecking)
+        return 1;
+    int bPass = 1;
+    if (pCmpnt->pPkg)
+        bPass &= chk_CheckPackage(pCmpnt->pPkg, pCmpnt->szName);
+    for (PIN *pPin = pCmpnt->pPins; pPin; pPin = pPin->pNext)
+        bPass &= chk_CheckPin(pPin, pCmpnt->szName);
+    bPass &= chk_CheckNode(pCmpnt);
+    return bPass;
+}
+
+int chk_RampLineIsInRange(const RAMP_RATIOS *pRatios, const char *szEdge, const char *szName,
+                          const char *szKind, double dLimit)
+{
+    if (!pRatios)
+        return 1;
+    const double dts[3] = {pRatios->dDT_typ, pRatios->dDT_min, pRatios->dDT_max};
+    const int flags[3] = {pRatios->eTypFlag, pRatios->eMinFlag, pRatios->eMaxFlag};
+    const char *corners[3] = {"TYP", "MIN", "MAX"};
+    int bPass = 1;
+    for (int i = 0; i < 3; ++i) {
+        if (flags[i] != RNG_GIVEN || !(dts[i] > dLimit))
+            continue;
+        ERRLOG_WarnNew(1703, szKind, szName, corners[i], szEdge, dts[i] * kNano, dLimit * kNano);
+        bPass = 0;
+    }
+    return bPass;
+}
+
+int chk_CheckModelRange(MDL *pMdl)
+{
+    int bPass = 1;
+    bPass &= chk_RngValIsInRange(pMdl->rngC_comp, 1716, pMdl->szName, 0.0, kMaxC, kPico);
+    bPass &= chk_RngValIsInRange(pMdl->rngC_comp_pullup, 1717, pMdl->szName, 0.0, kMaxC, kPico);
+    bPass &= chk_RngValIsInRange(pMdl->rngC_comp_pulldown, 1718, pMdl->szName, 0.0, kMaxC, kPico);
+    bPass &=
+        chk_RngValIsInRange(pMdl->rngC_comp_power_clamp, 1719, pMdl->szName, 0.0, kMaxC, kPico);
+    bPass &= chk_RngValIsInRange(pMdl->rngC_comp_gnd_clamp, 1720, pMdl->szName, 0.0, kMaxC, kPico);
+    if (pMdl->pRamp) {
+        bPass &= chk_RampLineIsInRange(pMdl->pRamp->pdVdt_r, "Rising", pMdl->szName, "Model",
+                                       kMaxRampDt);
+        bPass &= chk_RampLineIsInRange(pMdl->pRamp->pdVdt_f, "Falling", pMdl->szName, "Model",
+                                       kMaxRampDt);
+    }
+    return bPass;
+}
+
+int chk_CheckModelCurves(MDL *pMdl)
+{
+    const int eType = pMdl->eModel_type;
+    if (pMdl->pExternal_Model || eType > kLastSingleEndedType)
+        return 1;
+    int bPass = 1;
+    if (s_isType(eType, {MDL_TYPE_OUTPUT, MDL_TYPE_IO, MDL_TYPE_3STATE, MDL_TYPE_OUTPUT_ECL,
+                         MDL_TYPE_IO_ECL, MDL_TYPE_3STATE_ECL})) {
+        if (!pMdl->pPullup) {
+            ERRLOG_WarnNew(1704, pMdl->szName);
+            bPass = 0;
+        }
+        if (!pMdl->pPulldown) {
+            ERRLOG_WarnNew(1705, pMdl->szName);
+            bPass = 0;
+        }
+    } else if (s_isType(eType, {MDL_TYPE_OPEN_SOURCE, MDL_TYPE_IO_OPEN_SOURCE})) {
+        if (!pMdl->pPullup) {
+            ERRLOG_WarnNew(1707, pMdl->szName);
+            bPass = 0;
+        }
+    } else if (s_isType(eType, {MDL_TYPE_OPEN_DRAIN, MDL_TYPE_IO_OPEN_DRAIN, MDL_TYPE_OPEN_SINK,
+                                MDL_TYPE_IO_OPEN_SINK})) {
+        if (!pMdl->pPulldown) {
+            ERRLOG_WarnNew(1706, pMdl->szName);
+            bPass = 0;
+        }
+    }
+    return bPass;
+}
+
+int chk_CheckModelWaves(MDL *pMdl)
+{
+    int bPass = 1;
+    int iIndex = 1;
+    for (WVFRM *pW = pMdl->pRising_Waveform; pW; pW = pW->pNext, ++iIndex)
+        if (pW->pComposite)
+            bPass &= WVFRM_Compare(pW, pW->pComposite, iIndex, pMdl->szName, "Rising");
+    iIndex = 1;
+    for (WVFRM *pW = pMdl->pFalling_Waveform; pW; pW = pW->pNext, ++iIndex)
+        if (pW->pComposite)
+            bPass &= WVFRM_Compare(pW, pW->pComposite, iIndex, pMdl->szName, "Falling");
+    return bPass;
+}
+
+int chk_CheckModel(MDL *pMdl)
+{
+    if (!gbAllowChecking)
+        return 1;
+    int bPass = chk_CheckModelRange(pMdl);
+    bPass &= chk_CheckModelCurves(pMdl);
+    bPass &= chk_CheckModelWaves(pMdl);
+    return bPass;
+}
+
+int chk_CheckSubModelRange(SUBMDL *pSubMdl)
+{
+    if (!pSubMdl->pRamp)
+        return 1;
+    int bPass = chk_RampLineIsInRange(pSubMdl->pRamp->pdVdt_r, "Rising", pSubMdl->szName,
+                                      "Sub Model", kMaxRampDt);
+    bPass &= chk_RampLineIsInRange(pSubMdl->pRamp->pdVdt_f, "Falling", pSubMdl->szName,
+                                   "Sub Model", kMaxRampDt);
+    return bPass;
+}
+
+int chk_CheckSubModel(SUBMDL *pSubMdl)
+{
+    if (!gbAllowChecking)
+        return 1;
+    return chk_CheckSubModelRange(pSubMdl);
+}

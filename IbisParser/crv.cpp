@@ -1,19 +1,383 @@
 /*
- * crv.cpp - I-V tables (skeleton: filled in next).
+ * crv.cpp - I-V tables: one CRV per [Pulldown], [Pullup], [GND Clamp],
+ * [POWER Clamp], [ISSO PD], [ISSO PU], [Series Current] or [Series MOSFET]
+ * table of a model or submodel.
+ *
+ * Each data line is checked as it arrives (voltage NA, the 100-line limit,
+ * monotonic columns); the completion checks look at the whole table (two
+ * points at least, no NA at its ends, the direction of the current, clamp
+ * currents that never cross zero). Only one I-V table is read at a time, so
+ * the trackers and extremes are module state, reset by CRV_New.
  */
-#include "curves.h"
+#include <math.h>
 
-int CRV_New(const char *, const char *, CRV **) { return 0; }
-void CRV_ReceiveLine(const char *, CRV *, const char *) {}
-void CRV_Fini(const char *, int, int, CRV *, const char *, const char *) {}
-void CRV_Free(CRV *) {}
-void CRV_GetRefValCurrent(CRV *, double **ppTyp, double **ppMin, double **ppMax, double)
+#include "curves.h"
+#include "mdl.h"
+#include "parse_state.h"
+#include "record.h"
+
+namespace {
+
+unsigned long gBeginLine = 0;
+MONOTONIC_STATE gVol, gTyp, gMin, gMax;
+VOLTAGE_EXTREME gVmin, gVmax;
+int gbAllowLargeTables = 0;
+
+/* A table holds at most this many lines unless large tables are allowed. */
+const int kMaxVoltagePoints = 100;
+
+/* Keyword codes of the tables whose checks differ. */
+enum {
+    KW_PULLDOWN = 40,
+    KW_GND_CLAMP = 42,
+    KW_POWER_CLAMP = 43,
+    KW_SERIES_CURRENT = 64,
+    KW_SERIES_MOSFET = 65,
+    KW_ISSO_PD = 69,
+    KW_ISSO_PU = 70
+};
+
+/* A clamp current this close to zero counts as crossing it. */
+const double kZeroCurrent = 1e-6;
+
+void s_resetTracker(MONOTONIC_STATE *pState)
 {
-    *ppTyp = *ppMin = *ppMax = nullptr;
+    pState->eStatus = MONO_NO_VALUE;
 }
-int CRV_CopyCrv(CRV *, CRV **ppCopy)
+
+/* One tracker step on a column value; reports 1110 when the column turns. */
+void s_trackColumn(MONOTONIC_STATE *pState, int eFlag, double dValue, const char *szName,
+                   const char *szColumn)
 {
-    *ppCopy = nullptr;
+    if (eFlag != RNG_GIVEN || pState->eStatus == MONO_REPORTED)
+        return;
+    if (CRV_TrackerStep(pState, dValue))
+        ERRLOG_LineNoteNew(1110, szName, szColumn);
+}
+
+/* Keeps the lowest and highest voltage with the typical current there.
+ * Among lines of equal extreme voltage the first with a given typical
+ * current stays. */
+void s_updateExtremes(const RNGP *pLine)
+{
+    VOLTAGE_EXTREME *pTake = nullptr;
+    if (!gVmin.bSet) {
+        gVmin.bSet = 1;
+        gVmax.bSet = 1;
+        gVmin.dVoltage = gVmax.dVoltage = pLine->dX;
+        gVmin.dTypical = gVmax.dTypical = pLine->dTyp;
+        gVmin.eTypicalFlag = gVmax.eTypicalFlag = pLine->eTypFlag;
+        return;
+    }
+    if (pLine->dX < gVmin.dVoltage ||
+        (pLine->dX == gVmin.dVoltage && gVmin.eTypicalFlag != RNG_GIVEN))
+        pTake = &gVmin;
+    else if (pLine->dX > gVmax.dVoltage ||
+             (pLine->dX == gVmax.dVoltage && gVmax.eTypicalFlag != RNG_GIVEN))
+        pTake = &gVmax;
+    if (pTake) {
+        pTake->dVoltage = pLine->dX;
+        pTake->dTypical = pLine->dTyp;
+        pTake->eTypicalFlag = pLine->eTypFlag;
+    }
+}
+
+int s_anyGiven(const RNGP *pLines, int RNGP::*pFlag)
+{
+    for (const RNGP *p = pLines; p; p = p->pNext)
+        if (p->*pFlag == RNG_GIVEN)
+            return 1;
     return 0;
 }
-extern "C" void CRV_AllowLargeTables(int) {}
+
+/* NA on the first or last line: 1109 for the typical column always, for
+ * the minimum and maximum only when some line of the table gives one. */
+void s_checkEndsNotNA(const RNGP *pFirst, const RNGP *pLast, const char *szName)
+{
+    const int bAnyMin = s_anyGiven(pFirst, &RNGP::eMinFlag);
+    const int bAnyMax = s_anyGiven(pFirst, &RNGP::eMaxFlag);
+    const RNGP *ends[2] = {pFirst, pLast};
+    const char *endWords[2] = {"First", "Last"};
+    for (int i = 0; i < 2; ++i) {
+        const RNGP *p = ends[i];
+        if (p->eTypFlag == RNG_NA)
+            ERRLOG_ErrorNew(1109, endWords[i], "Typical", szName, (int)gBeginLine);
+        if (p->eMinFlag == RNG_NA && bAnyMin)
+            ERRLOG_ErrorNew(1109, endWords[i], "Minimum", szName, (int)gBeginLine);
+        if (p->eMaxFlag == RNG_NA && bAnyMax)
+            ERRLOG_ErrorNew(1109, endWords[i], "Maximum", szName, (int)gBeginLine);
+    }
+}
+
+int s_isEclType(int eType)
+{
+    return eType == MDL_TYPE_INPUT_ECL || eType == MDL_TYPE_OUTPUT_ECL ||
+           eType == MDL_TYPE_IO_ECL || eType == MDL_TYPE_3STATE_ECL;
+}
+
+/* Direction of the current between the lowest and highest voltage. Returns
+ * 0 when the checks of the table end here (series tables). */
+int s_checkDirection(const char *szOwner, int eModelType, int eKeyword, const char *szName,
+                     const char *szKind)
+{
+    if (eModelType <= MDL_TYPE_INVALID || gVmin.eTypicalFlag != RNG_GIVEN ||
+        gVmax.eTypicalFlag != RNG_GIVEN || eKeyword == KW_ISSO_PD || eKeyword == KW_ISSO_PU)
+        return 1;
+    const double dIvmin = gVmin.dTypical;
+    const double dIvmax = gVmax.dTypical;
+    int bFalling; /* the table should fall from Vmin to Vmax */
+    if (s_isEclType(eModelType)) {
+        bFalling = eKeyword == KW_GND_CLAMP;
+    } else if ((eModelType == MDL_TYPE_SERIES || eModelType == MDL_TYPE_SERIES_SWITCH) &&
+               (eKeyword == KW_SERIES_CURRENT || eKeyword == KW_SERIES_MOSFET)) {
+        if (eKeyword == KW_SERIES_MOSFET && dIvmin > dIvmax)
+            ERRLOG_WarnNew(1111, szKind, szOwner, szName);
+        return 0;
+    } else {
+        bFalling = eKeyword == KW_PULLDOWN || eKeyword == KW_GND_CLAMP;
+    }
+    if (bFalling && dIvmin > dIvmax)
+        ERRLOG_WarnNew(1111, szKind, szOwner, szName);
+    else if (!bFalling && dIvmax > dIvmin)
+        ERRLOG_WarnNew(1112, szKind, szOwner, szName);
+    return 1;
+}
+
+/* A clamp column that is given at both ends of the table and never comes
+ * within 1e-6 of zero nor changes sign. */
+int s_columnNeverZero(const RNGP *pFirst, const RNGP *pLast, double RNGP::*pValue,
+                      int RNGP::*pFlag)
+{
+    if (pFirst->*pFlag != RNG_GIVEN || pLast->*pFlag != RNG_GIVEN)
+        return 0;
+    int bAllAbove = 1, bAllBelow = 1;
+    for (const RNGP *p = pFirst; p; p = p->pNext) {
+        if (p->*pFlag != RNG_GIVEN)
+            continue;
+        const double v = p->*pValue;
+        if (fabs(v) <= kZeroCurrent)
+            return 0;
+        bAllAbove = bAllAbove && v > 0;
+        bAllBelow = bAllBelow && v < 0;
+    }
+    return bAllAbove || bAllBelow;
+}
+
+void s_checkClampCrossesZero(const RNGP *pFirst, const RNGP *pLast, const char *szOwner,
+                             const char *szName, const char *szKind)
+{
+    if (s_columnNeverZero(pFirst, pLast, &RNGP::dTyp, &RNGP::eTypFlag))
+        ERRLOG_WarnNew(1113, szKind, szOwner, szName);
+    if (s_columnNeverZero(pFirst, pLast, &RNGP::dMin, &RNGP::eMinFlag))
+        ERRLOG_WarnNew(1114, szKind, szOwner, szName);
+    if (s_columnNeverZero(pFirst, pLast, &RNGP::dMax, &RNGP::eMaxFlag))
+        ERRLOG_WarnNew(1115, szKind, szOwner, szName);
+}
+
+/* A corner's value on a line for the current query: the typical value
+ * stands for an NA minimum or maximum; an absent one is unavailable. */
+void s_cornerValues(const RNGP *pLine, double adValue[3], int abAvail[3])
+{
+    adValue[0] = pLine->dTyp;
+    abAvail[0] = 1;
+    adValue[1] = pLine->eMinFlag == RNG_NA ? pLine->dTyp : pLine->dMin;
+    abAvail[1] = pLine->eMinFlag != RNG_ABSENT;
+    adValue[2] = pLine->eMaxFlag == RNG_NA ? pLine->dTyp : pLine->dMax;
+    abAvail[2] = pLine->eMaxFlag != RNG_ABSENT;
+}
+
+/* A new double holding dValue in *ppOut; bug 1101 and null when it cannot
+ * be allocated. */
+void s_newResult(double **ppOut, double dValue)
+{
+    double *pd = nullptr;
+    if (!CMN_malloc(&pd, sizeof *pd)) {
+        ERRLOG_BugNew(1101, CMN_SourceName(__FILE__), __LINE__);
+        return;
+    }
+    *pd = dValue;
+    *ppOut = pd;
+}
+
+} // namespace
+
+int CRV_TrackerStep(MONOTONIC_STATE *pState, double dValue)
+{
+    int bTurned = 0;
+    if (pState->eStatus == MONO_NO_VALUE) {
+        pState->eStatus = MONO_RUNNING;
+        pState->eDirection = MONO_UNDECIDED;
+    } else if (pState->eDirection == MONO_UNDECIDED) {
+        if (dValue > pState->dLast)
+            pState->eDirection = MONO_RISING;
+        else if (dValue < pState->dLast)
+            pState->eDirection = MONO_FALLING;
+    } else if ((pState->eDirection == MONO_RISING && dValue < pState->dLast) ||
+               (pState->eDirection == MONO_FALLING && dValue > pState->dLast)) {
+        pState->eStatus = MONO_REPORTED;
+        bTurned = 1;
+    }
+    pState->dLast = dValue;
+    return bTurned;
+}
+
+int CRV_New(const char *szLine, const char *szName, CRV **ppCrv)
+{
+    CMN_ASSERT(szLine != nullptr && szName != nullptr && ppCrv != nullptr);
+    REC_ReplaceRepeated(ppCrv, CRV_Free, 1100, szName);
+    CRV *pCrv = nullptr;
+    if (!CMN_malloc(&pCrv, sizeof *pCrv)) {
+        ERRLOG_BugNew(1101, CMN_SourceName(__FILE__), __LINE__);
+        return 0;
+    }
+    *ppCrv = pCrv;
+    char *pRest = const_cast<char *>(szLine);
+    if (!CMN_EatKeyword(&pRest))
+        ERRLOG_LineBugNew(1102, CMN_SourceName(__FILE__), __LINE__);
+    REC_ExpectNoItems(pRest, szName, 1104, 1103, ERRLOG_BUG, REC_HERE);
+    gBeginLine = PARSE_GetLineNum();
+    gVmin.bSet = gVmax.bSet = 0;
+    gVmin.eTypicalFlag = gVmax.eTypicalFlag = 0;
+    s_resetTracker(&gVol);
+    s_resetTracker(&gTyp);
+    s_resetTracker(&gMin);
+    s_resetTracker(&gMax);
+    return 1;
+}
+
+void CRV_ReceiveLine(const char *szLine, CRV *pCrv, const char *szName)
+{
+    CMN_ASSERT(szLine != nullptr && szName != nullptr);
+    if (!pCrv)
+        return; /* the table could not be made: its lines have no home */
+    RNGP *pLine = nullptr;
+    if (!RNGP_ParseLine(szLine, szName, "Voltage", &pLine))
+        return;
+    int nLines = 0;
+    RNGP_LinkLine(&pCrv->pLines, pLine, &nLines, 1);
+
+    s_trackColumn(&gVol, pLine->eXFlag, pLine->dX, szName, "Voltage");
+    s_trackColumn(&gTyp, pLine->eTypFlag, pLine->dTyp, szName, "Typical");
+    s_trackColumn(&gMin, pLine->eMinFlag, pLine->dMin, szName, "Minimum");
+    s_trackColumn(&gMax, pLine->eMaxFlag, pLine->dMax, szName, "Maximum");
+
+    if (pLine->eXFlag == RNG_NA)
+        ERRLOG_LineErrorNew(1106);
+    else if (pLine->eXFlag == RNG_GIVEN)
+        s_updateExtremes(pLine);
+
+    if (nLines == kMaxVoltagePoints + 1 && !gbAllowLargeTables)
+        ERRLOG_LineErrorNew(1107, kMaxVoltagePoints, szName);
+}
+
+void CRV_Fini(const char *szOwner, int eModelType, int eKeyword, CRV *pCrv, const char *szName,
+              const char *szKind)
+{
+    CMN_ASSERT(szOwner != nullptr && eKeyword != 0 && szName != nullptr);
+    if (!pCrv)
+        return;
+    const RNGP *pFirst = pCrv->pLines;
+    const RNGP *pLast = pFirst;
+    while (pLast && pLast->pNext)
+        pLast = pLast->pNext;
+
+    if (!pFirst || pFirst == pLast)
+        ERRLOG_ErrorNew(1108, szName, (int)gBeginLine);
+    else
+        s_checkEndsNotNA(pFirst, pLast, szName);
+
+    if (!s_checkDirection(szOwner, eModelType, eKeyword, szName, szKind))
+        return;
+    if ((eKeyword == KW_GND_CLAMP || eKeyword == KW_POWER_CLAMP) && pFirst)
+        s_checkClampCrossesZero(pFirst, pLast, szOwner, szName, szKind);
+}
+
+void CRV_Free(CRV *pCrv)
+{
+    if (!pCrv)
+        return;
+    RNGP_FreeList(pCrv->pLines);
+    CMN_free(pCrv);
+}
+
+void CRV_GetRefValCurrent(CRV *pCrv, double **ppTyp, double **ppMin, double **ppMax,
+                          double dVoltage)
+{
+    CMN_ASSERT(ppTyp != nullptr && ppMin != nullptr && ppMax != nullptr);
+    *ppTyp = *ppMin = *ppMax = nullptr;
+    if (!pCrv)
+        return;
+    double adPrev[3] = {0, 0, 0}, adCur[3] = {0, 0, 0};
+    int abPrev[3] = {0, 0, 0}, abCur[3] = {0, 0, 0};
+    double dP = 0.0;
+    int bStarted = 0;
+    for (const RNGP *pLine = pCrv->pLines; pLine; pLine = pLine->pNext) {
+        if (pLine->eXFlag != RNG_GIVEN)
+            continue;
+        const double dX = pLine->dX;
+        if (!bStarted) {
+            bStarted = 1;
+            dP = dX;
+            if (pLine->eTypFlag == RNG_GIVEN)
+                s_cornerValues(pLine, adPrev, abPrev);
+            continue;
+        }
+        /* A repeated voltage (also two lines at exactly 0 V, which the
+         * relative tolerance alone would let through) is passed over: the
+         * point reads as its first line's values, and no segment of zero
+         * width is ever divided by. */
+        if (fabs(dP) * 1e-6 > fabs(dX - dP) || dX == dP)
+            continue;
+        if (pLine->eTypFlag != RNG_GIVEN) {
+            dP = dX;
+            abPrev[0] = abPrev[1] = abPrev[2] = 0;
+            continue;
+        }
+        s_cornerValues(pLine, adCur, abCur);
+        const int bInside = (dVoltage >= dP && dVoltage <= dX) || (dVoltage >= dX && dVoltage <= dP);
+        if (bInside || fabs(dVoltage) * 1e-6 > fabs(dVoltage - dX)) {
+            double **results[3] = {ppTyp, ppMin, ppMax};
+            for (int i = 0; i < 3; ++i)
+                if (abPrev[i] && abCur[i])
+                    s_newResult(results[i], adPrev[i] + (adCur[i] - adPrev[i]) / (dX - dP) *
+                                                             (dVoltage - dP));
+            return;
+        }
+        dP = dX;
+        for (int i = 0; i < 3; ++i) {
+            adPrev[i] = adCur[i];
+            abPrev[i] = abCur[i];
+        }
+    }
+}
+
+int CRV_CopyCrv(CRV *pCrv, CRV **ppCopy)
+{
+    CMN_ASSERT(ppCopy != nullptr);
+    *ppCopy = nullptr;
+    CRV *pCopy = nullptr;
+    if (!CMN_malloc(&pCopy, sizeof *pCopy)) {
+        ERRLOG_BugNew(1105);
+        return 0;
+    }
+    for (const RNGP *pLine = pCrv ? pCrv->pLines : nullptr; pLine; pLine = pLine->pNext) {
+        if (pLine->eXFlag != RNG_GIVEN)
+            continue;
+        RNGP *pNew = nullptr;
+        if (!RNGP_New(&pNew)) {
+            CRV_Free(pCopy);
+            return 0;
+        }
+        *pNew = *pLine;
+        pNew->pNext = pNew->pPrev = nullptr;
+        int nLines = 0;
+        RNGP_LinkLine(&pCopy->pLines, pNew, &nLines, 1);
+    }
+    *ppCopy = pCopy;
+    return 1;
+}
+
+extern "C" void CRV_AllowLargeTables(int flag)
+{
+    gbAllowLargeTables = flag != 0;
+}

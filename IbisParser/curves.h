@@ -70,6 +70,10 @@ void CRV_GetRefValCurrent(CRV *pCrv, double **ppTyp, double **ppMin,
 /* A new table with copies of the lines that have a voltage: 1, or 0 with
  * *ppCopy null. */
 int CRV_CopyCrv(CRV *pCrv, CRV **ppCopy);
+/* One step of a column tracker on the next given value: 1 when the column
+ * turns against its direction (the tracker is then MONO_REPORTED and the
+ * caller reports it), else 0. Trackers start with eStatus MONO_NO_VALUE. */
+int CRV_TrackerStep(MONOTONIC_STATE *pState, double dValue);
 
 /* ---- waveforms (wvfrm.cpp) ---------------------------------------------- */
 

@@ -1,37 +1,491 @@
 /*
- * query.cpp - point-list queries and curve sums (skeleton: filled in next).
+ * query.cpp - point-list queries over table lines, one corner at a time:
+ * walking the points that carry a value, reading a curve's y at any x by
+ * linear interpolation (or extrapolation along the end segment), moving and
+ * mirroring the x axis, and adding two curves on the union of their x
+ * values. Also the reference voltages of a model per corner, and a shared
+ * zero curve through which a missing table counts as zero current.
  */
-#include "curves.h"
+#include <math.h>
 
-const char *qry_ProcessString(int) { return "UNK"; }
-int qry_GetRngVal(const RNG *, int, double *) { return 0; }
-void qry_GetRefs4Process(const MDL *, int, double *a, double *b, double *c, double *d)
+#include "curves.h"
+#include "mdl.h"
+#include "record.h"
+
+namespace {
+
+/* Two x values closer than this are one point of a curve sum. */
+const double kSameX = 1e-5;
+/* The x before the first point of a sum: the largest float. */
+const double kNoX = 3.4028234663852886e38;
+
+/* The corner's value and flag of a line. */
+double *s_cornerValue(RNGP *pPoint, int eCorner)
 {
-    *a = *b = *c = *d = 0.0;
+    switch (eCorner) {
+    case CORNER_TYP: return &pPoint->dTyp;
+    case CORNER_MIN: return &pPoint->dMin;
+    case CORNER_MAX: return &pPoint->dMax;
+    default: return nullptr;
+    }
 }
-int qry_RngpIsBad(RNGP *, int) { return 1; }
-int qry_PointsInRngp(RNGP *, int) { return 0; }
-RNGP *qry_ThisXPoint(RNGP *, double *) { return nullptr; }
-RNGP *qry_FirstXPoint(RNGP *, double *) { return nullptr; }
-RNGP *qry_NextXPoint(RNGP *, double *) { return nullptr; }
-RNGP *qry_PrevXPoint(RNGP *, double *) { return nullptr; }
-RNGP *qry_LastXPoint(RNGP *, double *) { return nullptr; }
-RNGP *qry_ThisYPoint(RNGP *, int, double *, double *) { return nullptr; }
-RNGP *qry_FirstYPoint(RNGP *, int, double *, double *) { return nullptr; }
-RNGP *qry_NextYPoint(RNGP *, int, double *, double *) { return nullptr; }
-RNGP *qry_PrevYPoint(RNGP *, int, double *, double *) { return nullptr; }
-RNGP *qry_LastYPoint(RNGP *, int, double *, double *) { return nullptr; }
-void qry_ShiftX(RNGP *, double) {}
-void qry_NegateX(RNGP *) {}
-RNGP *qry_ReverseRngpLinks(RNGP *) { return nullptr; }
-int qry_ValueDirection(RNGP *) { return 0; }
-int qry_YRngp(RNGP **, int, int, double *, double) { return 0; }
-int qry_Y(CRV *, int, double *, double) { return 0; }
-void qry_AddYRngpAtX(RNGP **, RNGP **, int, int, RNGP *, double) {}
-void qry_AddYAtX(CRV *, CRV *, RNGP *, double) {}
-CRV *qry_AddCrvsProcess(CRV *, CRV *, int) { return nullptr; }
-CRV *qry_NullYFriendlyCrv(void) { return nullptr; }
-CRV *qry_NullYFriendlyCrvSpecV(double, double) { return nullptr; }
-void qry_UnsetPoint(RNGP *) {}
-void qry_SetPoint(RNGP *, int, double, double) {}
-int qry_IsSingleEndedType(int) { return 0; }
+
+int *s_cornerFlag(RNGP *pPoint, int eCorner)
+{
+    switch (eCorner) {
+    case CORNER_TYP: return &pPoint->eTypFlag;
+    case CORNER_MIN: return &pPoint->eMinFlag;
+    case CORNER_MAX: return &pPoint->eMaxFlag;
+    default: return nullptr;
+    }
+}
+
+int s_hasX(const RNGP *pPoint)
+{
+    return pPoint->eXFlag == RNG_GIVEN;
+}
+
+int s_hasY(RNGP *pPoint, int eCorner)
+{
+    const int *pFlag = s_cornerFlag(pPoint, eCorner);
+    return s_hasX(pPoint) && pFlag && *pFlag == RNG_GIVEN;
+}
+
+/* y on the line through (x1, y1) and (x2, y2) at x. Two points at one x
+ * read as the second point's value rather than dividing by zero. */
+double s_lineAt(double dX1, double dY1, double dX2, double dY2, double dX)
+{
+    const double dDx = dX2 - dX1;
+    if (dDx == 0.0)
+        return dY2;
+    return dY1 + (dY2 - dY1) / dDx * (dX - dX1);
+}
+
+/* The two shared zero curves: static lines, never freed. */
+RNGP gZeroLines[2];
+CRV gZeroCrv;
+RNGP gZeroLinesSpecV[2];
+CRV gZeroCrvSpecV;
+
+void s_buildZeroCurve(CRV *pCrv, RNGP lines[2], double dX1, double dX2)
+{
+    for (int i = 0; i < 2; ++i) {
+        lines[i] = RNGP{};
+        lines[i].eXFlag = lines[i].eTypFlag = lines[i].eMinFlag = lines[i].eMaxFlag = RNG_GIVEN;
+    }
+    lines[0].dX = dX1;
+    lines[1].dX = dX2;
+    lines[0].pNext = &lines[1];
+    lines[1].pPrev = &lines[0];
+    pCrv->pLines = &lines[0];
+}
+
+/* One input of a curve sum: its walk over the points with x and one cursor
+ * per corner (minimum, typical, maximum). */
+struct SumInput {
+    CRV *pCrv;
+    int bActive; /* has two distinct x values: takes part */
+    int bReversed;
+    RNGP *pWalk;
+    double dX;
+    RNGP *apCursor[3];
+};
+
+const int kSumCorners[3] = {CORNER_MIN, CORNER_TYP, CORNER_MAX};
+
+void s_startInput(SumInput *pIn, CRV *pCrv)
+{
+    *pIn = SumInput{};
+    pIn->pCrv = pCrv;
+    if (!pCrv || !pCrv->pLines)
+        return;
+    const int eDirection = qry_ValueDirection(pCrv->pLines);
+    if (eDirection == 0)
+        return;
+    if (eDirection < 0) {
+        pCrv->pLines = qry_ReverseRngpLinks(pCrv->pLines);
+        pIn->bReversed = 1;
+    }
+    pIn->bActive = 1;
+    pIn->pWalk = qry_FirstXPoint(pCrv->pLines, &pIn->dX);
+    for (RNGP *&pCursor : pIn->apCursor)
+        pCursor = pCrv->pLines;
+}
+
+/* Back to the first point: a sum whose x went backwards (and its first
+ * point) reads each input from its start again. */
+void s_rewindAll(SumInput *pIn)
+{
+    if (!pIn->bActive)
+        return;
+    for (RNGP *&pCursor : pIn->apCursor)
+        pCursor = pIn->pCrv->pLines;
+}
+
+void s_restoreInput(SumInput *pIn)
+{
+    if (pIn->bReversed)
+        pIn->pCrv->pLines = qry_ReverseRngpLinks(pIn->pCrv->pLines);
+}
+
+} // namespace
+
+const char *qry_ProcessString(int eCorner)
+{
+    switch (eCorner) {
+    case CORNER_TYP: return "TYP";
+    case CORNER_MIN: return "MIN";
+    case CORNER_MAX: return "MAX";
+    default: return "UNK";
+    }
+}
+
+int qry_GetRngVal(const RNG *pRng, int eCorner, double *pdValue)
+{
+    if (!pRng)
+        return 0;
+    const double *pd = nullptr;
+    int eFlag = RNG_ABSENT;
+    switch (eCorner) {
+    case CORNER_TYP: pd = &pRng->dTyp; eFlag = pRng->eTypFlag; break;
+    case CORNER_MIN: pd = &pRng->dMin; eFlag = pRng->eMinFlag; break;
+    case CORNER_MAX: pd = &pRng->dMax; eFlag = pRng->eMaxFlag; break;
+    default: return 0;
+    }
+    if (eFlag != RNG_GIVEN)
+        return 0;
+    *pdValue = *pd;
+    return 1;
+}
+
+/* Overwrites *pdOut with the source's typical value, then with its value
+ * for the corner, each where given. */
+static void s_takeRef(const RNG *pRng, int eCorner, double *pdOut)
+{
+    qry_GetRngVal(pRng, CORNER_TYP, pdOut);
+    qry_GetRngVal(pRng, eCorner, pdOut);
+}
+
+void qry_GetRefs4Process(const MDL *pMdl, int eCorner, double *pdUpc, double *pdUpu,
+                         double *pdUgc, double *pdUpd)
+{
+    CMN_ASSERT(pMdl != nullptr && pdUpc && pdUpu && pdUgc && pdUpd);
+    *pdUpc = *pdUpu = *pdUgc = *pdUpd = 0.0;
+    s_takeRef(pMdl->rngVoltage_Range, eCorner, pdUpc);
+    s_takeRef(pMdl->rngPOWER_Clamp_Reference, eCorner, pdUpc);
+    s_takeRef(pMdl->rngVoltage_Range, eCorner, pdUpu);
+    s_takeRef(pMdl->rngPullup_Reference, eCorner, pdUpu);
+    s_takeRef(pMdl->rngGND_Clamp_Reference, eCorner, pdUgc);
+    const int eType = pMdl->eModel_type;
+    if (eType == MDL_TYPE_INPUT_ECL || eType == MDL_TYPE_OUTPUT_ECL || eType == MDL_TYPE_IO_ECL ||
+        eType == MDL_TYPE_3STATE_ECL)
+        s_takeRef(pMdl->rngVoltage_Range, eCorner, pdUpd);
+    s_takeRef(pMdl->rngPulldown_Reference, eCorner, pdUpd);
+}
+
+int qry_PointsInRngp(RNGP *pFirst, int eCorner)
+{
+    int n = 0;
+    for (RNGP *p = pFirst; p; p = p->pNext)
+        n += s_hasY(p, eCorner);
+    return n;
+}
+
+int qry_RngpIsBad(RNGP *pFirst, int eCorner)
+{
+    int n = 0;
+    for (RNGP *p = pFirst; p && n < 2; p = p->pNext)
+        n += s_hasY(p, eCorner);
+    return n < 2;
+}
+
+RNGP *qry_ThisXPoint(RNGP *pPoint, double *pdX)
+{
+    if (!pPoint || !s_hasX(pPoint))
+        return nullptr;
+    *pdX = pPoint->dX;
+    return pPoint;
+}
+
+RNGP *qry_FirstXPoint(RNGP *pPoint, double *pdX)
+{
+    for (; pPoint; pPoint = pPoint->pNext)
+        if (qry_ThisXPoint(pPoint, pdX))
+            return pPoint;
+    return nullptr;
+}
+
+RNGP *qry_NextXPoint(RNGP *pPoint, double *pdX)
+{
+    return pPoint ? qry_FirstXPoint(pPoint->pNext, pdX) : nullptr;
+}
+
+RNGP *qry_PrevXPoint(RNGP *pPoint, double *pdX)
+{
+    for (pPoint = pPoint ? pPoint->pPrev : nullptr; pPoint; pPoint = pPoint->pPrev)
+        if (qry_ThisXPoint(pPoint, pdX))
+            return pPoint;
+    return nullptr;
+}
+
+RNGP *qry_LastXPoint(RNGP *pFirst, double *pdX)
+{
+    RNGP *pLast = pFirst;
+    while (pLast && pLast->pNext)
+        pLast = pLast->pNext;
+    if (pLast && qry_ThisXPoint(pLast, pdX))
+        return pLast;
+    return qry_PrevXPoint(pLast, pdX);
+}
+
+RNGP *qry_ThisYPoint(RNGP *pPoint, int eCorner, double *pdX, double *pdY)
+{
+    if (!pPoint || !s_hasY(pPoint, eCorner))
+        return nullptr;
+    *pdX = pPoint->dX;
+    *pdY = *s_cornerValue(pPoint, eCorner);
+    return pPoint;
+}
+
+RNGP *qry_FirstYPoint(RNGP *pPoint, int eCorner, double *pdX, double *pdY)
+{
+    for (; pPoint; pPoint = pPoint->pNext)
+        if (qry_ThisYPoint(pPoint, eCorner, pdX, pdY))
+            return pPoint;
+    return nullptr;
+}
+
+RNGP *qry_NextYPoint(RNGP *pPoint, int eCorner, double *pdX, double *pdY)
+{
+    return pPoint ? qry_FirstYPoint(pPoint->pNext, eCorner, pdX, pdY) : nullptr;
+}
+
+RNGP *qry_PrevYPoint(RNGP *pPoint, int eCorner, double *pdX, double *pdY)
+{
+    for (pPoint = pPoint ? pPoint->pPrev : nullptr; pPoint; pPoint = pPoint->pPrev)
+        if (qry_ThisYPoint(pPoint, eCorner, pdX, pdY))
+            return pPoint;
+    return nullptr;
+}
+
+RNGP *qry_LastYPoint(RNGP *pFirst, int eCorner, double *pdX, double *pdY)
+{
+    RNGP *pLast = pFirst;
+    while (pLast && pLast->pNext)
+        pLast = pLast->pNext;
+    if (pLast && qry_ThisYPoint(pLast, eCorner, pdX, pdY))
+        return pLast;
+    return qry_PrevYPoint(pLast, eCorner, pdX, pdY);
+}
+
+void qry_ShiftX(RNGP *pFirst, double dDx)
+{
+    for (RNGP *p = pFirst; p; p = p->pNext)
+        if (p->eXFlag != RNG_ABSENT)
+            p->dX += dDx;
+}
+
+void qry_NegateX(RNGP *pFirst)
+{
+    for (RNGP *p = pFirst; p; p = p->pNext)
+        if (p->eXFlag != RNG_ABSENT)
+            p->dX = -p->dX;
+}
+
+RNGP *qry_ReverseRngpLinks(RNGP *pFirst)
+{
+    RNGP *pLast = nullptr;
+    for (RNGP *p = pFirst; p; p = p->pPrev) { /* pPrev is the old pNext once swapped */
+        RNGP *pNext = p->pNext;
+        p->pNext = p->pPrev;
+        p->pPrev = pNext;
+        pLast = p;
+    }
+    return pLast;
+}
+
+int qry_ValueDirection(RNGP *pFirst)
+{
+    double dX1 = 0.0, dX2 = 0.0;
+    RNGP *p = qry_FirstXPoint(pFirst, &dX1);
+    RNGP *pNext = qry_NextXPoint(p, &dX2);
+    while (pNext && dX1 == dX2) {
+        p = pNext;
+        dX1 = dX2;
+        pNext = qry_NextXPoint(p, &dX2);
+    }
+    if (!pNext)
+        return 0;
+    return dX1 < dX2 ? 1 : -1;
+}
+
+int qry_YRngp(RNGP **ppCursor, int eDirection, int eCorner, double *pdY, double dX)
+{
+    if (!ppCursor || !*ppCursor || eDirection == 0)
+        return 0;
+    double dX0 = 0.0, dY0 = 0.0;
+    RNGP *pCur = qry_FirstYPoint(*ppCursor, eCorner, &dX0, &dY0);
+    if (!pCur) {
+        *ppCursor = nullptr;
+        return 0;
+    }
+    double dXPrev = dX0, dYPrev = dY0, dXCur = dX0, dYCur = dY0;
+    RNGP *pPrev = pCur;
+    double dXN = 0.0, dYN = 0.0;
+    RNGP *pN = qry_NextYPoint(pCur, eCorner, &dXN, &dYN);
+    while (pN && (eDirection > 0 ? dXN < dX : dXN > dX)) {
+        pPrev = pCur;
+        dXPrev = dXCur;
+        dYPrev = dYCur;
+        pCur = pN;
+        dXCur = dXN;
+        dYCur = dYN;
+        pN = qry_NextYPoint(pCur, eCorner, &dXN, &dYN);
+    }
+    if (pN && dXN != dXCur) {
+        *pdY = s_lineAt(dXN, dYN, dXCur, dYCur, dX);
+    } else {
+        /* One point gives a constant: its x is moved aside a little so
+         * that the end segment has a width. */
+        if (dXPrev == dXCur)
+            dXPrev += eDirection > 0 ? 1e-5 : -1e-5;
+        *pdY = s_lineAt(dXPrev, dYPrev, dXCur, dYCur, dX);
+    }
+    *ppCursor = pPrev;
+    return 1;
+}
+
+int qry_Y(CRV *pCrv, int eCorner, double *pdY, double dX)
+{
+    if (!pCrv || !pCrv->pLines)
+        return 0;
+    const int eDirection = qry_ValueDirection(pCrv->pLines);
+    if (eDirection == 0)
+        return 0;
+    RNGP *pCursor = pCrv->pLines;
+    return qry_YRngp(&pCursor, eDirection, eCorner, pdY, dX);
+}
+
+void qry_AddYRngpAtX(RNGP **ppCursorA, RNGP **ppCursorB, int eDirection, int eCorner,
+                     RNGP *pPoint, double dX)
+{
+    double dYA = 0.0, dYB = 0.0;
+    const int bA = qry_YRngp(ppCursorA, eDirection, eCorner, &dYA, dX);
+    const int bB = qry_YRngp(ppCursorB, eDirection, eCorner, &dYB, dX);
+    if (!bA && !bB)
+        return;
+    *s_cornerValue(pPoint, eCorner) = (bA ? dYA : 0.0) + (bB ? dYB : 0.0);
+    *s_cornerFlag(pPoint, eCorner) = RNG_GIVEN;
+}
+
+void qry_AddYAtX(CRV *pA, CRV *pB, RNGP *pPoint, double dX)
+{
+    for (int eCorner : kSumCorners) {
+        double dYA = 0.0, dYB = 0.0;
+        const int bA = qry_Y(pA, eCorner, &dYA, dX);
+        const int bB = qry_Y(pB, eCorner, &dYB, dX);
+        if (!bA && !bB)
+            continue;
+        *s_cornerValue(pPoint, eCorner) = (bA ? dYA : 0.0) + (bB ? dYB : 0.0);
+        *s_cornerFlag(pPoint, eCorner) = RNG_GIVEN;
+    }
+}
+
+CRV *qry_AddCrvsProcess(CRV *pA, CRV *pB, int eCornerMask)
+{
+    CRV *pSum = nullptr;
+    if (!CMN_malloc(&pSum, sizeof *pSum)) {
+        ERRLOG_BugNew(3300);
+        return nullptr;
+    }
+    SumInput in[2];
+    s_startInput(&in[0], pA);
+    s_startInput(&in[1], pB);
+    RNGP *pTail = nullptr;
+    double dLastX = kNoX;
+    int bFailed = 0;
+    while (in[0].pWalk || in[1].pWalk) {
+        double dX;
+        if (in[0].pWalk && in[1].pWalk) {
+            if (fabs(in[0].dX - in[1].dX) < kSameX) {
+                dX = in[0].dX;
+                in[0].pWalk = qry_NextXPoint(in[0].pWalk, &in[0].dX);
+                in[1].pWalk = qry_NextXPoint(in[1].pWalk, &in[1].dX);
+            } else {
+                SumInput &take = in[1].dX > in[0].dX ? in[0] : in[1];
+                dX = take.dX;
+                take.pWalk = qry_NextXPoint(take.pWalk, &take.dX);
+            }
+        } else {
+            SumInput &take = in[0].pWalk ? in[0] : in[1];
+            dX = take.dX;
+            take.pWalk = qry_NextXPoint(take.pWalk, &take.dX);
+        }
+        if (!(fabs(dX - dLastX) > kSameX))
+            continue;
+        RNGP *pPoint = nullptr;
+        if (!RNGP_New(&pPoint)) {
+            bFailed = 1;
+            break;
+        }
+        pPoint->dX = dX;
+        pPoint->eXFlag = RNG_GIVEN;
+        if (dX < dLastX) {
+            s_rewindAll(&in[0]);
+            s_rewindAll(&in[1]);
+        }
+        for (int i = 0; i < 3; ++i)
+            if (eCornerMask & kSumCorners[i])
+                qry_AddYRngpAtX(&in[0].apCursor[i], &in[1].apCursor[i], 1, kSumCorners[i],
+                                pPoint, dX);
+        /* The points are made in order: link at the tail, no walk. */
+        if (pTail) {
+            pTail->pNext = pPoint;
+            pPoint->pPrev = pTail;
+        } else {
+            pSum->pLines = pPoint;
+        }
+        pTail = pPoint;
+        dLastX = dX;
+    }
+    s_restoreInput(&in[0]);
+    s_restoreInput(&in[1]);
+    if (bFailed) {
+        CRV_Free(pSum);
+        return nullptr;
+    }
+    return pSum;
+}
+
+CRV *qry_NullYFriendlyCrv(void)
+{
+    if (!gZeroCrv.pLines)
+        s_buildZeroCurve(&gZeroCrv, gZeroLines, 0.0, 1.0);
+    return &gZeroCrv;
+}
+
+CRV *qry_NullYFriendlyCrvSpecV(double dX1, double dX2)
+{
+    s_buildZeroCurve(&gZeroCrvSpecV, gZeroLinesSpecV, dX1, dX2);
+    return &gZeroCrvSpecV;
+}
+
+void qry_UnsetPoint(RNGP *pPoint)
+{
+    pPoint->eXFlag = pPoint->eTypFlag = pPoint->eMinFlag = pPoint->eMaxFlag = RNG_ABSENT;
+}
+
+void qry_SetPoint(RNGP *pPoint, int eCorner, double dX, double dY)
+{
+    pPoint->dX = dX;
+    pPoint->eXFlag = RNG_GIVEN;
+    if (double *pd = s_cornerValue(pPoint, eCorner)) {
+        *pd = dY;
+        *s_cornerFlag(pPoint, eCorner) = RNG_GIVEN;
+    }
+}
+
+int qry_IsSingleEndedType(int eModelType)
+{
+    return eModelType >= MDL_TYPE_OPEN_DRAIN && eModelType <= MDL_TYPE_IO_OPEN_SOURCE;
+}

@@ -1,11 +1,203 @@
 /*
- * ramp.cpp - the [Ramp] block (skeleton: filled in next).
+ * ramp.cpp - the [Ramp] block of a model or submodel: the edge rates
+ * dV/dt_r and dV/dt_f, each a typical, minimum and maximum ratio of a
+ * voltage swing to a time, and the optional test load R_load.
  */
+#include <string.h>
+
 #include "curves.h"
+#include "parse_state.h"
+#include "record.h"
 
 unsigned long gRampBeginLine = 0;
 
-int RAMP_New(const char *, RAMP **) { return 0; }
-void RAMP_ReceiveLine(const char *, RAMP *, const char *) {}
-void RAMP_Fini(RAMP *) {}
-void RAMP_Free(RAMP *) {}
+namespace {
+
+/* Room for the first token of a data line: the names compared with it are
+ * shorter, so a longer token never matches once cut. */
+const int kNameSize = 16;
+
+/* One ratio token "dV/dt" or NA into *pdDV, *pdDT and *peFlag: 1 when it
+ * read as a ratio or NA, else 0 (flag 0; what did read stays). */
+int s_GetRatio(const char *szToken, const char *szName, const char *szCorner, double *pdDV,
+               double *pdDT, int *peFlag)
+{
+    *peFlag = RNG_ABSENT;
+    if (!szToken)
+        return 0;
+    CMN_ARGS parts = {};
+    if (!CMN_ArgParsePlus(szToken, 3, '/', &parts)) {
+        ERRLOG_LineBugNew(1303, szName, CMN_SourceName(__FILE__), __LINE__);
+        return 0;
+    }
+    int bRead = 0;
+    if (parts.iCount == 1 && CMN_StrSameIC(parts.ppArgs[0], "NA")) {
+        *peFlag = RNG_NA;
+        bRead = 1;
+    } else if (parts.iCount == 3 && strcmp(parts.ppArgs[1], "/") == 0) {
+        const int eDV = CMN_Get_Value(parts.ppArgs[0], pdDV);
+        if (eDV == 2)
+            ERRLOG_LineWarnNew(1311, szCorner, szName, parts.ppArgs[0]);
+        const int eDT = CMN_Get_Value(parts.ppArgs[2], pdDT);
+        if (eDT == 2)
+            ERRLOG_LineWarnNew(1311, szCorner, szName, parts.ppArgs[2]);
+        if (eDV != 0 && eDT != 0) {
+            *peFlag = RNG_GIVEN;
+            bRead = 1;
+        }
+    }
+    if (!bRead)
+        ERRLOG_LineErrorNew(1312, szName, szCorner, szToken);
+    CMN_ArgFree(&parts);
+    return bRead;
+}
+
+void s_checkPositive(double dDV, double dDT)
+{
+    if (dDV <= 0)
+        ERRLOG_LineErrorNew(1310, "dV");
+    if (dDT <= 0)
+        ERRLOG_LineErrorNew(1310, "dT");
+}
+
+void s_reportRatioCount(int nCount, const char *szName)
+{
+    if (nCount == 2) {
+        ERRLOG_LineErrorNew(1308, "maximum", szName);
+    } else if (nCount == 1) {
+        ERRLOG_LineErrorNew(1308, "minimum", szName);
+        ERRLOG_LineErrorNew(1308, "maximum", szName);
+    } else if (nCount != 3) {
+        ERRLOG_LineErrorNew(1304, nCount, szName, 3);
+    }
+}
+
+/* A dV/dt_r or dV/dt_f line into *ppRatios. The minimum and maximum are
+ * tested for positive values even when their token is missing or did not
+ * read (their values are then 0, or the part that did read). */
+void s_ParseRatios(const char *szLine, RAMP_RATIOS **ppRatios, const char *szName,
+                   const char *szOwner)
+{
+    if (*ppRatios) {
+        ERRLOG_LineErrorNew(1307, szName, szOwner);
+        return;
+    }
+    RAMP_RATIOS *pR = nullptr;
+    if (!CMN_malloc(&pR, sizeof *pR)) {
+        ERRLOG_BugNew(1301, CMN_SourceName(__FILE__), __LINE__);
+        return;
+    }
+    *ppRatios = pR;
+    char *pRest = const_cast<char *>(szLine);
+    CMN_EatWhitespace(&pRest);
+    CMN_EatNonWhitespace(&pRest);
+    CMN_ARGS args = {};
+    if (!CMN_ArgParse(pRest, 3, &args)) {
+        ERRLOG_LineBugNew(1303, szName, CMN_SourceName(__FILE__), __LINE__);
+        return;
+    }
+    s_reportRatioCount(args.iCount, szName);
+    if (s_GetRatio(args.ppArgs[0], szName, "Typical", &pR->dDV_typ, &pR->dDT_typ,
+                   &pR->eTypFlag)) {
+        if (pR->eTypFlag == RNG_NA)
+            ERRLOG_LineErrorNew(1309, szName);
+        else
+            s_checkPositive(pR->dDV_typ, pR->dDT_typ);
+    }
+    s_GetRatio(args.ppArgs[1], szName, "Minimum", &pR->dDV_min, &pR->dDT_min, &pR->eMinFlag);
+    if (pR->eMinFlag != RNG_NA)
+        s_checkPositive(pR->dDV_min, pR->dDT_min);
+    s_GetRatio(args.ppArgs[2], szName, "Maximum", &pR->dDV_max, &pR->dDT_max, &pR->eMaxFlag);
+    if (pR->eMaxFlag != RNG_NA)
+        s_checkPositive(pR->dDV_max, pR->dDT_max);
+    CMN_ArgFree(&args);
+}
+
+/* An "R_load = value" line. */
+void s_ParseRload(const char *szLine, RAMP *pRamp, const char *szOwner)
+{
+    if (pRamp->bR_load) {
+        ERRLOG_LineErrorNew(1307, "R_load", szOwner);
+        return;
+    }
+    CMN_ARGS args;
+    if (!REC_SplitLine(szLine, 3, "R_load", 1303, REC_HERE, &args))
+        return;
+    if (args.iCount < 3 || strcmp(args.ppArgs[1], "=") != 0) {
+        if (args.iCount > 3)
+            ERRLOG_LineErrorNew(1304, args.iCount, "R_load", 3);
+        ERRLOG_LineErrorNew(1313, "R_load");
+        CMN_ArgFree(&args);
+        return;
+    }
+    if (args.iCount > 3)
+        ERRLOG_LineErrorNew(1304, args.iCount, "R_load", 3);
+    const int eRead = CMN_Get_Value(args.ppArgs[2], &pRamp->dR_load);
+    if (eRead == 0) {
+        ERRLOG_LineErrorNew(1314, "R_load", args.ppArgs[2]);
+    } else {
+        if (eRead == 2)
+            ERRLOG_LineWarnNew(1311, "Ramp", "R_load", args.ppArgs[2]);
+        pRamp->bR_load = 1;
+    }
+    CMN_ArgFree(&args);
+}
+
+} // namespace
+
+int RAMP_New(const char *szLine, RAMP **ppRamp)
+{
+    CMN_ASSERT(szLine != nullptr && ppRamp != nullptr);
+    REC_ReplaceRepeated(ppRamp, RAMP_Free, 1300);
+    RAMP *pRamp = nullptr;
+    if (!CMN_malloc(&pRamp, sizeof *pRamp)) {
+        ERRLOG_BugNew(1301, CMN_SourceName(__FILE__), __LINE__);
+        return 0;
+    }
+    *ppRamp = pRamp;
+    char *pRest = const_cast<char *>(szLine);
+    if (!CMN_EatKeyword(&pRest))
+        ERRLOG_LineBugNew(1302, CMN_SourceName(__FILE__), __LINE__);
+    REC_ExpectNoItems(pRest, "Ramp", 1304, 1303, ERRLOG_BUG, REC_HERE);
+    gRampBeginLine = PARSE_GetLineNum();
+    return 1;
+}
+
+void RAMP_ReceiveLine(const char *szLine, RAMP *pRamp, const char *szOwner)
+{
+    CMN_ASSERT(szLine != nullptr && szOwner != nullptr);
+    if (!pRamp)
+        return; /* the block could not be made: its lines have no home */
+    char szFirst[kNameSize];
+    if (!REC_FirstToken(szLine, szFirst, kNameSize, "Ramp", 1303, REC_HERE))
+        return;
+    if (strcmp(szFirst, "dV/dt_r") == 0)
+        s_ParseRatios(szLine, &pRamp->pdVdt_r, "dV/dt_r", szOwner);
+    else if (strcmp(szFirst, "dV/dt_f") == 0)
+        s_ParseRatios(szLine, &pRamp->pdVdt_f, "dV/dt_f", szOwner);
+    else if (strcmp(szFirst, "R_load") == 0)
+        s_ParseRload(szLine, pRamp, szOwner);
+    else
+        ERRLOG_LineErrorNew(1305);
+}
+
+void RAMP_Fini(RAMP *pRamp)
+{
+    if (!pRamp)
+        return;
+    if (!pRamp->pdVdt_r)
+        ERRLOG_ErrorNew(1306, "dV/dt_r", (int)gRampBeginLine);
+    if (!pRamp->pdVdt_f)
+        ERRLOG_ErrorNew(1306, "dV/dt_f", (int)gRampBeginLine);
+}
+
+void RAMP_Free(RAMP *pRamp)
+{
+    if (!pRamp)
+        return;
+    if (pRamp->pdVdt_r)
+        CMN_free(pRamp->pdVdt_r);
+    if (pRamp->pdVdt_f)
+        CMN_free(pRamp->pdVdt_f);
+    CMN_free(pRamp);
+}

@@ -62,10 +62,10 @@ int REC_MatchValue(const REC_NAMECODE *pRows, int nRows, const char *szWhat,
 }
 
 int REC_SplitLine(const char *szLine, int iSlots, const char *szWhat, int eParseBug,
-                  REC_SITE site, CMN_ARGS *pArgs)
+                  REC_SITE site, CMN_ARGS *pArgs, char cSeparator)
 {
     memset(pArgs, 0, sizeof *pArgs);
-    if (CMN_ArgParsePlus(szLine, iSlots, '=', pArgs))
+    if (CMN_ArgParsePlus(szLine, iSlots, cSeparator, pArgs))
         return 1;
     ERRLOG_LineBugNew(eParseBug, szWhat, site.szFile, site.iLine);
     memset(pArgs, 0, sizeof *pArgs);
@@ -73,12 +73,12 @@ int REC_SplitLine(const char *szLine, int iSlots, const char *szWhat, int eParse
 }
 
 int REC_FirstToken(const char *szLine, char *szName, int nSize, const char *szWhat,
-                   int eParseBug, REC_SITE site)
+                   int eParseBug, REC_SITE site, char cSeparator)
 {
     CMN_ARGS args;
     if (nSize > 0)
         szName[0] = '\0';
-    if (!REC_SplitLine(szLine, 1, szWhat, eParseBug, site, &args))
+    if (!REC_SplitLine(szLine, 1, szWhat, eParseBug, site, &args, cSeparator))
         return 0;
     s_copyCut(szName, s_arg(args, 0), nSize);
     CMN_ArgFree(&args);

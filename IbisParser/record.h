@@ -85,17 +85,19 @@ typedef struct REC_SUBCODES {
     int eMissingSetting;
 } REC_SUBCODES;
 
-/* Splits szLine into at most iSlots tokens with '=' as a token of its own
+/* Splits szLine, keeping at most iSlots tokens, with cSeparator ('=' unless
+ * the module splits at blanks only, '\0') as a token of its own
  * (CMN_ArgParsePlus). 1 with pArgs filled (release it with CMN_ArgFree);
  * 0 after bug (line) eParseBug with szWhat and the site, pArgs empty. */
 int REC_SplitLine(const char *szLine, int iSlots, const char *szWhat, int eParseBug,
-                  REC_SITE site, CMN_ARGS *pArgs);
+                  REC_SITE site, CMN_ARGS *pArgs, char cSeparator = '=');
 
-/* The first token of a sub-parameter line (one slot, '=' its own token)
- * copied into szName (nSize bytes, cut to fit); "" for an empty line.
+/* The first token of a sub-parameter line (one slot; cSeparator, '=' unless
+ * the module splits at blanks only ('\0'), ends a token and is one of its
+ * own) copied into szName (nSize bytes, cut to fit); "" for an empty line.
  * 0 after the parse bug with szWhat. */
 int REC_FirstToken(const char *szLine, char *szName, int nSize, const char *szWhat,
-                   int eParseBug, REC_SITE site);
+                   int eParseBug, REC_SITE site, char cSeparator = '=');
 
 /* A "name = value" line (three slots): one or two tokens give eInvalidLine,
  * result 0; more than three give eItemCount (count, name, 3) and reading

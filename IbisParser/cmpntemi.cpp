@@ -1,0 +1,337 @@
+/*
+ * cmpntemi.cpp - a component's [Begin EMI Component] block: its Domain and
+ * capacitance sub-parameters, its [Pin EMI] table (pinemi.cpp) and its [Pin
+ * Domain EMI] table, from [Begin EMI Component] to [End EMI Component].
+ */
+#include "emi.h"
+
+#include <string.h>
+
+#include <initializer_list>
+
+#include "errlog.h"
+#include "keywords.h"
+#include "record.h"
+
+namespace {
+
+CMPNTEMI *gpCmpntEmi = nullptr;             /* the open block, null when none */
+int eCurrentKeyword = KW_BEGIN_EMI_COMPONENT; /* the last EMI keyword received */
+
+REC_TAIL<EMIDOMAIN> s_domainTail;
+
+const REC_NAMECODE componentemi_domains[] = {
+    {"Analog", EMI_DOMAIN_ANALOG},
+    {"Digital", EMI_DOMAIN_DIGITAL},
+    {"Digital_Analog", EMI_DOMAIN_DIGITAL_ANALOG},
+    {"", 0},
+};
+
+/* Capacitance lines: "name = value". */
+const REC_SUBCODES kCapCodes = {4702, 4719, 4723, 4721, 0};
+
+void s_freeDomains(EMIDOMAIN_LIST *pList)
+{
+    if (pList == nullptr)
+        return;
+    REC_FreeList(pList->pFirst, [](EMIDOMAIN *p) {
+        if (p->pdPercentage)
+            CMN_free(p->pdPercentage);
+        CMN_free(p);
+    });
+    CMN_free(pList);
+}
+
+/* Any text after a keyword that takes none. */
+void s_noDataAfterKeyword(const char *szRest)
+{
+    if (szRest[0] != '\0')
+        ERRLOG_LineErrorNew(4704, szRest);
+}
+
+void s_capacitance(const char *szLine, double **ppdCell, const char *szName)
+{
+    if (*ppdCell != nullptr) {
+        ERRLOG_LineErrorNew(4701, szName);
+        return;
+    }
+    if (!CMN_malloc(ppdCell, sizeof(double))) {
+        ERRLOG_BugNew(4722, CMN_SourceName(__FILE__), __LINE__);
+        return;
+    }
+    REC_ReadNameValue(szLine, szName, &kCapCodes, REC_HERE, *ppdCell);
+}
+
+void s_domain(const char *szLine, CMPNTEMI *pEmi)
+{
+    if (pEmi->eDomain != 0)
+        ERRLOG_LineErrorNew(4701, "Domain");
+    pEmi->eDomain = 0;
+    CMN_ARGS args;
+    if (!REC_SplitLine(szLine, 2, "Domain", 4702, REC_HERE, &args, '\0'))
+        return;
+    if (args.iCount == 1)
+        ERRLOG_LineErrorNew(4718, "Domain");
+    else if (args.iCount != 2)
+        ERRLOG_LineErrorNew(4719, args.iCount, "Domain", 2);
+    else
+        pEmi->eDomain = REC_MatchValue(componentemi_domains, REC_ROWS(componentemi_domains),
+                                       "Domain", args.ppArgs[1], 4720, 4721);
+    CMN_ArgFree(&args);
+}
+
+void s_subParameter(const char *szLine, CMPNTEMI *pEmi)
+{
+    char szSub[24];
+    if (!REC_FirstToken(szLine, szSub, sizeof szSub, "Emi Component Sub-Parameter", 4702, REC_HERE,
+                        '\0'))
+        return;
+    if (strcmp(szSub, "Domain") == 0) {
+        s_domain(szLine, pEmi);
+    } else if (strcmp(szSub, "Cpd") == 0) {
+        s_capacitance(szLine, &pEmi->pdCpd, szSub);
+    } else if (strcmp(szSub, "C_Heatsink_gnd") == 0) {
+        if (pEmi->pdC_Heatsink_float != nullptr)
+            ERRLOG_LineErrorNew(4714);
+        s_capacitance(szLine, &pEmi->pdC_Heatsink_gnd, szSub);
+    } else if (strcmp(szSub, "C_Heatsink_float") == 0) {
+        if (pEmi->pdC_Heatsink_gnd != nullptr)
+            ERRLOG_LineErrorNew(4715);
+        s_capacitance(szLine, &pEmi->pdC_Heatsink_float, szSub);
+    } else {
+        ERRLOG_LineErrorNew(4716);
+    }
+}
+
+/* The [Pin EMI] header names its two columns. */
+void s_pinEmiKeyword(char *szRest, CMPNTEMI *pEmi)
+{
+    if (pEmi->pPinEmis != nullptr) {
+        ERRLOG_LineErrorNew(4729);
+        return;
+    }
+    char *szCursor = szRest;
+    char *szFirst = REC_NextToken(&szCursor);
+    char *szSecond = szFirst ? REC_NextToken(&szCursor) : nullptr;
+    char *szThird = szSecond ? REC_NextToken(&szCursor) : nullptr;
+    if (szFirst == nullptr)
+        ERRLOG_LineErrorNew(4730);
+    if (szThird != nullptr)
+        ERRLOG_LineErrorNew(4704, szThird);
+    if (szFirst == nullptr || !CMN_StrSameIC(szFirst, "domain_name"))
+        ERRLOG_LineErrorNew(4731, "domain_name");
+    if (szSecond == nullptr || !CMN_StrSameIC(szSecond, "clock_div"))
+        ERRLOG_LineErrorNew(4731, "clock_div");
+}
+
+void s_pinDomainKeyword(const char *szRest, CMPNTEMI *pEmi)
+{
+    if (pEmi->pPinDomains != nullptr) {
+        ERRLOG_LineErrorNew(4724);
+        s_freeDomains(pEmi->pPinDomains);
+        pEmi->pPinDomains = nullptr;
+    }
+    if (!CMN_malloc(&pEmi->pPinDomains, sizeof(EMIDOMAIN_LIST))) {
+        ERRLOG_BugNew(4722, CMN_SourceName(__FILE__), __LINE__);
+        return;
+    }
+    CMN_ARGS args;
+    memset(&args, 0, sizeof args);
+    if (!CMN_ArgParse(szRest, 1, &args)) {
+        ERRLOG_BugNew(4702, "Pin Domain EMI", CMN_SourceName(__FILE__), __LINE__);
+        return;
+    }
+    if (args.iCount == 0)
+        ERRLOG_LineErrorNew(4725);
+    else if (args.iCount == 1 && strcmp(args.ppArgs[0], "percentage") != 0)
+        ERRLOG_LineErrorNew(4726, args.ppArgs[0]);
+    else if (args.iCount > 1)
+        ERRLOG_LineErrorNew(4719, args.iCount + 1, "Pin Domain EMI", 2);
+    CMN_ArgFree(&args);
+}
+
+/* Reads a row's percentage: 0 when the row is to be dropped. */
+int s_percentage(const char *szItem, double **ppdCell)
+{
+    if (strlen(szItem) > 5)
+        ERRLOG_LineErrorNew(4728, szItem, "Should be specified using at most 5 characters");
+    double dValue = 0.0;
+    if (CMN_Get_Value(szItem, &dValue) == 0) {
+        ERRLOG_LineErrorNew(4728, szItem, "Invalid Number");
+        return 0;
+    }
+    if (!CMN_malloc(ppdCell, sizeof(double))) {
+        ERRLOG_BugNew(4722, CMN_SourceName(__FILE__), __LINE__);
+        return 0;
+    }
+    **ppdCell = dValue;
+    if (dValue <= 0.0 || dValue > 100.0)
+        ERRLOG_LineErrorNew(4728, szItem, "Should be greater than 0 and less than equal to 100");
+    return 1;
+}
+
+void s_pinDomainRow(const char *szLine, CMPNTEMI *pEmi)
+{
+    CMN_ARGS args;
+    if (!REC_SplitLine(szLine, 2, "Pin Domain EMI", 4702, REC_HERE, &args, '\0'))
+        return;
+    if (args.iCount == 1) {
+        ERRLOG_LineErrorNew(4719, 1, "Pin Domain EMI", 2);
+        CMN_ArgFree(&args);
+        return;
+    }
+    if (args.iCount > 2)
+        ERRLOG_LineErrorNew(4719, args.iCount, "Pin Domain EMI", 2);
+    EMIDOMAIN_LIST *pList = pEmi->pPinDomains;
+    const char *szName = args.ppArgs[0];
+    if (REC_FindIf(pList->pFirst,
+                   [szName](EMIDOMAIN *p) { return strcmp(p->szDomain_name, szName) == 0; })) {
+        ERRLOG_LineErrorNew(4727, szName);
+        CMN_ArgFree(&args);
+        return;
+    }
+    EMIDOMAIN *pEntry = nullptr;
+    if (!CMN_malloc(&pEntry, sizeof *pEntry)) {
+        ERRLOG_BugNew(4722, CMN_SourceName(__FILE__), __LINE__);
+        CMN_ArgFree(&args);
+        return;
+    }
+    CMN_SetStr(pEntry->szDomain_name, szName, EMI_DOMAIN_MAX, "domain_name");
+    if (s_percentage(args.ppArgs[1], &pEntry->pdPercentage))
+        REC_Append(&pList->pFirst, &s_domainTail, pEntry);
+    else
+        CMN_free(pEntry);
+    CMN_ArgFree(&args);
+}
+
+void s_pinEmiRow(char *szLine, CMPNTEMI *pEmi)
+{
+    PINEMI *pRow = nullptr;
+    if (PINEMI_ParseLine(szLine, &pRow))
+        PINEMI_LinkPinEmi(&pEmi->pPinEmis, pRow);
+    else
+        ERRLOG_LineErrorNew(4732);
+}
+
+bool s_isEmpty(const CMPNTEMI *pEmi)
+{
+    return pEmi->eDomain == 0 && pEmi->pdCpd == nullptr && pEmi->pdC_Heatsink_gnd == nullptr &&
+           pEmi->pdC_Heatsink_float == nullptr && pEmi->pPinEmis == nullptr &&
+           pEmi->pPinDomains == nullptr;
+}
+
+void s_keywordLine(int eKeyword, char *szRest, CMPNTEMI *pEmi)
+{
+    eCurrentKeyword = eKeyword;
+    switch (eKeyword) {
+    case KW_PIN_EMI:
+        s_pinEmiKeyword(szRest, pEmi);
+        break;
+    case KW_PIN_DOMAIN_EMI:
+        s_pinDomainKeyword(szRest, pEmi);
+        break;
+    case KW_END_EMI_COMPONENT:
+        s_noDataAfterKeyword(szRest);
+        CMPNTEMI_Fini(KW_END_EMI_COMPONENT);
+        break;
+    default:
+        ERRLOG_LineBugNew(4707, CMN_SourceName(__FILE__), __LINE__);
+        break;
+    }
+}
+
+void s_dataLine(char *szLine, CMPNTEMI *pEmi)
+{
+    switch (eCurrentKeyword) {
+    case KW_BEGIN_EMI_COMPONENT:
+        s_subParameter(szLine, pEmi);
+        break;
+    case KW_PIN_EMI:
+        s_pinEmiRow(szLine, pEmi);
+        break;
+    case KW_PIN_DOMAIN_EMI:
+        /* Rows of a table whose list could not be made are ignored. */
+        if (pEmi->pPinDomains != nullptr)
+            s_pinDomainRow(szLine, pEmi);
+        break;
+    default:
+        ERRLOG_LineBugNew(4709, CMN_SourceName(__FILE__), __LINE__);
+        break;
+    }
+}
+
+} // namespace
+
+int CMPNTEMI_New(char *szRest, CMPNTEMI **ppEmi)
+{
+    CMN_ASSERT(szRest != nullptr && ppEmi != nullptr);
+    if (*ppEmi != nullptr) {
+        ERRLOG_LineErrorNew(4703);
+        CMPNTEMI_Free(*ppEmi);
+        *ppEmi = nullptr;
+    }
+    gpCmpntEmi = nullptr;
+    if (!CMN_malloc(ppEmi, sizeof(CMPNTEMI))) {
+        ERRLOG_LineErrorNew(4713);
+        return 0;
+    }
+    gpCmpntEmi = *ppEmi;
+    s_noDataAfterKeyword(szRest);
+    return 1;
+}
+
+void CMPNTEMI_ReceiveLine(int eLineKind, int eKeyword, char *szLine, CMPNTEMI **ppEmi)
+{
+    CMN_ASSERT(szLine != nullptr && ppEmi != nullptr);
+    if (eLineKind == LINE_KEYWORD && eKeyword == KW_BEGIN_EMI_COMPONENT) {
+        eCurrentKeyword = KW_BEGIN_EMI_COMPONENT;
+        CMPNTEMI_New(szLine, ppEmi);
+        return;
+    }
+    if (!REC_RequireOpen(gpCmpntEmi, eLineKind, 4705, 4706))
+        return;
+    if (eLineKind == LINE_KEYWORD)
+        s_keywordLine(eKeyword, szLine, gpCmpntEmi);
+    else if (eLineKind == LINE_DATA)
+        s_dataLine(szLine, gpCmpntEmi);
+    else
+        ERRLOG_LineBugNew(4710, CMN_SourceName(__FILE__), __LINE__);
+}
+
+void CMPNTEMI_Fini(int eNewKeyword)
+{
+    if (eNewKeyword == KW_PIN_EMI || eNewKeyword == KW_PIN_DOMAIN_EMI)
+        return;
+    if (eNewKeyword != KW_END_EMI_COMPONENT)
+        ERRLOG_LineErrorNew(4711);
+    if (gpCmpntEmi == nullptr)
+        return;
+    if (s_isEmpty(gpCmpntEmi))
+        ERRLOG_LineWarnNew(4712);
+    gpCmpntEmi = nullptr;
+}
+
+int CMPNTEMI_InProgress(void)
+{
+    return gpCmpntEmi != nullptr;
+}
+
+void CMPNTEMI_Test(CMPNT *pCmpnt, CMPNTEMI *pEmi)
+{
+    CMN_ASSERT(pCmpnt != nullptr && pEmi != nullptr);
+    PINEMI_TestList(pEmi->pPinEmis, pEmi->pPinDomains, pCmpnt->pPins, pCmpnt->szName);
+}
+
+void CMPNTEMI_Free(CMPNTEMI *pEmi)
+{
+    if (pEmi == nullptr)
+        return;
+    if (gpCmpntEmi == pEmi)
+        gpCmpntEmi = nullptr;
+    for (double *pd : {pEmi->pdCpd, pEmi->pdC_Heatsink_gnd, pEmi->pdC_Heatsink_float})
+        if (pd != nullptr)
+            CMN_free(pd);
+    PINEMI_FreeList(pEmi->pPinEmis);
+    s_freeDomains(pEmi->pPinDomains);
+    CMN_free(pEmi);
+}

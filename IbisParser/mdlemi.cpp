@@ -1,0 +1,86 @@
+/*
+ * mdlemi.cpp - a model's [Begin EMI Model] block: Model_emi_type and Domain.
+ * The model module opens it, forwards its data lines and ends it.
+ */
+#include "emi.h"
+
+#include <string.h>
+
+#include "errlog.h"
+#include "record.h"
+
+namespace {
+
+const REC_NAMECODE mdlemi_domains[] = {
+    {"Analog", EMI_DOMAIN_ANALOG},
+    {"Digital", EMI_DOMAIN_DIGITAL},
+    {"", 0},
+};
+
+const REC_NAMECODE mdlemi_types[] = {
+    {"Ferrite", EMI_TYPE_FERRITE},
+    {"Not_a_ferrite", EMI_TYPE_NOT_A_FERRITE},
+    {"", 0},
+};
+
+/* A "name value" line whose value comes from a table; a second line of the
+ * same name is reported and read again. */
+void s_setting(const char *szLine, const char *szName, int *peField, const REC_NAMECODE *pRows,
+               int nRows)
+{
+    if (*peField != 0)
+        ERRLOG_LineErrorNew(4805, szName);
+    *peField = 0;
+    CMN_ARGS args;
+    if (!REC_SplitLine(szLine, 2, szName, 4802, REC_HERE, &args, '\0'))
+        return;
+    if (args.iCount == 1)
+        ERRLOG_LineErrorNew(4806, szName);
+    else if (args.iCount != 2)
+        ERRLOG_LineErrorNew(4801, args.iCount, szName, 2);
+    else
+        *peField = REC_MatchValue(pRows, nRows, szName, args.ppArgs[1], 4807, 4808);
+    CMN_ArgFree(&args);
+}
+
+} // namespace
+
+int MDLEMI_New(char *szLine, MDLEMI **ppEmi)
+{
+    CMN_ASSERT(szLine != nullptr && ppEmi != nullptr);
+    REC_ReplaceRepeated(ppEmi, MDLEMI_Free, 4800);
+    if (!CMN_malloc(ppEmi, sizeof(MDLEMI))) {
+        ERRLOG_BugNew(4804, CMN_SourceName(__FILE__), __LINE__);
+        return 0;
+    }
+    char *szRest = szLine;
+    CMN_EatKeyword(&szRest);
+    REC_ExpectNoItems(szRest, "EMI Model", 4801, 4802, ERRLOG_BUG, REC_HERE);
+    return 1;
+}
+
+void MDLEMI_ReceiveLine(char *szLine, MDLEMI *pEmi)
+{
+    CMN_ASSERT(szLine != nullptr && pEmi != nullptr);
+    char szSub[24];
+    if (!REC_FirstToken(szLine, szSub, sizeof szSub, "EMI Model Sub-Parameter", 4802, REC_HERE,
+                        '\0'))
+        return;
+    if (strcmp(szSub, "Model_emi_type") == 0)
+        s_setting(szLine, "Model_emi_type", &pEmi->eModel_emi_type, mdlemi_types,
+                  REC_ROWS(mdlemi_types));
+    else if (strcmp(szSub, "Domain") == 0)
+        s_setting(szLine, "Domain", &pEmi->eDomain, mdlemi_domains, REC_ROWS(mdlemi_domains));
+}
+
+void MDLEMI_Fini(MDL *)
+{
+    /* Nothing to check: the model module reports a block that its end
+     * keyword did not close. */
+}
+
+void MDLEMI_Free(MDLEMI *pEmi)
+{
+    if (pEmi != nullptr)
+        CMN_free(pEmi);
+}

@@ -1,0 +1,113 @@
+/*
+ * pinemi.cpp - [Pin EMI] rows: a pin, its clock domain and clock divider.
+ * TEST checks the rows against the component's pins and the block's
+ * [Pin Domain EMI] domains.
+ */
+#include "emi.h"
+
+#include <string.h>
+
+#include "errlog.h"
+#include "ibis.h"
+#include "record.h"
+
+namespace {
+
+REC_TAIL<PINEMI> s_tail;
+
+} // namespace
+
+int PINEMI_ParseLine(char *szLine, PINEMI **ppPinEmi)
+{
+    CMN_ASSERT(szLine != nullptr && ppPinEmi != nullptr);
+    *ppPinEmi = nullptr;
+    PINEMI *pRow = nullptr;
+    if (!CMN_malloc(&pRow, sizeof *pRow)) {
+        ERRLOG_LineErrorNew(4910);
+        ERRLOG_LineErrorNew(4900);
+        return 0;
+    }
+    *ppPinEmi = pRow;
+    char *szCursor = szLine;
+    char *szPin = REC_NextToken(&szCursor);
+    char *szDomain = szPin ? REC_NextToken(&szCursor) : nullptr;
+    char *szDiv = szDomain ? REC_NextToken(&szCursor) : nullptr;
+    if (szDiv != nullptr) {
+        char *szExtra = REC_NextToken(&szCursor);
+        if (szExtra != nullptr)
+            ERRLOG_LineErrorNew(4905, szExtra);
+    }
+    if (szPin == nullptr) {
+        ERRLOG_LineErrorNew(4901);
+        ERRLOG_LineErrorNew(4902);
+        ERRLOG_LineErrorNew(4903);
+        return 1;
+    }
+    CMN_SetStr(pRow->szPin_name, szPin, EMI_PIN_MAX, "pin_name");
+    if (szDomain == nullptr) {
+        ERRLOG_LineErrorNew(4902);
+        ERRLOG_LineErrorNew(4903);
+        return 1;
+    }
+    if (!CMN_StrSameIC(szDomain, "NA"))
+        CMN_ReservedWordErr(szDomain);
+    CMN_SetStr(pRow->szDomain_name, szDomain, EMI_DOMAIN_MAX, "domain_name");
+    if (szDiv == nullptr) {
+        ERRLOG_LineErrorNew(4903);
+        return 1;
+    }
+    if (strlen(szDiv) > 5)
+        ERRLOG_LineErrorNew(4904, 5);
+    CMN_GetColValue(szDiv, "Pin EMI", "clock_div", &pRow->dClock_div, &pRow->eClock_divFlag);
+    return 1;
+}
+
+void PINEMI_LinkPinEmi(PINEMI **ppList, PINEMI *pPinEmi)
+{
+    CMN_ASSERT(ppList != nullptr && pPinEmi != nullptr);
+    for (const PINEMI *p = *ppList; p; p = p->pNext)
+        if (strcmp(p->szPin_name, pPinEmi->szPin_name) == 0)
+            ERRLOG_LineErrorNew(4906, pPinEmi->szPin_name);
+    REC_Append(ppList, &s_tail, pPinEmi);
+}
+
+void PINEMI_TestList(PINEMI *pPinEmis, EMIDOMAIN_LIST *pDomains, PIN *pPins,
+                     const char *szCmpntName)
+{
+    CMN_ASSERT(szCmpntName != nullptr);
+    IBIS *pIbis = nullptr;
+    if (!IBIS_GetIBIS(&pIbis)) {
+        ERRLOG_BugNew(4907, CMN_SourceName(__FILE__), __LINE__);
+        return;
+    }
+    for (const EMIDOMAIN *pDom = pDomains ? pDomains->pFirst : nullptr; pDom; pDom = pDom->pNext) {
+        const char *szDomain = pDom->szDomain_name;
+        if (!REC_FindIf(pPinEmis, [szDomain](PINEMI *p) {
+                return strcmp(p->szDomain_name, szDomain) == 0;
+            }))
+            ERRLOG_ErrorNew(4908, szCmpntName, szDomain);
+    }
+    for (const PINEMI *pRow = pPinEmis; pRow; pRow = pRow->pNext) {
+        const PIN *pPin = PIN_FindPin(pPins, pRow->szPin_name);
+        if (pPin == nullptr)
+            ERRLOG_ErrorNew(4909, szCmpntName, pRow->szPin_name);
+        else if (!CMN_ReservedWord(pPin->szModel_name))
+            ERRLOG_ErrorNew(4911, szCmpntName, pRow->szPin_name, pPin->szModel_name);
+    }
+}
+
+void PINEMI_FreeList(PINEMI *pPinEmis)
+{
+    REC_FreeList(pPinEmis, [](PINEMI *p) { CMN_free(p); });
+}
+
+int PINEMI_PinExists(PINEMI *pPinEmis, const char *szPin)
+{
+    return PINEMI_FindPin(pPinEmis, szPin) != nullptr;
+}
+
+PINEMI *PINEMI_FindPin(PINEMI *pPinEmis, const char *szPin)
+{
+    CMN_ASSERT(szPin != nullptr);
+    return REC_FindIf(pPinEmis, [szPin](PINEMI *p) { return strcmp(p->szPin_name, szPin) == 0; });
+}

@@ -1,9 +1,64 @@
 /*
  * apkg.cpp - the names of a component's [Alternate Package Models] list.
+ * Each data line is one package model name, inner blanks included; the
+ * component looks each name up at TEST like its [Package Model].
  */
 #include "cmpnt.h"
 
-void APKG_ReceiveLine(APKG **, char *) {}
-void APKG_Fini(APKG *) {}
-int APKG_FreeList(APKG *) { return 1; }
-void APKG_TestList(APKG *) {}
+#include <string.h>
+
+#include "cmn.h"
+#include "errlog.h"
+#include "record.h"
+
+void APKG_ReceiveLine(APKG **ppList, char *szLine)
+{
+    CMN_ASSERT(ppList != nullptr && szLine != nullptr);
+    char szName[APKG_NAME_MAX + 1];
+    if (strlen(szLine) > APKG_NAME_MAX)
+        ERRLOG_LineErrorNew(1600, szLine);
+    CMN_strncpy(szName, szLine, APKG_NAME_MAX);
+    if (szName[0] == '\0') {
+        ERRLOG_LineErrorNew(1601);
+        return;
+    }
+    APKG *pLast = nullptr;
+    bool bRepeated = false;
+    for (APKG *p = *ppList; p != nullptr; p = p->pNext) {
+        bRepeated = bRepeated || strcmp(p->szName, szName) == 0;
+        pLast = p;
+    }
+    if (bRepeated)
+        ERRLOG_LineErrorNew(1605, szName);
+    APKG *pNew = nullptr;
+    if (!CMN_malloc(&pNew, sizeof *pNew)) {
+        ERRLOG_LineErrorNew(1602);
+        return;
+    }
+    memcpy(pNew->szName, szName, sizeof szName);
+    REC_TAIL<APKG> tail;
+    tail.ppHead = ppList;
+    tail.pLast = pLast;
+    REC_Append(ppList, &tail, pNew);
+}
+
+void APKG_Fini(APKG *pApkgs)
+{
+    if (pApkgs == nullptr)
+        ERRLOG_LineErrorNew(1603);
+    else if (pApkgs->pNext == nullptr)
+        ERRLOG_LineWarnNew(1604);
+}
+
+int APKG_FreeList(APKG *pApkgs)
+{
+    REC_FreeList(pApkgs, CMN_free);
+    return 1;
+}
+
+void APKG_TestList(APKG *pApkgs)
+{
+    /* The names are tested by the component's package model search. */
+    for (APKG *p = pApkgs; p != nullptr; p = p->pNext) {
+    }
+}

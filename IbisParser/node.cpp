@@ -1,9 +1,57 @@
 /*
- * node.cpp - the names of a component's [Node Declarations] block.
+ * node.cpp - the names of a component's [Node Declarations] block. The
+ * names are checked at TEST by the range and circuit-call checks; here they
+ * are only kept, each at the front of the list.
  */
 #include "cmpnt.h"
 
-int NODE_NewList(NODE_LIST **pp) { *pp = nullptr; return 0; }
-int NODE_ParseLine(char *, NODE_LIST *) { return 1; }
-void NODE_FreeList(NODE_LIST *) {}
-void TestNodeErrors(CMPNT *, const char *) {}
+#include "cmn.h"
+#include "errlog.h"
+
+int NODE_NewList(NODE_LIST **ppNodes)
+{
+    CMN_ASSERT(ppNodes != nullptr);
+    return CMN_malloc(ppNodes, sizeof **ppNodes);
+}
+
+int NODE_ParseLine(char *szLine, NODE_LIST *pNodes)
+{
+    CMN_ASSERT(szLine != nullptr && pNodes != nullptr);
+    char *p = szLine;
+    for (;;) {
+        CMN_EatWhitespace(&p);
+        if (*p == '\0')
+            return 1;
+        char *szName = p;
+        CMN_EatNonWhitespace(&p);
+        if (*p != '\0')
+            *p++ = '\0';
+        NODE *pNode = nullptr;
+        if (!CMN_malloc(&pNode, sizeof *pNode) || (pNode->szName = CMN_StrMake(szName)) == nullptr) {
+            if (pNode != nullptr)
+                CMN_free(pNode);
+            ERRLOG_BugNew(3600, CMN_SourceName(__FILE__), __LINE__);
+            return 0;
+        }
+        pNode->pNext = pNodes->pFirst;
+        pNodes->pFirst = pNode;
+    }
+}
+
+void NODE_FreeList(NODE_LIST *pNodes)
+{
+    if (pNodes == nullptr)
+        return;
+    while (pNodes->pFirst != nullptr) {
+        NODE *pNext = pNodes->pFirst->pNext;
+        CMN_free(pNodes->pFirst->szName);
+        CMN_free(pNodes->pFirst);
+        pNodes->pFirst = pNext;
+    }
+    CMN_free(pNodes);
+}
+
+void TestNodeErrors(CMPNT *, const char *)
+{
+    /* Node names are checked at TEST by the range and circuit-call checks. */
+}

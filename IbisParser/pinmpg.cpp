@@ -1,11 +1,270 @@
 /*
  * pinmpg.cpp - the rows of a component's [Pin Mapping] table and their
- * checks.
+ * checks at TEST.
+ *
+ * Bus labels are defined by the power and ground pins' rows: their
+ * pulldown_ref column names ground buses, their pullup_ref column power
+ * buses. Signal rows refer to those labels, the clamp references to the
+ * same two columns, ext_ref to either. Labels and pin names are compared
+ * case-sensitively; a label is "set" when it is neither empty nor NC.
  */
 #include "cmpnt.h"
 
-int PINMPG_ParseLine(char *, int, PINMPG **pp) { *pp = nullptr; return 0; }
-void PINMPG_LinkPinMpg(PINMPG **, PINMPG *) {}
-void PINMPG_TestList(PINMPG *, PIN *, const char *) {}
-int PINMPG_TestPin(PINMPG *, const char *) { return 0; }
-void PINMPG_FreeList(PINMPG *) {}
+#include <string.h>
+
+#include "cmn.h"
+#include "errlog.h"
+#include "parse.h"
+#include "record.h"
+
+namespace {
+
+/* Row columns: the pin, then the five references. */
+enum { MPG_MAX_COLS = 6 };
+
+const char *s_pinName(const PINMPG *pRow)
+{
+    return pRow->szPin;
+}
+
+/* The mapping table being read: tail and rows per pin name. */
+REC_TableIndex<PINMPG> s_table(s_pinName);
+
+bool s_isSet(const char *szLabel)
+{
+    return szLabel[0] != '\0' && !CMN_StrSameIC(szLabel, "NC");
+}
+
+/* IBIS 4.0 added ext_ref and the component name to several messages. */
+bool s_isVer4()
+{
+    return geFileVersion >= 4;
+}
+
+/* A row of a power or ground pin: such rows provide the bus labels. */
+bool s_isSupplyRow(PIN *pPins, const PINMPG *pRow)
+{
+    return PIN_ModelNameIsPOWEROrGND(pPins, pRow->szPin) != 0;
+}
+
+/* Which column of a candidate provider row a reference is matched in. */
+enum { MATCH_PULLDOWN = 1, MATCH_PULLUP = 2 };
+
+/* The first row other than pRow that is a supply row and whose pulldown_ref
+ * (MATCH_PULLDOWN) or pullup_ref (MATCH_PULLUP) equals the label. */
+PINMPG *s_findProvider(PINMPG *pRows, PIN *pPins, const PINMPG *pRow, const char *szLabel,
+                       int eColumns)
+{
+    for (PINMPG *p = pRows; p != nullptr; p = p->pNext) {
+        if (p == pRow)
+            continue;
+        const bool bMatch = ((eColumns & MATCH_PULLDOWN) && strcmp(p->szPulldown_ref, szLabel) == 0) ||
+                            ((eColumns & MATCH_PULLUP) && strcmp(p->szPullup_ref, szLabel) == 0);
+        if (bMatch && s_isSupplyRow(pPins, p))
+            return p;
+    }
+    return nullptr;
+}
+
+/* The codes of one reference check (steps 4 to 7): no provider, and a
+ * provider of the wrong supply. */
+struct RefCheck {
+    char (PINMPG::*pLabel)[PINMPG_LABEL_MAX + 1]; /* the row's reference column */
+    int eColumns;      /* provider columns it is matched in */
+    bool bWantsPower;  /* POWER expected, else GND */
+    int eNoProvider;
+    int eWrongSupply;
+};
+
+void s_testReference(PINMPG *pRows, PIN *pPins, const char *szCmpnt, const RefCheck &check)
+{
+    for (PINMPG *pRow = pRows; pRow != nullptr; pRow = pRow->pNext) {
+        const char *szLabel = pRow->*check.pLabel;
+        if (!s_isSet(szLabel) || s_isSupplyRow(pPins, pRow))
+            continue;
+        PINMPG *pProvider = s_findProvider(pRows, pPins, pRow, szLabel, check.eColumns);
+        if (pProvider == nullptr)
+            ERRLOG_ErrorNew(check.eNoProvider, szCmpnt, szLabel);
+        else if (check.bWantsPower ? !PIN_ModelNameIsPOWER(pPins, pProvider->szPin)
+                                   : !PIN_ModelNameIsGND(pPins, pProvider->szPin))
+            ERRLOG_WarnNew(check.eWrongSupply, szCmpnt, szLabel);
+    }
+}
+
+/* Step 1: power, ground and unconnected pins carry the expected labels. */
+void s_testReservedPins(PINMPG *pRows, PIN *pPins, const char *szCmpnt)
+{
+    for (PIN *pPin = pPins; pPin != nullptr; pPin = pPin->pNext) {
+        PINMPG *pRow = REC_FindIf(pRows, [pPin](const PINMPG *p) {
+            return strcmp(p->szPin, pPin->szPin) == 0;
+        });
+        if (pRow == nullptr)
+            continue;
+        const bool bPulldown = s_isSet(pRow->szPulldown_ref);
+        const bool bPullup = s_isSet(pRow->szPullup_ref);
+        const bool bGndClamp = s_isSet(pRow->szGnd_clamp_ref);
+        const bool bPowerClamp = s_isSet(pRow->szPower_clamp_ref);
+        if (PIN_ModelNameIsPOWER(pPins, pPin->szPin)) {
+            if (!(bPullup && !bPulldown && !bGndClamp && !bPowerClamp)) {
+                if (s_isVer4())
+                    ERRLOG_WarnNew(709, szCmpnt, pPin->szPin);
+                else
+                    ERRLOG_WarnNew(710, pPin->szPin);
+            }
+        } else if (PIN_ModelNameIsGND(pPins, pPin->szPin)) {
+            if (!(bPulldown && !bPullup && !bGndClamp && !bPowerClamp)) {
+                if (s_isVer4())
+                    ERRLOG_WarnNew(711, szCmpnt, pPin->szPin);
+                else
+                    ERRLOG_WarnNew(712, pPin->szPin);
+            }
+        } else if (CMN_StrSameIC(PIN_GetModel(pPins, pPin->szPin), "NC")) {
+            if (bPulldown || bPullup || bGndClamp || bPowerClamp || s_isSet(pRow->szExt_ref)) {
+                if (s_isVer4())
+                    ERRLOG_WarnNew(713, szCmpnt, pPin->szPin);
+                else
+                    ERRLOG_WarnNew(714, pPin->szPin);
+            }
+        }
+    }
+}
+
+/* Step 3: pulldown references. A supply row's own pulldown label should not
+ * serve as a power bus too; a signal row's must be a ground bus. */
+void s_testPulldowns(PINMPG *pRows, PIN *pPins, const char *szCmpnt)
+{
+    for (PINMPG *pRow = pRows; pRow != nullptr; pRow = pRow->pNext) {
+        const char *szLabel = pRow->szPulldown_ref;
+        if (!s_isSet(szLabel))
+            continue;
+        if (s_isSupplyRow(pPins, pRow)) {
+            const bool bAlsoPullup = REC_FindIf(pRows, [szLabel](const PINMPG *p) {
+                return strcmp(p->szPullup_ref, szLabel) == 0;
+            }) != nullptr;
+            if (bAlsoPullup) {
+                if (s_isVer4())
+                    ERRLOG_WarnNew(718, szCmpnt, szLabel);
+                else
+                    ERRLOG_WarnNew(719, szLabel);
+            }
+            continue;
+        }
+        PINMPG *pProvider = s_findProvider(pRows, pPins, pRow, szLabel, MATCH_PULLDOWN);
+        if (pProvider == nullptr)
+            ERRLOG_ErrorNew(716, szCmpnt, szLabel);
+        else if (!PIN_ModelNameIsGND(pPins, pProvider->szPin))
+            ERRLOG_WarnNew(717, szCmpnt, szLabel);
+    }
+}
+
+/* One reference column of a row: counted, NA reported, stored. */
+void s_readReference(char *szDest, const char *szText, const char *szName, int *pnCols)
+{
+    ++*pnCols;
+    if (CMN_StrSameIC(szText, "NA"))
+        ERRLOG_LineErrorNew(729, szText);
+    CMN_SetStr(szDest, szText, PINMPG_LABEL_MAX, szName);
+}
+
+} // namespace
+
+int PINMPG_ParseLine(char *szLine, int nHeaderCols, PINMPG **ppPinMpg)
+{
+    CMN_ASSERT(szLine != nullptr && ppPinMpg != nullptr);
+    PINMPG *pRow = nullptr;
+    *ppPinMpg = nullptr;
+    if (!CMN_malloc(&pRow, sizeof *pRow)) {
+        ERRLOG_LineErrorNew(728);
+        return 0;
+    }
+    char *apCols[MPG_MAX_COLS];
+    if (REC_SplitRow(szLine, apCols, MPG_MAX_COLS) > MPG_MAX_COLS)
+        ERRLOG_LineErrorNew(700);
+
+    if (apCols[0] == nullptr) {
+        ERRLOG_LineErrorNew(701);
+        ERRLOG_LineErrorNew(702);
+        ERRLOG_LineErrorNew(703);
+    } else {
+        ++pRow->nCols;
+        CMN_SetStr(pRow->szPin, apCols[0], PIN_NAME_MAX, "Pin");
+        if (apCols[1] == nullptr) {
+            ERRLOG_LineErrorNew(702);
+            ERRLOG_LineErrorNew(703);
+        }
+    }
+    struct Column {
+        char *szDest;
+        const char *szName;
+    };
+    const Column aColumns[MPG_MAX_COLS - 1] = {
+        {pRow->szPulldown_ref, "pulldown_ref"},   {pRow->szPullup_ref, "pullup_ref"},
+        {pRow->szGnd_clamp_ref, "gnd_clamp_ref"}, {pRow->szPower_clamp_ref, "power_clamp_ref"},
+        {pRow->szExt_ref, "ext_ref"},
+    };
+    for (int i = 0; i < MPG_MAX_COLS - 1; ++i)
+        if (apCols[1 + i] != nullptr)
+            s_readReference(aColumns[i].szDest, apCols[1 + i], aColumns[i].szName, &pRow->nCols);
+    if (apCols[1] != nullptr && apCols[2] == nullptr)
+        ERRLOG_LineErrorNew(703);
+
+    const int n = pRow->nCols;
+    if (!s_isVer4()) {
+        if (n != 3 && n != 5)
+            ERRLOG_LineErrorNew(705);
+        if (n == 5 && nHeaderCols == 3)
+            ERRLOG_LineErrorNew(706);
+    } else {
+        if (n != 3 && n != 5 && n != 6)
+            ERRLOG_LineErrorNew(704);
+        if (n == 5 && nHeaderCols == 3)
+            ERRLOG_LineErrorNew(706);
+        if (n == 6 && nHeaderCols != 6)
+            ERRLOG_LineErrorNew(707);
+    }
+    *ppPinMpg = pRow;
+    return 1;
+}
+
+void PINMPG_LinkPinMpg(PINMPG **ppList, PINMPG *pPinMpg)
+{
+    CMN_ASSERT(ppList != nullptr && pPinMpg != nullptr);
+    for (int n = s_table.Append(ppList, pPinMpg); n > 0; --n)
+        ERRLOG_LineErrorNew(708);
+}
+
+void PINMPG_TestList(PINMPG *pPinMpgs, PIN *pPins, const char *szCmpntName)
+{
+    CMN_ASSERT(pPinMpgs != nullptr && szCmpntName != nullptr);
+    if (pPins == nullptr)
+        return;
+    s_testReservedPins(pPinMpgs, pPins, szCmpntName);
+    for (PINMPG *pRow = pPinMpgs; pRow != nullptr; pRow = pRow->pNext)
+        if (!PIN_PinExists(pPins, pRow->szPin))
+            ERRLOG_ErrorNew(715, szCmpntName, pRow->szPin);
+    s_testPulldowns(pPinMpgs, pPins, szCmpntName);
+    s_testReference(pPinMpgs, pPins, szCmpntName,
+                    {&PINMPG::szPullup_ref, MATCH_PULLUP, true, 720, 721});
+    s_testReference(pPinMpgs, pPins, szCmpntName,
+                    {&PINMPG::szGnd_clamp_ref, MATCH_PULLDOWN, false, 722, 723});
+    s_testReference(pPinMpgs, pPins, szCmpntName,
+                    {&PINMPG::szPower_clamp_ref, MATCH_PULLUP, true, 724, 725});
+    if (s_isVer4())
+        s_testReference(pPinMpgs, pPins, szCmpntName,
+                        {&PINMPG::szExt_ref, MATCH_PULLDOWN | MATCH_PULLUP, true, 726,
+                         727});
+}
+
+int PINMPG_TestPin(PINMPG *pPinMpgs, const char *szPin)
+{
+    CMN_ASSERT(pPinMpgs != nullptr && szPin != nullptr);
+    return REC_FindIf(pPinMpgs, [szPin](const PINMPG *p) { return strcmp(p->szPin, szPin) == 0; }) !=
+           nullptr;
+}
+
+void PINMPG_FreeList(PINMPG *pPinMpgs)
+{
+    CMN_ASSERT(pPinMpgs != nullptr);
+    s_table.Forget(pPinMpgs);
+    REC_FreeList(pPinMpgs, CMN_free);
+}

@@ -1,9 +1,101 @@
 /*
- * pkg.cpp - the [Package] values of a component.
+ * pkg.cpp - the [Package] values of a component: typ/min/max R_pkg, L_pkg
+ * and C_pkg, each required once.
  */
 #include "cmpnt.h"
 
-int PKG_New(PKG **pp) { *pp = nullptr; return 0; }
-void PKG_ReceiveLine(PKG *, char *) {}
-void PKG_Test(PKG *, const char *) {}
-void PKG_Free(PKG *) {}
+#include "cmn.h"
+#include "errlog.h"
+#include "record.h"
+
+namespace {
+
+enum { PKG_R, PKG_L, PKG_C };
+
+const REC_NAMECODE s_subParams[] = {
+    {"R_pkg", PKG_R}, {"L_pkg", PKG_L}, {"C_pkg", PKG_C}, {"NOT_SUB", -1},
+};
+
+/* The record's slot of a sub-parameter and its duplicate message. */
+RNG **s_slot(PKG *pPkg, int eSub, int *peDuplicateCode)
+{
+    switch (eSub) {
+    case PKG_R:
+        *peDuplicateCode = 1203;
+        return &pPkg->pR_pkg;
+    case PKG_L:
+        *peDuplicateCode = 1204;
+        return &pPkg->pL_pkg;
+    default:
+        *peDuplicateCode = 1205;
+        return &pPkg->pC_pkg;
+    }
+}
+
+} // namespace
+
+int PKG_New(PKG **ppPkg)
+{
+    CMN_ASSERT(ppPkg != nullptr);
+    if (!CMN_malloc(ppPkg, sizeof **ppPkg)) {
+        ERRLOG_LineErrorNew(1200);
+        return 0;
+    }
+    return 1;
+}
+
+void PKG_ReceiveLine(PKG *pPkg, char *szLine)
+{
+    CMN_ASSERT(pPkg != nullptr && szLine != nullptr);
+    CMN_ARGS args = {};
+    if (!CMN_ArgParse(szLine, 4, &args))
+        return;
+    const int nItems = args.iCount;
+    const REC_NAMECODE *pRow =
+        nItems == 4 ? REC_FindIgnoringCase(s_subParams, REC_ROWS(s_subParams), args.ppArgs[0])
+                    : nullptr;
+    int eDuplicateCode = 0;
+    RNG **ppSlot = pRow != nullptr ? s_slot(pPkg, pRow->eCode, &eDuplicateCode) : nullptr;
+    if (nItems != 4) {
+        ERRLOG_LineErrorNew(1202, 4, nItems);
+    } else if (pRow == nullptr) {
+        ERRLOG_LineErrorNew(1206);
+    } else if (*ppSlot != nullptr) {
+        ERRLOG_LineErrorNew(eDuplicateCode);
+    } else {
+        /* The values follow the name on the line. */
+        char *szValues = szLine;
+        CMN_EatWhitespace(&szValues);
+        CMN_EatNonWhitespace(&szValues);
+        RNG *pRng = nullptr;
+        if (!RNG_ParseRange(szValues, args.ppArgs[0], &pRng)) {
+            ERRLOG_LineErrorNew(1207, args.ppArgs[0]);
+            RNG_Free(pRng);
+        } else {
+            *ppSlot = pRng;
+            if (pRng->eTypFlag == RNG_NA)
+                ERRLOG_LineErrorNew(1209);
+        }
+    }
+    CMN_ArgFree(&args);
+}
+
+void PKG_Test(PKG *pPkg, const char *szCmpntName)
+{
+    CMN_ASSERT(pPkg != nullptr && szCmpntName != nullptr);
+    if (pPkg->pR_pkg == nullptr)
+        ERRLOG_ErrorNew(1213, szCmpntName);
+    if (pPkg->pL_pkg == nullptr)
+        ERRLOG_ErrorNew(1215, szCmpntName);
+    if (pPkg->pC_pkg == nullptr)
+        ERRLOG_ErrorNew(1217, szCmpntName);
+}
+
+void PKG_Free(PKG *pPkg)
+{
+    CMN_ASSERT(pPkg != nullptr);
+    RNG_Free(pPkg->pR_pkg);
+    RNG_Free(pPkg->pL_pkg);
+    RNG_Free(pPkg->pC_pkg);
+    CMN_free(pPkg);
+}

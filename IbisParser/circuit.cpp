@@ -29,9 +29,8 @@
 #include "parse_state.h"
 #include "record.h"
 
-extern "C" {
-int gbEtcFlag = 0;
-}
+/* gbEtcFlag (circuit.h) is defined with the model records (mdl.cpp), whose
+ * external circuits read it too. */
 
 namespace {
 

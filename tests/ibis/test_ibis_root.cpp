@@ -158,12 +158,13 @@ TEST(IbisRoot, ParameterFileTextLosesCommentsLineEndsAndIndentation)
     EXPECT_EQ(result, 1);
     ASSERT_NE(gsBuffer, nullptr);
     const std::string text = gsBuffer;
-    EXPECT_EQ(text.compare(0, 36, "(Demo(Description \"short enough\")(De"), 0) << text;
-    EXPECT_TRUE(s_endsWith(text, "(GetWave_Exists (Usage Info) (Type Boolean) (Default True))))"))
+    /* Lines are joined with a blank, so words of two lines stay apart. */
+    EXPECT_EQ(text.compare(0, 38, "(Demo (Description \"short enough\") (De"), 0) << text;
+    EXPECT_TRUE(s_endsWith(text, "(GetWave_Exists (Usage Info) (Type Boolean) (Default True))) )"))
         << text;
     EXPECT_EQ(gbAllowAnyLineLength, 0);
     EXPECT_EQ(geCurrFileType, FILE_AMI);
-    (TEST)(FILE_AMI, 0); /* the checker's TEST, not the test macro */
+    CaptureOutput([] { (TEST)(FILE_AMI, 0); }); /* the checker's TEST, not the test macro */
     EXPECT_EQ(gsBuffer, nullptr);
 
     /* A file that does not open leaves the line-length switch as it was. */

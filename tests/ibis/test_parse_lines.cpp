@@ -107,9 +107,10 @@ TEST(ParseDriverLines, ParameterFileLinesAreReadWhole)
               "ERROR (line    2) -\n"
               "    Description line in AMI file (at line no 2) is greater than 120 characters\n");
     ASSERT_NE(gsBuffer, nullptr);
-    EXPECT_EQ(std::string(gsBuffer), "(Long(Description \"" + description +
-                                         "\")(Reserved_Parameters (AMI_Version (Usage Info))))");
-    (TEST)(FILE_AMI, 0); /* the checker's TEST releases the text */
+    EXPECT_EQ(std::string(gsBuffer), "(Long (Description \"" + description +
+                                         "\") (Reserved_Parameters (AMI_Version (Usage Info))))");
+    /* the checker's TEST releases the text */
+    CaptureOutput([] { (TEST)(FILE_AMI, 0); });
 }
 
 TEST(ParseDriverState, ATopLevelParseForgetsWhatAModuleHeldNestedOnesDoNot)

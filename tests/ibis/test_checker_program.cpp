@@ -76,6 +76,12 @@ struct FixtureCase {
     int status;
 };
 
+/* Test names and failure reports show the fixture's file name. */
+void PrintTo(const FixtureCase &c, std::ostream *os)
+{
+    *os << c.file;
+}
+
 std::vector<FixtureCase> s_fixtures()
 {
     static const std::string kSuffix = ".expected";

@@ -1,0 +1,521 @@
+/*
+ * The maths of the curve checks with hand-computed numbers: interpolation
+ * and extrapolation along a table, curve sums on the union of voltages,
+ * the current of a table at a voltage, the load-line operating point; and
+ * the line-time messages of I-V tables, ramps and waveforms read directly.
+ */
+#include <cmath>
+#include <initializer_list>
+#include <string>
+
+#include "cmn.h"
+#include "curves.h"
+#include "ibis_test_support.h"
+#include "parse.h"
+
+namespace {
+
+/* A value that marks an absent column in the table builders below. */
+const double kAbsent = NAN;
+
+struct Point {
+    double x, typ, min, max;
+};
+
+void s_setColumn(double value, double *pdValue, int *peFlag)
+{
+    *pdValue = std::isnan(value) ? 0.0 : value;
+    *peFlag = std::isnan(value) ? RNG_ABSENT : RNG_GIVEN;
+}
+
+/* A table whose lines hold the points in order (NAN: absent column). */
+CRV *s_makeCrv(std::initializer_list<Point> points)
+{
+    CRV *pCrv = new CRV{};
+    RNGP *pTail = nullptr;
+    for (const Point &pt : points) {
+        RNGP *pLine = nullptr;
+        EXPECT_EQ(RNGP_New(&pLine), 1);
+        s_setColumn(pt.x, &pLine->dX, &pLine->eXFlag);
+        s_setColumn(pt.typ, &pLine->dTyp, &pLine->eTypFlag);
+        s_setColumn(pt.min, &pLine->dMin, &pLine->eMinFlag);
+        s_setColumn(pt.max, &pLine->dMax, &pLine->eMaxFlag);
+        pLine->pPrev = pTail;
+        (pTail ? pTail->pNext : pCrv->pLines) = pLine;
+        pTail = pLine;
+    }
+    return pCrv;
+}
+
+void s_freeCrv(CRV *pCrv)
+{
+    RNGP_FreeList(pCrv->pLines);
+    delete pCrv;
+}
+
+/* The x values of a table in list order. */
+std::string s_xs(const CRV *pCrv)
+{
+    std::string out;
+    for (const RNGP *p = pCrv->pLines; p; p = p->pNext)
+        out += (out.empty() ? "" : " ") + std::to_string(p->dX);
+    return out;
+}
+
+TEST(CurveQuery, InterpolatesInsideAndExtendsTheEndSegments)
+{
+    CRV *pRising = s_makeCrv({{0, 0, 0, 0}, {1, 1, 1, 1}, {2, 4, 4, 4}});
+    CRV *pFalling = s_makeCrv({{2, 4, 4, 4}, {1, 1, 1, 1}, {0, 0, 0, 0}});
+    const struct {
+        double x, y;
+    } cases[] = {{1.5, 2.5}, {3, 7}, {-1, -1}, {0, 0}, {2, 4}, {0.25, 0.25}};
+    for (CRV *pCrv : {pRising, pFalling})
+        for (const auto &c : cases) {
+            double y = NAN;
+            ASSERT_EQ(qry_Y(pCrv, CORNER_TYP, &y, c.x), 1) << c.x;
+            EXPECT_NEAR(y, c.y, 1e-12) << "x " << c.x;
+        }
+    /* A table of one point (or of one voltage) has no direction. */
+    CRV *pOne = s_makeCrv({{1, 3, 3, 3}});
+    double y = 0;
+    EXPECT_EQ(qry_Y(pOne, CORNER_TYP, &y, 5), 0);
+    /* Through the cursor form a single point reads as a constant. */
+    RNGP *pCursor = pOne->pLines;
+    ASSERT_EQ(qry_YRngp(&pCursor, 1, CORNER_TYP, &y, 5), 1);
+    EXPECT_DOUBLE_EQ(y, 3);
+    /* A corner with no value anywhere gives nothing. */
+    CRV *pNoMin = s_makeCrv({{0, 1, kAbsent, 1}, {1, 2, kAbsent, 2}});
+    EXPECT_EQ(qry_Y(pNoMin, CORNER_MIN, &y, 0.5), 0);
+    for (CRV *pCrv : {pRising, pFalling, pOne, pNoMin})
+        s_freeCrv(pCrv);
+}
+
+TEST(CurveQuery, RepeatedVoltagesNeverGiveNaN)
+{
+    /* Two lines at 1 V at the end of the table: the end segment has no
+     * width, so beyond it the point reads as its own value. */
+    CRV *pCrv = s_makeCrv({{0, 0, 0, 0}, {1, 1, 1, 1}, {1, 1, 1, 1}});
+    double y = NAN;
+    ASSERT_EQ(qry_Y(pCrv, CORNER_TYP, &y, 1.5), 1);
+    EXPECT_DOUBLE_EQ(y, 1.0);
+    s_freeCrv(pCrv);
+}
+
+TEST(CurveQuery, PointCountsAndDirection)
+{
+    CRV *pCrv = s_makeCrv({{0, 1, 5, kAbsent}, {1, 2, kAbsent, kAbsent}, {2, 3, kAbsent, 1}});
+    EXPECT_EQ(qry_RngpIsBad(pCrv->pLines, CORNER_TYP), 0);
+    EXPECT_EQ(qry_RngpIsBad(pCrv->pLines, CORNER_MIN), 1);
+    EXPECT_EQ(qry_RngpIsBad(nullptr, CORNER_TYP), 1);
+    EXPECT_EQ(qry_PointsInRngp(pCrv->pLines, CORNER_MAX), 1);
+    EXPECT_EQ(qry_ValueDirection(pCrv->pLines), 1);
+    CRV *pFlatThenDown = s_makeCrv({{3, 0, 0, 0}, {3, 0, 0, 0}, {1, 0, 0, 0}});
+    EXPECT_EQ(qry_ValueDirection(pFlatThenDown->pLines), -1);
+    CRV *pFlat = s_makeCrv({{3, 0, 0, 0}, {3, 0, 0, 0}});
+    EXPECT_EQ(qry_ValueDirection(pFlat->pLines), 0);
+    for (CRV *p : {pCrv, pFlatThenDown, pFlat})
+        s_freeCrv(p);
+}
+
+TEST(CurveQuery, SumWithTheZeroCurveKeepsOrMergesItsVoltages)
+{
+    /* 1.0000001 V lies within 1e-5 of the zero curve's 1 V: one point. */
+    CRV *pNear = s_makeCrv({{0, 0, 0, 0}, {0.5, 1, 1, 1}, {1.0000001, 2, 2, 2}, {2, 4, 4, 4}});
+    CRV *pSum = qry_AddCrvsProcess(pNear, qry_NullYFriendlyCrv(), CORNER_TYP);
+    ASSERT_NE(pSum, nullptr);
+    EXPECT_EQ(s_xs(pSum), "0.000000 0.500000 1.000000 2.000000");
+    EXPECT_DOUBLE_EQ(pSum->pLines->pNext->pNext->dX, 1.0000001);
+    EXPECT_DOUBLE_EQ(pSum->pLines->pNext->pNext->dTyp, 2);
+    CRV_Free(pSum);
+
+    /* Without a point near 1 V the sum adds one there, interpolated. */
+    CRV *pFar = s_makeCrv({{0, 0, 0, 0}, {0.5, 1, 1, 1}, {2, 4, 4, 4}});
+    pSum = qry_AddCrvsProcess(pFar, qry_NullYFriendlyCrv(), CORNER_TYP | CORNER_MAX);
+    ASSERT_NE(pSum, nullptr);
+    EXPECT_EQ(s_xs(pSum), "0.000000 0.500000 1.000000 2.000000");
+    const RNGP *pAt1 = pSum->pLines->pNext->pNext;
+    EXPECT_DOUBLE_EQ(pAt1->dTyp, 2.0); /* 1 + (4 - 1) / 1.5 * 0.5 */
+    EXPECT_EQ(pAt1->eTypFlag, RNG_GIVEN);
+    EXPECT_DOUBLE_EQ(pAt1->dMax, 2.0);
+    EXPECT_EQ(pAt1->eMinFlag, RNG_ABSENT); /* not in the mask */
+    CRV_Free(pSum);
+
+    /* A corner the table lacks becomes 0 on every point. */
+    CRV *pNoMin = s_makeCrv({{0, 1, kAbsent, 1}, {2, 3, kAbsent, 3}});
+    pSum = qry_AddCrvsProcess(pNoMin, qry_NullYFriendlyCrv(), CORNER_MIN);
+    ASSERT_NE(pSum, nullptr);
+    for (const RNGP *p = pSum->pLines; p; p = p->pNext) {
+        EXPECT_EQ(p->eMinFlag, RNG_GIVEN);
+        EXPECT_DOUBLE_EQ(p->dMin, 0.0);
+    }
+    CRV_Free(pSum);
+    for (CRV *p : {pNear, pFar, pNoMin})
+        s_freeCrv(p);
+}
+
+TEST(CurveQuery, SumOfAFallingTableRisesAndLeavesTheTableAsItWas)
+{
+    CRV *pA = s_makeCrv({{2, 4, 4, 4}, {1, 1, 1, 1}, {0, 0, 0, 0}});
+    CRV *pB = s_makeCrv({{0.5, 10, 10, 10}, {1.5, 20, 20, 20}});
+    RNGP *pFirstBefore = pA->pLines;
+    CRV *pSum = qry_AddCrvsProcess(pA, pB, CORNER_TYP);
+    ASSERT_NE(pSum, nullptr);
+    EXPECT_EQ(s_xs(pSum), "0.000000 0.500000 1.000000 1.500000 2.000000");
+    /* b extends its end segment (slope 10) to 0 and 2 V. */
+    const double expected[] = {0 + 5, 0.5 + 10, 1 + 15, 2.5 + 20, 4 + 25};
+    int i = 0;
+    for (const RNGP *p = pSum->pLines; p; p = p->pNext, ++i)
+        EXPECT_DOUBLE_EQ(p->dTyp, expected[i]) << "at " << p->dX;
+    EXPECT_EQ(pA->pLines, pFirstBefore);
+    EXPECT_EQ(s_xs(pA), "2.000000 1.000000 0.000000");
+    EXPECT_EQ(pA->pLines->pNext->pPrev, pA->pLines);
+    CRV_Free(pSum);
+    s_freeCrv(pA);
+    s_freeCrv(pB);
+}
+
+TEST(CurveQuery, CurrentAtAVoltage)
+{
+    CRV *pCrv = s_makeCrv({{0, 0, 0, 0}, {1, 2, 2, 2}});
+    double *pTyp, *pMin, *pMax;
+    CRV_GetRefValCurrent(pCrv, &pTyp, &pMin, &pMax, 0.5);
+    ASSERT_TRUE(pTyp && pMin && pMax);
+    EXPECT_DOUBLE_EQ(*pTyp, 1);
+    EXPECT_DOUBLE_EQ(*pMin, 1);
+    EXPECT_DOUBLE_EQ(*pMax, 1);
+    for (double *pd : {pTyp, pMin, pMax})
+        CMN_free(pd);
+    CRV_GetRefValCurrent(pCrv, &pTyp, &pMin, &pMax, 1.5);
+    EXPECT_TRUE(!pTyp && !pMin && !pMax);
+    s_freeCrv(pCrv);
+
+    /* Two lines at exactly 0 V: the second is passed over, so 0 V reads
+     * the first line's value and no segment of zero width is used. */
+    CRV *pZero = s_makeCrv({{0, 1, 1, 1}, {0, 5, 5, 5}, {1, 3, 3, 3}});
+    for (double v : {0.0, 0.5}) {
+        CRV_GetRefValCurrent(pZero, &pTyp, &pMin, &pMax, v);
+        ASSERT_NE(pTyp, nullptr);
+        EXPECT_DOUBLE_EQ(*pTyp, 1 + 2 * v);
+        for (double *pd : {pTyp, pMin, pMax})
+            if (pd)
+                CMN_free(pd);
+    }
+    s_freeCrv(pZero);
+}
+
+TEST(OperatingPoint, MeetsTheLoadLine)
+{
+    double v = 0, i = 0;
+    /* I = V / 10 against a 10 ohm load to 5 V: 2.5 V, 0.25 A. */
+    CRV *pRes = s_makeCrv({{0, 0, 0, 0}, {5, 0.5, 0.5, 0.5}});
+    ASSERT_EQ(acdc_VI_Given_VIC_VR(pRes, CORNER_TYP, &v, &i, 5, 10, 0), 1);
+    EXPECT_NEAR(v, 2.5, 1e-12);
+    EXPECT_NEAR(i, 0.25, 1e-12);
+    /* A zero resistance pins the voltage to the source. */
+    ASSERT_EQ(acdc_VI_Given_VIC_VR(pRes, CORNER_TYP, &v, &i, 3, 0, 0), 1);
+    EXPECT_NEAR(v, 3, 1e-9);
+    /* A falling first pair of voltages gives no result. */
+    CRV *pDown = s_makeCrv({{1, 0, 0, 0}, {0, 1, 1, 1}});
+    EXPECT_EQ(acdc_VI_Given_VIC_VR(pDown, CORNER_TYP, &v, &i, 5, 10, 0), 0);
+    for (CRV *p : {pRes, pDown})
+        s_freeCrv(p);
+}
+
+TEST(OperatingPoint, AParallelSegmentDoesNotEndTheSearch)
+{
+    /* The first segment has the load line's slope (-0.1 A/V for 10 ohms to
+     * 5 V); the second, I = 0.7 - 0.2 V, meets I = 0.5 - 0.1 V at 2 V. */
+    CRV *pCrv = s_makeCrv({{0, 0.6, 0.6, 0.6}, {1, 0.5, 0.5, 0.5}, {3, 0.1, 0.1, 0.1}});
+    double v = 0, i = 0;
+    ASSERT_EQ(acdc_VI_Given_VIC_VR(pCrv, CORNER_TYP, &v, &i, 5, 10, 0), 1);
+    EXPECT_NEAR(v, 2, 1e-12);
+    EXPECT_NEAR(i, 0.3, 1e-12);
+    double x, y;
+    EXPECT_EQ(acdc_Interesction(&x, &y, -0.1, 1, -0.1, 2), 0);
+    s_freeCrv(pCrv);
+}
+
+TEST(OperatingPoint, PicksTheCrossingNearestTheTarget)
+{
+    /* I = 2 V, then 6 - 4 V, then 4 V - 18 cross a 1 ohm load to 0 V
+     * (I = -V) at 0 V, 2 V and 3.6 V: the target voltage decides. */
+    CRV *pCrv = s_makeCrv({{-1, -2, -2, -2}, {1, 2, 2, 2}, {3, -6, -6, -6}, {5, 2, 2, 2}});
+    const struct {
+        double target, v;
+    } cases[] = {{0.1, 0}, {2.1, 2}, {3.5, 3.6}};
+    for (const auto &c : cases) {
+        double v = NAN, i = NAN;
+        ASSERT_EQ(acdc_VI_Given_VIC_VR(pCrv, CORNER_TYP, &v, &i, 0, 1, c.target), 1);
+        EXPECT_NEAR(v, c.v, 1e-12) << "target " << c.target;
+        EXPECT_NEAR(i, -c.v, 1e-12);
+    }
+    s_freeCrv(pCrv);
+    /* A crossing left of the first point is taken on the first segment. */
+    CRV *pLeft = s_makeCrv({{0, 1, 1, 1}, {1, 2, 2, 2}});
+    double v = NAN, i = NAN;
+    ASSERT_EQ(acdc_VI_Given_VIC_VR(pLeft, CORNER_TYP, &v, &i, 0, 1, 5), 1);
+    EXPECT_NEAR(v, -0.5, 1e-12);
+    s_freeCrv(pLeft);
+}
+
+/* ---- line-time messages, read directly --------------------------------- */
+
+std::string s_feedCrv(const char *szName, std::initializer_list<const char *> lines, CRV **ppCrv)
+{
+    return CaptureOutput([&] {
+        gulLineNum = 10;
+        CRV_New("[Pulldown]", szName, ppCrv);
+        for (const char *szLine : lines) {
+            ++gulLineNum;
+            CRV_ReceiveLine(szLine, *ppCrv, szName);
+        }
+    });
+}
+
+TEST(CurveLines, MonotonicNoteOnceAndTheLineLimit)
+{
+    CRV *pCrv = nullptr;
+    EXPECT_EQ(s_feedCrv("Pulldown", {"0 1 1 1", "1 2 2 2", "1 1 2 2", "2 0 2 2"}, &pCrv),
+              "WARNING (line   13) - Value 1.000000e+00 repeated in the First Column\n"
+              "NOTE (line   13) - Pulldown Typical data is non-monotonic\n");
+    CRV_Free(pCrv);
+    pCrv = nullptr;
+
+    std::string lines[150];
+    std::initializer_list<const char *> none = {};
+    std::string printed = s_feedCrv("Pullup", none, &pCrv);
+    printed += CaptureOutput([&] {
+        for (int n = 0; n < 150; ++n) {
+            lines[n] = std::to_string(n) + " 0 0 0";
+            gulLineNum = 100 + n;
+            CRV_ReceiveLine(lines[n].c_str(), pCrv, "Pullup");
+        }
+    });
+    EXPECT_EQ(printed, "ERROR (line  200) - More Than 100 Voltage Points Provided For Pullup\n");
+    CRV_Free(pCrv);
+    pCrv = nullptr;
+
+    CRV_AllowLargeTables(1);
+    printed = s_feedCrv("Pullup", none, &pCrv);
+    printed += CaptureOutput([&] {
+        for (int n = 0; n < 150; ++n)
+            CRV_ReceiveLine(lines[n].c_str(), pCrv, "Pullup");
+    });
+    CRV_AllowLargeTables(0);
+    EXPECT_EQ(printed, "");
+    CRV_Free(pCrv);
+}
+
+std::string s_feedRamp(std::initializer_list<const char *> lines, RAMP **ppRamp)
+{
+    return CaptureOutput([&] {
+        gulLineNum = 20;
+        RAMP_New("[Ramp]", ppRamp);
+        for (const char *szLine : lines) {
+            ++gulLineNum;
+            RAMP_ReceiveLine(szLine, *ppRamp, "m1");
+        }
+        ++gulLineNum;
+        RAMP_Fini(*ppRamp);
+    });
+}
+
+TEST(RampLines, RatiosAndTheirMessages)
+{
+    const struct {
+        const char *line;
+        const char *printed;
+    } cases[] = {
+        {"dV/dt_r 1.2/0.5n 1.0/0.6n 1.4/0.4n", ""},
+        {"dV/dt_r 1.2/0.5n NA NA", ""},
+        {"dV/dt_r NA 1.0/0.6n 1.4/0.4n",
+         "ERROR (line   21) - 'NA' not allowed for dV/dt_r Typical value\n"},
+        {"dV/dt_r 1.2/0.5n",
+         "ERROR (line   21) - No minimum Value Was Provided for dV/dt_r\n"
+         "ERROR (line   21) - No maximum Value Was Provided for dV/dt_r\n"
+         "ERROR (line   21) - dV must be greater than 0 in a Ramp specification\n"
+         "ERROR (line   21) - dT must be greater than 0 in a Ramp specification\n"
+         "ERROR (line   21) - dV must be greater than 0 in a Ramp specification\n"
+         "ERROR (line   21) - dT must be greater than 0 in a Ramp specification\n"},
+        {"dV/dt_r 1.2 / 0.5n 1.0/0.6n 1.4/0.4n",
+         "ERROR (line   21) - Incorrect Number of Line Items (5) For dV/dt_r: Expecting 3\n"
+         "ERROR (line   21) - Invalid dV/dt_r Typical Value (\"1.2\")\n"
+         "ERROR (line   21) - Invalid dV/dt_r Minimum Value (\"/\")\n"
+         "ERROR (line   21) - dV must be greater than 0 in a Ramp specification\n"
+         "ERROR (line   21) - dT must be greater than 0 in a Ramp specification\n"
+         "ERROR (line   21) - Invalid dV/dt_r Maximum Value (\"0.5n\")\n"
+         "ERROR (line   21) - dV must be greater than 0 in a Ramp specification\n"
+         "ERROR (line   21) - dT must be greater than 0 in a Ramp specification\n"},
+        {"dV/dt_r 1k2/1n -1/1n 1/0",
+         "WARNING (line   21) -\n"
+         "    Suspicious Typical dV/dt_r Value (\"1k2\"); Numeric in Scale\n"
+         "ERROR (line   21) - dV must be greater than 0 in a Ramp specification\n"
+         "ERROR (line   21) - dT must be greater than 0 in a Ramp specification\n"},
+    };
+    for (const auto &c : cases) {
+        RAMP *pRamp = nullptr;
+        const std::string printed = s_feedRamp({c.line, "dV/dt_f 1/1n 1/1n 1/1n"}, &pRamp);
+        EXPECT_EQ(printed, c.printed) << c.line;
+        RAMP_Free(pRamp);
+    }
+    RAMP *pRamp = nullptr;
+    EXPECT_EQ(s_feedRamp({"dV/dt_r 1.2/0.5n 1.0/0.6n 1.4/0.4n", "R_load = 50", "R_load = 60",
+                          "R_load 50", "Rload = 1"},
+                         &pRamp),
+              "ERROR (line   23) - R_load Already Defined For Model 'm1'\n"
+              "ERROR (line   24) - R_load Already Defined For Model 'm1'\n"
+              "ERROR (line   25) - Unknown Line Among Ramp Data\n"
+              "ERROR - dV/dt_f Not Defined For Ramp Beginning on Line 20\n");
+    ASSERT_NE(pRamp, nullptr);
+    EXPECT_EQ(pRamp->bR_load, 1);
+    EXPECT_DOUBLE_EQ(pRamp->dR_load, 50);
+    ASSERT_NE(pRamp->pdVdt_r, nullptr);
+    EXPECT_DOUBLE_EQ(pRamp->pdVdt_r->dDT_min, 0.6e-9);
+    RAMP_Free(pRamp);
+    pRamp = nullptr;
+    EXPECT_EQ(s_feedRamp({"R_load 50", "dV/dt_r 1/1n 1/1n 1/1n", "dV/dt_f 1/1n 1/1n 1/1n"},
+                         &pRamp),
+              "ERROR (line   21) - Invalid Ramp R_load Line\n");
+    EXPECT_EQ(pRamp->bR_load, 0);
+    RAMP_Free(pRamp);
+}
+
+std::string s_feedWave(const char *szName, int eMode, std::initializer_list<const char *> lines,
+                       WVFRM **ppList)
+{
+    return CaptureOutput([&] {
+        gulLineNum = 30;
+        WVFRM_New("[Rising Waveform]", ppList, szName);
+        for (const char *szLine : lines) {
+            ++gulLineNum;
+            WVFRM_ReceiveLine(szLine, szName);
+        }
+        ++gulLineNum;
+        WVFRM_Fini(eMode == WVFRM_MODE_WAVEFORM ? "Rising" : szName, eMode);
+    });
+}
+
+TEST(WaveformLines, FixturesTimesAndPulseTables)
+{
+    WVFRM *pList = nullptr;
+    EXPECT_EQ(s_feedWave("Rising Waveform", WVFRM_MODE_WAVEFORM,
+                         {"R_fixture=50", "V_fixture 0", "0 0 0 0", "V_fixture_max = 3.3",
+                          "1n 1 1 1", "1n 2 2 2", "C_fixture = 1p5", "oops 1 2 3"},
+                         &pList),
+              "ERROR (line   32) - Invalid Rising Waveform line\n"
+              "ERROR (line   34) - V_fixture_max specified after beginning of timing data\n"
+              "WARNING (line   36) - Value 1.000000e-09 repeated in the First Column\n"
+              "ERROR (line   36) - Time value did not increase\n"
+              "ERROR (line   37) - C_fixture specified after beginning of timing data\n"
+              "WARNING (line   37) -\n"
+              "    Suspicious Rising Waveform C_fixture Value (\"1p5\"); Numeric in Scale\n"
+              "ERROR (line   38) - Unknown Line Among Rising Waveform Data\n");
+    ASSERT_NE(pList, nullptr);
+    EXPECT_DOUBLE_EQ(*pList->pR_fixture, 50);
+    ASSERT_NE(pList->pV_fixture, nullptr); /* present with 0 */
+    EXPECT_DOUBLE_EQ(*pList->pV_fixture, 0);
+    EXPECT_DOUBLE_EQ(*pList->pV_fixture_max, 3.3);
+    EXPECT_EQ(gCurrentWvfrm, nullptr);
+
+    /* A second table of the list, with neither fixture. */
+    EXPECT_EQ(s_feedWave("Rising Waveform", WVFRM_MODE_WAVEFORM, {"0 NA 0 0"}, &pList),
+              "ERROR - R_fixture Not Defined For Rising Waveform Beginning on Line 30\n"
+              "ERROR - V_fixture Not Defined For Rising Waveform Beginning on Line 30\n"
+              "ERROR - Require at least 2 Data Points for Rising Waveform Beginning at Line 30\n");
+    ASSERT_NE(pList->pNext, nullptr);
+    WVFRM_Free(pList);
+    pList = nullptr;
+
+    EXPECT_EQ(s_feedWave("GND Pulse Table", WVFRM_MODE_PULSE,
+                         {"0 0 0 0", "1n -0.2 0 0", "2n -0.3 NA 0", "3n 0.1 NA 0"}, &pList),
+              "ERROR - Last Minimum Value Cannot Be 'NA' for GND Pulse Table Waveform Beginning "
+              "at Line 30\n"
+              "ERROR - First Typical Value should be the same as the Last for GND Pulse Table "
+              "Waveform Beginning at Line 30\n"
+              "WARNING - Found some GND Pulse Table (Typical) offsets less than 0 for Table "
+              "Beginning at Line 30\n");
+    WVFRM_Free(pList);
+    pList = nullptr;
+
+    EXPECT_EQ(s_feedWave("Rising Waveform Near", WVFRM_MODE_GOLDEN,
+                         {"R_fixture = 50", "0 0 0 0", "1n 1 1 1"}, &pList),
+              "ERROR (line   31) - SubParameters are not allowed in Golden Waveforms\n");
+    EXPECT_EQ(pList->pR_fixture, nullptr);
+    WVFRM_Free(pList);
+}
+
+TEST(WaveformLines, LineLimitFollowsTheVersion)
+{
+    const int savedVersion = geFileVersion;
+    for (int version : {3, 4}) {
+        geFileVersion = version;
+        WVFRM *pList = nullptr;
+        std::string printed = s_feedWave("Rising Waveform", WVFRM_MODE_GOLDEN, {}, &pList);
+        gCurrentWvfrm = pList; /* reopen the finished table to feed it */
+        std::string lines[1001];
+        printed += CaptureOutput([&] {
+            for (int n = 0; n < 1001; ++n) {
+                lines[n] = std::to_string(n) + "n 0 0 0";
+                gulLineNum = 1000 + n;
+                WVFRM_ReceiveLine(lines[n].c_str(), "Rising Waveform");
+            }
+        });
+        gCurrentWvfrm = nullptr;
+        std::string expected =
+            "ERROR - Require at least 2 Data Points for Rising Waveform Waveform Beginning at Line "
+            "30\n";
+        if (version == 3)
+            for (int n = 100; n < 1001; ++n)
+                expected += "ERROR (line " + std::to_string(1000 + n) +
+                            ") -\n    More than 100 data points provided for Rising Waveform "
+                            "table\n";
+        else
+            expected += "ERROR (line 2000) -\n    More than 1000 data points provided for Rising "
+                        "Waveform table\n";
+        EXPECT_EQ(printed, expected) << "version " << version;
+        WVFRM_Free(pList);
+    }
+    geFileVersion = savedVersion;
+}
+
+TEST(WaveformLines, CompositeTimePoints)
+{
+    auto wave = [](std::initializer_list<double> times) {
+        WVFRM *pW = nullptr;
+        CMN_malloc(&pW, sizeof *pW);
+        RNGP *pTail = nullptr;
+        for (double t : times) {
+            RNGP *pLine = nullptr;
+            RNGP_New(&pLine);
+            pLine->dX = t;
+            pLine->eXFlag = RNG_GIVEN;
+            pLine->pPrev = pTail;
+            (pTail ? pTail->pNext : pW->pLines) = pLine;
+            pTail = pLine;
+        }
+        return pW;
+    };
+    WVFRM *pWave = wave({0, 1e-9, 2e-9});
+    const struct {
+        std::initializer_list<double> times;
+        int same;
+    } cases[] = {{{0, 1e-9, 2e-9}, 1}, {{0, 1e-9}, 0}, {{0, 1.0000001e-9, 2e-9}, 1},
+                 {{0, 1.01e-9, 2e-9}, 0}};
+    for (const auto &c : cases) {
+        WVFRM *pComp = wave(c.times);
+        std::string printed;
+        int same = -1;
+        printed = CaptureOutput([&] { same = WVFRM_Compare(pWave, pComp, 2, "m1", "Rising"); });
+        EXPECT_EQ(same, c.same);
+        EXPECT_EQ(printed, c.same ? "" : "ERROR - Model m1: Rising Waveform [2] and its Composite "
+                                         "Current don't have identical time points\n");
+        WVFRM_Free(pComp);
+    }
+    WVFRM *pNeg = wave({-2e-9, -1e-9});
+    WVFRM *pNeg2 = wave({-2e-9, -1e-9});
+    EXPECT_EQ(WVFRM_Compare(pNeg, pNeg2, 1, "m1", "Falling"), 1);
+    for (WVFRM *p : {pWave, pNeg, pNeg2})
+        WVFRM_Free(p);
+}
+
+} // namespace

@@ -61,7 +61,7 @@ ROW *ROW_AddRow(ROW **ppRows, unsigned int uiWidth, const char *szPin);
 /* Values of one data line into the last row of a matrix, pLastRow, which
  * stands at position uiRowPos (from 1) of its list. The matrix keeps its
  * last row, so a data line never walks the list. The text is split in
- * place and restored. */
+ * place. */
 void ROW_AddFullRowData(ROW *pLastRow, char *szText);
 void ROW_AddBandedRowData(ROW *pLastRow, unsigned int uiRowPos, char *szText);
 void ROW_AddSparseRowData(ROW *pLastRow, unsigned int uiRowPos, char *szText);

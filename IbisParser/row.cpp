@@ -11,44 +11,9 @@
 
 #include "cmn.h"
 #include "errlog.h"
+#include "record.h"
 
 namespace {
-
-/* One word of a data line, terminated in place; the character it replaced
- * is put back by restore(), so the caller's line stays as it was. */
-class Word {
-public:
-    explicit Word(char *p) : m_p(p) {}
-    /* Moves to the next word: 0 when the line has none left. */
-    char *next()
-    {
-        restore();
-        while (*m_p == ' ' || *m_p == '\t')
-            ++m_p;
-        if (*m_p == '\0')
-            return nullptr;
-        char *szWord = m_p;
-        while (*m_p != '\0' && *m_p != ' ' && *m_p != '\t')
-            ++m_p;
-        m_cSaved = *m_p;
-        m_pEnd = m_p;
-        *m_p = '\0';
-        return szWord;
-    }
-    void restore()
-    {
-        if (m_pEnd) {
-            *m_pEnd = m_cSaved;
-            m_pEnd = nullptr;
-        }
-    }
-    ~Word() { restore(); }
-
-private:
-    char *m_p;
-    char *m_pEnd = nullptr;
-    char m_cSaved = '\0';
-};
 
 /* Slots of a row: the values and their filled flags in one block. A width
  * whose byte size does not fit the address space is refused. */
@@ -137,8 +102,8 @@ int s_wrapForExtraValue(ROW *pRow, unsigned int uiRowPos)
  * width turn the matrix circle-back. */
 void s_addOrderedRowData(ROW *pRow, unsigned int uiRowPos, char *szText, bool bBanded)
 {
-    Word words(szText);
-    for (char *szWord = words.next(); szWord; szWord = words.next()) {
+    char *pCursor = szText;
+    for (char *szWord = REC_NextToken(&pCursor); szWord; szWord = REC_NextToken(&pCursor)) {
         double dValue = 0;
         if (!s_readValue(szWord, &dValue))
             return;
@@ -209,8 +174,8 @@ void ROW_AddBandedRowData(ROW *pLastRow, unsigned int uiRowPos, char *szText)
 void ROW_AddSparseRowData(ROW *pLastRow, unsigned int uiRowPos, char *szText)
 {
     CMN_ASSERT(pLastRow != nullptr && szText != nullptr);
-    Word words(szText);
-    const char *szColumn = words.next();
+    char *pCursor = szText;
+    const char *szColumn = REC_NextToken(&pCursor);
     if (!szColumn) {
         ERRLOG_LineErrorNew(3110);
         return;
@@ -234,7 +199,7 @@ void ROW_AddSparseRowData(ROW *pLastRow, unsigned int uiRowPos, char *szText)
         ERRLOG_LineErrorNew(3113, uiColumn);
         return;
     }
-    const char *szValue = words.next();
+    const char *szValue = REC_NextToken(&pCursor);
     if (!szValue) {
         ERRLOG_LineErrorNew(3114);
         return;
@@ -243,7 +208,7 @@ void ROW_AddSparseRowData(ROW *pLastRow, unsigned int uiRowPos, char *szText)
     if (!s_readValue(szValue, &dValue))
         return;
     s_store(pLastRow, uiColumn - 1, dValue);
-    if (const char *szExtra = words.next())
+    if (const char *szExtra = REC_NextToken(&pCursor))
         ERRLOG_LineErrorNew(3115, szExtra);
 }
 
@@ -298,11 +263,7 @@ void ROW_CheckColumns(ROW *pRows, int iMode)
 
 void ROW_FreeList(ROW *pRows)
 {
-    while (pRows) {
-        ROW *pNext = pRows->pNext;
-        s_freeRow(pRows);
-        pRows = pNext;
-    }
+    REC_FreeList(pRows, s_freeRow);
 }
 
 void ROW_Fini(void) {}

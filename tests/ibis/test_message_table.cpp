@@ -78,13 +78,14 @@ TEST(MessageTable, CodesLieInTheModulesBlocks)
 TEST(MessageTable, OnlyTheSharedCodesHaveSeveralTexts)
 {
     /* The root record shares 3900 and 3901 with the range module; the
-     * board modules give 4300 to 4309 several texts each. */
+     * board modules give 4300 to 4309 several texts each; 3116 has a form
+     * without the plural letter (a %c cannot print nothing). */
     std::map<int, int> variants;
     for (int i = 0; i < errorLogTableSize; ++i)
         if (errorLogTable[i].variant > 0)
             variants[errorLogTable[i].code] = errorLogTable[i].variant;
     const std::map<int, int> expected = {
-        {3900, 1}, {3901, 1}, {4300, 3}, {4301, 3}, {4302, 2}, {4303, 3}, {4304, 3},
+        {3116, 1}, {3900, 1}, {3901, 1}, {4300, 3}, {4301, 3}, {4302, 2}, {4303, 3}, {4304, 3},
         {4305, 2}, {4306, 2}, {4307, 2}, {4308, 2}, {4309, 2},
     };
     EXPECT_EQ(variants, expected);

@@ -1,0 +1,1053 @@
+/*
+ * ebdmdl.cpp - board descriptions of .ebd files: the [Begin Board
+ * Description] records with their pin list, electrical paths and reference
+ * designator map, the checks when a board ends, and the board reference
+ * checks of TEST, which follow every Node of every path to the file and
+ * component its designator names.
+ *
+ * A referenced file is read and tested in a run of its own (INIT, PARSE,
+ * TEST, FINI) one level deep: a nested run checks references into its own
+ * file but reads no further files.
+ */
+#include "ebdmdl.h"
+
+#include <string.h>
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "cmn.h"
+#include "cmpnt.h"
+#include "errlog.h"
+#include "hdr.h"
+#include "ibis.h"
+#include "ibis_codes.h"
+#include "keywords.h"
+#include "parse.h"
+#include "record.h"
+
+namespace {
+
+/* ---- reading state (one board is read at a time) -------------------------- */
+
+EBDMDL *gpEbdMdl = nullptr;
+int gbNumber_PinsFound = 0;
+int gbPin_ListFound = 0;
+int gbRef_DsmFound = 0;
+int gbEnd_Ebd_ModelFound = 0;
+int eCurrentKeyword = KW_NOT_KEY;
+unsigned int uiPinCount = 0;
+EBDPATH *gpCurrEbdPath = nullptr;
+EBDELEM *gpCurrEbdElem = nullptr;
+std::vector<EBDELEM *> top; /* open forks of the path being read, newest last */
+int gbAllowRefTesting = 1;
+
+const char *const aszSyntaxWords[] = {"Len", "Fork", "Endfork", "L", "R", "C"};
+
+bool s_isSyntaxWord(const char *szText)
+{
+    for (const char *szWord : aszSyntaxWords)
+        if (strcmp(szText, szWord) == 0)
+            return true;
+    return false;
+}
+
+void s_clearReadingState(void)
+{
+    gbNumber_PinsFound = gbPin_ListFound = gbRef_DsmFound = gbEnd_Ebd_ModelFound = 0;
+    uiPinCount = 0;
+    gpCurrEbdPath = nullptr;
+    gpCurrEbdElem = nullptr;
+    top.clear();
+}
+
+/* ---- element chains ---------------------------------------------------------- */
+
+/* Walks a chain depth first (a fork's branch before the elements after the
+ * fork) without recursion: a path may nest forks as deep as it has lines.
+ * visit(element) returns false to end the chain it stands in. */
+template <typename F>
+void s_walkChain(EBDELEM *pHead, F visit)
+{
+    std::vector<EBDELEM *> resume;
+    EBDELEM *p = pHead;
+    for (;;) {
+        while (p) {
+            EBDELEM *pNext = p->pNext;
+            if (!visit(p)) {
+                pNext = nullptr;
+            } else if (p->eElemType == EBDELEM_FORK && p->pData) {
+                resume.push_back(pNext);
+                pNext = static_cast<EBDELEM *>(p->pData);
+            }
+            p = pNext;
+        }
+        if (resume.empty())
+            return;
+        p = resume.back();
+        resume.pop_back();
+    }
+}
+
+void s_freeElement(EBDELEM *p)
+{
+    if (p->eElemType == EBDELEM_SECTION)
+        SECT_Free(static_cast<SECT *>(p->pData));
+    else if (p->eElemType != EBDELEM_FORK && p->pData)
+        CMN_free(p->pData);
+    CMN_free(p);
+}
+
+void s_freeChain(EBDELEM *pHead)
+{
+    /* Collect first: a visited fork still leads to its branch. */
+    std::vector<EBDELEM *> elements;
+    s_walkChain(pHead, [&](EBDELEM *p) {
+        elements.push_back(p);
+        return true;
+    });
+    for (EBDELEM *p : elements)
+        s_freeElement(p);
+}
+
+/* Number of pin rows from the first up to the first empty entry. */
+unsigned int s_countPinRows(const EBDMDL *b)
+{
+    unsigned int n = 0;
+    if (b->ppPin_Name)
+        while (n < b->uiNumber_of_Pins && b->ppPin_Name[n])
+            ++n;
+    return n;
+}
+
+bool s_hasPinRow(const EBDMDL *b, const char *szPin)
+{
+    const unsigned int n = s_countPinRows(b);
+    for (unsigned int i = 0; i < n; ++i)
+        if (strcmp(b->ppPin_Name[i]->szPin_Name, szPin) == 0)
+            return true;
+    return false;
+}
+
+REFDSM *s_findRefDsm(const EBDMDL *b, const char *szRefDes)
+{
+    return REC_FindIf(b->pRef_Dsm,
+                      [szRefDes](const REFDSM *r) { return strcmp(r->szRefDes, szRefDes) == 0; });
+}
+
+/* ---- keyword lines ------------------------------------------------------------ */
+
+void s_numberOfPins(const char *szValue)
+{
+    if (gbNumber_PinsFound)
+        ERRLOG_LineErrorNew(4309);
+    gbNumber_PinsFound = 1;
+    if (*szValue == '\0') {
+        ERRLOG_LineErrorNew(4310);
+        return;
+    }
+    if (gpEbdMdl->uiNumber_of_Pins != 0) {
+        ERRLOG_LineErrorNew(4311);
+        return;
+    }
+    unsigned int uiValue = 0;
+    const int r = CMN_StrToUI(szValue, &uiValue);
+    if (r == 0) {
+        ERRLOG_LineErrorNew(4313);
+        return;
+    }
+    gpEbdMdl->uiNumber_of_Pins = uiValue;
+    if (r == 2)
+        ERRLOG_LineWarnNew(4312);
+    if (uiValue == 0)
+        ERRLOG_LineErrorNew(4314);
+}
+
+void s_pinList(char *szValue)
+{
+    if (gbPin_ListFound) {
+        ERRLOG_LineErrorNew(4336);
+        return;
+    }
+    gbPin_ListFound = 1;
+    char *pCursor = szValue;
+    const char *szHeader = REC_NextToken(&pCursor);
+    if (!szHeader) {
+        ERRLOG_LineErrorNew(4337);
+        return;
+    }
+    if (!CMN_StrSameIC(szHeader, "signal_name"))
+        ERRLOG_LineErrorNew(4338);
+    if (REC_NextToken(&pCursor))
+        ERRLOG_LineErrorNew(4339);
+}
+
+void s_pathDescription(const char *szValue)
+{
+    if (!top.empty()) {
+        ERRLOG_LineErrorNew(4303);
+        top.clear();
+    }
+    gpCurrEbdPath = nullptr;
+    gpCurrEbdElem = nullptr;
+    EBDPATH *pPath = nullptr;
+    if (!CMN_malloc(&pPath, sizeof *pPath)) {
+        ERRLOG_LineErrorNew(4353);
+        return;
+    }
+    CMN_SetStr(pPath->szName, szValue, EBDPATH_NAME_MAX, "Path Description");
+    CMN_ReservedWordErr(pPath->szName);
+    EBDPATH **ppEnd = &gpEbdMdl->pPaths;
+    for (; *ppEnd; ppEnd = &(*ppEnd)->pNext)
+        if (strcmp((*ppEnd)->szName, pPath->szName) == 0)
+            ERRLOG_LineErrorNew(4354, pPath->szName);
+    *ppEnd = pPath;
+    gpCurrEbdPath = pPath;
+}
+
+/* [Reference Designator Map] and [End Board Description]: once per board,
+ * with no value. */
+void s_flagKeyword(int *pbFound, const char *szWord, const char *szValue)
+{
+    if (*pbFound) {
+        ERRLOG_LineErrorNew(4334, szWord);
+        return;
+    }
+    *pbFound = 1;
+    if (*szValue != '\0')
+        ERRLOG_LineErrorNew(4335, szWord);
+}
+
+void s_keywordLine(int eCode, char *szLine)
+{
+    eCurrentKeyword = eCode;
+    char *szValue = szLine;
+    CMN_EatKeyword(&szValue);
+    switch (eCode) {
+    case KW_BEGIN_BOARD_DESCRIPTION:
+        CMN_SetKeywordStr(gpEbdMdl->szName, szValue, EBDMDL_NAME_MAX, "Define Ebd Model");
+        CMN_ReservedWordErr(gpEbdMdl->szName);
+        break;
+    case KW_EBD_MANUFACTURER:
+        CMN_SetKeywordStr(gpEbdMdl->szManufacturer, szValue, EBDMDL_MANUFACTURER_MAX,
+                          "Manufacturer");
+        break;
+    case KW_EBD_NUMBER_OF_PINS:
+        s_numberOfPins(szValue);
+        break;
+    case KW_PIN_LIST:
+        s_pinList(szValue);
+        break;
+    case KW_PATH_DESCRIPTION:
+        s_pathDescription(szValue);
+        break;
+    case KW_REFERENCE_DESIGNATOR_MAP:
+        s_flagKeyword(&gbRef_DsmFound, "Reference_Designator_Map", szValue);
+        break;
+    case KW_END_BOARD_DESCRIPTION:
+        s_flagKeyword(&gbEnd_Ebd_ModelFound, "End_Board_Description", szValue);
+        break;
+    default:
+        break;
+    }
+}
+
+/* ---- [Pin List] rows ------------------------------------------------------------ */
+
+void s_pinRow(char *szLine)
+{
+    char *pCursor = szLine;
+    const char *szPin = REC_NextToken(&pCursor);
+    if (!szPin) {
+        ERRLOG_LineErrorNew(4316);
+        return;
+    }
+    if (strlen(szPin) > EBDPIN_NAME_MAX)
+        ERRLOG_LineErrorNew(4317);
+    const unsigned int n = gpEbdMdl->uiNumber_of_Pins;
+    if (!gpEbdMdl->ppPin_Name) {
+        if (n == 0) {
+            ERRLOG_LineErrorNew(4318);
+            return;
+        }
+        if (static_cast<unsigned long long>(n) > SIZE_MAX / sizeof(EBDPIN *) ||
+            !CMN_malloc(&gpEbdMdl->ppPin_Name, static_cast<size_t>(n) * sizeof(EBDPIN *))) {
+            ERRLOG_LineErrorNew(4319);
+            return;
+        }
+        uiPinCount = 0;
+    }
+    if (uiPinCount >= n) {
+        ERRLOG_LineErrorNew(4320);
+        return;
+    }
+    EBDPIN *pRow = nullptr;
+    if (!CMN_malloc(&pRow, sizeof *pRow)) {
+        ERRLOG_LineErrorNew(4321);
+        return;
+    }
+    CMN_strncpy(pRow->szPin_Name, szPin, EBDPIN_NAME_MAX);
+    for (unsigned int i = 0; i < uiPinCount; ++i) {
+        if (strcmp(gpEbdMdl->ppPin_Name[i]->szPin_Name, pRow->szPin_Name) == 0) {
+            ERRLOG_LineErrorNew(4322, pRow->szPin_Name);
+            break;
+        }
+    }
+    gpEbdMdl->ppPin_Name[uiPinCount++] = pRow;
+    const char *szSignal = REC_NextToken(&pCursor);
+    if (!szSignal) {
+        ERRLOG_LineErrorNew(4323);
+        return;
+    }
+    if (strlen(szSignal) > EBDPIN_SIGNAL_MAX)
+        ERRLOG_LineErrorNew(4324);
+    CMN_strncpy(pRow->szSignal_Name, szSignal, EBDPIN_SIGNAL_MAX);
+    if (REC_NextToken(&pCursor))
+        ERRLOG_LineErrorNew(4325);
+}
+
+/* ---- path lines ------------------------------------------------------------------- */
+
+/* Links a new element after the current one, or as the first element of
+ * the branch of the fork just opened, and makes it current. */
+void s_linkElement(EBDELEM *pElem)
+{
+    if (!gpCurrEbdElem) {
+        /* A path's first element is its Pin; after a failed allocation the
+         * chain goes on at its end. */
+        EBDELEM **ppEnd = &gpCurrEbdPath->pFirst;
+        while (*ppEnd)
+            ppEnd = &(*ppEnd)->pNext;
+        *ppEnd = pElem;
+    } else if (!top.empty() && gpCurrEbdElem == top.back() && !gpCurrEbdElem->pData) {
+        gpCurrEbdElem->pData = pElem;
+    } else {
+        gpCurrEbdElem->pNext = pElem;
+    }
+    gpCurrEbdElem = pElem;
+}
+
+/* A new element of the type, or null after eFailCode (no current element
+ * afterwards). */
+EBDELEM *s_newElement(int eType, void *pData, int eFailCode)
+{
+    EBDELEM *pElem = nullptr;
+    if (!CMN_malloc(&pElem, sizeof *pElem)) {
+        ERRLOG_LineErrorNew(eFailCode);
+        gpCurrEbdElem = nullptr;
+        return nullptr;
+    }
+    pElem->eElemType = eType;
+    pElem->pData = pData;
+    return pElem;
+}
+
+/* The next word after *ppCursor's blanks, up to a blank, tab or the end
+ * (terminated in place); null when the line ends first. */
+char *s_nextName(char **ppCursor)
+{
+    char *p = *ppCursor;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    if (*p == '\0') {
+        *ppCursor = p;
+        return nullptr;
+    }
+    char *szName = p;
+    p += strcspn(p, " \t");
+    if (*p != '\0')
+        *p++ = '\0';
+    *ppCursor = p;
+    return szName;
+}
+
+void s_pinElement(const char *szName)
+{
+    if (strlen(szName) > EBDPIN_NAME_MAX)
+        ERRLOG_LineErrorNew(4361);
+    if (strchr(szName, '='))
+        ERRLOG_LineWarnNew(4363, szName);
+    if (strchr(szName, '/'))
+        ERRLOG_LineWarnNew(4362, szName);
+    if (s_isSyntaxWord(szName))
+        ERRLOG_LineWarnNew(4364, szName);
+    EBDELEM *pElem = s_newElement(EBDELEM_PIN, nullptr, 4365);
+    if (!pElem)
+        return;
+    char *szPin = CMN_StrMakeN(szName, EBDPIN_NAME_MAX);
+    if (!szPin) {
+        ERRLOG_LineErrorNew(4366);
+        CMN_free(pElem);
+        gpCurrEbdElem = nullptr;
+        return;
+    }
+    pElem->pData = szPin;
+    s_linkElement(pElem);
+}
+
+void s_nodeElement(const char *szNode)
+{
+    EBDELEM *pElem = s_newElement(EBDELEM_NODE, nullptr, 4365);
+    if (!pElem)
+        return;
+    EBDNODE *pNode = nullptr;
+    if (!CMN_malloc(&pNode, sizeof *pNode)) {
+        ERRLOG_LineErrorNew(4367);
+        CMN_free(pElem);
+        gpCurrEbdElem = nullptr;
+        return;
+    }
+    pElem->pData = pNode;
+    const char *pDot = strchr(szNode, '.');
+    const std::string refDes(szNode, pDot ? static_cast<size_t>(pDot - szNode) : strlen(szNode));
+    CMN_strncpy(pNode->szRefDes, refDes.c_str(), EBDNODE_REFDES_MAX);
+    if (pDot) {
+        if (strlen(pDot + 1) > EBDNODE_PIN_MAX)
+            ERRLOG_LineErrorNew(MSG_EBD_NODE_PIN_TOO_LONG);
+        CMN_strncpy(pNode->szPin, pDot + 1, EBDNODE_PIN_MAX);
+    } else {
+        ERRLOG_LineErrorNew(4368);
+    }
+    if (refDes.find('=') != std::string::npos)
+        ERRLOG_LineWarnNew(MSG_EBD_NODE_HAS_EQUALS, refDes.c_str());
+    if (refDes.find('/') != std::string::npos)
+        ERRLOG_LineWarnNew(MSG_EBD_NODE_HAS_SLASH, refDes.c_str());
+    if (s_isSyntaxWord(refDes.c_str()))
+        ERRLOG_LineWarnNew(MSG_EBD_NODE_SUSPICIOUS, refDes.c_str());
+    s_linkElement(pElem);
+}
+
+void s_forkWord(void)
+{
+    if (!gpCurrEbdElem) {
+        ERRLOG_LineErrorNew(4345);
+        return;
+    }
+    if (EBDELEM *pFork = s_newElement(EBDELEM_FORK, nullptr, 4360)) {
+        s_linkElement(pFork);
+        top.push_back(pFork);
+    }
+}
+
+void s_endforkWord(void)
+{
+    if (!gpCurrEbdElem) {
+        ERRLOG_LineErrorNew(4346);
+        return;
+    }
+    if (top.empty()) {
+        ERRLOG_LineErrorNew(4348);
+        return;
+    }
+    gpCurrEbdElem = top.back();
+    top.pop_back();
+    if (!gpCurrEbdElem->pData)
+        ERRLOG_LineErrorNew(4347);
+}
+
+/* A section from the word "Len" on: the position after it, or null when
+ * the line ended inside it. */
+char *s_sectionWord(char *szWord)
+{
+    SECT *pSect = nullptr;
+    char *pNext = szWord;
+    if (!SECT_ParseSection(szWord, &pSect, &pNext))
+        return nullptr;
+    if (pSect) {
+        if (EBDELEM *pElem = s_newElement(EBDELEM_SECTION, pSect, 4360))
+            s_linkElement(pElem);
+        else
+            SECT_Free(pSect);
+    }
+    return pNext;
+}
+
+/* s_addPath: the elements of one line of the current path. */
+void s_addPath(char *szLine)
+{
+    char *p = szLine;
+    for (;;) {
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        if (*p == '\0')
+            return;
+        if (*p == '=' || *p == '/') {
+            ERRLOG_LineErrorNew(*p == '=' ? 4340 : 4341);
+            ++p;
+            continue;
+        }
+        char *szWord = p;
+        const size_t nWord = strcspn(p, " \t=");
+        const std::string word(szWord, nWord);
+        p += nWord;
+        if (word == "Len") {
+            if (!gpCurrEbdElem) {
+                ERRLOG_LineErrorNew(4342);
+                return;
+            }
+            p = s_sectionWord(szWord);
+            if (!p)
+                return;
+        } else if (word == "NC") {
+            if (!gpCurrEbdElem)
+                ERRLOG_LineErrorNew(4344);
+            else if (EBDELEM *pElem = s_newElement(EBDELEM_NC, nullptr, 4360))
+                s_linkElement(pElem);
+        } else if (word == "Fork") {
+            s_forkWord();
+        } else if (word == "Endfork") {
+            s_endforkWord();
+        } else if (word == "Pin") {
+            const char *szName = s_nextName(&p);
+            if (!szName) {
+                ERRLOG_LineErrorNew(4349);
+                return;
+            }
+            s_pinElement(szName);
+        } else if (word == "Node") {
+            const char *szNode = s_nextName(&p);
+            if (!szNode) {
+                ERRLOG_LineErrorNew(4350);
+                return;
+            }
+            if (!gpCurrEbdElem)
+                ERRLOG_LineErrorNew(4351);
+            else
+                s_nodeElement(szNode);
+        } else {
+            ERRLOG_LineErrorNew(4352, word.c_str());
+        }
+    }
+}
+
+/* ---- [Reference Designator Map] rows ------------------------------------------------ */
+
+bool s_isDosFileNameCharacter(char c)
+{
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+        return true;
+    return c != '\0' && strchr("!#$%&'()-.^_{}~@`", c) != nullptr;
+}
+
+/* The file-name tests of a designator row: 1 when the name passed all. */
+unsigned int s_testFileName(const char *szName)
+{
+    unsigned int bValid = 1;
+    const char *pExt = strrchr(szName, '.');
+    if (!pExt) {
+        ERRLOG_LineErrorNew(MSG_EBD_FILE_NO_EXTENSION, szName);
+        bValid = 0;
+    } else if (strcmp(pExt, ".ibs") != 0 && strcmp(pExt, ".ebd") != 0) {
+        ERRLOG_LineErrorNew(MSG_EBD_FILE_BAD_EXTENSION, pExt);
+        bValid = 0;
+    }
+    bool bDotSeen = false;
+    for (const char *p = szName; *p; ++p) {
+        if (*p >= 'A' && *p <= 'Z') {
+            ERRLOG_LineErrorNew(MSG_EBD_FILE_UPPER_CASE, szName, *p);
+            bValid = 0;
+        }
+        if (!s_isDosFileNameCharacter(*p)) {
+            ERRLOG_LineErrorNew(MSG_EBD_FILE_DOS_CHARACTER, szName, *p);
+            bValid = 0;
+        }
+        if (*p == '.') {
+            if (bDotSeen) {
+                ERRLOG_LineErrorNew(MSG_EBD_FILE_PERIODS, szName);
+                bValid = 0;
+            }
+            bDotSeen = true;
+        }
+    }
+    return bValid;
+}
+
+void s_designatorRow(char *szLine)
+{
+    REFDSM *r = nullptr;
+    if (!CMN_malloc(&r, sizeof *r)) {
+        ERRLOG_LineErrorNew(MSG_EBD_REFDES_ALLOC);
+        return;
+    }
+    REC_Prepend(&gpEbdMdl->pRef_Dsm, r);
+    char *pCursor = szLine;
+    const char *szRefDes = REC_NextToken(&pCursor);
+    if (!szRefDes) {
+        ERRLOG_LineErrorNew(MSG_EBD_REFDES_MISSING);
+        return;
+    }
+    if (strlen(szRefDes) > REFDSM_REFDES_MAX)
+        ERRLOG_LineErrorNew(MSG_EBD_REFDES_TOO_LONG, szRefDes);
+    CMN_strncpy(r->szRefDes, szRefDes, REFDSM_REFDES_MAX);
+    for (const REFDSM *q = r->pNext; q; q = q->pNext)
+        if (strcmp(q->szRefDes, r->szRefDes) == 0)
+            ERRLOG_LineErrorNew(MSG_EBD_REFDES_DUPLICATE, r->szRefDes);
+    const char *szFile = REC_NextToken(&pCursor);
+    if (!szFile) {
+        ERRLOG_LineErrorNew(MSG_EBD_REFDES_NO_FILE);
+        return;
+    }
+    const unsigned int uiMax = geFileVersion < 4 ? REFDSM_FILE_NAME_MAX_V3 : REFDSM_FILE_NAME_MAX;
+    if (strlen(szFile) > uiMax)
+        ERRLOG_LineErrorNew(MSG_EBD_REFDES_FILE_TOO_LONG, szFile);
+    r->bFile_NameValid = s_testFileName(szFile);
+    CMN_strncpy(r->szFile_Name, szFile, uiMax);
+    CMN_EatWhitespace(&pCursor);
+    if (*pCursor == '\0') {
+        ERRLOG_LineErrorNew(MSG_EBD_REFDES_NO_COMPONENT);
+        return;
+    }
+    if (strlen(pCursor) > REFDSM_COMPONENT_MAX)
+        ERRLOG_LineErrorNew(MSG_EBD_REFDES_COMPONENT_TOO_LONG, pCursor);
+    CMN_strncpy(r->szComponent, pCursor, REFDSM_COMPONENT_MAX);
+    r->bComponentGiven = 1;
+}
+
+void s_dataLine(char *szLine)
+{
+    switch (eCurrentKeyword) {
+    case KW_PIN_LIST:
+        s_pinRow(szLine);
+        break;
+    case KW_PATH_DESCRIPTION:
+        if (gpCurrEbdPath) /* none after a failed allocation: lines ignored */
+            s_addPath(szLine);
+        break;
+    case KW_REFERENCE_DESIGNATOR_MAP:
+        s_designatorRow(szLine);
+        break;
+    default:
+        ERRLOG_LineErrorNew(4302);
+        break;
+    }
+}
+
+/* ---- board end ---------------------------------------------------------------------- */
+
+/* How often each pin is named by a Pin element of the board's paths. */
+std::unordered_map<std::string_view, int> s_countPinOccurrence(const EBDMDL *b)
+{
+    std::unordered_map<std::string_view, int> counts;
+    for (EBDPATH *pPath = b->pPaths; pPath; pPath = pPath->pNext)
+        s_walkChain(pPath->pFirst, [&](EBDELEM *p) {
+            if (p->eElemType == EBDELEM_PIN)
+                ++counts[static_cast<const char *>(p->pData)];
+            return true;
+        });
+    return counts;
+}
+
+void s_checkPins(const EBDMDL *b)
+{
+    if (b->uiNumber_of_Pins == 0) {
+        ERRLOG_ErrorNew(4315, b->szName);
+        if (!gbPin_ListFound)
+            ERRLOG_ErrorNew(4326);
+        return;
+    }
+    if (!gbPin_ListFound) {
+        ERRLOG_ErrorNew(4326);
+        return;
+    }
+    const unsigned int uiRows = s_countPinRows(b);
+    if (uiRows == 0) {
+        ERRLOG_ErrorNew(4327);
+        return;
+    }
+    const std::unordered_map<std::string_view, int> counts = s_countPinOccurrence(b);
+    for (unsigned int i = 0; i < uiRows; ++i) {
+        const EBDPIN *pPin = b->ppPin_Name[i];
+        const auto it = counts.find(pPin->szPin_Name);
+        const int iCount = it == counts.end() ? 0 : it->second;
+        if (iCount >= 1) {
+            if (strcmp(pPin->szSignal_Name, "POWER") == 0 || strcmp(pPin->szSignal_Name, "GND") == 0)
+                ERRLOG_WarnNew(4329, pPin->szPin_Name);
+            else if (iCount > 1)
+                ERRLOG_ErrorNew(4330, pPin->szPin_Name, iCount);
+        } else if (CMN_ReservedWord(pPin->szSignal_Name) != 0) {
+            ERRLOG_ErrorNew(4328, pPin->szPin_Name);
+        }
+    }
+    if (uiRows != b->uiNumber_of_Pins)
+        ERRLOG_ErrorNew(4331, b->uiNumber_of_Pins, uiRows);
+}
+
+/* s_testPathElement: pins and designators of a path must be defined, and NC
+ * ends its chain. */
+void s_testPathElement(const EBDMDL *b, const EBDPATH *pPath)
+{
+    s_walkChain(pPath->pFirst, [&](EBDELEM *p) {
+        switch (p->eElemType) {
+        case EBDELEM_PIN:
+            if (!s_hasPinRow(b, static_cast<const char *>(p->pData)))
+                ERRLOG_ErrorNew(4358, static_cast<const char *>(p->pData), pPath->szName);
+            break;
+        case EBDELEM_NODE: {
+            const EBDNODE *pNode = static_cast<const EBDNODE *>(p->pData);
+            if (!s_findRefDsm(b, pNode->szRefDes))
+                ERRLOG_ErrorNew(4359, pNode->szRefDes, pPath->szName);
+            break;
+        }
+        case EBDELEM_NC:
+            if (p->pNext)
+                ERRLOG_ErrorNew(4357, pPath->szName);
+            return false;
+        default:
+            break;
+        }
+        return true;
+    });
+}
+
+void s_completeBoard(EBDMDL *b)
+{
+    if (b->szName[0] == '\0')
+        ERRLOG_ErrorNew(4308);
+    if (b->szManufacturer[0] == '\0')
+        ERRLOG_ErrorNew(4333, "Manufacturer", b->szName);
+    s_checkPins(b);
+    if (!top.empty()) {
+        ERRLOG_LineErrorNew(4303);
+        top.clear();
+    }
+    if (!b->pPaths)
+        ERRLOG_ErrorNew(4355, b->szName);
+    for (const EBDPATH *pPath = b->pPaths; pPath; pPath = pPath->pNext) {
+        if (!pPath->pFirst)
+            ERRLOG_ErrorNew(4356, pPath->szName);
+        else
+            s_testPathElement(b, pPath);
+    }
+    if (!gbEnd_Ebd_ModelFound)
+        ERRLOG_ErrorNew(4332);
+}
+
+void s_freeBoard(EBDMDL *b)
+{
+    const unsigned int uiRows = s_countPinRows(b);
+    for (unsigned int i = 0; i < uiRows; ++i)
+        CMN_free(b->ppPin_Name[i]);
+    if (b->ppPin_Name)
+        CMN_free(b->ppPin_Name);
+    REC_FreeList(b->pPaths, [](EBDPATH *pPath) {
+        s_freeChain(pPath->pFirst);
+        CMN_free(pPath);
+    });
+    REC_FreeList(b->pRef_Dsm, [](REFDSM *r) { CMN_free(r); });
+    CMN_free(b);
+}
+
+/* ---- board reference checks ------------------------------------------------------------ */
+
+/* One reference into another file: the component (or board) the designator
+ * row names, the board whose path holds the node, and the node's pin. */
+struct PINREF {
+    std::string szComponent;
+    std::string szBoard;
+    std::string szPin;
+};
+
+/* One referenced file with its references, newest first. */
+struct FILEREF {
+    std::string szFile_Name;
+    std::vector<PINREF> pinRefs; /* in collection order; walked newest first */
+};
+
+/* The referenced files of one EBDMDL_TestList, newest last. The list
+ * belongs to that run: a nested run has its own. */
+typedef std::vector<FILEREF> FILEREFS;
+
+/* Runs of EBDMDL_TestList in progress: a run inside another never reads
+ * further files, so references are followed one level deep whatever the
+ * caller passes. */
+int giRunDepth = 0;
+
+/* The [File Name] of the current tree's first header (the last of the
+ * newest-first list); false when the tree has no header. */
+bool s_currentFileName(std::string *pName)
+{
+    IBIS *pIbis = nullptr;
+    HDR *pHdr = nullptr;
+    if (!IBIS_GetIBIS(&pIbis) || !IBIS_GetHdrs(pIbis, &pHdr))
+        return false;
+    while (pHdr->pNext)
+        pHdr = pHdr->pNext;
+    char *szName = nullptr;
+    *pName = HDR_GetFile_name(pHdr, &szName) ? szName : "";
+    return true;
+}
+
+EBDMDL *s_findBoardWithPins(const char *szName)
+{
+    IBIS *pIbis = nullptr;
+    EBDMDL *pBoards = nullptr;
+    if (!IBIS_GetIBIS(&pIbis) || !IBIS_GetEbdMdls(pIbis, &pBoards))
+        return nullptr;
+    EBDMDL *b = nullptr;
+    if (!EBDMDL_FindEbdModel(pBoards, szName, &b) || s_countPinRows(b) == 0)
+        return nullptr;
+    return b;
+}
+
+/* A node whose designator names a board of this very file. */
+void s_checkLocalReference(const EBDMDL *b, REFDSM *r, const EBDNODE *pNode,
+                           const std::string &currentFile)
+{
+    if (strcmp(r->szComponent, b->szName) == 0) {
+        ERRLOG_ErrorNew(MSG_EBDREF_SELF_REFERENCE, r->szRefDes, r->szComponent);
+        r->bComponentGiven = 0;
+        return;
+    }
+    const EBDMDL *pTarget = s_findBoardWithPins(r->szComponent);
+    if (!pTarget)
+        ERRLOG_ErrorNew(MSG_EBDREF_COMPONENT_NOT_FOUND, r->szComponent, currentFile.c_str());
+    else if (!s_hasPinRow(pTarget, pNode->szPin))
+        ERRLOG_ErrorNew(MSG_EBDREF_PIN_NOT_FOUND, pNode->szPin, r->szComponent,
+                        currentFile.c_str());
+}
+
+/* s_locateAndCollectRefDsm: every node of the chain, fork branches at any
+ * depth included. */
+void s_locateAndCollectRefDsm(const EBDMDL *b, EBDELEM *pChain, FILEREFS &files)
+{
+    s_walkChain(pChain, [&](EBDELEM *p) {
+        if (p->eElemType != EBDELEM_NODE)
+            return true;
+        const EBDNODE *pNode = static_cast<const EBDNODE *>(p->pData);
+        REFDSM *r = s_findRefDsm(b, pNode->szRefDes);
+        std::string currentFile;
+        if (!r || !s_currentFileName(&currentFile) || !r->bFile_NameValid || !r->bComponentGiven)
+            return true;
+        if (currentFile == r->szFile_Name) {
+            s_checkLocalReference(b, r, pNode, currentFile);
+            return true;
+        }
+        FILEREF *pFile = nullptr;
+        for (FILEREF &f : files)
+            if (f.szFile_Name == r->szFile_Name)
+                pFile = &f;
+        if (!pFile) {
+            files.push_back(FILEREF{r->szFile_Name, {}});
+            pFile = &files.back();
+        }
+        pFile->pinRefs.push_back(PINREF{r->szComponent, b->szName, pNode->szPin});
+        return true;
+    });
+}
+
+/* The references into a component file, looked up in its tree. */
+void s_lookUpInComponentFile(const FILEREF &f, const std::string &path)
+{
+    IBIS *pIbis = nullptr;
+    CMPNT *pCmpnts = nullptr;
+    if (IBIS_GetIBIS(&pIbis))
+        IBIS_GetCmpnts(pIbis, &pCmpnts);
+    for (auto it = f.pinRefs.rbegin(); it != f.pinRefs.rend(); ++it) {
+        const PINREF &p = *it;
+        if (p.szPin.size() > 5) {
+            ERRLOG_ErrorNew(MSG_EBDREF_PIN_TOO_LONG, p.szPin.c_str(), p.szComponent.c_str());
+            continue;
+        }
+        const CMPNT *c = REC_FindIf(
+            pCmpnts, [&](const CMPNT *x) { return p.szComponent == x->szName; });
+        if (!c)
+            ERRLOG_ErrorNew(MSG_EBDREF_COMPONENT_NOT_FOUND, p.szComponent.c_str(), path.c_str());
+        else if (!c->pPins || !PIN_FindPin(c->pPins, p.szPin.c_str()))
+            ERRLOG_ErrorNew(MSG_EBDREF_PIN_NOT_FOUND, p.szPin.c_str(), p.szComponent.c_str(),
+                            path.c_str());
+    }
+}
+
+/* The references into a board file, looked up in its tree; the file's last
+ * defined board must not map a designator back to the calling board. */
+void s_lookUpInBoardFile(const FILEREF &f, const std::string &path, bool bCallerKnown,
+                         const std::string &callerFile)
+{
+    IBIS *pIbis = nullptr;
+    EBDMDL *pBoards = nullptr;
+    if (IBIS_GetIBIS(&pIbis))
+        IBIS_GetEbdMdls(pIbis, &pBoards);
+    bool bFirst = true;
+    for (auto it = f.pinRefs.rbegin(); it != f.pinRefs.rend(); ++it) {
+        const PINREF &p = *it;
+        if (!pBoards) {
+            ERRLOG_ErrorNew(MSG_EBDREF_COMPONENT_NOT_FOUND, p.szComponent.c_str(), path.c_str());
+            continue;
+        }
+        if (bFirst && bCallerKnown)
+            for (const REFDSM *r = pBoards->pRef_Dsm; r; r = r->pNext)
+                if (callerFile == r->szFile_Name && p.szBoard == r->szComponent)
+                    ERRLOG_ErrorNew(MSG_EBDREF_RECURSIVE, path.c_str(), p.szBoard.c_str(),
+                                    callerFile.c_str());
+        bFirst = false;
+        const EBDMDL *pTarget = s_findBoardWithPins(p.szComponent.c_str());
+        if (!pTarget)
+            ERRLOG_ErrorNew(MSG_EBDREF_COMPONENT_NOT_FOUND, p.szComponent.c_str(), path.c_str());
+        else if (!s_hasPinRow(pTarget, p.szPin.c_str()))
+            ERRLOG_ErrorNew(MSG_EBDREF_PIN_NOT_FOUND, p.szPin.c_str(), p.szComponent.c_str(),
+                            path.c_str());
+    }
+}
+
+/* s_testRefDsm: reads and tests a referenced file in a run of its own.
+ * szDir is the board file's directory, fixed before the first nested run:
+ * a referenced name passed the file-name tests (no separators, one dot),
+ * so joining it to that directory never leaves it. */
+void s_testRefDsm(const FILEREF &f, const std::string &dir)
+{
+    std::string callerFile;
+    const bool bCallerKnown = s_currentFileName(&callerFile);
+    const size_t nDot = f.szFile_Name.rfind('.');
+    const int eType =
+        nDot != std::string::npos && f.szFile_Name.compare(nDot, std::string::npos, ".ibs") == 0
+            ? FILE_IBS
+            : FILE_EBD;
+    std::string path = dir;
+    if (!path.empty() && path.back() != '/' && path.back() != '\\')
+        path += '/';
+    path += f.szFile_Name;
+    /* Without a root of its own the file would be read into the caller's
+     * tree, and FINI would release that: nothing is read then. */
+    if (!INIT())
+        return;
+    if (PARSE(path.c_str(), eType) == 1) {
+        TEST(eType, 1);
+        if (eType == FILE_IBS)
+            s_lookUpInComponentFile(f, path);
+        else
+            s_lookUpInBoardFile(f, path, bCallerKnown, callerFile);
+    }
+    FINI();
+}
+
+} // namespace
+
+/* ---- the driver's protocol ------------------------------------------------------------ */
+
+void EBDMDL_Init(void)
+{
+    IBIS *pIbis = nullptr;
+    if (!IBIS_GetIBIS(&pIbis)) {
+        ERRLOG_LineBugNew(4300, CMN_SourceName(__FILE__), __LINE__);
+        return;
+    }
+    EBDMDL *b = nullptr;
+    if (!CMN_malloc(&b, sizeof *b)) {
+        ERRLOG_LineErrorNew(4307);
+        return;
+    }
+    IBIS_AddEbdMdl(pIbis, b);
+    gpEbdMdl = b;
+    s_clearReadingState();
+}
+
+void EBDMDL_ReceiveLine(int eKind, int eCode, char *szLine)
+{
+    CMN_ASSERT(szLine != nullptr);
+    if (!REC_RequireOpen(gpEbdMdl, eKind, 4301, 4302))
+        return;
+    if (eKind != LINE_KEYWORD && eKind != LINE_DATA) {
+        ERRLOG_LineBugNew(4305, CMN_SourceName(__FILE__), __LINE__);
+        return;
+    }
+    if (eCode < KW_BEGIN_BOARD_DESCRIPTION || eCode > KW_END_BOARD_DESCRIPTION) {
+        ERRLOG_LineBugNew(4304, CMN_SourceName(__FILE__), __LINE__);
+        return;
+    }
+    if (eKind == LINE_KEYWORD)
+        s_keywordLine(eCode, szLine);
+    else
+        s_dataLine(szLine);
+}
+
+void EBDMDL_Fini(int eNewCode)
+{
+    if (eNewCode >= KW_EBD_MANUFACTURER && eNewCode <= KW_END_BOARD_DESCRIPTION)
+        return;
+    if (!gpEbdMdl)
+        return;
+    s_completeBoard(gpEbdMdl);
+    gpEbdMdl = nullptr;
+    s_clearReadingState();
+}
+
+void EBDMDL_ResetState(void)
+{
+    gpEbdMdl = nullptr;
+    eCurrentKeyword = KW_NOT_KEY;
+    s_clearReadingState();
+}
+
+/* ---- list ------------------------------------------------------------------------------- */
+
+void EBDMDL_AddLink(EBDMDL *pEbdMdl, EBDMDL *pNext)
+{
+    CMN_ASSERT(pEbdMdl != nullptr);
+    pEbdMdl->pNext = pNext;
+}
+
+int EBDMDL_GetLastLink(EBDMDL **ppEbdMdl)
+{
+    CMN_ASSERT(ppEbdMdl != nullptr);
+    if (!*ppEbdMdl)
+        return 0;
+    while ((*ppEbdMdl)->pNext)
+        *ppEbdMdl = (*ppEbdMdl)->pNext;
+    return 1;
+}
+
+int EBDMDL_FindEbdModel(EBDMDL *pList, const char *szName, EBDMDL **ppFound)
+{
+    CMN_ASSERT(szName != nullptr);
+    EBDMDL *b = REC_FindIf(pList, [szName](const EBDMDL *x) { return strcmp(x->szName, szName) == 0; });
+    if (!b)
+        return 0;
+    if (ppFound)
+        *ppFound = b;
+    return 1;
+}
+
+int EBDMDL_FreeList(EBDMDL *pHead)
+{
+    REC_FreeList(pHead, [](EBDMDL *b) {
+        if (b == gpEbdMdl) {
+            gpEbdMdl = nullptr;
+            s_clearReadingState();
+        }
+        s_freeBoard(b);
+    });
+    return 1;
+}
+
+/* ---- board reference checks -------------------------------------------------------------- */
+
+void EBDMDL_TestList(EBDMDL *pEbdMdls, int bNested)
+{
+    const bool bReadFiles = !bNested && giRunDepth == 0;
+    char szDir[CMN_PATH_SIZE];
+    CMN_GetIbsPath(szDir);
+    const std::string dir = szDir;
+    FILEREFS files;
+    for (EBDMDL *b = pEbdMdls; b; b = b->pNext) {
+        for (EBDMDL *q = b->pNext; q; q = q->pNext)
+            if (strcmp(b->szName, q->szName) == 0)
+                ERRLOG_ErrorNew(MSG_EBDREF_DUPLICATE_BOARD, b->szName);
+        if (gbAllowRefTesting)
+            for (EBDPATH *pPath = b->pPaths; pPath; pPath = pPath->pNext)
+                s_locateAndCollectRefDsm(b, pPath->pFirst, files);
+    }
+    if (!bReadFiles)
+        return;
+    ++giRunDepth;
+    for (auto it = files.rbegin(); it != files.rend(); ++it)
+        s_testRefDsm(*it, dir);
+    --giRunDepth;
+}
+
+extern "C" int EBDMDL_AllowRefTesting(int on)
+{
+    gbAllowRefTesting = on ? 1 : 0;
+    return gbAllowRefTesting;
+}

@@ -13,8 +13,10 @@
 
 #include <string.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "cmn.h"
-#include "cmn_chars.h"
 #include "errlog.h"
 #include "ibis.h"
 #include "ibis_modules.h"
@@ -139,14 +141,49 @@ int s_gateError(IbisOwner owner, int eSender)
 
 /* ---- keyword lookup -------------------------------------------------- */
 
-bool s_sameName(const char *szText, size_t len, const char *szName)
+/* The rows of one keyword table sorted by name, for a lookup per keyword
+ * line that does not walk the table. Rows of one name keep their table
+ * order, so the first row of a name is the one found. */
+struct KeywordIndex {
+    const IbisKeyword *pTable = nullptr;
+    std::vector<const IbisKeyword *> rows;
+};
+
+bool s_nameLess(const IbisKeyword *pRow, const char *szName)
 {
-    if (strlen(szName) != len)
-        return false;
-    for (size_t i = 0; i < len; ++i)
-        if (CMN_ToUpperC(szText[i]) != szName[i])
-            return false;
-    return true;
+    return strcmp(pRow->szName, szName) < 0;
+}
+
+const KeywordIndex &s_keywordIndex(const IbisKeyword *pTable)
+{
+    /* One index per version's table, built on its first use. */
+    static KeywordIndex s_indexes[4];
+    for (KeywordIndex &index : s_indexes) {
+        if (index.pTable == pTable)
+            return index;
+        if (index.pTable)
+            continue;
+        index.pTable = pTable;
+        for (const IbisKeyword *row = pTable; row->eCode != KW_NOT_KEY; ++row)
+            index.rows.push_back(row);
+        std::stable_sort(index.rows.begin(), index.rows.end(),
+                         [](const IbisKeyword *a, const IbisKeyword *b) { return s_nameLess(a, b->szName); });
+        return index;
+    }
+    CMN_ASSERT(!"more keyword tables than indexes");
+    return s_indexes[0];
+}
+
+/* The first row of the table whose name is the keyword text (any case), or
+ * null. */
+const IbisKeyword *s_findKeyword(const IbisKeyword *pTable, const char *szText)
+{
+    char szName[PARSE_KEYWORD_SIZE];
+    CMN_strncpy(szName, szText, PARSE_KEYWORD_SIZE - 1);
+    CMN_ConvertToUpper(szName);
+    const std::vector<const IbisKeyword *> &rows = s_keywordIndex(pTable).rows;
+    const auto it = std::lower_bound(rows.begin(), rows.end(), szName, s_nameLess);
+    return it != rows.end() && strcmp((*it)->szName, szName) == 0 ? *it : nullptr;
 }
 
 /* Finds the code of a keyword line (starting at its '['). Blanks of the
@@ -167,15 +204,14 @@ bool s_getKeyword(char *szLine, const IbisKeyword *pTable, int *peCode)
     for (size_t i = 0; i < len; ++i)
         if (szText[i] == ' ')
             szText[i] = '_';
-    for (const IbisKeyword *row = pTable; row->eCode != KW_NOT_KEY; ++row) {
-        if (s_sameName(szText, len, row->szName)) {
-            *peCode = row->eCode;
-            return true;
-        }
+    char szKey[PARSE_KEYWORD_SIZE];
+    CMN_strncpy(szKey, szText, len);
+    const IbisKeyword *pRow = s_findKeyword(pTable, szKey);
+    if (pRow) {
+        *peCode = pRow->eCode;
+        return true;
     }
-    char szShown[PARSE_KEYWORD_SIZE];
-    CMN_strncpy(szShown, szText, len);
-    ERRLOG_LineErrorNew(916, szShown);
+    ERRLOG_LineErrorNew(916, szKey);
     return false;
 }
 
@@ -248,8 +284,7 @@ void s_initNew(int eSender, int eCode)
 void s_endKeyword(char *szLine)
 {
     char *p = strchr(szLine, ']') + 1;
-    while (CMN_IsSpaceC(*p))
-        ++p;
+    CMN_EatWhitespace(&p);
     if (*p)
         ERRLOG_LineErrorNew(920);
     gbEndFound = 1;
@@ -302,20 +337,6 @@ void s_send(int eKind, char *szLine)
 
 /* ---- line handling --------------------------------------------------- */
 
-void s_trimEnd(char *szText)
-{
-    size_t len = strlen(szText);
-    while (len > 0 && CMN_IsSpaceC(szText[len - 1]))
-        szText[--len] = '\0';
-}
-
-char *s_skipSpace(char *p)
-{
-    while (CMN_IsSpaceC(*p))
-        ++p;
-    return p;
-}
-
 /* Removes the line feed and reports an over-long line and the first TAB
  * of the file. Returns the line's length. */
 size_t s_testLine(char *szLine)
@@ -343,7 +364,8 @@ bool s_isCommentCharKeyword(const char *szKeyword)
  * character. The new character takes effect from the next line. */
 void s_commentChar(char *szKeyword)
 {
-    char *p = s_skipSpace(szKeyword + 14);
+    char *p = szKeyword + 14;
+    CMN_EatWhitespace(&p);
     if (!*p || strncmp(p + 1, "_char", 5) != 0) {
         ERRLOG_LineErrorNew(917);
         return;
@@ -354,23 +376,28 @@ void s_commentChar(char *szKeyword)
         return;
     }
     gpcComment = c;
-    p = s_skipSpace(p + 6);
+    p += 6;
+    CMN_EatWhitespace(&p);
     if (*p && *p != c)
         ERRLOG_LineErrorNew(919);
 }
 
+/* The text before the comment character, without trailing whitespace. The
+ * text holds a non-blank character before any comment (blank and comment
+ * lines never get here), so trimming never reaches its first character. */
 void s_cutAndSend(int eKind, char *szText)
 {
     char *szComment = strchr(szText, gpcComment);
     if (szComment)
         *szComment = '\0';
-    s_trimEnd(szText);
+    CMN_TerminateEnd(szText);
     s_send(eKind, szText);
 }
 
 void s_processLine(char *szLine)
 {
-    char *p = s_skipSpace(szLine);
+    char *p = szLine;
+    CMN_EatWhitespace(&p);
     if (*p == '[') {
         const bool bColumn1 = (p == szLine);
         if (!bColumn1 && geCurrentKeyword >= KW_SOURCE && geCurrentKeyword <= KW_COPYRIGHT) {
@@ -470,11 +497,10 @@ int s_parseIbisFile(const char *szPath, int eFileType)
 /* ---- parameter files ------------------------------------------------- */
 
 /* "(Description" after any whitespace (a longer word counts as well). */
-bool s_isDescriptionStart(const char *p)
+bool s_isDescriptionStart(char *p)
 {
     ++p;
-    while (CMN_IsSpaceC(*p))
-        ++p;
+    CMN_EatWhitespace(&p);
     return strncmp(p, "Description", 11) == 0;
 }
 
@@ -528,7 +554,8 @@ void s_readAmiLines(FILE *fp)
     while (char *szLine = CMN_GetInfiniteLine(&uLength, fp)) {
         ++gulLineNum;
         const size_t len = s_testLine(szLine);
-        char *p = s_skipSpace(szLine);
+        char *p = szLine;
+        CMN_EatWhitespace(&p);
         if (*p != '\0' && (*p != '|' || bInQuote)) {
             if (*p == '(' && !bInQuote)
                 bDescription = s_isDescriptionStart(p);
@@ -536,7 +563,7 @@ void s_readAmiLines(FILE *fp)
                 ERRLOG_LineErrorNew(923, static_cast<int>(gulLineNum),
                                     static_cast<int>(kMaxAmiDescriptionLength));
             s_cutAmiComment(p, bInQuote);
-            s_trimEnd(p);
+            CMN_TerminateEnd(p); /* its first character is never cut */
             if (*p != '\0') {
                 if (s_amiLength > 0)
                     s_appendAmiText(" ");

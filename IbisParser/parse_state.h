@@ -29,8 +29,9 @@ char *PARSE_GetFileName(char *szBuf);
 void PARSE_SetLineNum(unsigned long ulLineNum);
 void PARSE_SetFileName(const char *szName);
 
-/* Non-zero lifts the 120-character limit of CMN_EatWhitespace,
- * CMN_EatKeyword and CMN_EatNonWhitespace (0 at load). */
+/* Non-zero switches off the line-length errors of the parse driver (0 at
+ * load); the parser sets it while it reads a parameter file. The text
+ * scanners (CMN_EatWhitespace and the others) scan any length either way. */
 extern int gbAllowAnyLineLength;
 
 /* Sets gbAllowAnyLineLength to 1 for a non-zero flag, else to 0. */

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cmn.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -19,24 +21,6 @@
 
 
 #ifdef _WIN32
-
-namespace {
-
-char s_lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool s_lessIgnoringCase(const std::string &a, const std::string &b)
-{
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char x, char y) {
-                                            return static_cast<unsigned char>(s_lower(x)) <
-                                                   static_cast<unsigned char>(s_lower(y));
-                                        });
-}
-
-} // namespace
 
 std::vector<std::string> PKGLIST_PackageFiles(const char *szDir)
 {
@@ -50,12 +34,12 @@ std::vector<std::string> PKGLIST_PackageFiles(const char *szDir)
     do {
         if (found.dwFileAttributes & skipped)
             continue;
-        std::string name = found.cFileName;
-        std::transform(name.begin(), name.end(), name.begin(), s_lower);
-        names.push_back(name);
+        /* The listing gives names in lower case, sorted as such. */
+        CMN_ConvertToLower(found.cFileName);
+        names.push_back(found.cFileName);
     } while (FindNextFileA(h, &found));
     FindClose(h);
-    std::sort(names.begin(), names.end(), s_lessIgnoringCase);
+    std::sort(names.begin(), names.end());
     return names;
 }
 

@@ -30,8 +30,6 @@ const int kCorners[3] = {CORNER_TYP, CORNER_MIN, CORNER_MAX};
 const double kTiny = 1e-32;
 const double kHuge = 1e32;
 
-enum { KIND_WARNING = 0, KIND_NOTE = 1 };
-
 int s_isType(int eType, std::initializer_list<int> types)
 {
     for (int t : types)
@@ -64,10 +62,10 @@ int s_hasTwoPoints(const CRV *pCrv, int eCorner)
     return pCrv && !qry_RngpIsBad(pCrv->pLines, eCorner);
 }
 
-/* Monotonicity of a built curve for one corner: warning or note 1509 at
- * the first reversal of each column. */
-int s_CheckMonotonicity(CRV *pCrv, const char *szModel, const char *szLabel, int eCorner,
-                        int eKind)
+/* Monotonicity of a built curve for one corner: warning 1509 at the first
+ * reversal of each column. (Only the combined curves are checked, always
+ * as warnings.) */
+int s_CheckMonotonicity(CRV *pCrv, const char *szModel, const char *szLabel, int eCorner)
 {
     gVol.eStatus = gTyp.eStatus = gMin.eStatus = gMax.eStatus = MONO_NO_VALUE;
     int bPass = 1;
@@ -77,10 +75,7 @@ int s_CheckMonotonicity(CRV *pCrv, const char *szModel, const char *szLabel, int
         if (!CRV_TrackerStep(pState, dValue))
             return;
         bPass = 0;
-        if (eKind == KIND_WARNING)
-            ERRLOG_WarnNew(1509, szLabel, szModel, szColumn);
-        else
-            ERRLOG_NoteNew(1509, szLabel, szModel, szColumn);
+        ERRLOG_WarnNew(1509, szLabel, szModel, szColumn);
     };
     for (const RNGP *p = pCrv ? pCrv->pLines : nullptr; p; p = p->pNext) {
         if (eCorner == CORNER_MIN) {
@@ -230,7 +225,7 @@ void s_checkClampMode(MDL *pMdl, SUBMDL *pSubMdls, int eCorner, CRV *pGnd, CRV *
         CRV_Free(pSubPower);
     }
     if (s_hasTwoPoints(pTotal, eCorner))
-        s_CheckMonotonicity(pTotal, pMdl->szName, szLabel, eCorner, KIND_WARNING);
+        s_CheckMonotonicity(pTotal, pMdl->szName, szLabel, eCorner);
     CRV_Free(pTotal);
 }
 
@@ -300,11 +295,9 @@ int acdc_CheckModelProcess(MDL *pMdl, int eCorner)
     if (pCombPd && pCombPu) {
         bPass = 1;
         if (s_hasTwoPoints(pCombPd, eCorner))
-            s_CheckMonotonicity(pCombPd, pMdl->szName, "Combined Pulldown for Model:", eCorner,
-                                KIND_WARNING);
+            s_CheckMonotonicity(pCombPd, pMdl->szName, "Combined Pulldown for Model:", eCorner);
         if (s_hasTwoPoints(pCombPu, eCorner))
-            s_CheckMonotonicity(pCombPu, pMdl->szName, "Combined Pullup for Model:", eCorner,
-                                KIND_WARNING);
+            s_CheckMonotonicity(pCombPu, pMdl->szName, "Combined Pullup for Model:", eCorner);
         for (WVFRM *pW = pMdl->pRising_Waveform; pW; pW = pW->pNext)
             bPass &= acdc_CheckModelProcessWave(pMdl, eCorner, pW, pCombPd, pCombPu, 1);
         for (WVFRM *pW = pMdl->pFalling_Waveform; pW; pW = pW->pNext)

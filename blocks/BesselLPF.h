@@ -35,6 +35,17 @@ public:
     template <size_t N>
     static bool RunGroup(const std::array<BesselLPF*, N>& filters);
 
+    // The same firing for an owner that holds the wire values itself: x
+    // brings each filter's input and takes back its output; no port is
+    // touched. The filters must be ready and in step (InStep).
+    template <size_t N>
+    static void StepGroup(const std::array<BesselLPF*, N>& filters, std::array<double, N>& x);
+
+    // True when every filter is ready and all have the same tap count and
+    // delay position, so that their sums can advance side by side.
+    template <size_t N>
+    static bool InStep(const std::array<BesselLPF*, N>& filters);
+
     // Reverse Bessel polynomial theta_order(s); orders outside 1..6 give the sixth.
     std::complex<double> BesselPoly(int order, std::complex<double> s) const;
     // In-place transform of nn complex values stored as 2*nn interleaved
@@ -59,8 +70,6 @@ public:
     int m_iDelayIndex;                // slot of the newest input
 
 private:
-    template <size_t N>
-    static bool InStep(const std::array<BesselLPF*, N>& filters);
     // One sample of every filter; they must be ready and in step.
     template <size_t N>
     static void Advance(const std::array<BesselLPF*, N>& filters);
@@ -103,6 +112,19 @@ bool BesselLPF::RunGroup(const std::array<BesselLPF*, N>& filters)
 template <size_t N>
 void BesselLPF::Advance(const std::array<BesselLPF*, N>& filters)
 {
+    std::array<double, N> x;
+    for (size_t f = 0; f < N; ++f) {
+        x[f] = filters[f]->Input[0];
+    }
+    StepGroup(filters, x);
+    for (size_t f = 0; f < N; ++f) {
+        filters[f]->Output[0] = x[f];
+    }
+}
+
+template <size_t N>
+void BesselLPF::StepGroup(const std::array<BesselLPF*, N>& filters, std::array<double, N>& x)
+{
     const size_t m = filters[0]->m_DesignedTaps.size();
     const size_t i = static_cast<size_t>(filters[0]->m_iDelayIndex);
     std::array<const double*, N> taps;
@@ -111,7 +133,7 @@ void BesselLPF::Advance(const std::array<BesselLPF*, N>& filters)
     for (size_t f = 0; f < N; ++f) {
         taps[f] = filters[f]->m_DesignedTaps.data();
         line[f] = filters[f]->m_DelayLine.data();
-        line[f][i] = filters[f]->Input[0];
+        line[f][i] = x[f];
         y[f] = 0.0;
     }
     const size_t firstRun = m - i;
@@ -127,7 +149,7 @@ void BesselLPF::Advance(const std::array<BesselLPF*, N>& filters)
     }
     const int next = static_cast<int>(i == 0 ? m - 1 : i - 1);
     for (size_t f = 0; f < N; ++f) {
-        filters[f]->Output[0] = y[f];
+        x[f] = y[f];
         filters[f]->m_iDelayIndex = next;
     }
 }

@@ -26,6 +26,8 @@ public:
     bool Initialize() override;
     bool Run() override;
     bool Finalize() override;
+    // Between a successful Initialize and the next Finalize.
+    bool IsReady() const { return m_bReady; }
 
     double* m_pTaps;  // set by the owner; never released by the cascade
     int m_iNumTaps;
@@ -44,6 +46,13 @@ protected:
     template <size_t N>
     static void Advance(const std::array<BiquadCascade*, N>& cascades);
 
+    // The same sample of the N cascades with the inputs handed in x and the
+    // outputs of the whole cascades handed back in x, for an owner that holds
+    // the wire values itself: bTapPorts false writes no output port. Every
+    // cascade must be ready.
+    template <size_t N, bool bTapPorts>
+    static void Cascade(const std::array<BiquadCascade*, N>& cascades, std::array<double, N>& x);
+
     // True between a successful Initialize and the next Finalize or failed
     // Initialize: only then do the state arrays match m_iNumBiquads.
     bool m_bReady = false;
@@ -56,11 +65,20 @@ private:
 template <size_t N>
 void BiquadCascade::Advance(const std::array<BiquadCascade*, N>& cascades)
 {
+    std::array<double, N> x;
+    for (size_t f = 0; f < N; ++f) {
+        x[f] = cascades[f]->m_dInput[0];
+    }
+    Cascade<N, true>(cascades, x);
+}
+
+template <size_t N, bool bTapPorts>
+void BiquadCascade::Cascade(const std::array<BiquadCascade*, N>& cascades, std::array<double, N>& x)
+{
     // Coefficients of biquad b: taps[6b .. 6b+5] = N0, N1, N2, D0 (1), D1, D2.
     // Each cascade's arrays are read into locals once; only the last
     // `outputs` sections are tapped (Initialize ensures outputs <= sections),
     // the bus counted from the end of the chain.
-    std::array<double, N> x;
     std::array<const double*, N> taps;
     std::array<double*, N> state1;
     std::array<double*, N> state2;
@@ -69,7 +87,6 @@ void BiquadCascade::Advance(const std::array<BiquadCascade*, N>& cascades)
     size_t sections = 0;
     for (size_t f = 0; f < N; ++f) {
         BiquadCascade& q = *cascades[f];
-        x[f] = q.m_dInput[0];
         taps[f] = q.m_pTaps;
         state1[f] = q.m_pState1;
         state2[f] = q.m_pState2;
@@ -89,7 +106,7 @@ void BiquadCascade::Advance(const std::array<BiquadCascade*, N>& cascades)
             const double s2 = state2[f][b];
             const double w = (x[f] - c[4] * s1) - c[5] * s2;
             const double y = (c[0] * w + c[1] * s1) + c[2] * s2;
-            if (b >= firstTapped[f]) {
+            if (bTapPorts && b >= firstTapped[f]) {
                 cascades[f]->m_dOutput[count[f] - 1 - b][0] = y;
             }
             state2[f][b] = s1;

@@ -28,6 +28,15 @@ public:
     bool Run() override;
     bool Finalize() override;
 
+    // True after a successful Initialize, until Finalize or a new geometry.
+    bool IsReady() const { return m_bReady; }
+    // A plain filter: one input and one output per firing.
+    bool IsPlain() const { return m_Geometry.decimation == 1 && m_Geometry.interpolation == 1; }
+    // One firing of a ready plain filter for an owner that holds the wire
+    // values itself: takes the input and returns the output, the ports
+    // untouched (Run's own plain path).
+    T Step(T x);
+
     CircularBuffer<T> m_input;
     CircularBuffer<T> m_output;
     CircularBuffer<T> m_History;  // past inputs, newest at position depth - 1
@@ -152,32 +161,23 @@ bool FIR<T, bExportInterface>::Run()
     if (!m_bReady) {
         return PostRunWithoutInitialize(this);
     }
+    if (IsPlain()) {
+        m_output[0] = Step(m_input[0]);
+        return true;
+    }
     const size_t D = m_Geometry.decimation;
     const size_t I = m_Geometry.interpolation;
     const size_t depth = m_Geometry.depth;
-    if (D == 1 && I == 1) {
-        // A plain FIR, the most common case: Branch(0, depth - 1) with the
-        // history slots walked directly (same products, same order).
-        size_t slot = m_iHistoryCurrent == 0 ? depth - 1 : m_iHistoryCurrent - 1;
-        m_pHistoryStorage[slot] = m_input[0];
-        T sum = T();
-        for (size_t t = 0; t < m_Geometry.numTaps; ++t) {
-            sum += m_Taps[t] * m_pHistoryStorage[slot];
-            slot = slot == 0 ? depth - 1 : slot - 1;
+    for (size_t j = 0; j < D; ++j) {
+        m_History[depth - D + j] = m_input[j];
+    }
+    size_t phi = m_Geometry.phase;
+    size_t m = 0;
+    for (size_t pos = depth - D; pos < depth; ++pos) {
+        for (; phi < I; phi += D) {
+            m_output[m++] = Branch(phi, pos);
         }
-        m_output[0] = sum;
-    } else {
-        for (size_t j = 0; j < D; ++j) {
-            m_History[depth - D + j] = m_input[j];
-        }
-        size_t phi = m_Geometry.phase;
-        size_t m = 0;
-        for (size_t pos = depth - D; pos < depth; ++pos) {
-            for (; phi < I; phi += D) {
-                m_output[m++] = Branch(phi, pos);
-            }
-            phi -= I;
-        }
+        phi -= I;
     }
     m_iHistoryCurrent += D;
     if (m_iHistoryCurrent >= depth) {
@@ -185,6 +185,31 @@ bool FIR<T, bExportInterface>::Run()
     }
     m_History.SetBuffer(m_pHistoryStorage, depth, D, m_iHistoryCurrent);
     return true;
+}
+
+// Branch(0, depth - 1) with the history slots walked directly (same
+// products, same order); two taps, the feed-forward equalisers' case,
+// without the loop.
+template <typename T, bool bExportInterface>
+T FIR<T, bExportInterface>::Step(T x)
+{
+    const size_t depth = m_Geometry.depth;
+    size_t slot = m_iHistoryCurrent == 0 ? depth - 1 : m_iHistoryCurrent - 1;
+    m_pHistoryStorage[slot] = x;
+    T sum = T();
+    if (m_Geometry.numTaps == 2) {
+        sum += m_Taps[0] * x;
+        sum += m_Taps[1] * m_pHistoryStorage[slot == 0 ? depth - 1 : slot - 1];
+    } else {
+        for (size_t t = 0; t < m_Geometry.numTaps; ++t) {
+            sum += m_Taps[t] * m_pHistoryStorage[slot];
+            slot = slot == 0 ? depth - 1 : slot - 1;
+        }
+    }
+    // The history advances by one: the slot written now is the newest.
+    m_iHistoryCurrent = m_iHistoryCurrent + 1 >= depth ? 0 : m_iHistoryCurrent + 1;
+    m_History.SetBuffer(m_pHistoryStorage, depth, 1, m_iHistoryCurrent);
+    return sum;
 }
 
 template <typename T, bool bExportInterface>

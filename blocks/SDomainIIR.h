@@ -37,6 +37,12 @@ public:
     template <size_t N>
     static bool RunGroup(const std::array<SDomainIIR*, N>& filters);
 
+    // The same firing for an owner that holds the wire values itself: x
+    // brings each filter's input and takes back its output; no port is
+    // touched. Every filter must be ready (IsReady).
+    template <size_t N>
+    static void StepGroup(const std::array<SDomainIIR*, N>& filters, std::array<double, N>& x);
+
     double SampleRate;
     double m_dGain;  // magnitude in the coefficients, sign applied in Run
     Matrix<double> m_RealPoles;
@@ -75,6 +81,21 @@ bool SDomainIIR::RunGroup(const std::array<SDomainIIR*, N>& filters)
         g->ApplyGainSign();
     }
     return true;
+}
+
+template <size_t N>
+void SDomainIIR::StepGroup(const std::array<SDomainIIR*, N>& filters, std::array<double, N>& x)
+{
+    std::array<BiquadCascade*, N> cascades;
+    for (size_t f = 0; f < N; ++f) {
+        cascades[f] = filters[f];
+    }
+    Cascade<N, false>(cascades, x);
+    for (size_t f = 0; f < N; ++f) {
+        if (filters[f]->m_dGain < 0.0) {
+            x[f] = -x[f];
+        }
+    }
 }
 
 inline void SDomainIIR::ApplyGainSign()

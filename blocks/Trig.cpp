@@ -132,7 +132,7 @@ bool TrigCosh::Run()
     return Emit(std::cosh(x));
 }
 
-bool TrigTanh::Run() { return Emit(std::tanh(Input())); }
+bool TrigTanh::Run() { return Emit(TrigTanhValue(Input())); }
 
 bool TrigCoth::Run()
 {

@@ -3,6 +3,7 @@
 #ifndef QUORVELIX_TRIG_H
 #define QUORVELIX_TRIG_H
 
+#include <cmath>
 #include <sstream>
 #include <string>
 
@@ -65,6 +66,10 @@ QUORVELIX_TRIG_BLOCK(TrigAtanh);
 QUORVELIX_TRIG_BLOCK(TrigAcoth);
 
 #undef QUORVELIX_TRIG_BLOCK
+
+// What TrigTanh emits for x (it never fails), for an owner that holds the
+// wire values itself.
+inline double TrigTanhValue(double x) { return std::tanh(x); }
 
 // The limits and fallbacks the blocks test against, exact doubles.
 namespace TrigConstants {

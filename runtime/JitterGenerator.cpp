@@ -128,7 +128,12 @@ bool JitterGenerator::Run()
         DFErrorHandler::PostError(this, "JitterGenerator must be set up and initialized before it runs.");
         return false;
     }
-    const double x = Input[0];
+    Output[0] = Step(Input[0]);
+    return true;
+}
+
+double JitterGenerator::Step(double x)
+{
     UpdateBitPhase(x);
     m_dPrevInput = x;
     if (m_iBitPhase == SamplesPerBit / 2) {
@@ -140,9 +145,9 @@ bool JitterGenerator::Run()
     const double w = Weight(m_vPhase[c]);
     double t = w * m_vJitter[c] + static_cast<double>(m_lSampleIndex - Latency) * SampleInterval;
     t = std::min(m_vTime.back(), std::max(m_vTime.front(), t));
-    Output[0] = Interpolate(t);
+    const double y = Interpolate(t);
     ++m_lSampleIndex;
-    return true;
+    return y;
 }
 
 // A strict sign change starts a bit; a run without one is cut every

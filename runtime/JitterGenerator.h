@@ -29,6 +29,13 @@ public:
     bool Finalize() override;
     ~JitterGenerator() override;
 
+    // Set up and initialized with a history that matches the latency.
+    bool IsReady() const;
+    // One firing of a ready generator for an owner that holds the wire
+    // values itself: takes the input and returns the output, the ports
+    // untouched.
+    double Step(double x);
+
     CircularBuffer<double> Input;
     CircularBuffer<double> Output;
     int SamplesPerBit = 16;
@@ -41,7 +48,6 @@ public:
 private:
     const char* TimingFault() const;
     const char* JitterFault() const;
-    bool IsReady() const;
     void StartHistory();
     void UpdateBitPhase(double x);
     void DrawJitter();

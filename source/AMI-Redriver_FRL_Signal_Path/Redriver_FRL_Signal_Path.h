@@ -35,6 +35,9 @@ public:
     bool Run() override;
     bool Finalize() override;
 
+    // The flat reference loops of the benchmarks read the designed filters.
+    friend struct Redriver_FRL_Signal_PathReference;
+
 private:
     class Subnetwork_Subnetwork1 {
     public:
@@ -2288,6 +2291,14 @@ private:
     double* m_pBuffer_TX_Signal_Path_input_output_output_16__To_TX_Signal_Path_Subnetwork8_TX_DC_NL_block_G22_input = nullptr;
     double* m_pBuffer_TX_Signal_Path_input_output_output_17__To_TX_Signal_Path_Subnetwork9_TX_DC_NL_block_G22_input = nullptr;
 
+    // True while Run may take the flat path: set by a successful
+    // Initialize whose controls all select an input, cleared by Setup,
+    // Initialize and Finalize.
+    bool m_bFlatRun = false;
+    int m_FlatControl[38] = {};
+
+    bool PrepareFlatRun();
+    bool RunBlocks();
     void DeleteBuffers();
     void DeleteArrayParameters();
 };

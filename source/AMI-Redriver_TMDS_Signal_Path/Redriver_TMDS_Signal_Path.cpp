@@ -3,6 +3,7 @@
 #include "TypeConverter.h"
 
 #include <algorithm>
+#include <array>
 #include <complex>
 #include <cstddef>
 
@@ -2288,6 +2289,7 @@ bool Redriver_TMDS_Signal_Path::RunEquations()
 
 bool Redriver_TMDS_Signal_Path::Setup()
 {
+    m_bFlatRun = false;
     bool ok = true;
     RunEquations();
     RX_Nom_Path.Bit_Time = Bit_Time;
@@ -2322,6 +2324,7 @@ bool Redriver_TMDS_Signal_Path::Setup()
 
 bool Redriver_TMDS_Signal_Path::Initialize()
 {
+    m_bFlatRun = false;
     DeleteBuffers();
     // Zeroed: a multiplexer that fails before it ever succeeded leaves its
     // output connection unwritten, and its consumers read it all the same.
@@ -3390,10 +3393,371 @@ bool Redriver_TMDS_Signal_Path::Initialize()
     ok &= TX_Nom_Path.Subnetwork5_tx_out_output.Initialize();
     ok &= TX_Nom_Path.Subnetwork6_tx_out_output.Initialize();
     ok &= TX_Nom_Path.TX_Nom_DC_NL_output_output.Initialize();
+    m_bFlatRun = ok && PrepareFlatRun();
     return ok;
 }
 
+// The multiplexer controls, which cannot change before the next Setup, and
+// whether the flat Run computes exactly what the blocks' Run would: every
+// control selects an input, every filter is ready, the Bessel groups are in
+// step, the FIR filters are plain and the constants have no delay.
+bool Redriver_TMDS_Signal_Path::PrepareFlatRun()
+{
+    QuorvelixModelBuilder::TypeConverterRound::Assign(RX_Nom_Path.CTLE_Nom_SIIR.C9.Value, m_FlatControl[0]);
+    QuorvelixModelBuilder::TypeConverterRound::Assign(RX_Nom_Path.Subnetwork1.C9.Value, m_FlatControl[1]);
+    QuorvelixModelBuilder::TypeConverterRound::Assign(RX_Nom_Path.C9.Value, m_FlatControl[2]);
+    QuorvelixModelBuilder::TypeConverterRound::Assign((TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.C9.Value - TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.C1.Value), m_FlatControl[3]);
+    QuorvelixModelBuilder::TypeConverterRound::Assign(TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.C9.Value, m_FlatControl[4]);
+    QuorvelixModelBuilder::TypeConverterRound::Assign((TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.C9.Value - TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.C1.Value), m_FlatControl[5]);
+    QuorvelixModelBuilder::TypeConverterRound::Assign(TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.C9.Value, m_FlatControl[6]);
+    QuorvelixModelBuilder::TypeConverterRound::Assign((TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.C9.Value - TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.C1.Value), m_FlatControl[7]);
+    QuorvelixModelBuilder::TypeConverterRound::Assign(TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.C9.Value, m_FlatControl[8]);
+    QuorvelixModelBuilder::TypeConverterRound::Assign((TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.C9.Value - TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.C1.Value), m_FlatControl[9]);
+    QuorvelixModelBuilder::TypeConverterRound::Assign(TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.C9.Value, m_FlatControl[10]);
+    QuorvelixModelBuilder::TypeConverterRound::Assign((TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.C9.Value - TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.C1.Value), m_FlatControl[11]);
+    QuorvelixModelBuilder::TypeConverterRound::Assign(TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.C9.Value, m_FlatControl[12]);
+    QuorvelixModelBuilder::TypeConverterRound::Assign((TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.C9.Value - TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.C1.Value), m_FlatControl[13]);
+    QuorvelixModelBuilder::TypeConverterRound::Assign(TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.C9.Value, m_FlatControl[14]);
+    QuorvelixModelBuilder::TypeConverterRound::Assign(TX_Nom_Path.C4.Value, m_FlatControl[15]);
+    QuorvelixModelBuilder::TypeConverterRound::Assign(TX_Nom_Path.C3.Value, m_FlatControl[16]);
+    QuorvelixModelBuilder::TypeConverterRound::Assign(TX_Nom_Path.C2.Value, m_FlatControl[17]);
+    QuorvelixModelBuilder::TypeConverterRound::Assign(TX_Nom_Path.C9.Value, m_FlatControl[18]);
+    QuorvelixModelBuilder::TypeConverterRound::Assign(TX_Nom_Path.C1.Value, m_FlatControl[19]);
+    bool ok = true;
+    ok = ok && m_FlatControl[0] >= 0 && m_FlatControl[0] < 16;
+    ok = ok && m_FlatControl[1] >= 0 && m_FlatControl[1] < 16;
+    ok = ok && m_FlatControl[2] >= 0 && m_FlatControl[2] < 2;
+    ok = ok && m_FlatControl[3] >= 0 && m_FlatControl[3] < 3;
+    ok = ok && m_FlatControl[4] >= 0 && m_FlatControl[4] < 8;
+    ok = ok && m_FlatControl[5] >= 0 && m_FlatControl[5] < 3;
+    ok = ok && m_FlatControl[6] >= 0 && m_FlatControl[6] < 8;
+    ok = ok && m_FlatControl[7] >= 0 && m_FlatControl[7] < 3;
+    ok = ok && m_FlatControl[8] >= 0 && m_FlatControl[8] < 8;
+    ok = ok && m_FlatControl[9] >= 0 && m_FlatControl[9] < 3;
+    ok = ok && m_FlatControl[10] >= 0 && m_FlatControl[10] < 8;
+    ok = ok && m_FlatControl[11] >= 0 && m_FlatControl[11] < 3;
+    ok = ok && m_FlatControl[12] >= 0 && m_FlatControl[12] < 8;
+    ok = ok && m_FlatControl[13] >= 0 && m_FlatControl[13] < 3;
+    ok = ok && m_FlatControl[14] >= 0 && m_FlatControl[14] < 8;
+    ok = ok && m_FlatControl[15] >= 0 && m_FlatControl[15] < 2;
+    ok = ok && m_FlatControl[16] >= 0 && m_FlatControl[16] < 2;
+    ok = ok && m_FlatControl[17] >= 0 && m_FlatControl[17] < 2;
+    ok = ok && m_FlatControl[18] >= 0 && m_FlatControl[18] < 2;
+    ok = ok && m_FlatControl[19] >= 0 && m_FlatControl[19] < 4;
+    ok = ok && J1.IsReady();
+    ok = ok && RX_Nom_Path.CTLE_Nom_SIIR.S0.IsReady();
+    ok = ok && RX_Nom_Path.CTLE_Nom_SIIR.S1.IsReady();
+    ok = ok && RX_Nom_Path.CTLE_Nom_SIIR.S10.IsReady();
+    ok = ok && RX_Nom_Path.CTLE_Nom_SIIR.S11.IsReady();
+    ok = ok && RX_Nom_Path.CTLE_Nom_SIIR.S12.IsReady();
+    ok = ok && RX_Nom_Path.CTLE_Nom_SIIR.S13.IsReady();
+    ok = ok && RX_Nom_Path.CTLE_Nom_SIIR.S14.IsReady();
+    ok = ok && RX_Nom_Path.CTLE_Nom_SIIR.S15.IsReady();
+    ok = ok && RX_Nom_Path.CTLE_Nom_SIIR.S2.IsReady();
+    ok = ok && RX_Nom_Path.CTLE_Nom_SIIR.S3.IsReady();
+    ok = ok && RX_Nom_Path.CTLE_Nom_SIIR.S4.IsReady();
+    ok = ok && RX_Nom_Path.CTLE_Nom_SIIR.S5.IsReady();
+    ok = ok && RX_Nom_Path.CTLE_Nom_SIIR.S6.IsReady();
+    ok = ok && RX_Nom_Path.CTLE_Nom_SIIR.S7.IsReady();
+    ok = ok && RX_Nom_Path.CTLE_Nom_SIIR.S8.IsReady();
+    ok = ok && RX_Nom_Path.CTLE_Nom_SIIR.S9.IsReady();
+    ok = ok && RX_Nom_Path.CTLE_Nom_SIIR.C9.m_iInitialDelay == 0;
+    ok = ok && RX_Nom_Path.Subnetwork1.S0.IsReady();
+    ok = ok && RX_Nom_Path.Subnetwork1.S1.IsReady();
+    ok = ok && RX_Nom_Path.Subnetwork1.S10.IsReady();
+    ok = ok && RX_Nom_Path.Subnetwork1.S11.IsReady();
+    ok = ok && RX_Nom_Path.Subnetwork1.S12.IsReady();
+    ok = ok && RX_Nom_Path.Subnetwork1.S13.IsReady();
+    ok = ok && RX_Nom_Path.Subnetwork1.S14.IsReady();
+    ok = ok && RX_Nom_Path.Subnetwork1.S15.IsReady();
+    ok = ok && RX_Nom_Path.Subnetwork1.S2.IsReady();
+    ok = ok && RX_Nom_Path.Subnetwork1.S3.IsReady();
+    ok = ok && RX_Nom_Path.Subnetwork1.S4.IsReady();
+    ok = ok && RX_Nom_Path.Subnetwork1.S5.IsReady();
+    ok = ok && RX_Nom_Path.Subnetwork1.S6.IsReady();
+    ok = ok && RX_Nom_Path.Subnetwork1.S7.IsReady();
+    ok = ok && RX_Nom_Path.Subnetwork1.S8.IsReady();
+    ok = ok && RX_Nom_Path.Subnetwork1.S9.IsReady();
+    ok = ok && RX_Nom_Path.Subnetwork1.C9.m_iInitialDelay == 0;
+    ok = ok && RX_Nom_Path.C9.m_iInitialDelay == 0;
+    ok = ok && TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.C1.m_iInitialDelay == 0;
+    ok = ok && TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.C9.m_iInitialDelay == 0;
+    ok = ok && TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.C9.m_iInitialDelay == 0;
+    ok = ok && TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.C1.m_iInitialDelay == 0;
+    ok = ok && TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.C9.m_iInitialDelay == 0;
+    ok = ok && TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.C9.m_iInitialDelay == 0;
+    ok = ok && TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.C1.m_iInitialDelay == 0;
+    ok = ok && TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.C9.m_iInitialDelay == 0;
+    ok = ok && TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.C9.m_iInitialDelay == 0;
+    ok = ok && TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.C1.m_iInitialDelay == 0;
+    ok = ok && TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.C9.m_iInitialDelay == 0;
+    ok = ok && TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.C9.m_iInitialDelay == 0;
+    ok = ok && TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.C1.m_iInitialDelay == 0;
+    ok = ok && TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.C9.m_iInitialDelay == 0;
+    ok = ok && TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.C9.m_iInitialDelay == 0;
+    ok = ok && TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.C1.m_iInitialDelay == 0;
+    ok = ok && TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.C9.m_iInitialDelay == 0;
+    ok = ok && TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.C9.m_iInitialDelay == 0;
+    ok = ok && TX_Nom_Path.C1.m_iInitialDelay == 0;
+    ok = ok && TX_Nom_Path.C2.m_iInitialDelay == 0;
+    ok = ok && TX_Nom_Path.C3.m_iInitialDelay == 0;
+    ok = ok && TX_Nom_Path.C4.m_iInitialDelay == 0;
+    ok = ok && TX_Nom_Path.C9.m_iInitialDelay == 0;
+    ok = ok && QuorvelixModelBuilder::BesselLPF::InStep<1>({&RX_Nom_Path.CTLE_Nom_LPF.B1});
+    ok = ok && QuorvelixModelBuilder::BesselLPF::InStep<8>({&TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.B5, &TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.B4, &TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.B3, &TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.B5, &TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.B4, &TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.B3, &TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.B5, &TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.B4});
+    ok = ok && QuorvelixModelBuilder::BesselLPF::InStep<8>({&TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.B3, &TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.B5, &TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.B4, &TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.B3, &TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.B5, &TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.B4, &TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.B3, &TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.B5});
+    ok = ok && QuorvelixModelBuilder::BesselLPF::InStep<2>({&TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.B4, &TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.B3});
+    return ok;
+}
+
+// One sample with the wire values in locals; through the blocks' own Run
+// (RunBlocks) whenever PrepareFlatRun did not allow it.
 bool Redriver_TMDS_Signal_Path::Run()
+{
+    if (!m_bFlatRun) {
+        return RunBlocks();
+    }
+    const double w_rx_in = rx_in[0];
+    // depth 0
+    ++RX_Nom_Path.Subnetwork1.C9.iSampleCount;
+    ++RX_Nom_Path.CTLE_Nom_SIIR.C9.iSampleCount;
+    ++RX_Nom_Path.C9.iSampleCount;
+    ++TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.C9.iSampleCount;
+    ++TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.C9.iSampleCount;
+    ++TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.C1.iSampleCount;
+    ++TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.C9.iSampleCount;
+    ++TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.C9.iSampleCount;
+    ++TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.C1.iSampleCount;
+    ++TX_Nom_Path.C3.iSampleCount;
+    ++TX_Nom_Path.C4.iSampleCount;
+    ++TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.C9.iSampleCount;
+    ++TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.C9.iSampleCount;
+    ++TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.C1.iSampleCount;
+    ++TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.C9.iSampleCount;
+    ++TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.C9.iSampleCount;
+    ++TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.C1.iSampleCount;
+    ++TX_Nom_Path.C2.iSampleCount;
+    ++TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.C9.iSampleCount;
+    ++TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.C9.iSampleCount;
+    ++TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.C1.iSampleCount;
+    ++TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.C9.iSampleCount;
+    ++TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.C9.iSampleCount;
+    ++TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.C1.iSampleCount;
+    ++TX_Nom_Path.C9.iSampleCount;
+    ++TX_Nom_Path.C1.iSampleCount;
+    // depth 2
+    std::array<double, 4> w_RX_Nom_Path_Subnetwork1_S9_group = {w_rx_in, w_rx_in, w_rx_in, w_rx_in};
+    QuorvelixModelBuilder::SDomainIIR::StepGroup<4>({&RX_Nom_Path.Subnetwork1.S9, &RX_Nom_Path.Subnetwork1.S8, &RX_Nom_Path.Subnetwork1.S7, &RX_Nom_Path.Subnetwork1.S6}, w_RX_Nom_Path_Subnetwork1_S9_group);
+    *m_pBuffer_RX_Nom_Path_Subnetwork1_S9_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_9_ = w_RX_Nom_Path_Subnetwork1_S9_group[0];
+    *m_pBuffer_RX_Nom_Path_Subnetwork1_S8_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_8_ = w_RX_Nom_Path_Subnetwork1_S9_group[1];
+    *m_pBuffer_RX_Nom_Path_Subnetwork1_S7_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_7_ = w_RX_Nom_Path_Subnetwork1_S9_group[2];
+    *m_pBuffer_RX_Nom_Path_Subnetwork1_S6_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_6_ = w_RX_Nom_Path_Subnetwork1_S9_group[3];
+    std::array<double, 4> w_RX_Nom_Path_Subnetwork1_S5_group = {w_rx_in, w_rx_in, w_rx_in, w_rx_in};
+    QuorvelixModelBuilder::SDomainIIR::StepGroup<4>({&RX_Nom_Path.Subnetwork1.S5, &RX_Nom_Path.Subnetwork1.S4, &RX_Nom_Path.Subnetwork1.S3, &RX_Nom_Path.Subnetwork1.S2}, w_RX_Nom_Path_Subnetwork1_S5_group);
+    *m_pBuffer_RX_Nom_Path_Subnetwork1_S5_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_5_ = w_RX_Nom_Path_Subnetwork1_S5_group[0];
+    *m_pBuffer_RX_Nom_Path_Subnetwork1_S4_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_4_ = w_RX_Nom_Path_Subnetwork1_S5_group[1];
+    *m_pBuffer_RX_Nom_Path_Subnetwork1_S3_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_3_ = w_RX_Nom_Path_Subnetwork1_S5_group[2];
+    *m_pBuffer_RX_Nom_Path_Subnetwork1_S2_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_2_ = w_RX_Nom_Path_Subnetwork1_S5_group[3];
+    std::array<double, 4> w_RX_Nom_Path_Subnetwork1_S15_group = {w_rx_in, w_rx_in, w_rx_in, w_rx_in};
+    QuorvelixModelBuilder::SDomainIIR::StepGroup<4>({&RX_Nom_Path.Subnetwork1.S15, &RX_Nom_Path.Subnetwork1.S14, &RX_Nom_Path.Subnetwork1.S13, &RX_Nom_Path.Subnetwork1.S12}, w_RX_Nom_Path_Subnetwork1_S15_group);
+    *m_pBuffer_RX_Nom_Path_Subnetwork1_S15_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_15_ = w_RX_Nom_Path_Subnetwork1_S15_group[0];
+    *m_pBuffer_RX_Nom_Path_Subnetwork1_S14_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_14_ = w_RX_Nom_Path_Subnetwork1_S15_group[1];
+    *m_pBuffer_RX_Nom_Path_Subnetwork1_S13_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_13_ = w_RX_Nom_Path_Subnetwork1_S15_group[2];
+    *m_pBuffer_RX_Nom_Path_Subnetwork1_S12_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_12_ = w_RX_Nom_Path_Subnetwork1_S15_group[3];
+    std::array<double, 4> w_RX_Nom_Path_Subnetwork1_S11_group = {w_rx_in, w_rx_in, w_rx_in, w_rx_in};
+    QuorvelixModelBuilder::SDomainIIR::StepGroup<4>({&RX_Nom_Path.Subnetwork1.S11, &RX_Nom_Path.Subnetwork1.S10, &RX_Nom_Path.Subnetwork1.S1, &RX_Nom_Path.Subnetwork1.S0}, w_RX_Nom_Path_Subnetwork1_S11_group);
+    *m_pBuffer_RX_Nom_Path_Subnetwork1_S11_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_11_ = w_RX_Nom_Path_Subnetwork1_S11_group[0];
+    *m_pBuffer_RX_Nom_Path_Subnetwork1_S10_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_10_ = w_RX_Nom_Path_Subnetwork1_S11_group[1];
+    *m_pBuffer_RX_Nom_Path_Subnetwork1_S1_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_1_ = w_RX_Nom_Path_Subnetwork1_S11_group[2];
+    *m_pBuffer_RX_Nom_Path_Subnetwork1_S0_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_0_ = w_RX_Nom_Path_Subnetwork1_S11_group[3];
+    std::array<double, 4> w_RX_Nom_Path_CTLE_Nom_SIIR_S9_group = {w_rx_in, w_rx_in, w_rx_in, w_rx_in};
+    QuorvelixModelBuilder::SDomainIIR::StepGroup<4>({&RX_Nom_Path.CTLE_Nom_SIIR.S9, &RX_Nom_Path.CTLE_Nom_SIIR.S8, &RX_Nom_Path.CTLE_Nom_SIIR.S7, &RX_Nom_Path.CTLE_Nom_SIIR.S6}, w_RX_Nom_Path_CTLE_Nom_SIIR_S9_group);
+    *m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S9_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_9_ = w_RX_Nom_Path_CTLE_Nom_SIIR_S9_group[0];
+    *m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S8_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_8_ = w_RX_Nom_Path_CTLE_Nom_SIIR_S9_group[1];
+    *m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S7_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_7_ = w_RX_Nom_Path_CTLE_Nom_SIIR_S9_group[2];
+    *m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S6_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_6_ = w_RX_Nom_Path_CTLE_Nom_SIIR_S9_group[3];
+    std::array<double, 4> w_RX_Nom_Path_CTLE_Nom_SIIR_S5_group = {w_rx_in, w_rx_in, w_rx_in, w_rx_in};
+    QuorvelixModelBuilder::SDomainIIR::StepGroup<4>({&RX_Nom_Path.CTLE_Nom_SIIR.S5, &RX_Nom_Path.CTLE_Nom_SIIR.S4, &RX_Nom_Path.CTLE_Nom_SIIR.S3, &RX_Nom_Path.CTLE_Nom_SIIR.S2}, w_RX_Nom_Path_CTLE_Nom_SIIR_S5_group);
+    *m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S5_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_5_ = w_RX_Nom_Path_CTLE_Nom_SIIR_S5_group[0];
+    *m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S4_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_4_ = w_RX_Nom_Path_CTLE_Nom_SIIR_S5_group[1];
+    *m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S3_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_3_ = w_RX_Nom_Path_CTLE_Nom_SIIR_S5_group[2];
+    *m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S2_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_2_ = w_RX_Nom_Path_CTLE_Nom_SIIR_S5_group[3];
+    std::array<double, 4> w_RX_Nom_Path_CTLE_Nom_SIIR_S15_group = {w_rx_in, w_rx_in, w_rx_in, w_rx_in};
+    QuorvelixModelBuilder::SDomainIIR::StepGroup<4>({&RX_Nom_Path.CTLE_Nom_SIIR.S15, &RX_Nom_Path.CTLE_Nom_SIIR.S14, &RX_Nom_Path.CTLE_Nom_SIIR.S13, &RX_Nom_Path.CTLE_Nom_SIIR.S12}, w_RX_Nom_Path_CTLE_Nom_SIIR_S15_group);
+    *m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S15_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_15_ = w_RX_Nom_Path_CTLE_Nom_SIIR_S15_group[0];
+    *m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S14_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_14_ = w_RX_Nom_Path_CTLE_Nom_SIIR_S15_group[1];
+    *m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S13_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_13_ = w_RX_Nom_Path_CTLE_Nom_SIIR_S15_group[2];
+    *m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S12_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_12_ = w_RX_Nom_Path_CTLE_Nom_SIIR_S15_group[3];
+    std::array<double, 4> w_RX_Nom_Path_CTLE_Nom_SIIR_S11_group = {w_rx_in, w_rx_in, w_rx_in, w_rx_in};
+    QuorvelixModelBuilder::SDomainIIR::StepGroup<4>({&RX_Nom_Path.CTLE_Nom_SIIR.S11, &RX_Nom_Path.CTLE_Nom_SIIR.S10, &RX_Nom_Path.CTLE_Nom_SIIR.S1, &RX_Nom_Path.CTLE_Nom_SIIR.S0}, w_RX_Nom_Path_CTLE_Nom_SIIR_S11_group);
+    *m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S11_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_11_ = w_RX_Nom_Path_CTLE_Nom_SIIR_S11_group[0];
+    *m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S10_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_10_ = w_RX_Nom_Path_CTLE_Nom_SIIR_S11_group[1];
+    *m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S1_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_1_ = w_RX_Nom_Path_CTLE_Nom_SIIR_S11_group[2];
+    *m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S0_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_0_ = w_RX_Nom_Path_CTLE_Nom_SIIR_S11_group[3];
+    // depth 3
+    const double w_RX_Nom_Path_Subnetwork1_M9_inputs[16] = {w_RX_Nom_Path_Subnetwork1_S11_group[3], w_RX_Nom_Path_Subnetwork1_S11_group[2], w_RX_Nom_Path_Subnetwork1_S5_group[3], w_RX_Nom_Path_Subnetwork1_S5_group[2], w_RX_Nom_Path_Subnetwork1_S5_group[1], w_RX_Nom_Path_Subnetwork1_S5_group[0], w_RX_Nom_Path_Subnetwork1_S9_group[3], w_RX_Nom_Path_Subnetwork1_S9_group[2], w_RX_Nom_Path_Subnetwork1_S9_group[1], w_RX_Nom_Path_Subnetwork1_S9_group[0], w_RX_Nom_Path_Subnetwork1_S11_group[1], w_RX_Nom_Path_Subnetwork1_S11_group[0], w_RX_Nom_Path_Subnetwork1_S15_group[3], w_RX_Nom_Path_Subnetwork1_S15_group[2], w_RX_Nom_Path_Subnetwork1_S15_group[1], w_RX_Nom_Path_Subnetwork1_S15_group[0]};
+    const double w_RX_Nom_Path_Subnetwork1_M9 = w_RX_Nom_Path_Subnetwork1_M9_inputs[m_FlatControl[1]];
+    *m_pBuffer_RX_Nom_Path_Subnetwork1_M9_output_To_RX_Nom_Path_M9_input_0_ = w_RX_Nom_Path_Subnetwork1_M9;
+    const double w_RX_Nom_Path_CTLE_Nom_SIIR_M9_inputs[16] = {w_RX_Nom_Path_CTLE_Nom_SIIR_S11_group[3], w_RX_Nom_Path_CTLE_Nom_SIIR_S11_group[2], w_RX_Nom_Path_CTLE_Nom_SIIR_S5_group[3], w_RX_Nom_Path_CTLE_Nom_SIIR_S5_group[2], w_RX_Nom_Path_CTLE_Nom_SIIR_S5_group[1], w_RX_Nom_Path_CTLE_Nom_SIIR_S5_group[0], w_RX_Nom_Path_CTLE_Nom_SIIR_S9_group[3], w_RX_Nom_Path_CTLE_Nom_SIIR_S9_group[2], w_RX_Nom_Path_CTLE_Nom_SIIR_S9_group[1], w_RX_Nom_Path_CTLE_Nom_SIIR_S9_group[0], w_RX_Nom_Path_CTLE_Nom_SIIR_S11_group[1], w_RX_Nom_Path_CTLE_Nom_SIIR_S11_group[0], w_RX_Nom_Path_CTLE_Nom_SIIR_S15_group[3], w_RX_Nom_Path_CTLE_Nom_SIIR_S15_group[2], w_RX_Nom_Path_CTLE_Nom_SIIR_S15_group[1], w_RX_Nom_Path_CTLE_Nom_SIIR_S15_group[0]};
+    const double w_RX_Nom_Path_CTLE_Nom_SIIR_M9 = w_RX_Nom_Path_CTLE_Nom_SIIR_M9_inputs[m_FlatControl[0]];
+    *m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_M9_output_To_RX_Nom_Path_M9_input_1_ = w_RX_Nom_Path_CTLE_Nom_SIIR_M9;
+    // depth 4
+    const double w_RX_Nom_Path_M9_inputs[2] = {w_RX_Nom_Path_Subnetwork1_M9, w_RX_Nom_Path_CTLE_Nom_SIIR_M9};
+    const double w_RX_Nom_Path_M9 = w_RX_Nom_Path_M9_inputs[m_FlatControl[2]];
+    *m_pBuffer_RX_Nom_Path_M9_output_To_RX_Nom_Path_CTLE_Nom_DC_NL_G22_input = w_RX_Nom_Path_M9;
+    // depth 5
+    const double w_RX_Nom_Path_CTLE_Nom_DC_NL_G22 = w_RX_Nom_Path_M9 * RX_Nom_Path.CTLE_Nom_DC_NL.G22.m_Gain;
+    // depth 6
+    const double w_RX_Nom_Path_CTLE_Nom_DC_NL_T8 = QuorvelixModelBuilder::TrigTanhValue(w_RX_Nom_Path_CTLE_Nom_DC_NL_G22);
+    // depth 7
+    const double w_RX_Nom_Path_CTLE_Nom_DC_NL_G23 = w_RX_Nom_Path_CTLE_Nom_DC_NL_T8 * RX_Nom_Path.CTLE_Nom_DC_NL.G23.m_Gain;
+    // depth 8
+    std::array<double, 1> w_RX_Nom_Path_CTLE_Nom_LPF_B1_group = {w_RX_Nom_Path_CTLE_Nom_DC_NL_G23};
+    QuorvelixModelBuilder::BesselLPF::StepGroup<1>({&RX_Nom_Path.CTLE_Nom_LPF.B1}, w_RX_Nom_Path_CTLE_Nom_LPF_B1_group);
+    *m_pBuffer_RX_Nom_Path_CTLE_Nom_LPF_B1_Output_To_J1_Input = w_RX_Nom_Path_CTLE_Nom_LPF_B1_group[0];
+    // depth 9
+    const double w_J1 = J1.Step(w_RX_Nom_Path_CTLE_Nom_LPF_B1_group[0]);
+    *m_pBuffer_J1_Output_To_TX_Nom_Path_TX_Nom_DC_NL_G22_input = w_J1;
+    // depth 10
+    const double w_TX_Nom_Path_TX_Nom_DC_NL_G22 = w_J1 * TX_Nom_Path.TX_Nom_DC_NL.G22.m_Gain;
+    // depth 11
+    const double w_TX_Nom_Path_TX_Nom_DC_NL_T8 = QuorvelixModelBuilder::TrigTanhValue(w_TX_Nom_Path_TX_Nom_DC_NL_G22);
+    // depth 12
+    const double w_TX_Nom_Path_TX_Nom_DC_NL_G23 = w_TX_Nom_Path_TX_Nom_DC_NL_T8 * TX_Nom_Path.TX_Nom_DC_NL.G23.m_Gain;
+    // depth 15
+    const double w_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G8 = w_TX_Nom_Path_TX_Nom_DC_NL_G23 * TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G8.m_Gain;
+    const double w_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G7 = w_TX_Nom_Path_TX_Nom_DC_NL_G23 * TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G7.m_Gain;
+    const double w_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G6 = w_TX_Nom_Path_TX_Nom_DC_NL_G23 * TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G6.m_Gain;
+    const double w_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G5 = w_TX_Nom_Path_TX_Nom_DC_NL_G23 * TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G5.m_Gain;
+    const double w_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G4 = w_TX_Nom_Path_TX_Nom_DC_NL_G23 * TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G4.m_Gain;
+    const double w_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G3 = w_TX_Nom_Path_TX_Nom_DC_NL_G23 * TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G3.m_Gain;
+    const double w_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G2 = w_TX_Nom_Path_TX_Nom_DC_NL_G23 * TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G2.m_Gain;
+    const double w_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G1 = w_TX_Nom_Path_TX_Nom_DC_NL_G23 * TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G1.m_Gain;
+    const double w_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G8 = w_TX_Nom_Path_TX_Nom_DC_NL_G23 * TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G8.m_Gain;
+    const double w_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G7 = w_TX_Nom_Path_TX_Nom_DC_NL_G23 * TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G7.m_Gain;
+    const double w_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G6 = w_TX_Nom_Path_TX_Nom_DC_NL_G23 * TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G6.m_Gain;
+    const double w_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G5 = w_TX_Nom_Path_TX_Nom_DC_NL_G23 * TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G5.m_Gain;
+    const double w_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G4 = w_TX_Nom_Path_TX_Nom_DC_NL_G23 * TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G4.m_Gain;
+    const double w_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G3 = w_TX_Nom_Path_TX_Nom_DC_NL_G23 * TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G3.m_Gain;
+    const double w_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G2 = w_TX_Nom_Path_TX_Nom_DC_NL_G23 * TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G2.m_Gain;
+    const double w_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G1 = w_TX_Nom_Path_TX_Nom_DC_NL_G23 * TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G1.m_Gain;
+    const double w_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G8 = w_TX_Nom_Path_TX_Nom_DC_NL_G23 * TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G8.m_Gain;
+    const double w_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G7 = w_TX_Nom_Path_TX_Nom_DC_NL_G23 * TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G7.m_Gain;
+    const double w_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G6 = w_TX_Nom_Path_TX_Nom_DC_NL_G23 * TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G6.m_Gain;
+    const double w_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G5 = w_TX_Nom_Path_TX_Nom_DC_NL_G23 * TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G5.m_Gain;
+    const double w_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G4 = w_TX_Nom_Path_TX_Nom_DC_NL_G23 * TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G4.m_Gain;
+    const double w_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G3 = w_TX_Nom_Path_TX_Nom_DC_NL_G23 * TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G3.m_Gain;
+    const double w_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G2 = w_TX_Nom_Path_TX_Nom_DC_NL_G23 * TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G2.m_Gain;
+    const double w_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G1 = w_TX_Nom_Path_TX_Nom_DC_NL_G23 * TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G1.m_Gain;
+    const double w_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G8 = w_TX_Nom_Path_TX_Nom_DC_NL_G23 * TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G8.m_Gain;
+    const double w_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G7 = w_TX_Nom_Path_TX_Nom_DC_NL_G23 * TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G7.m_Gain;
+    const double w_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G6 = w_TX_Nom_Path_TX_Nom_DC_NL_G23 * TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G6.m_Gain;
+    const double w_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G5 = w_TX_Nom_Path_TX_Nom_DC_NL_G23 * TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G5.m_Gain;
+    const double w_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G4 = w_TX_Nom_Path_TX_Nom_DC_NL_G23 * TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G4.m_Gain;
+    const double w_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G3 = w_TX_Nom_Path_TX_Nom_DC_NL_G23 * TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G3.m_Gain;
+    const double w_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G2 = w_TX_Nom_Path_TX_Nom_DC_NL_G23 * TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G2.m_Gain;
+    const double w_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G1 = w_TX_Nom_Path_TX_Nom_DC_NL_G23 * TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G1.m_Gain;
+    const double w_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G8 = w_TX_Nom_Path_TX_Nom_DC_NL_G23 * TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G8.m_Gain;
+    const double w_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G7 = w_TX_Nom_Path_TX_Nom_DC_NL_G23 * TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G7.m_Gain;
+    const double w_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G6 = w_TX_Nom_Path_TX_Nom_DC_NL_G23 * TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G6.m_Gain;
+    const double w_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G5 = w_TX_Nom_Path_TX_Nom_DC_NL_G23 * TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G5.m_Gain;
+    const double w_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G4 = w_TX_Nom_Path_TX_Nom_DC_NL_G23 * TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G4.m_Gain;
+    const double w_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G3 = w_TX_Nom_Path_TX_Nom_DC_NL_G23 * TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G3.m_Gain;
+    const double w_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G2 = w_TX_Nom_Path_TX_Nom_DC_NL_G23 * TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G2.m_Gain;
+    const double w_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G1 = w_TX_Nom_Path_TX_Nom_DC_NL_G23 * TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G1.m_Gain;
+    const double w_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G8 = w_TX_Nom_Path_TX_Nom_DC_NL_G23 * TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G8.m_Gain;
+    const double w_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G7 = w_TX_Nom_Path_TX_Nom_DC_NL_G23 * TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G7.m_Gain;
+    const double w_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G6 = w_TX_Nom_Path_TX_Nom_DC_NL_G23 * TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G6.m_Gain;
+    const double w_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G5 = w_TX_Nom_Path_TX_Nom_DC_NL_G23 * TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G5.m_Gain;
+    const double w_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G3 = w_TX_Nom_Path_TX_Nom_DC_NL_G23 * TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G3.m_Gain;
+    const double w_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G2 = w_TX_Nom_Path_TX_Nom_DC_NL_G23 * TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G2.m_Gain;
+    const double w_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G1 = w_TX_Nom_Path_TX_Nom_DC_NL_G23 * TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G1.m_Gain;
+    // depth 16
+    const double w_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_inputs[8] = {w_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G1, w_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G4, w_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G3, w_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G2, w_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G5, w_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G8, w_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G7, w_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G6};
+    const double w_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9 = w_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_inputs[m_FlatControl[14]];
+    *m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_input_output_input = w_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9;
+    const double w_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_inputs[8] = {w_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G1, w_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G4, w_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G3, w_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G2, w_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G5, w_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G8, w_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G7, w_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G6};
+    const double w_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9 = w_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_inputs[m_FlatControl[12]];
+    *m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_input_output_input = w_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9;
+    const double w_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_inputs[8] = {w_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G1, w_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G4, w_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G3, w_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G2, w_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G5, w_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G8, w_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G7, w_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G6};
+    const double w_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9 = w_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_inputs[m_FlatControl[10]];
+    *m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_input_output_input = w_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9;
+    const double w_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_inputs[8] = {w_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G1, w_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G4, w_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G3, w_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G2, w_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G5, w_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G8, w_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G7, w_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G6};
+    const double w_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9 = w_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_inputs[m_FlatControl[8]];
+    *m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_input_output_input = w_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9;
+    const double w_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_inputs[8] = {w_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G1, w_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G4, w_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G3, w_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G2, w_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G5, w_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G8, w_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G7, w_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G6};
+    const double w_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9 = w_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_inputs[m_FlatControl[6]];
+    *m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_input_output_input = w_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9;
+    const double w_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_inputs[8] = {w_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G1, w_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G8, w_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G3, w_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G2, w_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G5, w_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G8, w_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G7, w_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G6};
+    const double w_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9 = w_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_inputs[m_FlatControl[4]];
+    *m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_input_output_input = w_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9;
+    // depth 18
+    std::array<double, 8> w_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B5_group = {w_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9, w_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9, w_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9, w_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9, w_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9, w_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9, w_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9, w_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9};
+    QuorvelixModelBuilder::BesselLPF::StepGroup<8>({&TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.B5, &TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.B4, &TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.B3, &TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.B5, &TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.B4, &TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.B3, &TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.B5, &TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.B4}, w_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B5_group);
+    *m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B5_Output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_M9_input_2_ = w_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B5_group[0];
+    *m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B4_Output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_M9_input_1_ = w_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B5_group[1];
+    *m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B3_Output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_M9_input_0_ = w_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B5_group[2];
+    *m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_B5_Output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_M9_input_2_ = w_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B5_group[3];
+    *m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_B4_Output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_M9_input_1_ = w_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B5_group[4];
+    *m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_B3_Output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_M9_input_0_ = w_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B5_group[5];
+    *m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B5_Output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_M9_input_2_ = w_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B5_group[6];
+    *m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B4_Output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_M9_input_1_ = w_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B5_group[7];
+    std::array<double, 8> w_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B3_group = {w_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9, w_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9, w_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9, w_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9, w_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9, w_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9, w_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9, w_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9};
+    QuorvelixModelBuilder::BesselLPF::StepGroup<8>({&TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.B3, &TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.B5, &TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.B4, &TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.B3, &TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.B5, &TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.B4, &TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.B3, &TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.B5}, w_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B3_group);
+    *m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B3_Output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_M9_input_0_ = w_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B3_group[0];
+    *m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_B5_Output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_M9_input_2_ = w_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B3_group[1];
+    *m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_B4_Output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_M9_input_1_ = w_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B3_group[2];
+    *m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_B3_Output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_M9_input_0_ = w_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B3_group[3];
+    *m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_B5_Output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_M9_input_2_ = w_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B3_group[4];
+    *m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_B4_Output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_M9_input_1_ = w_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B3_group[5];
+    *m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_B3_Output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_M9_input_0_ = w_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B3_group[6];
+    *m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B5_Output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_M9_input_2_ = w_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B3_group[7];
+    std::array<double, 2> w_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B4_group = {w_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9, w_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9};
+    QuorvelixModelBuilder::BesselLPF::StepGroup<2>({&TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.B4, &TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.B3}, w_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B4_group);
+    *m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B4_Output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_M9_input_1_ = w_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B4_group[0];
+    *m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B3_Output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_M9_input_0_ = w_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B4_group[1];
+    // depth 19
+    const double w_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_M9_inputs[3] = {w_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B5_group[2], w_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B5_group[1], w_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B5_group[0]};
+    const double w_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_M9 = w_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_M9_inputs[m_FlatControl[13]];
+    *m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_M9_output_To_TX_Nom_Path_Subnetwork6_tx_out_output_input = w_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_M9;
+    const double w_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_M9_inputs[3] = {w_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B5_group[5], w_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B5_group[4], w_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B5_group[3]};
+    const double w_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_M9 = w_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_M9_inputs[m_FlatControl[11]];
+    *m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_M9_output_To_TX_Nom_Path_Subnetwork5_tx_out_output_input = w_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_M9;
+    const double w_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_M9_inputs[3] = {w_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B3_group[0], w_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B5_group[7], w_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B5_group[6]};
+    const double w_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_M9 = w_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_M9_inputs[m_FlatControl[9]];
+    *m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_M9_output_To_TX_Nom_Path_M_300ohm_input_1_ = w_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_M9;
+    const double w_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_M9_inputs[3] = {w_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B3_group[3], w_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B3_group[2], w_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B3_group[1]};
+    const double w_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_M9 = w_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_M9_inputs[m_FlatControl[7]];
+    *m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_M9_output_To_TX_Nom_Path_M_300ohm_input_0_ = w_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_M9;
+    const double w_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_M9_inputs[3] = {w_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B3_group[6], w_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B3_group[5], w_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B3_group[4]};
+    const double w_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_M9 = w_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_M9_inputs[m_FlatControl[5]];
+    *m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_M9_output_To_TX_Nom_Path_M_NT_input_1_ = w_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_M9;
+    const double w_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_M9_inputs[3] = {w_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B4_group[1], w_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B4_group[0], w_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B3_group[7]};
+    const double w_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_M9 = w_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_M9_inputs[m_FlatControl[3]];
+    *m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_M9_output_To_TX_Nom_Path_M_NT_input_0_ = w_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_M9;
+    // depth 20
+    const double w_TX_Nom_Path_M_300ohm_inputs[2] = {w_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_M9, w_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_M9};
+    const double w_TX_Nom_Path_M_300ohm = w_TX_Nom_Path_M_300ohm_inputs[m_FlatControl[17]];
+    *m_pBuffer_TX_Nom_Path_M_300ohm_output_To_TX_Nom_Path_M_NT1_input_1_ = w_TX_Nom_Path_M_300ohm;
+    const double w_TX_Nom_Path_M_NT_inputs[2] = {w_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_M9, w_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_M9};
+    const double w_TX_Nom_Path_M_NT = w_TX_Nom_Path_M_NT_inputs[m_FlatControl[18]];
+    *m_pBuffer_TX_Nom_Path_M_NT_output_To_TX_Nom_Path_M_NT1_input_0_ = w_TX_Nom_Path_M_NT;
+    // depth 21
+    const double w_TX_Nom_Path_M_100ohm1_inputs[2] = {w_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_M9, w_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_M9};
+    const double w_TX_Nom_Path_M_100ohm1 = w_TX_Nom_Path_M_100ohm1_inputs[m_FlatControl[16]];
+    *m_pBuffer_TX_Nom_Path_M_100ohm1_output_To_TX_Nom_Path_M_NT1_input_2_ = w_TX_Nom_Path_M_100ohm1;
+    const double w_TX_Nom_Path_M_100ohm_inputs[2] = {w_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_M9, w_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_M9};
+    const double w_TX_Nom_Path_M_100ohm = w_TX_Nom_Path_M_100ohm_inputs[m_FlatControl[15]];
+    *m_pBuffer_TX_Nom_Path_M_100ohm_output_To_TX_Nom_Path_M_NT1_input_3_ = w_TX_Nom_Path_M_100ohm;
+    // depth 22
+    const double w_TX_Nom_Path_M_NT1_inputs[4] = {w_TX_Nom_Path_M_NT, w_TX_Nom_Path_M_300ohm, w_TX_Nom_Path_M_100ohm1, w_TX_Nom_Path_M_100ohm};
+    const double w_TX_Nom_Path_M_NT1 = w_TX_Nom_Path_M_NT1_inputs[m_FlatControl[19]];
+    *m_pBuffer_TX_Nom_Path_M_NT1_output_To_rx_out = w_TX_Nom_Path_M_NT1;
+    rx_out[0] = w_TX_Nom_Path_M_NT1;
+    return true;
+}
+
+bool Redriver_TMDS_Signal_Path::RunBlocks()
 {
     bool ok = true;
     rx_in.Copy(0, &rx_in_CirBuf, 0, 1);
@@ -3626,6 +3990,7 @@ bool Redriver_TMDS_Signal_Path::Run()
 
 bool Redriver_TMDS_Signal_Path::Finalize()
 {
+    m_bFlatRun = false;
     bool ok = true;
     ok &= J1.Finalize();
     ok &= RX_Nom_Path.CTLE_Nom_DC_NL.G22.Finalize();

@@ -42,6 +42,9 @@ public:
     bool Run() override;
     bool Finalize() override;
 
+    // The flat reference loops of the benchmarks read the designed filters.
+    friend struct Redriver_TMDS_Signal_PathReference;
+
 private:
     class Subnetwork_RX_Nom_Path {
     public:
@@ -979,7 +982,15 @@ private:
     double* m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_output_output_output_4__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_input = nullptr;
     double* m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_output_output_output_5__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_input = nullptr;
 
+    // True while Run may take the flat path: set by a successful
+    // Initialize whose controls all select an input, cleared by Setup,
+    // Initialize and Finalize.
+    bool m_bFlatRun = false;
+    int m_FlatControl[20] = {};
+
     bool RunEquations();
+    bool PrepareFlatRun();
+    bool RunBlocks();
     void DeleteBuffers();
 };
 

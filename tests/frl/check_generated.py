@@ -13,7 +13,12 @@ do 11, 16, 17 and 18), so swapping two of them at a fork output or a
 multiplexer input changes no sample. Run is checked for what any correct
 schedule must hold: every block fires once, after the producers of all its
 inputs, each multiplexer after its control is loaded, and the multiplexers'
-messages in the model's firing order.
+messages in the model's firing order. The flat Run (the wire values in
+locals) is read as a computation: the value it hands to rx_out must be the
+netlist's own expression, every multiplexer input and filter input in place,
+every filter and constant advanced once per sample, the controls computed
+from the right constants, and equal gains shared only where their factors
+are the same literal.
 
 The pole and zero values of the equaliser filters are checked elsewhere
 (check_netlist.py through their response, and the generator against the
@@ -353,6 +358,22 @@ def connections(cls, prefix=""):
     return out
 
 
+def static_gains(cls, prefix="", pushed=()):
+    """(path, factor) of every gain: the literal when the netlist fixes it (a
+    literal, or a literal variable of its class that its parent does not
+    push), else the gain's own path (equal to no other)."""
+    values = {n: v for n, k, v in cls.members if k == "var" and n not in pushed}
+    for name, kind, sub in cls.members:
+        if kind == "subnet":
+            yield from static_gains(sub, prefix + name + ".", cls.pushes[name])
+        elif kind == "gain":
+            factor = values.get(cls.fields[name]["m_Gain"], cls.fields[name]["m_Gain"])
+            try:
+                yield prefix + name, repr(float(factor))
+            except ValueError:
+                yield prefix + name, prefix + name
+
+
 def member_name(producer, consumer):
     flat = lambda p: re.sub(r"\[(\d+)\]", r"_\1_", p).replace(".", "_")
     return "m_pBuffer_" + flat(producer) + "_To_" + flat(consumer)
@@ -476,13 +497,15 @@ class Checker:
         if cls is self.root:
             out = [("rx_in", "CircularBuffer<double>", "public"), ("rx_out", "CircularBuffer<double>", "public")]
             out += [(n, "double", "public") for n, k, _ in cls.members if k == "var"]
+            out += [(MODEL + "Reference", "friend struct", "public")]
             out += [(n, s.name, "private") for n, k, s in cls.members if k == "subnet"]
             kind = lambda c: "int*" if c[1].endswith(CONTROL) else "double*"
             out += [(member_name(*conns[0]), "double*", "private"),
                     ("rx_in_CirBuf", "CircularBuffer<double>", "private"),
                     (member_name(*conns[1]), "double*", "private"),
                     ("rx_out_CirBuf", "CircularBuffer<double>", "private")]
-            return out + [(member_name(*c), kind(c), "private") for c in conns[2:]]
+            out += [(member_name(*c), kind(c), "private") for c in conns[2:]]
+            return out + [("m_bFlatRun", "bool", "private")]
         types = dict(TYPES, var="double", derive="double", control="CircularBuffer<int>")
         return [(n, s.name if k == "subnet" else types[k], "private" if k == "derive" else "public")
                 for n, k, s in cls.members]
@@ -518,6 +541,10 @@ class Checker:
             self.problem("%s: no Setup" % cls.name)
             return
         order, fields, arrays = [], {}, {}
+        if cls is self.root:
+            if st[0] != "m_bFlatRun = false":
+                self.problem("model Setup does not leave the flat Run first")
+            st = st[1:]
         for s in st:
             m = (re.fullmatch(r"ok &= (\w+)\.Setup\(\)", s) or
                  re.fullmatch(r"static const ([\w:<>]+) (\w+)\[(\d+)\] = \{(.*)\}", s, re.S) or
@@ -590,10 +617,11 @@ class Checker:
         order = [p for p, _ in initialize_order(self.root)]
         conns = allocation_order(connections(self.root), initialize_order(self.root))
         st = self.gen.statements(MODEL, "Initialize")
-        if st[0] != "DeleteBuffers()":
-            self.problem("Initialize does not release the previous storage first")
+        if st[:2] != ["m_bFlatRun = false", "DeleteBuffers()"] or st[-2] != "m_bFlatRun = ok && PrepareFlatRun()":
+            self.problem("Initialize does not leave the flat Run and release the previous storage first, "
+                         "or does not prepare the flat Run last")
         made, inits = [], []
-        for s in st[1:]:
+        for s in st[2:-2]:
             m = re.fullmatch(r"(m_pBuffer_\w+) = new (double|int)\[1\]\(?\)?", s)
             b = re.fullmatch(r"([\w.\[\]]+)\.SetBuffer\((m_pBuffer_\w+), 1, 1, 0\)", s)
             i = re.fullmatch(r"ok &= ([\w.]+)\.Initialize\(\)", s)
@@ -611,7 +639,7 @@ class Checker:
         self.compare_list("Initialize block order", inits, order)
         fin = self.gen.statements(MODEL, "Finalize")
         want_fin = ["ok &= %s.Finalize()" % p for p, k in initialize_order(self.root) if k in OWN_FINALIZE]
-        self.compare_list("Finalize", fin, ["bool ok = true"] + want_fin +
+        self.compare_list("Finalize", fin, ["m_bFlatRun = false", "bool ok = true"] + want_fin +
                           ["DeleteBuffers()", "DeleteArrayParameters()", "return ok"])
         self.compare_list("destructor", self.gen.statements(MODEL, "~" + MODEL),
                           ["DeleteBuffers()", "DeleteArrayParameters()"])
@@ -634,7 +662,7 @@ class Checker:
                     return ".".join(parts[:n])
             return None
         fired, loaded, messages = [], set(), []
-        for s in self.gen.statements(MODEL, "Run"):
+        for s in self.gen.statements(MODEL, "RunBlocks"):
             paths = [p for p in map(block_prefix, re.findall(r"[A-Za-z_][\w.]*", s)) if p]
             if s == "rx_in.Copy(0, &rx_in_CirBuf, 0, 1)":
                 fired.append("<rx_in>")
@@ -643,26 +671,154 @@ class Checker:
             elif ".control = " in s:
                 m = re.fullmatch(r"([\w.]+)\.control = ([\w.]+)%s\[0\]" % CONTROL, s)
                 if not m or m.group(1) != m.group(2):
-                    self.problem("Run: %r" % s)
+                    self.problem("RunBlocks: %r" % s)
                 loaded.add(paths[0])
             elif "ReportControlRange" in s:
                 messages += paths
             elif paths:
                 for p in paths:
                     if kinds[p] == "mux" and p not in loaded:
-                        self.problem("Run: %s fires before its control is loaded" % p)
+                        self.problem("RunBlocks: %s fires before its control is loaded" % p)
                 fired += paths
             elif s not in ("bool ok = true", "return ok"):
-                self.problem("Run: unexpected statement %r" % s[:80])
+                self.problem("RunBlocks: unexpected statement %r" % s[:80])
         if sorted(p for p in fired if p in kinds) != sorted(kinds) or fired[0] != "<rx_in>" or fired[-1] != "<rx_out>":
-            self.problem("Run does not fire every block exactly once between the two port copies")
+            self.problem("RunBlocks does not fire every block exactly once between the two port copies")
             return
         pos = {p: i for i, p in enumerate(fired)}
         for a, b in connections(self.root):
             if pos[owner(a)] > pos[owner(b)]:
-                self.problem("Run: %s fires after %s, which reads it" % (owner(a), owner(b)))
+                self.problem("RunBlocks: %s fires after %s, which reads it" % (owner(a), owner(b)))
         muxes = [p for p in fired if kinds.get(p) == "mux"]
         self.compare_list("multiplexer message order", messages or muxes, mux_order())
+
+    def flat_run(self):
+        """Reads the flat Run line by line as a computation of terms and
+        compares the term it hands to rx_out with the netlist's own."""
+        kinds = dict(blocks(self.root))
+        feeds = {b: a for a, b in connections(self.root)}
+        conns = set(member_name(a, b) for a, b in connections(self.root))
+        gain_values = dict(static_gains(self.root))
+        inport = {"sdiir": "m_dInput", "bessel": "Input", "fir": "m_input", "tanh": "m_dInput", "gain": "input"}
+
+        def want(port, memo={}):
+            """The netlist's term for the value at a producer port."""
+            if port not in memo:
+                blk = owner(port)
+                kind = kinds.get(blk)
+                arg = lambda p: want(feeds[blk + "." + p])
+                if port == "rx_in":
+                    term = ("in",)
+                elif kind == "fork":
+                    term = arg("input")
+                elif kind == "gain":
+                    term = ("gain", gain_values[blk], arg("input"))
+                elif kind == "tanh":
+                    term = ("tanh", arg("m_dInput"))
+                elif kind in ("sdiir", "bessel", "fir"):
+                    term = (kind, blk, arg(inport[kind]))
+                elif kind == "mux":
+                    n = sum(1 for c in feeds if c.startswith(blk + ".input["))
+                    term = ("mux", blk, tuple(arg("input[%d]" % i) for i in range(n)))
+                else:
+                    term = ("unexpected", blk)
+                memo[port] = term
+            return memo[port]
+
+        def control(mux):
+            """The control expression the netlist gives a multiplexer."""
+            def value(port):
+                blk = owner(port)
+                if kinds[blk] == "const":
+                    return blk + ".Value"
+                if kinds[blk] == "d2i":
+                    return value(feeds[blk + ".input"])
+                if kinds[blk] == "sub":
+                    return "(%s - %s)" % (value(feeds[blk + ".pos"]), value(feeds[blk + ".neg[0]"]))
+                return "?"
+            return value(feeds[mux + CONTROL])
+
+        prepare = self.gen.functions.get((MODEL, "PrepareFlatRun"), ("", ""))[1]
+        controls = {}
+        for expr, k in re.findall(r"TypeConverterRound::Assign\((.+), m_FlatControl\[(\d+)\]\);", prepare):
+            muxes = [m for m, kind in kinds.items() if kind == "mux" and control(m) == expr]
+            if len(muxes) != 1:
+                self.problem("PrepareFlatRun: control %s from %s, which no multiplexer has" % (k, expr))
+                continue
+            controls[k] = muxes[0]
+            n = sum(1 for c in feeds if c.startswith(muxes[0] + ".input["))
+            if "ok = ok && m_FlatControl[%s] >= 0 && m_FlatControl[%s] < %d;" % (k, k, n) not in prepare:
+                self.problem("PrepareFlatRun: control %s is not checked against %d inputs" % (k, n))
+        if sorted(controls.values()) != sorted(m for m, kind in kinds.items() if kind == "mux"):
+            self.problem("PrepareFlatRun: not every multiplexer has its control")
+
+        body = self.gen.functions.get((MODEL, "Run"), ("", ""))[1]
+        lines = [l.strip() for l in re.sub(r"//[^\n]*", "", body).split("\n") if l.strip()]
+        if lines[:3] != ["if (!m_bFlatRun) {", "return RunBlocks();", "}"] or lines[-1] != "return true;":
+            self.problem("Run: not the flat path guarded by m_bFlatRun")
+            return
+        env, fired, counted, produced, out = {}, [], [], {}, None
+        ident = r"[A-Za-z_][\w.]*"
+        operand = r"[\w\[\]]+"  # a local, or an element of a filter group's array
+        for line in lines[3:-1]:
+            m = None
+            try:
+                if re.fullmatch(r"const double (\w+) = rx_in\[0\];", line):
+                    env[line.split()[2]] = ("in",)
+                elif re.fullmatch(r"\+\+(%s)\.iSampleCount;" % ident, line):
+                    counted.append(line[2:-len(".iSampleCount;")])
+                elif re.fullmatch(r"std::array<double, \d+> (\w+) = \{(.*)\};", line):
+                    m = re.fullmatch(r"std::array<double, \d+> (\w+) = \{(.*)\};", line)
+                    env[m.group(1)] = [env[a] for a in m.group(2).split(", ")]
+                elif "::StepGroup<" in line:
+                    m = re.fullmatch(r"QuorvelixModelBuilder::(SDomainIIR|BesselLPF)::StepGroup<(\d+)>"
+                                     r"\(\{(.*)\}, (\w+)\);", line)
+                    kind = {"SDomainIIR": "sdiir", "BesselLPF": "bessel"}[m.group(1)]
+                    group = [p.lstrip("&") for p in m.group(3).split(", ")]
+                    for i, blk in enumerate(group):
+                        if kinds.get(blk) != kind:
+                            self.problem("Run: %s is no %s" % (blk, kind))
+                        env["%s[%d]" % (m.group(4), i)] = (kind, blk, env[m.group(4)][i])
+                        produced["%s[%d]" % (m.group(4), i)] = blk
+                        fired.append(blk)
+                elif re.fullmatch(r"const double (\w+) = (%s) \* (%s)\.m_Gain;" % (operand, ident), line):
+                    m = re.fullmatch(r"const double (\w+) = (%s) \* (%s)\.m_Gain;" % (operand, ident), line)
+                    env[m.group(1)] = ("gain", gain_values[m.group(3)], env[m.group(2)])
+                elif re.fullmatch(r"const double (\w+) = QuorvelixModelBuilder::TrigTanhValue\((%s)\);" % operand, line):
+                    m = re.fullmatch(r"const double (\w+) = QuorvelixModelBuilder::TrigTanhValue\((%s)\);" % operand, line)
+                    env[m.group(1)] = ("tanh", env[m.group(2)])
+                elif re.fullmatch(r"const double (\w+) = (%s)\.Step\((%s)\);" % (ident, operand), line):
+                    m = re.fullmatch(r"const double (\w+) = (%s)\.Step\((%s)\);" % (ident, operand), line)
+                    env[m.group(1)] = (kinds[m.group(2)], m.group(2), env[m.group(3)])
+                    produced[m.group(1)] = m.group(2)
+                    fired.append(m.group(2))
+                elif re.fullmatch(r"const double (\w+)_inputs\[\d+\] = \{(.*)\};", line):
+                    m = re.fullmatch(r"const double (\w+)_inputs\[\d+\] = \{(.*)\};", line)
+                    env[m.group(1) + "_inputs"] = tuple(env[a] for a in m.group(2).split(", "))
+                elif re.fullmatch(r"const double (\w+) = (\w+)_inputs\[m_FlatControl\[(\d+)\]\];", line):
+                    m = re.fullmatch(r"const double (\w+) = (\w+)_inputs\[m_FlatControl\[(\d+)\]\];", line)
+                    mux = controls.get(m.group(3))
+                    env[m.group(1)] = ("mux", mux, env[m.group(2) + "_inputs"])
+                    produced[m.group(1)] = mux
+                    fired.append(mux)
+                elif re.fullmatch(r"\*(m_pBuffer_\w+) = ([\w\[\]]+);", line):
+                    m = re.fullmatch(r"\*(m_pBuffer_\w+) = ([\w\[\]]+);", line)
+                    blk = produced.get(m.group(2), "?")
+                    if m.group(1) not in conns or not m.group(1).startswith(member_name(blk, "")[:-len("_To_")]):
+                        self.problem("Run: %s stored into %s" % (blk, m.group(1)))
+                elif re.fullmatch(r"rx_out\[0\] = (\w+);", line):
+                    out = env[line.split()[-1].rstrip(";")]
+                else:
+                    self.problem("Run: unexpected line %r" % line[:80])
+            except KeyError as e:
+                self.problem("Run: %r uses %s before it is computed" % (line[:60], e))
+        stateful = sorted(b for b, k in kinds.items() if k in ("sdiir", "bessel", "fir", "mux"))
+        if sorted(fired) != stateful:
+            self.problem("Run: the filters and multiplexers do not fire exactly once each")
+        if sorted(counted) != sorted(b for b, k in kinds.items() if k == "const"):
+            self.problem("Run: the constants do not advance exactly once each")
+        if out != want(feeds["rx_out"]):
+            self.problem("Run: the value handed to rx_out is not the netlist's")
 
     def entry_points(self):
         got = re.findall(r'\{"(\w+)", &Model::(\w+)\}', self.gen.entry)
@@ -679,6 +835,7 @@ def main():
     checker.classes()
     made, initialised = checker.initialize()
     checker.run()
+    checker.flat_run()
     checker.entry_points()
     for p in checker.problems:
         print(p)

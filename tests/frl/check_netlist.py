@@ -9,7 +9,6 @@ must reproduce the data sheet's response table within its own precision.
 Standard library only.
 """
 
-import cmath
 import math
 import os
 import sys

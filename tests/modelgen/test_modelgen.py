@@ -138,6 +138,68 @@ class Generates(unittest.TestCase):
         self.assertIn("ok &= A.B.Run();", written)
         self.assertIn("ok &= A.M.Run();", written)
 
+    @staticmethod
+    def _function(src, name):
+        body = src[src.index(name):]
+        return body[:body.index("\n}\n")]
+
+    def test_flat_schedule_keeps_wire_values_in_locals(self):
+        net = self._two_branches_with_filters().replace("  schedule levels\n", "  schedule flat\n")
+        files = generate(net, {"t.json": json.dumps(self.TABLE)})
+        src, hdr = files["Two.cpp"], files["Two.h"]
+        self.assertIn("friend struct TwoReference;", hdr)
+        self.assertIn("int m_FlatControl[2] = {};", hdr)
+        prepare = self._function(src, "bool Two::PrepareFlatRun()")
+        # The controls come from the constants once; each must select an
+        # input, the filters must be ready and the Bessel group in step.
+        self.assertIn("QuorvelixModelBuilder::TypeConverterRound::Assign(A.C.Value, m_FlatControl[0]);", prepare)
+        self.assertIn("ok = ok && m_FlatControl[1] >= 0 && m_FlatControl[1] < 2;", prepare)
+        self.assertIn("ok = ok && A.S.IsReady();", prepare)
+        self.assertIn("ok = ok && A.C.m_iInitialDelay == 0;", prepare)
+        self.assertIn("ok = ok && QuorvelixModelBuilder::BesselLPF::InStep<2>({&A.B, &B.B});", prepare)
+        run = self._function(src, "bool Two::Run()")
+        self.assertIn("    if (!m_bFlatRun) {\n        return RunBlocks();\n    }\n"
+                      "    const double w_x_in = x_in[0];\n", run)
+        # Every constant advances; the controls are not evaluated per sample.
+        self.assertIn("++A.C.iSampleCount;\n    ++B.C.iSampleCount;", run)
+        self.assertNotIn("TypeConverter", run)
+        # G1 multiplies by the literal 1.0 in both branches, on the same
+        # value: computed once. G2's factors differ by branch.
+        self.assertIn("const double w_A_G1 = w_x_in * A.G1.m_Gain;", run)
+        self.assertNotIn("B.G1", run)
+        self.assertIn("const double w_B_G2 = w_x_in * B.G2.m_Gain;", run)
+        # The filters of one depth step as groups on the values.
+        self.assertIn("std::array<double, 2> w_A_B_group = {w_A_G1, w_A_G1};\n"
+                      "    QuorvelixModelBuilder::BesselLPF::StepGroup<2>({&A.B, &B.B}, w_A_B_group);\n"
+                      "    *m_pBuffer_A_B_Output_To_A_S_m_dInput = w_A_B_group[0];\n", run)
+        self.assertIn("QuorvelixModelBuilder::SDomainIIR::StepGroup<2>({&A.S, &B.S}, w_A_S_group);", run)
+        # Multiplexers select by their prepared control and keep their
+        # output in the connection storage, as their own Run would.
+        self.assertIn("const double w_A_M_inputs[2] = {w_A_G2, w_A_S_group[0]};", run)
+        self.assertIn("const double w_A_M = w_A_M_inputs[m_FlatControl[0]];\n"
+                      "    *m_pBuffer_A_M_output_To_D_pos = w_A_M;", run)
+        self.assertIn("const double w_D = (w_A_M - w_B_M);\n    x_out[0] = w_D;\n    return true;", run)
+        # The blocks' own level schedule stays for every other case.
+        blocks = self._function(src, "bool Two::RunBlocks()")
+        self.assertIn("ok &= A.M.Select();", blocks)
+        self.assertIn("A.M.ReportControlRange();", blocks)
+        for function in ("Setup", "Initialize", "Finalize"):
+            self.assertIn("{\n    m_bFlatRun = false;\n", self._function(src, "bool Two::%s()" % function))
+        self.assertIn("    m_bFlatRun = ok && PrepareFlatRun();\n    return ok;",
+                      self._function(src, "bool Two::Initialize()"))
+
+    def test_flat_schedule_shares_only_gains_the_netlist_fixes(self):
+        # Both branches take G2's factor from the variable g; pushed from the
+        # model it may differ at run time, so nothing is shared then.
+        two = GOOD[GOOD.index("template pick"):] + TWO_BRANCHES.replace("  schedule levels\n", "  schedule flat\n")
+        two = two.replace("block gain G2 m_Gain=$g", "block gain G2 m_Gain=g\n  var g = 1.5")
+        run = self._function(generate(two)["Two.cpp"], "bool Two::Run()")
+        self.assertIn("const double w_A_G2 = w_x_in * A.G2.m_Gain;", run)
+        self.assertNotIn("B.G2", run)
+        pushed = two.replace("sub B pick(3.5) SEL=SEL", "sub B pick(3.5) SEL=SEL g=SEL")
+        run = self._function(generate(pushed)["Two.cpp"], "bool Two::Run()")
+        self.assertIn("const double w_B_G2 = w_x_in * B.G2.m_Gain;", run)
+
     def test_int_fields_from_expressions_convert_saturating(self):
         src = generate(self._two_branches_with_filters(), {"t.json": json.dumps(self.TABLE)})["Two.cpp"]
         self.assertIn('#include "TypeConverter.h"', src)
@@ -213,6 +275,16 @@ class Rejects(unittest.TestCase):
                 self.assertIn(old, GOOD)
                 with self.assertRaisesRegex(modelgen.NetlistError, message):
                     generate(GOOD.replace(old, new, 1))
+
+    def test_flat_schedule_needs_constant_controls(self):
+        # The control taken from the signal (a gain on a third fork output).
+        net = GOOD.replace("  run Inner\n", "  run Inner\n  schedule flat\n")
+        self.assertIsNotNone(generate(net))
+        net = net.replace("block const C Value=SEL", "block gain C m_Gain=1.0").replace(
+            "connect C.output -> D.input", "connect F.output[2] -> C.input\n  connect C.output -> D.input")
+        with self.assertRaisesRegex(modelgen.NetlistError, "constant multiplexer controls"):
+            generate(net.replace("expect int_connections 1", "expect connections 9\n  expect int_connections 1")
+                     .replace("expect connections 8\n", ""))
 
 
 if __name__ == "__main__":

@@ -9,7 +9,6 @@ two filters the data sheet writes out, the jitter block's settings) is
 checked here on the generated source. Standard library only.
 """
 
-import cmath
 import math
 import os
 import re

@@ -67,10 +67,6 @@ KINDS = {
                 fields={"m_iNumTaps": "int", "Decimation": "int",
                         "DecimationPhase": "int", "Interpolation": "int"},
                 own_finalize=True),
-    "jitter": Kind(QMB + "JitterGenerator", "JitterGenerator.h", ["Input"], ["Output"],
-                   fields={"SamplesPerBit": "int", "SampleInterval": "double", "Latency": "int",
-                           "RJ": "double", "DJ": "double"},
-                   own_finalize=True),
     "tanh": Kind(QMB + "TrigTanh", "Trig.h", ["m_dInput"], ["m_dOutput"],
                  own_finalize=True),
     "jitter": Kind(QMB + "JitterGenerator", "JitterGenerator.h", ["Input"], ["Output"],
@@ -435,8 +431,8 @@ class Builder:
         cls.expect.append((words[0], int(words[1]), where))
 
     def _st_schedule(self, cls, rest, where):
-        if not cls.is_model or rest not in ("written", "levels"):
-            raise NetlistError("%s: schedule written|levels, in the model" % where)
+        if not cls.is_model or rest not in ("written", "levels", "flat"):
+            raise NetlistError("%s: schedule written|levels|flat, in the model" % where)
         cls.schedule = rest
 
     def _st_finalize(self, cls, rest, where):
@@ -510,7 +506,7 @@ class Netlist:
         self.init_blocks = self._init_order(model)
         self.run_blocks = self._run_order(model)
         self._check_run()
-        if model.schedule == "levels":
+        if model.schedule in ("levels", "flat"):
             self.run_blocks = self._level_schedule()
         self._order_connections()
         self._check_expect()
@@ -704,6 +700,114 @@ class Netlist:
     def fir_blocks(self):
         return [b for b in self.init_blocks if b.kind == "fir"]
 
+    def flat(self):
+        return self.model.schedule == "flat"
+
+
+# --------------------------------------------------------------------------
+# The flat Run: the level schedule's work with the wire values in locals
+# --------------------------------------------------------------------------
+# Kinds whose Run can fail and leave their output as it was: in the flat Run
+# their outputs are still stored in the connection storage, so a later Run
+# through the blocks finds every wire as the blocks would have left it.
+KEEPS_OUTPUT = ("mux", "sdiir", "bessel", "fir", "jitter")
+# Kinds whose output follows from their inputs alone, with no state.
+STATELESS = ("gain", "sub", "fork", "d2i", "tanh")
+
+
+class FlatRun:
+    """What the flat Run computes and where: the constant wires (evaluated
+    once, by PrepareFlatRun), the multiplexer controls they give, and for
+    every other wire a C++ expression. Stateless blocks of one kind with the
+    same constants on the same value are computed once (their outputs are the
+    same doubles); every block with state fires on every sample."""
+
+    def __init__(self, netlist):
+        self.n = netlist
+        self.model = netlist.model
+        self.feeds = {}       # consumer end key -> producer end key
+        self.connection = {}  # producer end key -> Connection
+        for c in netlist.connections:
+            self.feeds[c.dst.key()] = c.src.key()
+            self.connection[c.src.key()] = c
+        self.owner = {}       # id(block) -> its class
+        self.pushed = {}      # id(class) -> names of the vars its parent pushes
+        self._walk(self.model, set())
+        self.muxes = [b for b in netlist.init_blocks if b.kind == "mux"]
+        self.constant = {}    # producer end key -> C++ expression (double or int)
+        self._find_constants()
+
+    def _walk(self, cls, pushed):
+        self.pushed[id(cls)] = pushed
+        for b in cls.blocks():
+            self.owner[id(b)] = cls
+        for sub in cls.subs():
+            self._walk(sub.cls, set(v for v, _ in sub.pushes))
+
+    @staticmethod
+    def path(block):
+        return ".".join(block.path)
+
+    def input_key(self, block, port, index=None):
+        return self.feeds[(tuple(block.path), port, index)]
+
+    def bus_size(self, block, port):
+        return self.n.buses[(tuple(block.path), port)]
+
+    # --- constants ---
+    def _find_constants(self):
+        """Wires whose value cannot change after Setup: constant sources and
+        the stateless blocks fed by constants alone."""
+        for b in self.n.run_blocks:
+            out = (tuple(b.path), "output", None)
+            p = self.path(b)
+            if b.kind == "const":
+                self.constant[out] = "%s.Value" % p
+            elif b.kind in ("gain", "d2i") and self.input_key(b, "input") in self.constant:
+                x = self.constant[self.input_key(b, "input")]
+                if b.kind == "gain":
+                    self.constant[out] = "(%s * %s.m_Gain)" % (x, p)
+                else:
+                    self.constant[out] = x
+            elif b.kind == "sub":
+                keys = [self.input_key(b, "pos")] + [self.input_key(b, "neg", i)
+                                                     for i in range(self.bus_size(b, "neg"))]
+                if all(k in self.constant for k in keys):
+                    expr = self.constant[keys[0]]
+                    for k in keys[1:]:
+                        expr = "(%s - %s)" % (expr, self.constant[k])
+                    self.constant[out] = expr
+        for m in self.muxes:
+            ctl = tuple(m.path[:-1] + [m.name + "_control_CircularBuffer"])
+            producer = self.feeds[(ctl, None, None)]
+            if producer not in self.constant:
+                raise NetlistError("%s: schedule flat needs constant multiplexer controls; "
+                                   "the control of %s is not" % (m.where, self.path(m)))
+
+    def control_index(self, mux):
+        return self.muxes.index(mux)
+
+    def control_expression(self, mux):
+        ctl = tuple(mux.path[:-1] + [mux.name + "_control_CircularBuffer"])
+        return self.constant[self.feeds[(ctl, None, None)]]
+
+    # --- static values of gains, for sharing ---
+    def static_gain(self, block):
+        """The gain's factor as a literal when the netlist fixes it (a
+        literal, or a variable of its class that holds a literal and that the
+        parent does not push), else None."""
+        value = dict(block.fields).get("m_Gain")
+        cls = self.owner[id(block)]
+        if value is not None and IDENT.match(value) and not cls.is_model:
+            if value in self.pushed[id(cls)]:
+                return None
+            literal = dict(cls.vars(("var",))).get(value)
+            value = literal
+        try:
+            return repr(float(value))
+        except (TypeError, ValueError):
+            return None
+
 
 # --------------------------------------------------------------------------
 # C++ emission
@@ -744,6 +848,7 @@ class Emitter:
         self.source = source
         self.netlist_name = netlist_name
         self.header_name = header_name
+        self.flat = FlatRun(netlist) if netlist.flat() else None
 
     # ---- header ----
     def header(self):
@@ -781,6 +886,10 @@ class Emitter:
         w("bool Run() override;", 1)
         w("bool Finalize() override;", 1)
         w()
+        if self.n.flat():
+            w("// The flat reference loops of the benchmarks read the designed filters.", 1)
+            w("friend struct %sReference;" % m.name, 1)
+            w()
         w("private:")
         for sub in m.subs():
             self._class_decl(w, sub.cls, 1)
@@ -789,8 +898,18 @@ class Emitter:
         w()
         self._connection_members(w, 1)
         w()
+        if self.n.flat():
+            w("// True while Run may take the flat path: set by a successful", 1)
+            w("// Initialize whose controls all select an input, cleared by Setup,", 1)
+            w("// Initialize and Finalize.", 1)
+            w("bool m_bFlatRun = false;", 1)
+            w("int m_FlatControl[%d] = {};" % len(self.flat.muxes), 1)
+            w()
         if m.derived():
             w("bool RunEquations();", 1)
+        if self.n.flat():
+            w("bool PrepareFlatRun();", 1)
+            w("bool RunBlocks();", 1)
         w("void DeleteBuffers();", 1)
         if self.n.fir_blocks():
             w("void DeleteArrayParameters();", 1)
@@ -845,10 +964,12 @@ class Emitter:
         w = Writer()
         w("// Generated by tools/modelgen/modelgen.py from %s: do not edit." % self.netlist_name)
         w('#include "%s"' % self.header_name)
-        if uses_int_expressions(self.n.init_blocks):
+        if uses_int_expressions(self.n.init_blocks) or self.n.flat():
             w('#include "TypeConverter.h"')
         w()
         w("#include <algorithm>")
+        if self.n.flat():
+            w("#include <array>")
         w("#include <complex>")
         w("#include <cstddef>")
         w()
@@ -987,6 +1108,8 @@ class Emitter:
     def _model_setup(self, w, m):
         w("bool %s::Setup()" % m.name)
         w("{")
+        if self.n.flat():
+            w("m_bFlatRun = false;", 1)
         if self.n.fir_blocks():
             w("DeleteArrayParameters();", 1)
         w("bool ok = true;", 1)
@@ -1003,6 +1126,8 @@ class Emitter:
     def _model_initialize(self, w, m):
         w("bool %s::Initialize()" % m.name)
         w("{")
+        if self.n.flat():
+            w("m_bFlatRun = false;", 1)
         w("DeleteBuffers();", 1)
         w("// Zeroed: a multiplexer that fails before it ever succeeded leaves its", 1)
         w("// output connection unwritten, and its consumers read it all the same.", 1)
@@ -1015,12 +1140,17 @@ class Emitter:
         w("bool ok = true;", 1)
         for b in self.n.init_blocks:
             w("ok &= %s.Initialize();" % ".".join(b.path), 1)
+        if self.n.flat():
+            w("m_bFlatRun = ok && PrepareFlatRun();", 1)
         w("return ok;", 1)
         w("}")
         w()
 
     def _model_run(self, w, m):
-        w("bool %s::Run()" % m.name)
+        if self.n.flat():
+            self._flat_prepare(w, m)
+            self._flat_run(w, m)
+        w("bool %s::%s()" % (m.name, "RunBlocks" if self.n.flat() else "Run"))
         w("{")
         inport = [v[1] for k, v in m.members if k == "port" and v[0] == "in"]
         outport = [v[1] for k, v in m.members if k == "port" and v[0] == "out"]
@@ -1064,6 +1194,142 @@ class Emitter:
         w("}")
         w()
 
+    def _flat_prepare(self, w, m):
+        """PrepareFlatRun: the controls from the constant wires, and whether
+        the flat Run may stand in for the blocks' own Run on every sample."""
+        f = self.flat
+        w("// The multiplexer controls, which cannot change before the next Setup, and")
+        w("// whether the flat Run computes exactly what the blocks' Run would: every")
+        w("// control selects an input, every filter is ready, the Bessel groups are in")
+        w("// step, the FIR filters are plain and the constants have no delay.")
+        w("bool %s::PrepareFlatRun()" % m.name)
+        w("{")
+        for k, mux in enumerate(f.muxes):
+            w("%sTypeConverterRound::Assign(%s, m_FlatControl[%d]);" % (QMB, f.control_expression(mux), k), 1)
+        w("bool ok = true;", 1)
+        for k, mux in enumerate(f.muxes):
+            w("ok = ok && m_FlatControl[%d] >= 0 && m_FlatControl[%d] < %d;"
+              % (k, k, f.bus_size(mux, "input")), 1)
+        for b in self.n.init_blocks:
+            p = f.path(b)
+            if b.kind in ("sdiir", "fir", "jitter"):
+                w("ok = ok && %s.IsReady();" % p, 1)
+            if b.kind == "fir":
+                w("ok = ok && %s.IsPlain();" % p, 1)
+            if b.kind == "const":
+                w("ok = ok && %s.m_iInitialDelay == 0;" % p, 1)
+        for firing in self._firings(self.n.run_levels):
+            if firing[0].kind == "bessel":
+                w("ok = ok && %sBesselLPF::InStep<%d>({%s});" % (
+                    QMB, len(firing), ", ".join("&" + f.path(b) for b in firing)), 1)
+        w("return ok;", 1)
+        w("}")
+        w()
+
+    def _flat_run(self, w, m):
+        f = self.flat
+        inport = [v[1] for k, v in m.members if k == "port" and v[0] == "in"]
+        outport = [v[1] for k, v in m.members if k == "port" and v[0] == "out"]
+        w("// One sample with the wire values in locals; through the blocks' own Run")
+        w("// (RunBlocks) whenever PrepareFlatRun did not allow it.")
+        w("bool %s::Run()" % m.name)
+        w("{")
+        w("if (!m_bFlatRun) {", 1)
+        w("return RunBlocks();", 2)
+        w("}", 1)
+        pending = []   # the depth comment, written before the depth's first line
+
+        def line(text):
+            if pending:
+                w(pending.pop(), 1)
+            w(text, 1)
+        value = {}     # producer end key -> expression
+        shared = {}    # (kind, constants, input) -> expression
+        for p in inport:
+            line("const double w_%s = %s[0];" % (p, p))
+            value[((p,), None, None)] = "w_" + p
+
+        def arg(block, port, index=None):
+            key = f.input_key(block, port, index)
+            return f.constant[key] if key in f.constant else value[key]
+
+        def local(block):
+            return "w_" + "_".join(block.path)
+
+        def keep(block, port, index, expr):
+            key = (tuple(block.path), port, index)
+            value[key] = expr
+            if block.kind in KEEPS_OUTPUT:
+                line("*%s = %s;" % (f.connection[key].member(m), expr))
+
+        group = None
+        for firing in self._firings(self.n.run_levels):
+            b = firing[0]
+            depth = "depth %d" % self.n.run_levels[id(b)]
+            if depth != group:
+                group = depth
+                pending[:] = ["// " + depth]
+            p = f.path(b)
+            out = (tuple(b.path), "output", None)
+            if b.kind in ("sdiir", "bessel"):
+                ins = ("m_dInput", "m_dOutput", 0) if b.kind == "sdiir" else ("Input", "Output", None)
+                name = local(b) + "_group"
+                line("std::array<double, %d> %s = {%s};" % (
+                    len(firing), name, ", ".join(arg(x, ins[0]) for x in firing)))
+                line("%s%s::StepGroup<%d>({%s}, %s);" % (
+                    QMB, KINDS[b.kind].ctype[len(QMB):], len(firing),
+                    ", ".join("&" + f.path(x) for x in firing), name))
+                for i, x in enumerate(firing):
+                    keep(x, ins[1], ins[2], "%s[%d]" % (name, i))
+            elif b.kind == "const":
+                line("++%s.iSampleCount;" % p)
+            elif out in f.constant:
+                continue  # evaluated by PrepareFlatRun
+            elif b.kind == "fork":
+                for i in range(f.bus_size(b, "output")):
+                    value[(tuple(b.path), "output", i)] = arg(b, "input")
+            elif b.kind in ("gain", "tanh"):
+                port = "input" if b.kind == "gain" else "m_dInput"
+                x = arg(b, port)
+                factor = f.static_gain(b) if b.kind == "gain" else ""
+                key = (b.kind, factor, x)
+                produced = (tuple(b.path), "output" if b.kind == "gain" else "m_dOutput", None)
+                if factor is not None and key in shared:
+                    value[produced] = shared[key]
+                    continue
+                if b.kind == "gain":
+                    line("const double %s = %s * %s.m_Gain;" % (local(b), x, p))
+                else:
+                    line("const double %s = %sTrigTanhValue(%s);" % (local(b), QMB, x))
+                if factor is not None:
+                    shared[key] = local(b)
+                value[produced] = local(b)
+            elif b.kind == "sub":
+                expr = arg(b, "pos")
+                for i in range(f.bus_size(b, "neg")):
+                    expr = "(%s - %s)" % (expr, arg(b, "neg", i))
+                line("const double %s = %s;" % (local(b), expr))
+                value[out] = local(b)
+            elif b.kind == "mux":
+                n = f.bus_size(b, "input")
+                line("const double %s_inputs[%d] = {%s};" % (
+                    local(b), n, ", ".join(arg(b, "input", i) for i in range(n))))
+                line("const double %s = %s_inputs[m_FlatControl[%d]];" % (
+                    local(b), local(b), f.control_index(b)))
+                keep(b, "output", None, local(b))
+            elif b.kind in ("fir", "jitter"):
+                ports = ("m_input", "m_output") if b.kind == "fir" else ("Input", "Output")
+                line("const double %s = %s.Step(%s);" % (local(b), p, arg(b, ports[0])))
+                keep(b, ports[1], None, local(b))
+            else:
+                raise NetlistError("%s: schedule flat cannot run a %s block" % (b.where, b.kind))
+        for p in outport:
+            producer = f.feeds[((p,), None, None)]
+            line("%s[0] = %s;" % (p, value[producer]))
+        w("return true;", 1)
+        w("}")
+        w()
+
     # Kinds whose neighbours of one depth fire together through RunGroup, and
     # the most that fire together.
     GROUPED = {"bessel": 8, "sdiir": 4}
@@ -1093,6 +1359,8 @@ class Emitter:
     def _model_finalize(self, w, m):
         w("bool %s::Finalize()" % m.name)
         w("{")
+        if self.n.flat():
+            w("m_bFlatRun = false;", 1)
         w("bool ok = true;", 1)
         for b in self.n.init_blocks:
             if m.finalize == "all" or KINDS[b.kind].own_finalize:

@@ -24,9 +24,6 @@
 #include "parse.h"
 #include "strlist.h"
 
-/* The reporting site of the messages that print it. */
-#define MDL_SITE CMN_SourceName(__FILE__), __LINE__
-
 MDL *gCurrentModel = nullptr;
 WVFRM *gLastRiseFallParsed = nullptr;
 EXT_CIR *gCurrentExt = nullptr;
@@ -318,7 +315,7 @@ int s_newValueCell(double **ppdValue)
 {
     if (CMN_malloc(ppdValue, sizeof **ppdValue))
         return 1;
-    ERRLOG_BugNew(100, MDL_SITE);
+    ERRLOG_BugNew(100, CMN_SourceName(__FILE__), __LINE__);
     return 0;
 }
 
@@ -451,7 +448,7 @@ void s_addSubmodelKeyword(MDL *pMdl, char *szLine)
         ERRLOG_LineErrorNew(208);
     char *p = szLine;
     if (!CMN_EatKeyword(&p)) {
-        ERRLOG_LineBugNew(122, MDL_SITE);
+        ERRLOG_LineBugNew(122, CMN_SourceName(__FILE__), __LINE__);
         return;
     }
     REC_ExpectNoItems(p, "Add Submodel", 137, 134, ERRLOG_BUG, REC_HERE);
@@ -480,7 +477,7 @@ void s_addSubmodelLine(MDL *pMdl, const char *szLine)
 {
     CMN_ARGS args;
     if (!CMN_ArgParse(szLine, 3, &args)) {
-        ERRLOG_LineBugNew(134, "Add Submodel", MDL_SITE);
+        ERRLOG_LineBugNew(134, "Add Submodel", CMN_SourceName(__FILE__), __LINE__);
         return;
     }
     if (args.iCount < 1) {
@@ -492,7 +489,7 @@ void s_addSubmodelLine(MDL *pMdl, const char *szLine)
         ERRLOG_LineErrorNew(210);
     ADDSUBMDL *pEntry = nullptr;
     if (!CMN_malloc(&pEntry, sizeof *pEntry)) {
-        ERRLOG_BugNew(100, MDL_SITE);
+        ERRLOG_BugNew(100, CMN_SourceName(__FILE__), __LINE__);
         CMN_ArgFree(&args);
         return;
     }
@@ -765,7 +762,7 @@ void s_prependPort(EXTPORT **ppList, const char *szName)
 {
     EXTPORT *pPort = nullptr;
     if (!CMN_malloc(&pPort, sizeof *pPort)) {
-        ERRLOG_BugNew(100, MDL_SITE);
+        ERRLOG_BugNew(100, CMN_SourceName(__FILE__), __LINE__);
         return;
     }
     pPort->szName = CMN_StrMake(szName);
@@ -875,7 +872,7 @@ void s_MDL_Add_D2A(EXTMDL *pBody, char *const *ppItems, D2A **ppList, int bCircu
         return;
     D2A *pD2A = nullptr;
     if (!CMN_malloc(&pD2A, sizeof *pD2A)) {
-        ERRLOG_BugNew(100, MDL_SITE);
+        ERRLOG_BugNew(100, CMN_SourceName(__FILE__), __LINE__);
         return;
     }
     if (!s_copyPortNames(ppItems, &pD2A->szD_port, &pD2A->szPort1, &pD2A->szPort2)) {
@@ -917,7 +914,7 @@ int s_MDL_Add_A2D(EXTMDL *pBody, char *const *ppItems, A2D **ppList, int bCircui
         return 0;
     A2D *pA2D = nullptr;
     if (!CMN_malloc(&pA2D, sizeof *pA2D)) {
-        ERRLOG_BugNew(100, MDL_SITE);
+        ERRLOG_BugNew(100, CMN_SourceName(__FILE__), __LINE__);
         return 0;
     }
     if (!s_copyPortNames(ppItems, &pA2D->szD_port, &pA2D->szPort1, &pA2D->szPort2)) {
@@ -958,7 +955,7 @@ EXTCNR *s_newCorner(const char *szFile, const char *szCircuit)
 {
     EXTCNR *pCnr = nullptr;
     if (!CMN_malloc(&pCnr, sizeof *pCnr)) {
-        ERRLOG_BugNew(100, MDL_SITE);
+        ERRLOG_BugNew(100, CMN_SourceName(__FILE__), __LINE__);
         return nullptr;
     }
     pCnr->szFile_name = CMN_StrMake(szFile);
@@ -1112,7 +1109,7 @@ void s_extParameters(EXTMDL *pBody, const CMN_ARGS &args)
     for (int i = 1; i < args.iStored; ++i) {
         EXTPORT *pParam = nullptr;
         if (!CMN_malloc(&pParam, sizeof *pParam)) {
-            ERRLOG_BugNew(100, MDL_SITE);
+            ERRLOG_BugNew(100, CMN_SourceName(__FILE__), __LINE__);
             return;
         }
         pParam->szName = CMN_StrMake(args.ppArgs[i]);
@@ -1138,7 +1135,7 @@ void s_extPortType(EXTMDL *pBody, const CMN_ARGS &args)
         REC_FindExact(port_type_classes, REC_ROWS(port_type_classes), args.ppArgs[2]);
     EXTPORTTYPE *pEntry = nullptr;
     if (!CMN_malloc(&pEntry, sizeof *pEntry)) {
-        ERRLOG_BugNew(100, MDL_SITE);
+        ERRLOG_BugNew(100, CMN_SourceName(__FILE__), __LINE__);
         return;
     }
     pEntry->szPort = CMN_StrMake(args.ppArgs[1]);
@@ -1159,7 +1156,7 @@ static void s_SetExtMdlSubParms(const char *szLine, EXTMDL *pBody, int bCircuit)
     CMN_ASSERT(pBody != nullptr);
     CMN_ARGS args;
     if (!CMN_ArgParse(szLine, EXT_MAX_ITEMS, &args)) {
-        ERRLOG_LineBugNew(134, "External Model Sub-Parameter", MDL_SITE);
+        ERRLOG_LineBugNew(134, "External Model Sub-Parameter", CMN_SourceName(__FILE__), __LINE__);
         return;
     }
     if (args.iStored < 1) {
@@ -1574,7 +1571,7 @@ int MDL_New(MDL **ppMdl)
     CMN_ASSERT(ppMdl != nullptr);
     if (!CMN_malloc(ppMdl, sizeof **ppMdl)) {
         *ppMdl = nullptr;
-        ERRLOG_BugNew(100, MDL_SITE);
+        ERRLOG_BugNew(100, CMN_SourceName(__FILE__), __LINE__);
         return 0;
     }
     (*ppMdl)->eDiffState = MDL_DIFF_STATE_NEW;
@@ -1776,7 +1773,7 @@ void s_modelDataLine(MDL *m, int eCode, char *szLine)
             MDLEMI_ReceiveLine(szLine, m->pEmi);
         break;
     case KW_END_EMI_MODEL: ERRLOG_LineErrorNew(174); break;
-    default: ERRLOG_LineBugNew(122, MDL_SITE); break;
+    default: ERRLOG_LineBugNew(122, CMN_SourceName(__FILE__), __LINE__); break;
     }
 }
 
@@ -2030,7 +2027,7 @@ int EXTMDL_New(EXTMDL **ppBody)
     if (CMN_malloc(ppBody, sizeof **ppBody))
         return 1;
     *ppBody = nullptr;
-    ERRLOG_BugNew(100, MDL_SITE);
+    ERRLOG_BugNew(100, CMN_SourceName(__FILE__), __LINE__);
     return 0;
 }
 
@@ -2053,7 +2050,7 @@ int EXT_CIR_New(EXT_CIR **ppExt)
     CMN_ASSERT(ppExt != nullptr);
     if (!CMN_malloc(ppExt, sizeof **ppExt)) {
         *ppExt = nullptr;
-        ERRLOG_BugNew(100, MDL_SITE);
+        ERRLOG_BugNew(100, CMN_SourceName(__FILE__), __LINE__);
         return 0;
     }
     /* A circuit without its body is not kept: every circuit has one. */

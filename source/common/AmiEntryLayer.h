@@ -92,7 +92,6 @@ template <class Model>
 struct WaveformContainer {
     Model cQuorvelixModel;
     std::string sMessage;
-    std::vector<double> vClockTimes;
     int iSamplesPerBit = 0;
     // The copy of sMessage that msg points at.
     std::string sHandedOutMessage;
@@ -326,26 +325,12 @@ long WaveformInit(const ModelInfo<Model>& info, double sample_interval, double b
 namespace Detail {
 
 // The models report no clock times: only the end marker -1.0, written when
-// the block holds a sample, and never more than wave_size entries.
-template <class Model>
-void WriteClockTimes(WaveformContainer<Model>& c, long wave_size, double* clock_times)
+// the block holds a sample. The usual bound of one entry per bit plus 101 is
+// never below one entry, so the marker always fits.
+inline void WriteClockTimes(long wave_size, double* clock_times)
 {
-    std::size_t k = 0;
-    c.vClockTimes[k++] = -1.0;
-    // Without a positive samples-per-bit count the usual bound of one entry
-    // per bit plus 101 has no meaning; the block size bounds it instead.
-    long limit = wave_size;
-    if (c.iSamplesPerBit > 0) {
-        const double perBit = std::floor(static_cast<double>(wave_size) / c.iSamplesPerBit) + 101.0;
-        if (perBit < static_cast<double>(wave_size)) {
-            limit = static_cast<long>(perBit);
-        }
-    }
-    const std::size_t n = static_cast<std::size_t>(limit);
-    const std::size_t first = k <= n ? 0 : k - n;
-    const std::size_t count = k <= n ? k : n;
-    for (std::size_t i = 0; i < count; ++i) {
-        clock_times[i] = c.vClockTimes[first + i];
+    if (wave_size > 0) {
+        clock_times[0] = -1.0;
     }
 }
 
@@ -364,7 +349,6 @@ long WaveformGetWave(const ModelInfo<Model>& info, double* wave, long wave_size,
         return 0;
     }
     try {
-        c.vClockTimes.resize(static_cast<std::size_t>(wave_size) + 1, 0.0);
         Model& m = c.cQuorvelixModel;
         bool ok = true;
         for (long i = 0; ok && i < wave_size; ++i) {
@@ -374,7 +358,7 @@ long WaveformGetWave(const ModelInfo<Model>& info, double* wave, long wave_size,
                 wave[i] = (m.*info.output)[0];
             }
         }
-        Detail::WriteClockTimes(c, wave_size, clock_times);
+        Detail::WriteClockTimes(wave_size, clock_times);
         return ok ? 1 : 0;
     } catch (...) {
         return 0;

@@ -3,6 +3,7 @@
 // free or a write outside the host's arrays fails here.
 #include "AmiEntryLayer.h"
 #include "WaveTestModel.h"
+#include "AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -480,11 +481,13 @@ TEST(WaveformLayer, ClockTimesHoldOnlyTheEndMarker)
         ASSERT_EQ(run.status, 1);
         std::vector<double> wave(static_cast<size_t>(k.size), 1.0);
         std::vector<double> clocks(static_cast<size_t>(k.size) + 2, kSentinel);
+        // Only the marker is written, so the layer keeps no per-sample room.
+        const long allocations = QvTest::AllocationCount();
         EXPECT_EQ(run.GetWave(wave.data(), k.size, clocks.data()), 1);
+        EXPECT_EQ(QvTest::AllocationCount(), allocations);
         EXPECT_EQ(run.Model().runCalls, k.size);
         EXPECT_EQ(clocks[0], k.size > 0 ? -1.0 : kSentinel);
         EXPECT_EQ(clocks[1], kSentinel);
-        EXPECT_EQ(run.C().vClockTimes.size(), static_cast<size_t>(k.size) + 1);
     }
 }
 

@@ -139,7 +139,8 @@ double *s_pickCorner(CRV *pCrv, int eCorner, double dVoltage)
 }
 
 /* ISSO table at 0 V against the drive table at dRefAt, then the ISSO
- * table's own current at dIssoAt. */
+ * table's own current at dIssoAt. dOtherRef is the reference voltage the
+ * messages print: Vr for the pull-up side, Vcc for the pull-down side. */
 void s_compareIsso(MDL *pMdl, int eCorner, CRV *pIsso, const char *szIsso, CRV *pDrive,
                    const char *szDrive, double dRefAt, const char *szOther, double dOtherRef,
                    double dIssoAt)
@@ -150,7 +151,7 @@ void s_compareIsso(MDL *pMdl, int eCorner, CRV *pIsso, const char *szIsso, CRV *
     double *pdI1 = s_pickCorner(pIsso, eCorner, 0.0);
     double *pdI2 = s_pickCorner(pDrive, eCorner, dRefAt);
     if (pdI1 && pdI2 && fabs(*pdI2 - *pdI1) > 1e-6 * fabs(*pdI1))
-        ERRLOG_WarnNew(1512, pMdl->szName, szCorner, szIsso, *pdI1, szDrive, *pdI2, dRefAt);
+        ERRLOG_WarnNew(1512, pMdl->szName, szCorner, szIsso, *pdI1, szDrive, *pdI2, dOtherRef);
     double *pdI3 = s_pickCorner(pIsso, eCorner, dIssoAt);
     if (pdI3 && fabs(*pdI3) > 1e-9)
         ERRLOG_WarnNew(1513, pMdl->szName, szCorner, szIsso, *pdI3, szOther, dOtherRef, dIssoAt);

@@ -1,0 +1,57 @@
+/*
+ * The files an [Algorithmic Model] names are found beside the component
+ * file, wherever the checker is started from: the fixture with its
+ * parameter files, run from the folder above it, reports exactly what it
+ * reports when run in its own folder (only the component file's banner
+ * names the path it was given).
+ */
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "child_process.h"
+#include "ibis_test_support.h"
+
+namespace {
+
+std::string s_checkerPath()
+{
+    const std::string self = SelfExecutablePath();
+    const std::string dir = self.substr(0, self.find_last_of("/\\") + 1);
+#ifdef _WIN32
+    return dir + "..\\bin\\ibis_checker.exe";
+#else
+    return dir + "../bin/ibis_checker";
+#endif
+}
+
+std::string s_readFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in.good()) << path;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(AlgorithmicModelFiles, AreFoundBesideTheComponentFileFromAnotherFolder)
+{
+#ifdef _WIN32
+    const std::string path = "fixtures\\algmod_exec.ibs";
+#else
+    const std::string path = "fixtures/algmod_exec.ibs";
+#endif
+    std::string expected = s_readFile("fixtures/algmod_exec.ibs.expected");
+    const std::string banner = "Checking algmod_exec.ibs for";
+    ASSERT_EQ(expected.find(banner), 1u);
+    expected.replace(1, banner.size(), "Checking " + path + " for");
+
+    int status = -1;
+    const std::string output = CaptureOutput([&] { status = RunChild(s_checkerPath(), {path}); });
+    EXPECT_EQ(output, expected);
+    EXPECT_EQ(status, 1);
+    /* Every parameter file that exists was read, none was missed. */
+    EXPECT_EQ(output.find("Unable To Open File"), std::string::npos);
+}
+
+} // namespace

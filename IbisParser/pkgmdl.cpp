@@ -672,6 +672,9 @@ struct PackageDirectory {
     std::vector<PackageFile> files;
 };
 PackageDirectory gPkgDir;
+/* A search is reading files: a read that resets the module states (one
+ * started outside TEST) must not drop the listing being walked. */
+bool gbSearching = false;
 
 bool s_isDefinePackageModelLine(const char *p)
 {
@@ -802,7 +805,8 @@ void PKGMDL_ResetState(void)
     ui = 0;
     s_clearReadingState();
     MTX_ResetState();
-    gPkgDir = PackageDirectory();
+    if (!gbSearching)
+        gPkgDir = PackageDirectory();
 }
 
 /* ---- list ---------------------------------------------------------------- */
@@ -896,15 +900,16 @@ int PKGMDL_FindPkgFile(const char *szModel)
     CMN_GetIbsPath(szDir);
     if (!gPkgDir.bListed || gPkgDir.dir != szDir)
         s_listPackageFiles(szDir);
-    /* Index loop: a nested read may not change the listing, but it must
-     * not leave an iterator behind either. */
-    for (size_t i = 0; i < gPkgDir.files.size(); ++i) {
-        if (gPkgDir.files[i].bRead || !s_definesModelBeginningWith(gPkgDir.files[i], szModel))
+    const bool bOuterSearch = !gbSearching;
+    gbSearching = true;
+    for (PackageFile &file : gPkgDir.files) {
+        if (file.bRead || !s_definesModelBeginningWith(file, szModel))
             continue;
-        gPkgDir.files[i].bRead = true;
-        const std::string name = gPkgDir.files[i].name;
-        PARSE(name.c_str(), FILE_PKG);
+        file.bRead = true;
+        PARSE(file.name.c_str(), FILE_PKG);
     }
+    if (bOuterSearch)
+        gbSearching = false;
     IBIS *pIbis = nullptr;
     PKGMDL *pPkgMdls = nullptr;
     return IBIS_GetIBIS(&pIbis) && IBIS_GetPkgMdls(pIbis, &pPkgMdls) &&

@@ -10,7 +10,9 @@
 #include <string>
 
 #include "child_process.h"
+#include "ibis.h"
 #include "ibis_test_support.h"
+#include "parse.h"
 
 namespace {
 
@@ -52,6 +54,32 @@ TEST(AlgorithmicModelFiles, AreFoundBesideTheComponentFileFromAnotherFolder)
     EXPECT_EQ(status, 1);
     /* Every parameter file that exists was read, none was missed. */
     EXPECT_EQ(output.find("Unable To Open File"), std::string::npos);
+}
+
+TEST(ParameterFileCheck, WalksBranchesNestedToAnyDepth)
+{
+    /* One model-specific parameter nested 200000 branches deep: the check
+     * reaches its innermost leaf without exhausting the stack. */
+    const int kDepth = 200000;
+    std::string text = "(deep (Model_Specific";
+    for (int i = 0; i < kDepth; ++i)
+        text += " (b";
+    text += " (Type Double)";
+    text += std::string(kDepth + 2, ')');
+    const std::string path = ProcessScratchPath("qv_ibis_deep_").string() + ".ami";
+    QvTest::WriteText(path, text);
+    int result = 0;
+    const std::string printed = CaptureOutput([&] {
+        result = PARSE(path.c_str(), FILE_AMI);
+        (TEST)(FILE_AMI, 0); /* the checker's TEST, not the test macro */
+    });
+    std::remove(path.c_str());
+    EXPECT_EQ(result, 1);
+    EXPECT_NE(printed.find("ERROR - Illegal Type value Double specified for b\n"
+                           "ERROR - No Reserved_Parameters found\n"),
+              std::string::npos)
+        << printed.substr(0, 300);
+    EXPECT_EQ(gsBuffer, nullptr);
 }
 
 } // namespace

@@ -1,0 +1,211 @@
+/*
+ * The model module where the checking program's report cannot show it:
+ * cautions (suppressed by default), Port_type lines (accepted only while
+ * gbEtcFlag is set), EXTERN_Fini, the lookups other modules use, and the
+ * reading state of a model or circuit left open, which must not outlive
+ * the tree that holds it.
+ */
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "circuit.h"
+#include "cmn.h"
+#include "errlog.h"
+#include "ibis.h"
+#include "ibis_test_support.h"
+#include "keywords.h"
+#include "mdl.h"
+#include "parse.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+/* INIT and PARSE of a fixture input; the caller inspects the tree, then
+ * s_finish runs TEST and FINI. Returns what PARSE printed. The file is
+ * opened from the fixture folder whatever directory an earlier test left
+ * to the opener, and the opener keeps that directory afterwards. */
+std::string s_read(const char *file)
+{
+    EXPECT_EQ(INIT(), 1);
+    char szKept[CMN_PATH_SIZE];
+    strcpy(szKept, gsFilePath_ibs);
+    gsFilePath_ibs[0] = '\0';
+    fs::current_path("fixtures");
+    const std::string printed = CaptureOutput([&] { EXPECT_EQ(PARSE(file, FILE_IBS), 1); });
+    fs::current_path("..");
+    strcpy(gsFilePath_ibs, szKept);
+    return printed;
+}
+
+std::string s_finish()
+{
+    return CaptureOutput([] {
+        (TEST)(FILE_IBS, 0);
+        FINI();
+    });
+}
+
+bool s_has(const std::string &text, const std::string &line)
+{
+    return text.find(line) != std::string::npos;
+}
+
+TEST(ModelCompletion, VmeasOutsideTheInputThresholdsIsACaution)
+{
+    /* Cautions print only while the log's switch is off; a bidirectional
+     * model's Vmeas should lie strictly between Vinl and Vinh. */
+    gbSuppressCautions = 0;
+    std::string printed = s_read("mdl_caution.ibs");
+    printed += s_finish();
+    gbSuppressCautions = 1;
+    EXPECT_TRUE(s_has(printed, "CAUTION - Vmeas is <= Vinl for model m_lo\n")) << printed;
+    EXPECT_TRUE(s_has(printed, "CAUTION - Vmeas is >= Vinh for model m_hi\n")) << printed;
+    EXPECT_FALSE(s_has(printed, "m_in\n")) << printed;
+}
+
+TEST(ExternalCircuit, PortTypeLinesNeedTheEtcFlag)
+{
+    const struct {
+        int etc;
+        const char *printed;
+    } cases[] = {
+        {0, "ERROR (line    8) - Port_type not allowed without -etc flag\n"
+            "ERROR (line    9) - Port_type not allowed without -etc flag\n"
+            "ERROR (line   10) - Port_type not allowed without -etc flag\n"
+            "ERROR (line   11) - Port_type not allowed without -etc flag\n"},
+        {1, "ERROR (line   11) - Wrong number of args in PORT_TYPE\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.etc);
+        gbEtcFlag = c.etc;
+        const std::string printed = s_read("mdl_etc.ibs");
+        gbEtcFlag = 0;
+        EXPECT_NE(printed.find(c.printed), std::string::npos) << printed;
+        EXT_CIR *pExt = nullptr;
+        ASSERT_EQ(IBIS_GetExts(gpIbis, &pExt), 1);
+        const EXTPORTTYPE *p = pExt->pExtModel->pPortTypes;
+        if (c.etc) {
+            /* newest first; a class other than the six exact words is the
+             * mixed-signal unknown kind */
+            ASSERT_NE(p, nullptr);
+            EXPECT_STREQ(p->szPort, "A_x");
+            EXPECT_EQ(p->ePort_type, 2048);
+            ASSERT_NE(p = p->pNext, nullptr);
+            EXPECT_STREQ(p->szPort, "A_out");
+            EXPECT_EQ(p->ePort_type, 8);
+            ASSERT_NE(p = p->pNext, nullptr);
+            EXPECT_STREQ(p->szPort, "A_in");
+            EXPECT_EQ(p->ePort_type, 4608);
+            EXPECT_EQ(p->pNext, nullptr);
+        } else {
+            EXPECT_EQ(p, nullptr);
+        }
+        s_finish();
+    }
+}
+
+TEST(ModelState, AModelOrCircuitLeftOpenEndsWithItsTree)
+{
+    /* mdl_open.ibs leaves its circuit open (no [End External Circuit]) and
+     * its model open (an unknown keyword before [End]). While the tree
+     * lives they take further lines; once it is released, lines find no
+     * record instead of a released one. */
+    s_read("mdl_open.ibs");
+    ASSERT_NE(gCurrentModel, nullptr);
+    ASSERT_NE(gCurrentExt, nullptr);
+    char ports[] = "Ports A_more";
+    CaptureOutput([&] { EXT_ReceiveLine(LINE_DATA, KW_EXTERNAL_CIRCUIT, ports); });
+    EXPECT_STREQ(gCurrentExt->pExtModel->pPorts->szName, "A_more");
+    s_finish();
+    EXPECT_EQ(gCurrentModel, nullptr);
+    EXPECT_EQ(gCurrentExt, nullptr);
+
+    ASSERT_EQ(INIT(), 1);
+    gulLineNum = 7;
+    char ramp[] = "[Ramp]";
+    char data[] = "Ports A_late";
+    EXPECT_EQ(CaptureOutput([&] { MDL_ReceiveLine(LINE_KEYWORD, KW_RAMP, ramp); }),
+              "ERROR (line    7) - Orphan Model keyword.\n");
+    EXPECT_EQ(CaptureOutput([&] { EXT_ReceiveLine(LINE_DATA, KW_EXTERNAL_CIRCUIT, data); }),
+              "ERROR (line    7) - Orphan data line keyword.\n");
+    CaptureOutput([] { FINI(); });
+}
+
+TEST(ModelState, ExternFiniCompletesTheOpenModelOnce)
+{
+    const std::string parsed = s_read("mdl_open.ibs");
+    /* a data line after [End External Model] belongs to no section */
+    EXPECT_TRUE(s_has(parsed, "PROGRAM BUG (line   11) - Should Not Be Here: IbisParser/mdl.cpp, "))
+        << parsed;
+    const std::string first = CaptureOutput([] { EXTERN_Fini(); });
+    EXPECT_EQ(first, "IN EXTERN FINI\n"
+                     "ERROR - Model 'm': Pullup Reference Required when No Voltage Range is Specified\n"
+                     "ERROR -\n    Model 'm': Pulldown Reference Required when No Voltage Range is Specified\n"
+                     "ERROR - Model 'm': POWER Clamp Reference Required when No Voltage Range is Specified\n"
+                     "ERROR -\n    Model 'm': GND Clamp Reference Required when No Voltage Range is Specified\n"
+                     "ERROR - Model 'm': Ramp Not Defined\n"
+                     "WARNING - Model 'm': Vmeas timing test load parameter should be specified\n");
+    EXPECT_EQ(gCurrentModel, nullptr);
+    EXPECT_EQ(CaptureOutput([] { EXTERN_Fini(); }), "");
+    s_finish();
+}
+
+TEST(ModelLookups, NamesAreExactAndFindingByNameMarksTheModel)
+{
+    MDL *pOlder = nullptr;
+    MDL *pNewer = nullptr;
+    ASSERT_EQ(MDL_New(&pOlder), 1);
+    ASSERT_EQ(MDL_New(&pNewer), 1);
+    EXPECT_EQ(pOlder->eDiffState, MDL_DIFF_STATE_NEW);
+    EXPECT_EQ(pOlder->bReferenced, 0);
+    strcpy(pOlder->szName, "drv");
+    pOlder->eModel_type = MDL_TYPE_OUTPUT;
+    strcpy(pNewer->szName, "DRV");
+    pNewer->eModel_type = MDL_TYPE_INPUT;
+    MDL_AddLink(pNewer, pOlder);
+
+    EXPECT_EQ(MDL_FindModel("drv", pNewer), pOlder);
+    EXPECT_EQ(MDL_FindModel("Drv", pNewer), nullptr);
+    int eType = 0;
+    EXPECT_EQ(MDL_GetType(pNewer, "DRV", &eType), 1);
+    EXPECT_EQ(eType, MDL_TYPE_INPUT);
+    EXPECT_EQ(MDL_GetType(nullptr, "DRV", &eType), 0);
+    EXPECT_EQ(MDL_GetType(pNewer, "rcv", &eType), 0);
+
+    EXPECT_EQ(MDL_NameExists("rcv", pNewer), 0);
+    EXPECT_EQ(pOlder->bReferenced + pNewer->bReferenced, 0);
+    EXPECT_EQ(MDL_NameExists("drv", pNewer), 1);
+    EXPECT_EQ(pOlder->bReferenced, 1);
+    EXPECT_EQ(pNewer->bReferenced, 0);
+    MDL_FreeList(pNewer);
+}
+
+TEST(ModelLookups, TypeNamesAndReservedPorts)
+{
+    const struct {
+        int eType;
+        const char *szName;
+    } types[] = {{0, nullptr},  {1, nullptr},           {2, "Input"}, {15, "Terminator"},
+                 {17, "Series_switch"}, {22, "Input_diff"}, {23, nullptr}, {-4, nullptr}};
+    for (const auto &t : types) {
+        const char *szName = "untouched";
+        const char *szResult = MDL_FindTypeName(t.eType, &szName);
+        if (t.szName) {
+            EXPECT_STREQ(szName, t.szName) << t.eType;
+        } else {
+            EXPECT_EQ(szName, nullptr) << t.eType;
+        }
+        EXPECT_EQ(szResult, szName) << t.eType;
+    }
+    EXPECT_EQ(MDL_isReservedAnalogPort("A_signal_neg"), 1);
+    EXPECT_EQ(MDL_isReservedAnalogPort("END"), 0); /* the table's end mark */
+    EXPECT_EQ(MDL_isReservedAnalogPort("a_signal"), 0);
+    EXPECT_EQ(MDL_isReservedAnalogPort("D_drive"), 0);
+    EXPECT_EQ(MDL_isReservedDigitalPort("D_switch"), 1);
+    EXPECT_EQ(MDL_isReservedDigitalPort("D_Switch"), 0);
+    EXPECT_EQ(MDL_isReservedDigitalPort("A_pos"), 0);
+}
+
+} // namespace

@@ -9,6 +9,8 @@
  */
 #include "cmpnt.h"
 
+#include <string.h>
+
 #include "cmn.h"
 #include "errlog.h"
 #include "ibis.h"
@@ -33,8 +35,9 @@ const char *s_pinName(const PIN *pPin)
     return pPin->szPin;
 }
 
-/* The pin table being read: its tail and a count of rows per pin name, so
- * that the duplicate check of a table of thousands of pins walks nothing. */
+/* The pin table being read or looked up: its tail and the rows per pin
+ * name, so that neither the duplicate check of a table of thousands of pins
+ * nor the lookups of the checks walk the table. */
 REC_TableIndex<PIN> s_table(s_pinName);
 
 /* Signal and model names grew from 20 to 40 characters with IBIS 4.0. */
@@ -59,15 +62,16 @@ void s_readValue(const char *szText, const char *szColumn, double *pdValue, int 
         *pdValue = 0.0;
 }
 
-/* 1 when the pin row is the Diff_Pin or inv_pin row of some [Diff Pin] row
- * (the first row of each pin name counts). */
-bool s_inDiffPair(PIN *pPins, DIFPIN *pDiffPins, const PIN *pPin)
+/* 1 when the pin row is the Diff_Pin or inv_pin row of some [Diff Pin] row.
+ * Pairs name pins, and a name stands for the first row of that name: a
+ * later row of a repeated pin name is in no pair. */
+bool s_inDiffPair(PIN *pPins, DIFPIN *pDiffPins, PIN *pPin)
 {
-    for (DIFPIN *pDiff = pDiffPins; pDiff != nullptr; pDiff = pDiff->pNext)
-        if (PIN_FindPin(pPins, pDiff->szPin) == pPin ||
-            PIN_FindPin(pPins, pDiff->szInv_pin) == pPin)
-            return true;
-    return false;
+    if (pDiffPins == nullptr || PIN_FindPin(pPins, pPin->szPin) != pPin)
+        return false;
+    return REC_FindIf(pDiffPins, [pPin](const DIFPIN *p) {
+               return strcmp(p->szPin, pPin->szPin) == 0 || strcmp(p->szInv_pin, pPin->szPin) == 0;
+           }) != nullptr;
 }
 
 /* The model check of one row (IBIS 3.0 on): a model, a model selector, or
@@ -210,7 +214,7 @@ int PIN_PinExists(PIN *pPins, const char *szPin)
 PIN *PIN_FindPin(PIN *pPins, const char *szPin)
 {
     CMN_ASSERT(pPins != nullptr && szPin != nullptr);
-    return REC_FindIf(pPins, [szPin](const PIN *p) { return strcmp(p->szPin, szPin) == 0; });
+    return s_table.Find(pPins, szPin);
 }
 
 char *PIN_GetModel(PIN *pPins, const char *szPin)

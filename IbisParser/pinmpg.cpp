@@ -27,7 +27,7 @@ const char *s_pinName(const PINMPG *pRow)
     return pRow->szPin;
 }
 
-/* The mapping table being read: tail and rows per pin name. */
+/* The mapping table being read or looked up: tail and rows per pin name. */
 REC_TableIndex<PINMPG> s_table(s_pinName);
 
 bool s_isSet(const char *szLabel)
@@ -41,26 +41,35 @@ bool s_isVer4()
     return geFileVersion >= 4;
 }
 
-/* A row of a power or ground pin: such rows provide the bus labels. */
-bool s_isSupplyRow(PIN *pPins, const PINMPG *pRow)
-{
-    return PIN_ModelNameIsPOWEROrGND(pPins, pRow->szPin) != 0;
-}
+/* The mapping rows of one test in file order, each with whether it is the
+ * row of a power or ground pin (a "supply row": such rows provide the bus
+ * labels). The provider searches ask that for every pair of rows, so it is
+ * worked out once per row. */
+struct MapRow {
+    PINMPG *pRow;
+    bool bSupply;
+};
+
+struct MapTest {
+    MapRow *aRows;
+    int nRows;
+    PIN *pPins;
+    const char *szCmpnt;
+};
 
 /* Which column of a candidate provider row a reference is matched in. */
 enum { MATCH_PULLDOWN = 1, MATCH_PULLUP = 2 };
 
-/* The first row other than pRow that is a supply row and whose pulldown_ref
+/* The first supply row other than row iRow whose pulldown_ref
  * (MATCH_PULLDOWN) or pullup_ref (MATCH_PULLUP) equals the label. */
-PINMPG *s_findProvider(PINMPG *pRows, PIN *pPins, const PINMPG *pRow, const char *szLabel,
-                       int eColumns)
+const PINMPG *s_findProvider(const MapTest &t, int iRow, const char *szLabel, int eColumns)
 {
-    for (PINMPG *p = pRows; p != nullptr; p = p->pNext) {
-        if (p == pRow)
+    for (int i = 0; i < t.nRows; ++i) {
+        const PINMPG *p = t.aRows[i].pRow;
+        if (i == iRow || !t.aRows[i].bSupply)
             continue;
-        const bool bMatch = ((eColumns & MATCH_PULLDOWN) && strcmp(p->szPulldown_ref, szLabel) == 0) ||
-                            ((eColumns & MATCH_PULLUP) && strcmp(p->szPullup_ref, szLabel) == 0);
-        if (bMatch && s_isSupplyRow(pPins, p))
+        if (((eColumns & MATCH_PULLDOWN) && strcmp(p->szPulldown_ref, szLabel) == 0) ||
+            ((eColumns & MATCH_PULLUP) && strcmp(p->szPullup_ref, szLabel) == 0))
             return p;
     }
     return nullptr;
@@ -76,18 +85,18 @@ struct RefCheck {
     int eWrongSupply;
 };
 
-void s_testReference(PINMPG *pRows, PIN *pPins, const char *szCmpnt, const RefCheck &check)
+void s_testReference(const MapTest &t, const RefCheck &check)
 {
-    for (PINMPG *pRow = pRows; pRow != nullptr; pRow = pRow->pNext) {
-        const char *szLabel = pRow->*check.pLabel;
-        if (!s_isSet(szLabel) || s_isSupplyRow(pPins, pRow))
+    for (int i = 0; i < t.nRows; ++i) {
+        const char *szLabel = t.aRows[i].pRow->*check.pLabel;
+        if (!s_isSet(szLabel) || t.aRows[i].bSupply)
             continue;
-        PINMPG *pProvider = s_findProvider(pRows, pPins, pRow, szLabel, check.eColumns);
+        const PINMPG *pProvider = s_findProvider(t, i, szLabel, check.eColumns);
         if (pProvider == nullptr)
-            ERRLOG_ErrorNew(check.eNoProvider, szCmpnt, szLabel);
-        else if (check.bWantsPower ? !PIN_ModelNameIsPOWER(pPins, pProvider->szPin)
-                                   : !PIN_ModelNameIsGND(pPins, pProvider->szPin))
-            ERRLOG_WarnNew(check.eWrongSupply, szCmpnt, szLabel);
+            ERRLOG_ErrorNew(check.eNoProvider, t.szCmpnt, szLabel);
+        else if (check.bWantsPower ? !PIN_ModelNameIsPOWER(t.pPins, pProvider->szPin)
+                                   : !PIN_ModelNameIsGND(t.pPins, pProvider->szPin))
+            ERRLOG_WarnNew(check.eWrongSupply, t.szCmpnt, szLabel);
     }
 }
 
@@ -95,9 +104,7 @@ void s_testReference(PINMPG *pRows, PIN *pPins, const char *szCmpnt, const RefCh
 void s_testReservedPins(PINMPG *pRows, PIN *pPins, const char *szCmpnt)
 {
     for (PIN *pPin = pPins; pPin != nullptr; pPin = pPin->pNext) {
-        PINMPG *pRow = REC_FindIf(pRows, [pPin](const PINMPG *p) {
-            return strcmp(p->szPin, pPin->szPin) == 0;
-        });
+        const PINMPG *pRow = s_table.Find(pRows, pPin->szPin);
         if (pRow == nullptr)
             continue;
         const bool bPulldown = s_isSet(pRow->szPulldown_ref);
@@ -131,30 +138,51 @@ void s_testReservedPins(PINMPG *pRows, PIN *pPins, const char *szCmpnt)
 
 /* Step 3: pulldown references. A supply row's own pulldown label should not
  * serve as a power bus too; a signal row's must be a ground bus. */
-void s_testPulldowns(PINMPG *pRows, PIN *pPins, const char *szCmpnt)
+void s_testPulldowns(const MapTest &t)
 {
-    for (PINMPG *pRow = pRows; pRow != nullptr; pRow = pRow->pNext) {
-        const char *szLabel = pRow->szPulldown_ref;
+    for (int i = 0; i < t.nRows; ++i) {
+        const char *szLabel = t.aRows[i].pRow->szPulldown_ref;
         if (!s_isSet(szLabel))
             continue;
-        if (s_isSupplyRow(pPins, pRow)) {
-            const bool bAlsoPullup = REC_FindIf(pRows, [szLabel](const PINMPG *p) {
-                return strcmp(p->szPullup_ref, szLabel) == 0;
-            }) != nullptr;
+        if (t.aRows[i].bSupply) {
+            bool bAlsoPullup = false;
+            for (int j = 0; j < t.nRows && !bAlsoPullup; ++j)
+                bAlsoPullup = strcmp(t.aRows[j].pRow->szPullup_ref, szLabel) == 0;
             if (bAlsoPullup) {
                 if (s_isVer4())
-                    ERRLOG_WarnNew(718, szCmpnt, szLabel);
+                    ERRLOG_WarnNew(718, t.szCmpnt, szLabel);
                 else
                     ERRLOG_WarnNew(719, szLabel);
             }
             continue;
         }
-        PINMPG *pProvider = s_findProvider(pRows, pPins, pRow, szLabel, MATCH_PULLDOWN);
+        const PINMPG *pProvider = s_findProvider(t, i, szLabel, MATCH_PULLDOWN);
         if (pProvider == nullptr)
-            ERRLOG_ErrorNew(716, szCmpnt, szLabel);
-        else if (!PIN_ModelNameIsGND(pPins, pProvider->szPin))
-            ERRLOG_WarnNew(717, szCmpnt, szLabel);
+            ERRLOG_ErrorNew(716, t.szCmpnt, szLabel);
+        else if (!PIN_ModelNameIsGND(t.pPins, pProvider->szPin))
+            ERRLOG_WarnNew(717, t.szCmpnt, szLabel);
     }
+}
+
+/* Steps 3 to 7 over the rows with their supply flags. */
+void s_testReferences(PINMPG *pRows, PIN *pPins, const char *szCmpnt)
+{
+    int nRows = 0;
+    for (PINMPG *p = pRows; p != nullptr; p = p->pNext)
+        ++nRows;
+    MapTest t = {nullptr, nRows, pPins, szCmpnt};
+    if (!CMN_malloc(&t.aRows, sizeof(MapRow) * static_cast<size_t>(nRows)))
+        return;
+    int i = 0;
+    for (PINMPG *p = pRows; p != nullptr; p = p->pNext, ++i)
+        t.aRows[i] = {p, PIN_ModelNameIsPOWEROrGND(pPins, p->szPin) != 0};
+    s_testPulldowns(t);
+    s_testReference(t, {&PINMPG::szPullup_ref, MATCH_PULLUP, true, 720, 721});
+    s_testReference(t, {&PINMPG::szGnd_clamp_ref, MATCH_PULLDOWN, false, 722, 723});
+    s_testReference(t, {&PINMPG::szPower_clamp_ref, MATCH_PULLUP, true, 724, 725});
+    if (s_isVer4())
+        s_testReference(t, {&PINMPG::szExt_ref, MATCH_PULLDOWN | MATCH_PULLUP, true, 726, 727});
+    CMN_free(t.aRows);
 }
 
 /* One reference column of a row: counted, NA reported, stored. */
@@ -242,24 +270,13 @@ void PINMPG_TestList(PINMPG *pPinMpgs, PIN *pPins, const char *szCmpntName)
     for (PINMPG *pRow = pPinMpgs; pRow != nullptr; pRow = pRow->pNext)
         if (!PIN_PinExists(pPins, pRow->szPin))
             ERRLOG_ErrorNew(715, szCmpntName, pRow->szPin);
-    s_testPulldowns(pPinMpgs, pPins, szCmpntName);
-    s_testReference(pPinMpgs, pPins, szCmpntName,
-                    {&PINMPG::szPullup_ref, MATCH_PULLUP, true, 720, 721});
-    s_testReference(pPinMpgs, pPins, szCmpntName,
-                    {&PINMPG::szGnd_clamp_ref, MATCH_PULLDOWN, false, 722, 723});
-    s_testReference(pPinMpgs, pPins, szCmpntName,
-                    {&PINMPG::szPower_clamp_ref, MATCH_PULLUP, true, 724, 725});
-    if (s_isVer4())
-        s_testReference(pPinMpgs, pPins, szCmpntName,
-                        {&PINMPG::szExt_ref, MATCH_PULLDOWN | MATCH_PULLUP, true, 726,
-                         727});
+    s_testReferences(pPinMpgs, pPins, szCmpntName);
 }
 
 int PINMPG_TestPin(PINMPG *pPinMpgs, const char *szPin)
 {
     CMN_ASSERT(pPinMpgs != nullptr && szPin != nullptr);
-    return REC_FindIf(pPinMpgs, [szPin](const PINMPG *p) { return strcmp(p->szPin, szPin) == 0; }) !=
-           nullptr;
+    return s_table.Find(pPinMpgs, szPin) != nullptr;
 }
 
 void PINMPG_FreeList(PINMPG *pPinMpgs)

@@ -289,10 +289,12 @@ inline int REC_SplitRow(char *szLine, char **apTokens, int nMax)
 /* Follows one file-order row list while it is built: its last row and how
  * many rows carry each name, so that appending a row and counting the
  * earlier rows of the same name ("Duplicate Pin") walk nothing, whatever the
- * size of the table. The list is recognised by its head: a call for another
- * list (a new one, or one this index did not build) starts over from that
- * list's rows. Names are borrowed from the rows: call Forget before the list
- * it follows is released. T has a pNext member; keyOf gives a row's name. */
+ * size of the table, and finding the first row of a name at TEST does not
+ * walk the list either. The list is recognised by its head: a call for
+ * another list (a new one, or one this index did not build) starts over from
+ * that list's rows. Names are borrowed from the rows: call Forget before the
+ * list it follows is released. T has a pNext member; keyOf gives a row's
+ * name. */
 template <typename T>
 class REC_TableIndex {
 public:
@@ -314,7 +316,26 @@ public:
             m_pTail->pNext = pRow;
         m_pHead = *ppHead;
         m_pTail = pRow;
-        return s_count(m_keyOf(pRow));
+        return s_count(pRow);
+    }
+
+    /* The first row of the list at pHead whose name is szKey, or null. The
+     * index follows that list from here on; should it lack room for every
+     * name, the list is walked instead. */
+    T *Find(T *pHead, const char *szKey)
+    {
+        if (pHead == nullptr)
+            return nullptr;
+        if (pHead != m_pHead || m_pTail == nullptr || m_pTail->pNext != nullptr)
+            s_follow(pHead);
+        if (!m_bComplete) {
+            for (T *p = pHead; p != nullptr; p = p->pNext)
+                if (strcmp(m_keyOf(p), szKey) == 0)
+                    return p;
+            return nullptr;
+        }
+        const Slot *pSlot = s_find(m_pSlots, m_nSlots, szKey);
+        return pSlot->szKey != nullptr ? pSlot->pFirst : nullptr;
     }
 
     /* The list that starts at pHead is about to be released. */
@@ -328,6 +349,7 @@ private:
     struct Slot {
         const char *szKey;
         int nCount;
+        T *pFirst; /* the first row of the name */
     };
 
     void s_clear()
@@ -336,13 +358,14 @@ private:
         for (size_t i = 0; i < m_nSlots; ++i)
             m_pSlots[i].szKey = nullptr;
         m_nUsed = 0;
+        m_bComplete = true;
     }
 
     void s_follow(T *pHead)
     {
         s_clear();
         for (T *p = pHead; p != nullptr; p = p->pNext) {
-            s_count(m_keyOf(p));
+            s_count(p);
             m_pTail = p;
         }
         m_pHead = pHead;
@@ -364,16 +387,20 @@ private:
         return &pSlots[i];
     }
 
-    /* Adds one row of the name; returns the rows of that name before it.
-     * When the table cannot grow, counting stops (0) rather than failing. */
-    int s_count(const char *szKey)
+    /* Adds one row; returns the rows of its name before it. When the table
+     * cannot grow, counting stops (0) rather than failing, and Find walks. */
+    int s_count(T *pRow)
     {
-        if ((m_nUsed + 1) * 2 > m_nSlots && !s_grow())
+        if ((m_nUsed + 1) * 2 > m_nSlots && !s_grow()) {
+            m_bComplete = false;
             return 0;
+        }
+        const char *szKey = m_keyOf(pRow);
         Slot *pSlot = s_find(m_pSlots, m_nSlots, szKey);
         if (pSlot->szKey == nullptr) {
             pSlot->szKey = szKey;
             pSlot->nCount = 0;
+            pSlot->pFirst = pRow;
             ++m_nUsed;
         }
         return pSlot->nCount++;
@@ -400,6 +427,7 @@ private:
     Slot *m_pSlots = nullptr;
     size_t m_nSlots = 0;
     size_t m_nUsed = 0;
+    bool m_bComplete = true; /* every row of the list is in the table */
 };
 
 #endif /* QV_RECORD_H */

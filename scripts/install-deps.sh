@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   googletest libgtest-dev libbenchmark-dev
   g++-mingw-w64-x86-64-posix wine wine64
-  python3-numpy python3-scipy
+  python3-numpy python3-scipy python3-pyflakes
   binutils file
 )
 

@@ -22,11 +22,18 @@ Run with Debian's interpreter (numpy, scipy):
     /usr/bin/python3 tools/filter_design/design.py           # write out/*.json
     /usr/bin/python3 tools/filter_design/design.py --check   # compare with out/
 
-The design is deterministic: --check rebuilds both tables and fails when they
-differ from the committed files.
+The design is deterministic. Beside the tables it records the SHA-256 of
+its inputs (this tool and its tables) and of the tables it wrote, in
+out/design.sha256 (the form `sha256sum -c` reads in out/). --check
+reruns the design only when an input differs from the record, and then
+fails when the tables it builds differ from the committed files; with the
+inputs unchanged it checks that the tables are still the ones recorded, so
+neither a numpy or scipy update nor the minutes of the design reach every
+check.
 """
 
 import argparse
+import hashlib
 import json
 import math
 import os
@@ -544,31 +551,91 @@ def dump(table):
 
 ROW_COUNT_KEYS = ("real_poles", "complex_pole_pairs", "real_zeros", "complex_zero_pairs")
 OUTPUTS = {"frl": "frl_rx_eq.json", "tmds": "tmds_rx_eq.json"}
+HERE = os.path.dirname(os.path.abspath(__file__))
+# What the tables are made from: this tool and the tables it designs from.
+INPUTS = ("design.py", "layout.py", "tables.py")
+RECORD = "design.sha256"
+
+
+def sha256_of(path):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+def recorded_files(out):
+    """Path of each file the record covers, by its base name: the inputs
+    here, the tables in out."""
+    files = {name: os.path.join(HERE, name) for name in INPUTS}
+    files.update({name: os.path.join(out, name) for name in OUTPUTS.values()})
+    return files
+
+
+def current_hashes(out):
+    return {name: sha256_of(path) if os.path.exists(path) else None
+            for name, path in recorded_files(out).items()}
+
+
+def read_record(out):
+    record = {}
+    path = os.path.join(out, RECORD)
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as f:
+            for line in f:
+                digest, _, name = line.rstrip("\n").partition("  ")
+                record[os.path.basename(name)] = digest
+    return record
+
+
+def write_record(out):
+    """Each file under the name sha256sum -c reads in out."""
+    lines = ["%s  %s\n" % (sha256_of(path), os.path.relpath(path, out).replace(os.sep, "/"))
+             for path in recorded_files(out).values()]
+    with open(os.path.join(out, RECORD), "w", encoding="utf-8") as f:
+        f.writelines(lines)
+
+
+def check_tables(out):
+    """0 when the committed tables are what the inputs give (rerunning the
+    design only when an input changed since the record), else 1."""
+    record = read_record(out)
+    hashes = current_hashes(out)
+    changed = [name for name in INPUTS if record.get(name) != hashes[name]]
+    if not changed:
+        edited = [name for name in hashes if record.get(name) != hashes[name]]
+        for name in edited:
+            print("changed since the design wrote it, rerun design.py: " + name, file=sys.stderr)
+        return 1 if edited else 0
+    print("inputs changed since the record (%s): rerunning the design" % ", ".join(changed),
+          file=sys.stderr)
+    stale = []
+    for model, file_name in OUTPUTS.items():
+        path = os.path.join(out, file_name)
+        with open(path, encoding="utf-8") as f:
+            if f.read() != dump(build(model)):
+                stale.append(path)
+    for path in stale:
+        print("stale, rerun design.py: " + path, file=sys.stderr)
+    if not stale:
+        print("the tables are current; rerun design.py to refresh " + RECORD, file=sys.stderr)
+    return 1
 
 
 def main(argv):
-    here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--out", default=os.path.join(here, "out"),
+    parser.add_argument("--out", default=os.path.join(HERE, "out"),
                         help="folder of the JSON tables (default: out/ here)")
     parser.add_argument("--check", action="store_true",
                         help="compare with the tables in --out instead of writing them")
     args = parser.parse_args(argv)
-    stale = []
+    if args.check:
+        return check_tables(args.out)
+    os.makedirs(args.out, exist_ok=True)
     for model, file_name in OUTPUTS.items():
         text = dump(build(model))
-        path = os.path.join(args.out, file_name)
-        if args.check:
-            with open(path, encoding="utf-8") as f:
-                if f.read() != text:
-                    stale.append(path)
-        else:
-            os.makedirs(args.out, exist_ok=True)
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(text)
-    for path in stale:
-        print("stale, rerun design.py: " + path, file=sys.stderr)
-    return 1 if stale else 0
+        with open(os.path.join(args.out, file_name), "w", encoding="utf-8") as f:
+            f.write(text)
+    write_record(args.out)
+    return 0
 
 
 if __name__ == "__main__":

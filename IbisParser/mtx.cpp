@@ -23,7 +23,8 @@ bool s_isBanded(const MTX *pMtx)
 }
 
 /* Width of the row a [Row] adds, 0 when it adds none. Widths are computed
- * in 64 bits: a bandwidth from input may be as large as the type holds. */
+ * in 64 bits (a bandwidth from input may be as large as the type holds)
+ * and never exceed n. */
 unsigned int s_rowWidth(const MTX *pMtx)
 {
     const uint64_t n = pMtx->uiRowCount;
@@ -38,7 +39,9 @@ unsigned int s_rowWidth(const MTX *pMtx)
         width = c >= n ? 0 : (band < n - c ? band : n - c);
         break;
     case MTX_TYPE_BANDED_WRAP:
-        width = c > n ? 0 : band;
+        /* A circle-back row holds at most the n columns it wraps around;
+         * a bandwidth past the limit (3708 said so) asks for more. */
+        width = c > n ? 0 : (band < n ? band : n);
         break;
     case MTX_TYPE_SPARSE:
         width = n;
@@ -46,7 +49,7 @@ unsigned int s_rowWidth(const MTX *pMtx)
     default:
         break;
     }
-    return width > UINT32_MAX ? UINT32_MAX : static_cast<unsigned int>(width);
+    return static_cast<unsigned int>(width);
 }
 
 } // namespace

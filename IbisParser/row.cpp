@@ -95,7 +95,10 @@ int s_wrapForExtraValue(ROW *pRow, unsigned int uiRowPos)
                           static_cast<unsigned int>(ullFull), pRow->uiColumnCount);
         return 0;
     }
-    return MTX_SetBandedTypeToWrap(static_cast<unsigned int>(ullFull));
+    /* A bandwidth as large as its type has no b + 1 in it; the limit check
+     * refuses it anyway. */
+    return MTX_SetBandedTypeToWrap(ullFull > UINT32_MAX ? UINT32_MAX
+                                                        : static_cast<unsigned int>(ullFull));
 }
 
 /* Values of a full or banded row; bBanded lets a value beyond the row's

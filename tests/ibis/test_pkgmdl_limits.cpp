@@ -1,0 +1,135 @@
+/*
+ * Input that reaches the limits of the package and board readers: forks
+ * nested as deep as a file has lines (package pins and board paths), and a
+ * banded bandwidth as large as its type. The checker reads such a file to
+ * its end and reports it; it neither exhausts its stack nor asks for
+ * storage that the declared pin count does not justify.
+ */
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "process.h"
+
+#include "ibis_test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string s_checkerPath()
+{
+    const std::string self = QvProcess::SelfExecutablePath();
+    const std::string dir = self.substr(0, self.find_last_of("/\\") + 1);
+#ifdef _WIN32
+    return dir + "..\\bin\\ibis_checker.exe";
+#else
+    return dir + "../bin/ibis_checker";
+#endif
+}
+
+struct Report {
+    int status = -1;
+    std::string text;
+};
+
+/* Writes the file into a scratch directory and checks it there. */
+Report s_check(const std::string &name, const std::string &content)
+{
+    const fs::path dir = ProcessScratchPath("qv_pkglimits_");
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / name, std::ios::binary) << content;
+    const fs::path out = dir / "report.txt";
+    Report r;
+    r.status = QvProcess::Run({s_checkerPath(), (dir / name).make_preferred().string()},
+                              out.string());
+    std::ifstream in(out, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    r.text = NormaliseLineEnds(text.str());
+    fs::remove_all(dir);
+    return r;
+}
+
+bool s_endsWith(const std::string &text, const std::string &tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+size_t s_count(const std::string &text, const std::string &what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+TEST(PackageLimits, PackagePinForksNestedAsDeepAsTheFileGoes)
+{
+    const int kDepth = 200000;
+    std::string file = "[IBIS Ver] 3.2\n[File Name] deep.pkg\n[File Rev] 1\n"
+                       "[Define Package Model] DEEP\n[Manufacturer] m\n[OEM] o\n"
+                       "[Description] d\n[Number Of Sections] 1\n[Number Of Pins] 1\n"
+                       "[Pin Numbers]\n1 Len=0 L=1n /\n";
+    for (int i = 0; i < kDepth; ++i)
+        file += "Fork\nLen=0 L=1n /\n";
+    file += "[End Package Model]\n[End]\n";
+    const Report r = s_check("deep.pkg", file);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(s_count(r.text, "Cannot Nest Forks"), static_cast<size_t>(kDepth - 1));
+    EXPECT_NE(r.text.find("ERROR - Some Fork sub parameters were not terminated with Endfork\n"
+                          "ERROR - Pin '1' has 200001 sections. This is greater than the Number of Sections 1 specified\n"),
+              std::string::npos);
+    EXPECT_TRUE(s_endsWith(r.text, "File Failed\n"));
+}
+
+TEST(PackageLimits, BoardPathForksNestedAsDeepAsTheFileGoes)
+{
+    const int kLines = 10000, kPerLine = 40; /* 400000 nested forks */
+    std::string file = "[IBIS Ver] 4.2\n[File Name] deep.ebd\n[File Rev] 1\n"
+                       "[Begin Board Description] DEEP\n[Manufacturer] m\n[Number Of Pins] 1\n"
+                       "[Pin List] signal_name\n1 D1\n[Path Description] P\nPin 1\n";
+    for (int i = 0; i < kLines; ++i) {
+        for (int j = 0; j < kPerLine; ++j)
+            file += "Fork Pin 1 ";
+        file += "\n";
+    }
+    file += "[End Board Description]\n[End]\n";
+    const Report r = s_check("deep.ebd", file);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.text.find("ERROR - Pin '1' was referenced 400001 times on Electrical Paths\n"),
+              std::string::npos)
+        << r.text.substr(0, 2000);
+    EXPECT_NE(r.text.find("Detected previous unterminated Forks"), std::string::npos);
+    EXPECT_TRUE(s_endsWith(r.text, "File Failed\n"));
+}
+
+TEST(PackageLimits, ABandwidthAsLargeAsItsTypeWidensNoRowBeyondThePinCount)
+{
+    /* Bandwidth 4294967295 over 4 pins: the extra value on row 4 makes the
+     * matrix circle-back beyond its limit, and the row that follows holds
+     * the 4 columns it can wrap around (all given, so no column error),
+     * not 2^32. */
+    const std::string file = "[IBIS Ver] 3.2\n[File Name] wide.pkg\n[File Rev] 1\n"
+                             "[Define Package Model] WIDE\n[Manufacturer] m\n[OEM] o\n"
+                             "[Description] d\n[Number Of Pins] 4\n[Pin Numbers]\n1\n2\n3\n4\n"
+                             "[Model Data]\n[Resistance Matrix] Banded_matrix\n"
+                             "[Bandwidth] 4294967295\n[Row] 1\n1 2 3 4\n[Row] 2\n1 2 3\n"
+                             "[Row] 3\n1 2\n[Row] 4\n1 2\n[Row] 4\n1 2 3 4\n"
+                             "[Inductance Matrix] Full_matrix\n[Capacitance Matrix] Full_matrix\n"
+                             "[End Model Data]\n[End Package Model]\n[End]\n";
+    const Report r = s_check("wide.pkg", file);
+    EXPECT_EQ(r.status, 1);
+    const std::string expected =
+        "ERROR (line   16) -\n    Bandwidth <4294967295> must be less than Number_of_Pins <4>.\n"
+        "ERROR (line   24) -\n    Bandwidth for this Banded, circle-back matrix exceeds the limit of 1.\n"
+        "ERROR (line   25) - Repeated ROW <4>.\n"
+        "ERROR (line   25) -\n    Expected Pin <4> at matrix row index 4, found at matrix row index 5.\n"
+        "ERROR (line   27) -\n    Expected 4 Rows, found 5 for Matrix ending previous to this line.\n"
+        "ERROR (line   28) -\n";
+    EXPECT_NE(r.text.find(expected), std::string::npos) << r.text;
+}
+
+} // namespace

@@ -4,10 +4,13 @@
  * checking program never does): ccall_etc.ibs declares its ports' kinds
  * with Port_type lines, accepted only then.
  */
+#include <regex>
 #include <string>
 
 #include "circuit.h"
+#include "cmpnt.h"
 #include "ibis.h"
+#include "mdl.h"
 #include "ibis_test_support.h"
 #include "parse.h"
 
@@ -45,6 +48,44 @@ TEST(CircuitCallCheck, DriverAndReceiverRulesRunWhileTheEtcFlagIsSet)
         "        [CCALL] Line 29 Node <a4>, Conflicting port = Port <p8> = ANALOG_DRIVER \n"
         "\nErrors  : ";
     EXPECT_NE(printed.find(expected), std::string::npos) << printed;
+}
+
+TEST(CircuitCallCheck, TwoCallsOfOneLineAbandonTheComponentNotTheProcess)
+{
+    /* Each call has one scratch entry keyed by its line: a second call of
+     * the same line is an internal fault that ends this component's check
+     * with B1810 and lets the checker go on. Without it, the unmapped port
+     * of the first call would be reported floating. */
+    char szPort[] = "p";
+    EXTPORT port{szPort, nullptr};
+    EXTMDL body{};
+    body.eLanguage = EXT_LANGUAGE_SPICE;
+    body.pPorts = &port;
+    EXT_CIR ext{};
+    snprintf(ext.szName, sizeof ext.szName, "x");
+    ext.pExtModel = &body;
+    ext.ulLine = 3;
+    CCALL second{};
+    second.iLine = 7;
+    snprintf(second.szName, sizeof second.szName, "x");
+    CCALL first = second;
+    first.pNext = &second;
+    CMPNT cmpnt{};
+    snprintf(cmpnt.szName, sizeof cmpnt.szName, "Chip");
+    cmpnt.pCcalls = &first;
+
+    const std::string printed = CaptureOutput([&] { CCALL_checkPortNode(&cmpnt, &ext); });
+    EXPECT_TRUE(std::regex_match(
+        printed, std::regex("PROGRAM BUG - should not be here IbisParser/circuit\\.cpp \\d+\n")))
+        << printed;
+    /* The next component is checked from a clean slate. */
+    second.iLine = 8;
+    const std::string next = CaptureOutput([&] { CCALL_checkPortNode(&cmpnt, &ext); });
+    /* Scratch entries are kept newest first: the later call comes first. */
+    EXPECT_EQ(next, "ERROR - Circuit Call Line 8 instantiates  External Circuit at 3 with Floating "
+                    "Internal Node <p> type ANALOG \n"
+                    "ERROR - Circuit Call Line 7 instantiates  External Circuit at 3 with Floating "
+                    "Internal Node <p> type ANALOG \n");
 }
 
 } // namespace

@@ -25,8 +25,9 @@ const int kMaxWaveforms = 100;
 /* Lines of a table: 100 up to IBIS 3.2 and for pulse tables, else 1000. */
 const int kMaxPointsOld = 100;
 const int kMaxPoints = 1000;
-/* Room for the first token of a data line (see s_firstToken). */
-const int kTokenSize = 64;
+/* Room for the first token of a data line: a whole line of the driver's
+ * line buffer. */
+const int kTokenSize = 1025;
 
 const char kGndPulse[] = "GND Pulse Table";
 const char kPowerPulse[] = "POWER Pulse Table";
@@ -229,9 +230,22 @@ void WVFRM_ReceiveLine(const char *szLine, const char *szName)
     CMN_ASSERT(szLine != nullptr && szName != nullptr);
     if (!gCurrentWvfrm)
         return; /* the table could not be made: its lines have no home */
+    /* The first token ends at white space or '='. Most lines of a
+     * waveform are time/value lines: the token is copied to the stack, not
+     * split off the line on the heap. */
+    char *pStart = const_cast<char *>(szLine);
+    CMN_EatWhitespace(&pStart);
+    char *pEnd = pStart;
+    CMN_EatNonWhitespace(&pEnd);
+    const char *pEq = static_cast<const char *>(memchr(pStart, '=', pEnd - pStart));
+    size_t nLen = static_cast<size_t>((pEq ? pEq : pEnd) - pStart);
+    if (pEq == pStart)
+        nLen = 1; /* '=' is a token of its own */
     char szFirst[kTokenSize];
-    if (!REC_FirstToken(szLine, szFirst, kTokenSize, szName, 2002, REC_HERE))
-        return;
+    if (nLen >= sizeof szFirst)
+        nLen = sizeof szFirst - 1;
+    memcpy(szFirst, pStart, nLen);
+    szFirst[nLen] = '\0';
     for (const SubParam &sub : kSubParams) {
         if (strcmp(szFirst, sub.szName) != 0)
             continue;

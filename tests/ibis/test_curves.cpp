@@ -10,6 +10,7 @@
 
 #include "cmn.h"
 #include "curves.h"
+#include "ibis.h"
 #include "ibis_test_support.h"
 #include "parse.h"
 
@@ -516,6 +517,48 @@ TEST(WaveformLines, CompositeTimePoints)
     EXPECT_EQ(WVFRM_Compare(pNeg, pNeg2, 1, "m1", "Falling"), 1);
     for (WVFRM *p : {pWave, pNeg, pNeg2})
         WVFRM_Free(p);
+}
+
+/* ---- the check gates ------------------------------------------------------ */
+
+std::string s_checkFile(const char *szName)
+{
+    const std::string path = std::string("fixtures") +
+#ifdef _WIN32
+                             "\\" +
+#else
+                             "/" +
+#endif
+                             szName;
+    return CaptureOutput([&] {
+        INIT();
+        PARSE(path.c_str(), FILE_IBS);
+        (TEST)(FILE_IBS, 0); /* the checker's TEST, not the test macro */
+        FINI();
+    });
+}
+
+TEST(CheckGates, TurnTheConsistencyAndRangeChecksOff)
+{
+    /* Texts that only the DC/AC and range checks print. */
+    const char *const texts[] = {"DC endpoints", "out of expected range", "Ramptime",
+                                 "CMPT 'comp'", "Duplicate Node", "Composite Current don't",
+                                 "no description of the buffer", "Combined Clamp in Driving Mode"};
+    const std::string on = s_checkFile("chk_ranges.ibs") + s_checkFile("acdc_endpoints.ibs") +
+                           s_checkFile("acdc_submodel.ibs");
+    for (const char *text : texts)
+        EXPECT_NE(on.find(text), std::string::npos) << text;
+    acdc_SetCheckGate(0);
+    chk_SetCheckGate(0);
+    EXPECT_EQ(acdc_CheckAllModels(nullptr), 0);
+    const std::string off = s_checkFile("chk_ranges.ibs") + s_checkFile("acdc_endpoints.ibs") +
+                            s_checkFile("acdc_submodel.ibs");
+    acdc_SetCheckGate(1);
+    chk_SetCheckGate(1);
+    for (const char *text : texts)
+        EXPECT_EQ(off.find(text), std::string::npos) << text;
+    /* The line-time messages of the tables stay. */
+    EXPECT_NE(off.find("Typ value is not in between"), std::string::npos);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
  * selector) and the cautions the pin checks give for a differential model
  * or selector used outside any pair. Cautions are suppressed in the
  * checking program, so they are seen here with the suppression lifted.
+ * Also the two table helpers the row modules read and index their tables
+ * with.
  */
 #include <string>
 
@@ -20,6 +22,7 @@
 #include "ibis_test_support.h"
 #include "mdl.h"
 #include "parse.h"
+#include "record.h"
 #include "submdl.h"
 
 namespace {
@@ -109,6 +112,78 @@ TEST(CmpntDiffMarks, DifferentialModelsOutsidePairsGiveCautions)
                            "Model Selector sel was determined to be Differential\n"),
               std::string::npos)
         << printed;
+}
+
+/* ---- table rows and their index ------------------------------------ */
+
+TEST(CmpntTableRows, RowsSplitInPlaceAndCountEveryToken)
+{
+    char szLine[] = "  1\tVDD  POWER 1p 2n 3 extra more";
+    char *apCols[6];
+    EXPECT_EQ(REC_SplitRow(szLine, apCols, 6), 8);
+    EXPECT_STREQ(apCols[0], "1");
+    EXPECT_STREQ(apCols[1], "VDD");
+    EXPECT_STREQ(apCols[2], "POWER");
+    EXPECT_STREQ(apCols[5], "3");
+
+    char szShort[] = "a b";
+    EXPECT_EQ(REC_SplitRow(szShort, apCols, 6), 2);
+    EXPECT_STREQ(apCols[1], "b");
+    EXPECT_EQ(apCols[2], nullptr);
+    EXPECT_EQ(apCols[5], nullptr);
+
+    char szBlank[] = " \t ";
+    EXPECT_EQ(REC_SplitRow(szBlank, apCols, 6), 0);
+    EXPECT_EQ(apCols[0], nullptr);
+}
+
+struct Row {
+    Row *pNext;
+    const char *szName;
+};
+
+const char *s_rowName(const Row *pRow)
+{
+    return pRow->szName;
+}
+
+TEST(CmpntTableRows, IndexCountsNamesakesAndFindsTheFirstRow)
+{
+    REC_TableIndex<Row> index(s_rowName);
+    Row a1 = {nullptr, "a"}, b = {nullptr, "b"}, a2 = {nullptr, "a"}, a3 = {nullptr, "a"};
+    Row *pList = nullptr;
+    EXPECT_EQ(index.Append(&pList, &a1), 0);
+    EXPECT_EQ(index.Append(&pList, &b), 0);
+    EXPECT_EQ(index.Append(&pList, &a2), 1);
+    EXPECT_EQ(index.Append(&pList, &a3), 2);
+    EXPECT_EQ(pList, &a1);
+    EXPECT_EQ(a1.pNext, &b);
+    EXPECT_EQ(a2.pNext, &a3);
+    EXPECT_EQ(index.Find(pList, "a"), &a1);
+    EXPECT_EQ(index.Find(pList, "b"), &b);
+    EXPECT_EQ(index.Find(pList, "c"), nullptr);
+
+    /* Another list, built elsewhere, is taken over by one walk; appending
+     * to the first list again finds its end and its counts as they were. */
+    Row c = {nullptr, "c"}, a4 = {&c, "a"};
+    EXPECT_EQ(index.Find(&a4, "c"), &c);
+    EXPECT_EQ(index.Find(&a4, "b"), nullptr);
+    Row b2 = {nullptr, "b"};
+    EXPECT_EQ(index.Append(&pList, &b2), 1);
+    EXPECT_EQ(a3.pNext, &b2);
+
+    /* Many names: the table grows and keeps every row. */
+    static Row many[5000];
+    static char names[5000][8];
+    Row *pMany = nullptr;
+    for (int i = 0; i < 5000; ++i) {
+        snprintf(names[i], sizeof names[i], "p%d", i % 2500);
+        many[i] = {nullptr, names[i]};
+        EXPECT_EQ(index.Append(&pMany, &many[i]), i < 2500 ? 0 : 1);
+    }
+    EXPECT_EQ(index.Find(pMany, "p1234"), &many[1234]);
+    index.Forget(pMany);
+    EXPECT_EQ(index.Find(pList, "b"), &b);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "child_process.h"
+#include "cmn.h"
 #include "ibis.h"
 #include "ibis_test_support.h"
 #include "parse.h"
@@ -68,12 +69,15 @@ TEST(ParameterFileCheck, WalksBranchesNestedToAnyDepth)
     text += std::string(kDepth + 2, ')');
     const std::string path = ProcessScratchPath("qv_ibis_deep_").string() + ".ami";
     QvTest::WriteText(path, text);
+    /* The read moves the directory of later lookups: put it back after. */
+    const std::string savedDir = gsFilePath_ibs;
     int result = 0;
     const std::string printed = CaptureOutput([&] {
         result = PARSE(path.c_str(), FILE_AMI);
         (TEST)(FILE_AMI, 0); /* the checker's TEST, not the test macro */
     });
     std::remove(path.c_str());
+    CMN_strncpy(gsFilePath_ibs, savedDir.c_str(), CMN_PATH_SIZE - 1);
     EXPECT_EQ(result, 1);
     EXPECT_NE(printed.find("ERROR - Illegal Type value Double specified for b\n"
                            "ERROR - No Reserved_Parameters found\n"),

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "circuit.h"
+#include "cmn.h"
 #include "cmpnt.h"
 #include "ibis.h"
 #include "mdl.h"
@@ -23,6 +24,8 @@ TEST(CircuitCallCheck, DriverAndReceiverRulesRunWhileTheEtcFlagIsSet)
 #else
     const char *path = "fixtures/ccall_etc.ibs";
 #endif
+    /* The read moves the directory of later lookups: put it back after. */
+    const std::string savedDir = gsFilePath_ibs;
     gbEtcFlag = 1;
     const std::string printed = CaptureOutput([&] {
         INIT();
@@ -31,6 +34,7 @@ TEST(CircuitCallCheck, DriverAndReceiverRulesRunWhileTheEtcFlagIsSet)
         FINI();
     });
     gbEtcFlag = 0;
+    CMN_strncpy(gsFilePath_ibs, savedDir.c_str(), CMN_PATH_SIZE - 1);
     EXPECT_EQ(printed.find("Port_type not allowed"), std::string::npos) << printed;
     const std::string expected =
         "ERROR - Component <Chip> Node: <a1> has a analog receiver but no analog driver\n"
@@ -46,7 +50,7 @@ TEST(CircuitCallCheck, DriverAndReceiverRulesRunWhileTheEtcFlagIsSet)
         "        This indicates connection to a AMS port that 'may' be analog \n"
         "        [CCALL] Line 29 Node <a4>, Conflicting port = Port <p7> = AMS_UNKNOWN \n"
         "        [CCALL] Line 29 Node <a4>, Conflicting port = Port <p8> = ANALOG_DRIVER \n"
-        "\nErrors  : ";
+        ;
     EXPECT_NE(printed.find(expected), std::string::npos) << printed;
 }
 

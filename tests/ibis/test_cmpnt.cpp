@@ -91,6 +91,30 @@ TEST(CmpntDiffMarks, QueryFindsPairPinsDirectlyAndThroughSelectors)
     CaptureOutput([] { FINI(); });
 }
 
+TEST(CmpntNodes, ListsHoldTheLastNameFirstAndMayBeEmpty)
+{
+    ASSERT_EQ(INIT(), 1);
+    s_inFixtures([] { EXPECT_EQ(PARSE(kFile, FILE_IBS), 1); });
+    CMPNT *pCmpnts = nullptr;
+    ASSERT_EQ(IBIS_GetCmpnts(gpIbis, &pCmpnts), 1);
+    /* Newest first: NODES, then MARKS with its empty block. */
+    ASSERT_STREQ(pCmpnts->szName, "NODES");
+    ASSERT_NE(pCmpnts->pNodes, nullptr);
+    const char *apszExpected[] = {"third", "second", "first"};
+    const NODE *pNode = pCmpnts->pNodes->pFirst;
+    for (const char *szName : apszExpected) {
+        ASSERT_NE(pNode, nullptr);
+        EXPECT_STREQ(pNode->szName, szName);
+        pNode = pNode->pNext;
+    }
+    EXPECT_EQ(pNode, nullptr);
+    CMPNT *pMarks = pCmpnts->pNext;
+    ASSERT_NE(pMarks, nullptr);
+    ASSERT_NE(pMarks->pNodes, nullptr);
+    EXPECT_EQ(pMarks->pNodes->pFirst, nullptr);
+    CaptureOutput([] { FINI(); });
+}
+
 TEST(CmpntDiffMarks, DifferentialModelsOutsidePairsGiveCautions)
 {
     ASSERT_EQ(INIT(), 1);

@@ -14,6 +14,8 @@
 #include <string.h>
 
 #include <initializer_list>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "circuit.h"
@@ -73,6 +75,43 @@ namespace {
 int gCurrentKeyword = KW_NOT_KEY;
 /* The series set that the series keywords of the current model fill. */
 SINFO *gCurrentSeries = nullptr;
+
+/* Models by name. Every pin, selector and new model looks a model up by
+ * name, so a file of thousands of models must not be walked per lookup.
+ * The index describes one list, known by its head, and maps each name to
+ * the first (newest) model of that name. Models are only ever put in front
+ * of a list: a lookup on a list that has grown since adds the new models;
+ * a lookup on any other list indexes it afresh. Released lists forget it. */
+struct MDL_INDEX {
+    MDL *pHead = nullptr;
+    std::unordered_map<std::string_view, MDL *> byName;
+    std::vector<MDL *> added; /* scratch of s_indexList, kept for reuse */
+};
+MDL_INDEX gIndex;
+
+void s_forgetIndex()
+{
+    gIndex.pHead = nullptr;
+    gIndex.byName.clear();
+}
+
+/* Makes the index describe the list that starts at pList. */
+void s_indexList(MDL *pList)
+{
+    if (pList == gIndex.pHead)
+        return;
+    std::vector<MDL *> &added = gIndex.added;
+    added.clear();
+    MDL *p = pList;
+    for (; p && p != gIndex.pHead; p = p->pNext)
+        added.push_back(p);
+    if (p != gIndex.pHead)
+        s_forgetIndex(); /* another list: index all of it */
+    /* oldest first, so that a newer model of the same name wins */
+    for (auto it = added.rbegin(); it != added.rend(); ++it)
+        gIndex.byName[(*it)->szName] = *it;
+    gIndex.pHead = pList;
+}
 
 /* ---- tables ----------------------------------------------------------- */
 
@@ -544,6 +583,8 @@ void s_modelName(MDL *pMdl, char *szLine)
         if (pMdl->pNext && MDL_FindModel(szName, pMdl->pNext))
             ERRLOG_LineErrorNew(131, szName);
     }
+    if (gIndex.pHead == pMdl)
+        s_forgetIndex(); /* indexed under its former name */
     CMN_strncpy(pMdl->szName, szName, limit);
     CMN_ArgFree(&args);
 }
@@ -1845,6 +1886,8 @@ void MDL_Free(MDL *m)
 {
     if (!m)
         return;
+    if (gIndex.pHead)
+        s_forgetIndex(); /* it may hold this model */
     for (double *pd : {m->pdVinl, m->pdVinh, m->pdVmeas, m->pdCref, m->pdRref, m->pdVref,
                        m->pdCref_diff, m->pdRref_diff})
         s_freeValue(pd);
@@ -1885,6 +1928,7 @@ void MDL_AddLink(MDL *pMdl, MDL *pNext)
 
 void MDL_FreeList(MDL *pHead)
 {
+    s_forgetIndex();
     REC_FreeList(pHead, MDL_Free);
 }
 
@@ -1900,7 +1944,9 @@ int MDL_NameExists(const char *szName, MDL *pMdls)
 MDL *MDL_FindModel(const char *szName, MDL *pMdls)
 {
     CMN_ASSERT(szName != nullptr && pMdls != nullptr);
-    return REC_FindIf(pMdls, [szName](MDL *p) { return strcmp(p->szName, szName) == 0; });
+    s_indexList(pMdls);
+    const auto it = gIndex.byName.find(szName);
+    return it == gIndex.byName.end() ? nullptr : it->second;
 }
 
 int MDL_GetType(MDL *pMdls, const char *szName, int *peType)
@@ -2013,6 +2059,7 @@ void MDL_TestMdlReference(MDL *pMdls)
 
 void MDL_ResetState(void)
 {
+    s_forgetIndex();
     gCurrentModel = nullptr;
     gLastRiseFallParsed = nullptr;
     gCurrentSeries = nullptr;

@@ -40,14 +40,21 @@ std::string s_readFile(const std::string &path)
 TEST(AlgorithmicModelFiles, AreFoundBesideTheComponentFileFromAnotherFolder)
 {
 #ifdef _WIN32
-    const std::string path = "fixtures\\algmod_exec.ibs";
+    const std::string folder = "fixtures\\";
 #else
-    const std::string path = "fixtures/algmod_exec.ibs";
+    const std::string folder = "fixtures/";
 #endif
+    const std::string path = folder + "algmod_exec.ibs";
+    /* Banners name the files as they were opened: the component file by the
+     * path given, a parameter file with a folder of its own through the
+     * component file's folder. */
     std::string expected = s_readFile("fixtures/algmod_exec.ibs.expected");
-    const std::string banner = "Checking algmod_exec.ibs for";
-    ASSERT_EQ(expected.find(banner), 1u);
-    expected.replace(1, banner.size(), "Checking " + path + " for");
+    for (const std::string name : {"algmod_exec.ibs", "algmod_sub/algmod_sub.ami"}) {
+        const std::string banner = "Checking " + name + " for";
+        const size_t at = expected.find(banner);
+        ASSERT_NE(at, std::string::npos) << name;
+        expected.replace(at, banner.size(), "Checking " + folder + name + " for");
+    }
 
     int status = -1;
     const std::string output = CaptureOutput([&] { status = RunChild(s_checkerPath(), {path}); });

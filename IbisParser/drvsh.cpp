@@ -41,16 +41,6 @@ void s_setRowName(DRVSH_ROW *pRow, const char *szToken, const DRVSH *pDrvsh,
         ERRLOG_LineErrorNew(4215, pRow->szModel);
 }
 
-/* The delay text: the line after its first token and the blanks after it. */
-const char *s_afterFirstToken(char *szLine)
-{
-    char *p = szLine;
-    CMN_EatWhitespace(&p);
-    CMN_EatNonWhitespace(&p);
-    CMN_EatWhitespace(&p);
-    return p;
-}
-
 /* Driver Schedule rows must name driving models. */
 int s_isOutputType(int eType)
 {
@@ -112,7 +102,9 @@ void DRVSH_ReceiveLine(char *szLine, DRVSH *pDrvsh, const char *szModelName)
             ERRLOG_LineErrorNew(4211);
         } else {
             s_setRowName(pRow, args.ppArgs[0], pDrvsh, szModelName);
-            DLY_ParseDly(s_afterFirstToken(szLine), pRow->szModel, &pRow->pDelays);
+            char *pDelayText = szLine; /* the columns after the name */
+            REC_NextToken(&pDelayText);
+            DLY_ParseDly(pDelayText, pRow->szModel, &pRow->pDelays);
         }
         CMN_ArgFree(&args);
     }

@@ -77,8 +77,7 @@ void s_keywordLine(int eCode, char *szLine)
 void s_setDescription(MSEL_MODEL *pEntry, char *szLine)
 {
     char *p = szLine;
-    CMN_EatWhitespace(&p);
-    CMN_EatNonWhitespace(&p);
+    REC_NextToken(&p);
     CMN_EatWhitespace(&p);
     const unsigned int uLimit = MSEL_LINE_MAX - static_cast<unsigned int>(strlen(pEntry->szModel));
     if (strlen(p) > uLimit)

@@ -367,16 +367,6 @@ void s_checkEdgePairs(const MSPEC *p)
                     "Rref_falling");
 }
 
-/* The value text of a sub-parameter line: what follows its first run of
- * non-blank characters. */
-const char *s_valueText(char *szLine)
-{
-    char *p = szLine;
-    CMN_EatWhitespace(&p);
-    CMN_EatNonWhitespace(&p);
-    return p;
-}
-
 } // namespace
 
 int MSPEC_New(char *szLine, MSPEC **ppMspec)
@@ -418,7 +408,9 @@ void MSPEC_ReceiveLine(char *szLine, MSPEC *pMspec, const char *szModelName)
         ERRLOG_LineErrorNew(3807, pSub->szMsgName, szModelName);
         return;
     }
-    RNG_ParseRange(s_valueText(szLine), pSub->szMsgName, ppField);
+    char *pValue = szLine; /* the columns after the name */
+    REC_NextToken(&pValue);
+    RNG_ParseRange(pValue, pSub->szMsgName, ppField);
     if (*ppField != nullptr && (*ppField)->eTypFlag == RNG_NA)
         ERRLOG_LineErrorNew(3808);
 }

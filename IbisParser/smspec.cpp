@@ -23,15 +23,6 @@ RNG **s_field(SMSPEC *pSpec, const char *szName)
     return nullptr;
 }
 
-/* The value text: the line after its first run of non-blank characters. */
-const char *s_valueText(char *szLine)
-{
-    char *p = szLine;
-    CMN_EatWhitespace(&p);
-    CMN_EatNonWhitespace(&p);
-    return p;
-}
-
 } // namespace
 
 int SMSPEC_New(char *szLine, SMSPEC **ppSpec)
@@ -70,7 +61,9 @@ void SMSPEC_ReceiveLine(char *szLine, SMSPEC *pSpec, const char *szSubmodelName)
         ERRLOG_LineErrorNew(2707, szName, szSubmodelName);
         return;
     }
-    RNG_ParseRange(s_valueText(szLine), szName, ppField);
+    char *pValue = szLine; /* the columns after the name */
+    REC_NextToken(&pValue);
+    RNG_ParseRange(pValue, szName, ppField);
     if (*ppField != nullptr && (*ppField)->eTypFlag == RNG_NA)
         ERRLOG_LineErrorNew(2708);
 }

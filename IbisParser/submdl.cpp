@@ -71,38 +71,18 @@ int s_isCurveCode(int eCode)
 
 /* ---- keyword lines ---------------------------------------------------- */
 
+/* A name given to an older submodel of the list. */
+int s_nameTaken(const char *szName)
+{
+    return SUBMDL_NameExists(szName, gCurrentSmodel->pNext) != nullptr;
+}
+
 void s_nameLine(char *szLine)
 {
-    char *pRest = szLine;
-    if (!CMN_EatKeyword(&pRest)) {
-        const REC_SITE site = REC_HERE;
-        ERRLOG_LineBugNew(2408, "SubModel", site.szFile, site.iLine);
-    }
-    CMN_ARGS args;
-    memset(&args, 0, sizeof args);
-    if (!CMN_ArgParse(pRest, 1, &args)) {
-        ERRLOG_ErrorNew(2409);
-        return;
-    }
-    if (args.iCount == 0) {
-        ERRLOG_LineErrorNew(2410);
-        CMN_ArgFree(&args);
-        return;
-    }
-    if (args.iCount > 1)
-        ERRLOG_LineErrorNew(2411, args.iCount, "Sub Model", 1);
-    const char *szName = args.ppArgs[0];
-    if (strlen(szName) > SUBMDL_NAME_MAX) {
-        /* A cut name is not the name the file gave: it is not tested. */
-        ERRLOG_LineErrorNew(2412, SUBMDL_NAME_MAX);
-    } else {
-        if (!CMN_ReservedWord(szName))
-            ERRLOG_LineErrorNew(2413, szName);
-        if (SUBMDL_NameExists(szName, gCurrentSmodel->pNext) != nullptr)
-            ERRLOG_LineErrorNew(2414, szName);
-    }
-    CMN_strncpy(gCurrentSmodel->szName, szName, SUBMDL_NAME_MAX);
-    CMN_ArgFree(&args);
+    static const REC_NAMECODES codes = {"SubModel", "Sub Model", 2408, 2409, 2410,
+                                        2411,       2412,        2413, 2414};
+    REC_ReadBlockName(szLine, gCurrentSmodel->szName, SUBMDL_NAME_MAX, &codes, REC_HERE,
+                      s_nameTaken);
 }
 
 /* [Submodel Spec] belongs before the tables of a submodel. */

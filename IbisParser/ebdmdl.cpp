@@ -936,6 +936,7 @@ void EBDMDL_Init(void)
     EBDMDL *b = nullptr;
     if (!CMN_malloc(&b, sizeof *b)) {
         ERRLOG_LineErrorNew(4307);
+        gpEbdMdl = nullptr;
         return;
     }
     IBIS_AddEbdMdl(pIbis, b);

@@ -751,6 +751,7 @@ void PKGMDL_Init(void)
     PKGMDL *p = nullptr;
     if (!CMN_malloc(&p, sizeof *p)) {
         ERRLOG_LineErrorNew(3416);
+        gpPkgMdl = nullptr;
         return;
     }
     IBIS_AddPkgMdl(pIbis, p);

@@ -179,7 +179,19 @@ TEST(ModelLookups, NamesAreExactAndFindingByNameMarksTheModel)
     EXPECT_EQ(MDL_NameExists("drv", pNewer), 1);
     EXPECT_EQ(pOlder->bReferenced, 1);
     EXPECT_EQ(pNewer->bReferenced, 0);
-    MDL_FreeList(pNewer);
+
+    /* Models come in front of the list after earlier lookups: the newest
+     * of a name is found, from the head or from further down the list. */
+    MDL *pNewest = nullptr;
+    ASSERT_EQ(MDL_New(&pNewest), 1);
+    strcpy(pNewest->szName, "drv");
+    MDL_AddLink(pNewest, pNewer);
+    EXPECT_EQ(MDL_FindModel("drv", pNewest), pNewest);
+    EXPECT_EQ(MDL_FindModel("drv", pNewer), pOlder);
+    EXPECT_EQ(MDL_FindModel("DRV", pNewest), pNewer);
+    EXPECT_EQ(MDL_FindModel("DRV", pOlder), nullptr);
+    EXPECT_EQ(MDL_FindModel("drv", pNewest), pNewest);
+    MDL_FreeList(pNewest);
 }
 
 TEST(ModelLookups, TypeNamesAndReservedPorts)

@@ -765,7 +765,8 @@ typedef std::vector<FILEREF> FILEREFS;
 int giRunDepth = 0;
 
 /* The [File Name] of the current tree's first header (the last of the
- * newest-first list); false when the tree has no header. */
+ * newest-first list; empty when that header has none); false when the tree
+ * has no header. A designator row naming a file then names another file. */
 bool s_currentFileName(std::string *pName)
 {
     IBIS *pIbis = nullptr;
@@ -898,7 +899,7 @@ void s_lookUpInBoardFile(const FILEREF &f, const std::string &path, bool bCaller
 void s_testRefDsm(const FILEREF &f, const std::string &dir)
 {
     std::string callerFile;
-    const bool bCallerKnown = s_currentFileName(&callerFile);
+    const bool bCallerKnown = s_currentFileName(&callerFile) && !callerFile.empty();
     const size_t nDot = f.szFile_Name.rfind('.');
     const int eType =
         nDot != std::string::npos && f.szFile_Name.compare(nDot, std::string::npos, ".ibs") == 0

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "cmn.h"
@@ -674,14 +675,25 @@ void s_checkPins(const EBDMDL *b)
         ERRLOG_ErrorNew(4331, b->uiNumber_of_Pins, uiRows);
 }
 
+/* The board's pin names, for the path checks of its end. */
+std::unordered_set<std::string_view> s_pinRowNames(const EBDMDL *b)
+{
+    std::unordered_set<std::string_view> names;
+    const unsigned int n = s_countPinRows(b);
+    for (unsigned int i = 0; i < n; ++i)
+        names.insert(b->ppPin_Name[i]->szPin_Name);
+    return names;
+}
+
 /* s_testPathElement: pins and designators of a path must be defined, and NC
  * ends its chain. */
-void s_testPathElement(const EBDMDL *b, const EBDPATH *pPath)
+void s_testPathElement(const EBDMDL *b, const EBDPATH *pPath,
+                       const std::unordered_set<std::string_view> &pinRows)
 {
     s_walkChain(pPath->pFirst, [&](EBDELEM *p) {
         switch (p->eElemType) {
         case EBDELEM_PIN:
-            if (!s_hasPinRow(b, static_cast<const char *>(p->pData)))
+            if (!pinRows.count(static_cast<const char *>(p->pData)))
                 ERRLOG_ErrorNew(4358, static_cast<const char *>(p->pData), pPath->szName);
             break;
         case EBDELEM_NODE: {
@@ -714,11 +726,12 @@ void s_completeBoard(EBDMDL *b)
     }
     if (!b->pPaths)
         ERRLOG_ErrorNew(4355, b->szName);
+    const std::unordered_set<std::string_view> pinRows = s_pinRowNames(b);
     for (const EBDPATH *pPath = b->pPaths; pPath; pPath = pPath->pNext) {
         if (!pPath->pFirst)
             ERRLOG_ErrorNew(4356, pPath->szName);
         else
-            s_testPathElement(b, pPath);
+            s_testPathElement(b, pPath, pinRows);
     }
     if (!gbEnd_Ebd_ModelFound)
         ERRLOG_ErrorNew(4332);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Linux release, the sanitizer build and the Windows cross build,
 # and runs every test: all of them natively, the unit tests under the address
-# and undefined-behaviour sanitizers, and all of them under wine.
+# and undefined-behaviour sanitizers, and all of them under wine; then checks
+# the source format. The builds treat warnings as errors.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -20,6 +21,12 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$ROOT/build-asan" -L unit --output-on-failure -j "$JOBS" || status=1
 echo "== Windows x64 under wine: all tests"
 ctest --test-dir "$ROOT/build-windows" --output-on-failure -j "$JOBS" || status=1
+echo "== Source format (clang-format, scripts/check-format.sh)"
+if ! format_report=$(bash "$ROOT/scripts/check-format.sh" 2>&1); then
+  differing=$(echo "$format_report" | grep -o '^[^ :]*:[0-9]*:[0-9]*: error' | cut -d: -f1 | sort -u || true)
+  if [ -n "$differing" ]; then echo "$differing" | sed 's/^/  differs: /'; else echo "$format_report"; fi
+  status=1
+fi
 
 if [ "$status" -ne 0 ]; then echo "SOME TESTS FAILED"; fi
 exit "$status"

@@ -519,6 +519,57 @@ TEST(WaveformLines, CompositeTimePoints)
         WVFRM_Free(p);
 }
 
+TEST(WaveformLines, ListLimitAndLinesWithoutATable)
+{
+    WVFRM *pList = nullptr;
+    std::string printed = CaptureOutput([&] {
+        for (int n = 1; n <= 102; ++n) {
+            gulLineNum = n;
+            WVFRM_New("[Rising Waveform]", &pList, "Rising Waveform");
+            WVFRM_Fini("Rising", WVFRM_MODE_GOLDEN);
+        }
+    });
+    /* Only the 101st and 102nd tables are reported, on their own lines. */
+    std::string limits;
+    for (size_t at = printed.find("ERROR (line"); at != std::string::npos;
+         at = printed.find("ERROR (line", at + 1))
+        limits += printed.substr(at, printed.find('\n', at) - at + 1);
+    EXPECT_EQ(limits, "ERROR (line  101) - More than 100 Rising Waveforms are defined\n"
+                      "ERROR (line  102) - More than 100 Rising Waveforms are defined\n");
+    int n = 0;
+    for (WVFRM *p = pList; p; p = p->pNext)
+        ++n;
+    EXPECT_EQ(n, 102);
+    WVFRM_Free(pList);
+    /* Between tables a data line has no table to go to: it is dropped. */
+    EXPECT_EQ(gCurrentWvfrm, nullptr);
+    EXPECT_EQ(CaptureOutput([] { WVFRM_ReceiveLine("0 1 2 3", "Rising Waveform"); }), "");
+    /* Releasing the table being read leaves no current table behind. */
+    pList = nullptr;
+    CaptureOutput([&] { WVFRM_New("[Falling Waveform]", &pList, "Falling Waveform"); });
+    EXPECT_EQ(gCurrentWvfrm, pList);
+    WVFRM_Free(pList);
+    EXPECT_EQ(gCurrentWvfrm, nullptr);
+}
+
+TEST(RampLines, ASecondRampReplacesTheFirst)
+{
+    RAMP *pRamp = nullptr;
+    gulLineNum = 5;
+    EXPECT_EQ(CaptureOutput([&] { RAMP_New("[Ramp]", &pRamp); }), "");
+    CaptureOutput([&] { RAMP_ReceiveLine("dV/dt_r 1/1n 1/1n 1/1n", pRamp, "m1"); });
+    gulLineNum = 9;
+    EXPECT_EQ(CaptureOutput([&] { RAMP_New("[Ramp] x", &pRamp); }),
+              "ERROR (line    9) - Ramp Already Defined\n"
+              "ERROR (line    9) - Incorrect Number of Line Items (2) For Ramp: Expecting 1\n");
+    ASSERT_NE(pRamp, nullptr);
+    EXPECT_EQ(pRamp->pdVdt_r, nullptr); /* a new, empty block */
+    EXPECT_EQ(CaptureOutput([&] { RAMP_Fini(pRamp); }),
+              "ERROR - dV/dt_r Not Defined For Ramp Beginning on Line 9\n"
+              "ERROR - dV/dt_f Not Defined For Ramp Beginning on Line 9\n");
+    RAMP_Free(pRamp);
+}
+
 /* ---- the check gates ------------------------------------------------------ */
 
 std::string s_checkFile(const char *szName)

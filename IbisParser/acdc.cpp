@@ -40,8 +40,8 @@ int s_isType(int eType, std::initializer_list<int> types)
 
 int s_isEcl(int eType)
 {
-    return s_isType(eType, {MDL_TYPE_INPUT_ECL, MDL_TYPE_OUTPUT_ECL, MDL_TYPE_IO_ECL,
-                            MDL_TYPE_3STATE_ECL});
+    return s_isType(
+        eType, {MDL_TYPE_INPUT_ECL, MDL_TYPE_OUTPUT_ECL, MDL_TYPE_IO_ECL, MDL_TYPE_3STATE_ECL});
 }
 
 /* Open-drain and open-sink types drive the low end only. */
@@ -167,7 +167,9 @@ int s_issoVcc(const MDL *pMdl, int eCorner, double *pdVcc)
         return qry_GetRngVal(pMdl->rngPullup_Reference, CORNER_TYP, pdVcc) ||
                qry_GetRngVal(pMdl->rngVoltage_Range, CORNER_TYP, pdVcc);
     const RNG *pRef = pMdl->rngPullup_Reference;
-    const int eRefFlag = !pRef ? RNG_ABSENT : eCorner == CORNER_MIN ? pRef->eMinFlag : pRef->eMaxFlag;
+    const int eRefFlag = !pRef                   ? RNG_ABSENT
+                         : eCorner == CORNER_MIN ? pRef->eMinFlag
+                                                 : pRef->eMaxFlag;
     if (eRefFlag == RNG_GIVEN)
         return qry_GetRngVal(pRef, eCorner, pdVcc);
     if (eRefFlag == RNG_NA)
@@ -191,7 +193,7 @@ int s_issoVr(const MDL *pMdl, int eCorner, double *pdVr)
     const RNG *pRef = pMdl->rngPulldown_Reference;
     if (!pRef)
         return 1;
-    const int eFlag = eCorner == CORNER_TYP ? pRef->eTypFlag
+    const int eFlag = eCorner == CORNER_TYP   ? pRef->eTypFlag
                       : eCorner == CORNER_MIN ? pRef->eMinFlag
                                               : pRef->eMaxFlag;
     if (eFlag == RNG_ABSENT)
@@ -203,8 +205,8 @@ int s_issoVr(const MDL *pMdl, int eCorner, double *pdVr)
 
 /* The combined clamp curve of one mode of a model with dynamic-clamp
  * submodels, checked for monotonicity. */
-void s_checkClampMode(MDL *pMdl, SUBMDL *pSubMdls, int eCorner, CRV *pGnd, CRV *pPower,
-                      double dUgc, double dUpc, int eOtherMode, const char *szLabel)
+void s_checkClampMode(MDL *pMdl, SUBMDL *pSubMdls, int eCorner, CRV *pGnd, CRV *pPower, double dUgc,
+                      double dUpc, int eOtherMode, const char *szLabel)
 {
     CRV *pTotal = qry_AddCrvsProcess(pPower, pGnd, eCorner);
     for (ADDSUBMDL *pAdd = pMdl->pAdd_Submodel; pAdd && pTotal; pAdd = pAdd->pNext) {
@@ -305,10 +307,9 @@ int acdc_CheckModelProcess(MDL *pMdl, int eCorner)
             bPass &= acdc_CheckModelProcessWave(pMdl, eCorner, pW, pCombPd, pCombPu, 0);
         /* A drive table without two points for the corner gives no load
          * point: only the clamps would answer. */
-        CRV *pLoadPd = pMdl->pPulldown && !s_hasTwoPoints(pMdl->pPulldown, eCorner) ? nullptr
-                                                                                     : pCombPd;
-        CRV *pLoadPu =
-            pMdl->pPullup && !s_hasTwoPoints(pMdl->pPullup, eCorner) ? nullptr : pCombPu;
+        CRV *pLoadPd =
+            pMdl->pPulldown && !s_hasTwoPoints(pMdl->pPulldown, eCorner) ? nullptr : pCombPd;
+        CRV *pLoadPu = pMdl->pPullup && !s_hasTwoPoints(pMdl->pPullup, eCorner) ? nullptr : pCombPu;
         bPass &= acdc_CheckModelProcessTestLoad(pMdl, eCorner, pLoadPd, pLoadPu);
     }
     for (CRV *pCrv : {pPd, pPu, pGc, pPc, pClamps, pCombPd, pCombPu})
@@ -316,8 +317,8 @@ int acdc_CheckModelProcess(MDL *pMdl, int eCorner)
     return bPass;
 }
 
-int acdc_CheckModelProcessWave(MDL *pMdl, int eCorner, WVFRM *pWvfrm, CRV *pPulldown,
-                               CRV *pPullup, int bRising)
+int acdc_CheckModelProcessWave(MDL *pMdl, int eCorner, WVFRM *pWvfrm, CRV *pPulldown, CRV *pPullup,
+                               int bRising)
 {
     const double dRfix = pWvfrm->pR_fixture ? *pWvfrm->pR_fixture : kHuge;
     double dVfix = pWvfrm->pV_fixture ? *pWvfrm->pV_fixture : 0.0;
@@ -486,8 +487,8 @@ int acdc_CheckShuntCurrents(MDL *pMdl)
     return bPass;
 }
 
-int acdc_CurrentNotExcessive(CRV *pCrv, const char *szModel, const char *szLabel,
-                             double dVoltage, double dLimit)
+int acdc_CurrentNotExcessive(CRV *pCrv, const char *szModel, const char *szLabel, double dVoltage,
+                             double dLimit)
 {
     int bPass = 1;
     for (int eCorner : kCorners) {
@@ -564,8 +565,7 @@ int acdc_CheckSubModelClamps(MDL *pMdls, SUBMDL *pSubMdls, int eCorner)
         if (s_isType(eType, {MDL_TYPE_INPUT, MDL_TYPE_IO, MDL_TYPE_IO_OPEN_DRAIN,
                              MDL_TYPE_IO_OPEN_SINK, MDL_TYPE_IO_OPEN_SOURCE, MDL_TYPE_INPUT_ECL,
                              MDL_TYPE_IO_ECL, MDL_TYPE_TERMINATOR}))
-            s_checkClampMode(pMdl, pSubMdls, eCorner, pGc, pPc, dUgc, dUpc,
-                             SUBMDL_MODE_NON_DRIVING,
+            s_checkClampMode(pMdl, pSubMdls, eCorner, pGc, pPc, dUgc, dUpc, SUBMDL_MODE_NON_DRIVING,
                              "Combined Clamp in Non Driving Mode for Model");
         if (s_isType(eType, {MDL_TYPE_OUTPUT, MDL_TYPE_IO, MDL_TYPE_3STATE, MDL_TYPE_OPEN_DRAIN,
                              MDL_TYPE_IO_OPEN_DRAIN, MDL_TYPE_OPEN_SINK, MDL_TYPE_IO_OPEN_SINK,

@@ -21,9 +21,9 @@ namespace {
 int gbAllowChecking = 1;
 
 /* Limits in SI units; the messages print them scaled. */
-const double kMaxR = 50.0;    /* ohms */
-const double kMaxL = 1e-6;    /* henries */
-const double kMaxC = 1e-9;    /* farads */
+const double kMaxR = 50.0;       /* ohms */
+const double kMaxL = 1e-6;       /* henries */
+const double kMaxC = 1e-9;       /* farads */
 const double kMaxRampDt = 0.001; /* seconds */
 const double kNano = 1e9;
 const double kPico = 1e12;
@@ -272,8 +272,8 @@ int chk_CheckSubModelRange(SUBMDL *pSubMdl)
         return 1;
     int bPass = chk_RampLineIsInRange(pSubMdl->pRamp->pdVdt_r, "Rising", pSubMdl->szName,
                                       "Sub Model", kMaxRampDt);
-    bPass &= chk_RampLineIsInRange(pSubMdl->pRamp->pdVdt_f, "Falling", pSubMdl->szName,
-                                   "Sub Model", kMaxRampDt);
+    bPass &= chk_RampLineIsInRange(pSubMdl->pRamp->pdVdt_f, "Falling", pSubMdl->szName, "Sub Model",
+                                   kMaxRampDt);
     return bPass;
 }
 

@@ -145,8 +145,7 @@ int s_checkDirection(const char *szOwner, int eModelType, int eKeyword, const ch
 
 /* A clamp column that is given at both ends of the table and never comes
  * within 1e-6 of zero nor changes sign. */
-int s_columnNeverZero(const RNGP *pFirst, const RNGP *pLast, double RNGP::*pValue,
-                      int RNGP::*pFlag)
+int s_columnNeverZero(const RNGP *pFirst, const RNGP *pLast, double RNGP::*pValue, int RNGP::*pFlag)
 {
     if (pFirst->*pFlag != RNG_GIVEN || pLast->*pFlag != RNG_GIVEN)
         return 0;
@@ -334,13 +333,14 @@ void CRV_GetRefValCurrent(CRV *pCrv, double **ppTyp, double **ppMin, double **pp
             continue;
         }
         s_cornerValues(pLine, adCur, abCur);
-        const int bInside = (dVoltage >= dP && dVoltage <= dX) || (dVoltage >= dX && dVoltage <= dP);
+        const int bInside =
+            (dVoltage >= dP && dVoltage <= dX) || (dVoltage >= dX && dVoltage <= dP);
         if (bInside || fabs(dVoltage) * 1e-6 > fabs(dVoltage - dX)) {
             double **results[3] = {ppTyp, ppMin, ppMax};
             for (int i = 0; i < 3; ++i)
                 if (abPrev[i] && abCur[i])
-                    s_newResult(results[i], adPrev[i] + (adCur[i] - adPrev[i]) / (dX - dP) *
-                                                             (dVoltage - dP));
+                    s_newResult(results[i],
+                                adPrev[i] + (adCur[i] - adPrev[i]) / (dX - dP) * (dVoltage - dP));
             return;
         }
         dP = dX;

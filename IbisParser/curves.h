@@ -59,14 +59,14 @@ void CRV_ReceiveLine(const char *szLine, CRV *pCrv, const char *szName);
 /* Completion checks when the table ends. eModelType is the owner's
  * Model_type code, eKeyword the table's keyword code (40-43, 64, 65, 69,
  * 70), szKind "Model" or "Submodel". A null table does nothing. */
-void CRV_Fini(const char *szOwner, int eModelType, int eKeyword, CRV *pCrv,
-              const char *szName, const char *szKind);
+void CRV_Fini(const char *szOwner, int eModelType, int eKeyword, CRV *pCrv, const char *szName,
+              const char *szKind);
 /* Releases the lines and the record; null does nothing. */
 void CRV_Free(CRV *pCrv);
 /* The currents at dVoltage, each a new double the caller frees with
  * CMN_free, or null where the table gives none. */
-void CRV_GetRefValCurrent(CRV *pCrv, double **ppTyp, double **ppMin,
-                          double **ppMax, double dVoltage);
+void CRV_GetRefValCurrent(CRV *pCrv, double **ppTyp, double **ppMin, double **ppMax,
+                          double dVoltage);
 /* A new table with copies of the lines that have a voltage: 1, or 0 with
  * *ppCopy null. */
 int CRV_CopyCrv(CRV *pCrv, CRV **ppCopy);
@@ -117,8 +117,8 @@ void WVFRM_Fini(const char *szLabel, int eMode);
 void WVFRM_Free(WVFRM *pFirst);
 /* 1 when the waveform and its composite current have the same time points;
  * else error 2021 and 0. */
-int WVFRM_Compare(WVFRM *pWvfrm, WVFRM *pComposite, int iIndex,
-                  const char *szModel, const char *szEdge);
+int WVFRM_Compare(WVFRM *pWvfrm, WVFRM *pComposite, int iIndex, const char *szModel,
+                  const char *szEdge);
 
 /* ---- ramp (ramp.cpp) ---------------------------------------------------- */
 
@@ -155,8 +155,8 @@ const char *qry_ProcessString(int eCorner);
 int qry_GetRngVal(const RNG *pRng, int eCorner, double *pdValue);
 /* POWER clamp, pullup, GND clamp and pulldown reference voltages of the
  * corner. */
-void qry_GetRefs4Process(const MDL *pMdl, int eCorner, double *pdUpc,
-                         double *pdUpu, double *pdUgc, double *pdUpd);
+void qry_GetRefs4Process(const MDL *pMdl, int eCorner, double *pdUpc, double *pdUpu, double *pdUgc,
+                         double *pdUpd);
 int qry_RngpIsBad(RNGP *pFirst, int eCorner);
 int qry_PointsInRngp(RNGP *pFirst, int eCorner);
 
@@ -180,8 +180,8 @@ int qry_ValueDirection(RNGP *pFirst);
  * extrapolated along the end segment); the cursor moves forward. */
 int qry_YRngp(RNGP **ppCursor, int eDirection, int eCorner, double *pdY, double dX);
 int qry_Y(CRV *pCrv, int eCorner, double *pdY, double dX);
-void qry_AddYRngpAtX(RNGP **ppCursorA, RNGP **ppCursorB, int eDirection,
-                     int eCorner, RNGP *pPoint, double dX);
+void qry_AddYRngpAtX(RNGP **ppCursorA, RNGP **ppCursorB, int eDirection, int eCorner, RNGP *pPoint,
+                     double dX);
 void qry_AddYAtX(CRV *pA, CRV *pB, RNGP *pPoint, double dX);
 /* Point-by-point sum of two tables for the corners of the mask on the union
  * of their voltages: a new table (CRV_Free), or null. */
@@ -197,21 +197,19 @@ int qry_IsSingleEndedType(int eModelType);
 
 int acdc_CheckModel(MDL *pMdl);
 int acdc_CheckModelProcess(MDL *pMdl, int eCorner);
-int acdc_CheckModelProcessWave(MDL *pMdl, int eCorner, WVFRM *pWvfrm,
-                               CRV *pPulldown, CRV *pPullup, int bRising);
-int acdc_CheckModelProcessTestLoad(MDL *pMdl, int eCorner, CRV *pPulldown,
-                                   CRV *pPullup);
+int acdc_CheckModelProcessWave(MDL *pMdl, int eCorner, WVFRM *pWvfrm, CRV *pPulldown, CRV *pPullup,
+                               int bRising);
+int acdc_CheckModelProcessTestLoad(MDL *pMdl, int eCorner, CRV *pPulldown, CRV *pPullup);
 /* Operating point of the curve loaded by dR to dVs: 1 with *pdV and *pdI,
  * or 0 when there is none. dVt picks among several crossings. */
-int acdc_VI_Given_VIC_VR(CRV *pCrv, int eCorner, double *pdV, double *pdI,
-                         double dVs, double dR, double dVt);
+int acdc_VI_Given_VIC_VR(CRV *pCrv, int eCorner, double *pdV, double *pdI, double dVs, double dR,
+                         double dVt);
 /* Crossing of y = m1 x + b1 and y = m2 x + b2: 1, or 0 for parallel lines. */
-int acdc_Interesction(double *pdX, double *pdY, double dM1, double dB1,
-                      double dM2, double dB2);
+int acdc_Interesction(double *pdX, double *pdY, double dM1, double dB1, double dM2, double dB2);
 int acdc_checkIsso(MDL *pMdl, int eCorner);
 int acdc_CheckShuntCurrents(MDL *pMdl);
-int acdc_CurrentNotExcessive(CRV *pCrv, const char *szModel,
-                             const char *szLabel, double dVoltage, double dLimit);
+int acdc_CurrentNotExcessive(CRV *pCrv, const char *szModel, const char *szLabel, double dVoltage,
+                             double dLimit);
 int acdc_CheckOpenEndedCurrents(MDL *pMdl);
 int acdc_CurrentNotZero(CRV *pCrv);
 int acdc_CheckSubModelClamps(MDL *pMdls, SUBMDL *pSubMdls, int eCorner);
@@ -221,13 +219,13 @@ int acdc_CheckSubModelClamps(MDL *pMdls, SUBMDL *pSubMdls, int eCorner);
 int chk_CheckComponent(CMPNT *pCmpnt);
 int chk_CheckModel(MDL *pMdl);
 int chk_CheckSubModel(SUBMDL *pSubMdl);
-int chk_RngValIsInRange(const RNG *pRng, int eCode, const char *szName,
-                        double dLo, double dHi, double dScale);
+int chk_RngValIsInRange(const RNG *pRng, int eCode, const char *szName, double dLo, double dHi,
+                        double dScale);
 int chk_RngValMinMax(const RNG *pRng, int eCode, const char *szName);
 int chk_CheckPackage(PKG *pPkg, const char *szCmpnt);
 int chk_CheckPin(PIN *pPin, const char *szCmpnt);
-int chk_RampLineIsInRange(const RAMP_RATIOS *pRatios, const char *szEdge,
-                          const char *szName, const char *szKind, double dLimit);
+int chk_RampLineIsInRange(const RAMP_RATIOS *pRatios, const char *szEdge, const char *szName,
+                          const char *szKind, double dLimit);
 int chk_CheckModelRange(MDL *pMdl);
 int chk_CheckModelCurves(MDL *pMdl);
 int chk_CheckModelWaves(MDL *pMdl);

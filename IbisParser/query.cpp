@@ -23,20 +23,28 @@ const double kNoX = 3.4028234663852886e38;
 double *s_cornerValue(RNGP *pPoint, int eCorner)
 {
     switch (eCorner) {
-    case CORNER_TYP: return &pPoint->dTyp;
-    case CORNER_MIN: return &pPoint->dMin;
-    case CORNER_MAX: return &pPoint->dMax;
-    default: return nullptr;
+    case CORNER_TYP:
+        return &pPoint->dTyp;
+    case CORNER_MIN:
+        return &pPoint->dMin;
+    case CORNER_MAX:
+        return &pPoint->dMax;
+    default:
+        return nullptr;
     }
 }
 
 int *s_cornerFlag(RNGP *pPoint, int eCorner)
 {
     switch (eCorner) {
-    case CORNER_TYP: return &pPoint->eTypFlag;
-    case CORNER_MIN: return &pPoint->eMinFlag;
-    case CORNER_MAX: return &pPoint->eMaxFlag;
-    default: return nullptr;
+    case CORNER_TYP:
+        return &pPoint->eTypFlag;
+    case CORNER_MIN:
+        return &pPoint->eMinFlag;
+    case CORNER_MAX:
+        return &pPoint->eMaxFlag;
+    default:
+        return nullptr;
     }
 }
 
@@ -133,10 +141,14 @@ void s_restoreInput(SumInput *pIn)
 const char *qry_ProcessString(int eCorner)
 {
     switch (eCorner) {
-    case CORNER_TYP: return "TYP";
-    case CORNER_MIN: return "MIN";
-    case CORNER_MAX: return "MAX";
-    default: return "UNK";
+    case CORNER_TYP:
+        return "TYP";
+    case CORNER_MIN:
+        return "MIN";
+    case CORNER_MAX:
+        return "MAX";
+    default:
+        return "UNK";
     }
 }
 
@@ -147,10 +159,20 @@ int qry_GetRngVal(const RNG *pRng, int eCorner, double *pdValue)
     const double *pd = nullptr;
     int eFlag = RNG_ABSENT;
     switch (eCorner) {
-    case CORNER_TYP: pd = &pRng->dTyp; eFlag = pRng->eTypFlag; break;
-    case CORNER_MIN: pd = &pRng->dMin; eFlag = pRng->eMinFlag; break;
-    case CORNER_MAX: pd = &pRng->dMax; eFlag = pRng->eMaxFlag; break;
-    default: return 0;
+    case CORNER_TYP:
+        pd = &pRng->dTyp;
+        eFlag = pRng->eTypFlag;
+        break;
+    case CORNER_MIN:
+        pd = &pRng->dMin;
+        eFlag = pRng->eMinFlag;
+        break;
+    case CORNER_MAX:
+        pd = &pRng->dMax;
+        eFlag = pRng->eMaxFlag;
+        break;
+    default:
+        return 0;
     }
     if (eFlag != RNG_GIVEN)
         return 0;
@@ -166,8 +188,8 @@ static void s_takeRef(const RNG *pRng, int eCorner, double *pdOut)
     qry_GetRngVal(pRng, eCorner, pdOut);
 }
 
-void qry_GetRefs4Process(const MDL *pMdl, int eCorner, double *pdUpc, double *pdUpu,
-                         double *pdUgc, double *pdUpd)
+void qry_GetRefs4Process(const MDL *pMdl, int eCorner, double *pdUpc, double *pdUpu, double *pdUgc,
+                         double *pdUpd)
 {
     CMN_ASSERT(pMdl != nullptr && pdUpc && pdUpu && pdUgc && pdUpd);
     *pdUpc = *pdUpu = *pdUgc = *pdUpd = 0.0;
@@ -366,8 +388,8 @@ int qry_Y(CRV *pCrv, int eCorner, double *pdY, double dX)
     return qry_YRngp(&pCursor, eDirection, eCorner, pdY, dX);
 }
 
-void qry_AddYRngpAtX(RNGP **ppCursorA, RNGP **ppCursorB, int eDirection, int eCorner,
-                     RNGP *pPoint, double dX)
+void qry_AddYRngpAtX(RNGP **ppCursorA, RNGP **ppCursorB, int eDirection, int eCorner, RNGP *pPoint,
+                     double dX)
 {
     double dYA = 0.0, dYB = 0.0;
     const int bA = qry_YRngp(ppCursorA, eDirection, eCorner, &dYA, dX);
@@ -436,8 +458,8 @@ CRV *qry_AddCrvsProcess(CRV *pA, CRV *pB, int eCornerMask)
         }
         for (int i = 0; i < 3; ++i)
             if (eCornerMask & kSumCorners[i])
-                qry_AddYRngpAtX(&in[0].apCursor[i], &in[1].apCursor[i], 1, kSumCorners[i],
-                                pPoint, dX);
+                qry_AddYRngpAtX(&in[0].apCursor[i], &in[1].apCursor[i], 1, kSumCorners[i], pPoint,
+                                dX);
         /* The points are made in order: link at the tail, no walk. */
         if (pTail) {
             pTail->pNext = pPoint;

@@ -97,8 +97,7 @@ void s_ParseRatios(const char *szLine, RAMP_RATIOS **ppRatios, const char *szNam
         return;
     }
     s_reportRatioCount(args.iCount, szName);
-    if (s_GetRatio(args.ppArgs[0], szName, "Typical", &pR->dDV_typ, &pR->dDT_typ,
-                   &pR->eTypFlag)) {
+    if (s_GetRatio(args.ppArgs[0], szName, "Typical", &pR->dDV_typ, &pR->dDT_typ, &pR->eTypFlag)) {
         if (pR->eTypFlag == RNG_NA)
             ERRLOG_LineErrorNew(1309, szName);
         else

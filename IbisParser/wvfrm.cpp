@@ -33,21 +33,25 @@ const char kGndPulse[] = "GND Pulse Table";
 const char kPowerPulse[] = "POWER Pulse Table";
 
 /* The golden waveforms of [Test Data] take no fixture sub-parameters. */
-const char *const kGoldenNames[] = {
-    "Rising Waveform Near",      "Rising Waveform Far",       "Falling Waveform Near",
-    "Falling Waveform Far",      "Diff Rising Waveform Near", "Diff Rising Waveform Far",
-    "Diff Falling Waveform Near", "Diff Falling Waveform Far"};
+const char *const kGoldenNames[] = {"Rising Waveform Near",       "Rising Waveform Far",
+                                    "Falling Waveform Near",      "Falling Waveform Far",
+                                    "Diff Rising Waveform Near",  "Diff Rising Waveform Far",
+                                    "Diff Falling Waveform Near", "Diff Falling Waveform Far"};
 
 /* The fixture sub-parameters in the order they are tested. */
 struct SubParam {
     const char *szName;
     double *WVFRM::*pField;
 };
-const SubParam kSubParams[] = {
-    {"R_fixture", &WVFRM::pR_fixture}, {"V_fixture", &WVFRM::pV_fixture},
-    {"V_fixture_min", &WVFRM::pV_fixture_min}, {"V_fixture_max", &WVFRM::pV_fixture_max},
-    {"C_fixture", &WVFRM::pC_fixture}, {"L_fixture", &WVFRM::pL_fixture},
-    {"R_dut", &WVFRM::pR_dut}, {"L_dut", &WVFRM::pL_dut}, {"C_dut", &WVFRM::pC_dut}};
+const SubParam kSubParams[] = {{"R_fixture", &WVFRM::pR_fixture},
+                               {"V_fixture", &WVFRM::pV_fixture},
+                               {"V_fixture_min", &WVFRM::pV_fixture_min},
+                               {"V_fixture_max", &WVFRM::pV_fixture_max},
+                               {"C_fixture", &WVFRM::pC_fixture},
+                               {"L_fixture", &WVFRM::pL_fixture},
+                               {"R_dut", &WVFRM::pR_dut},
+                               {"L_dut", &WVFRM::pL_dut},
+                               {"C_dut", &WVFRM::pC_dut}};
 
 int s_isGolden(const char *szName)
 {

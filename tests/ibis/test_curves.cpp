@@ -374,8 +374,7 @@ TEST(RampLines, RatiosAndTheirMessages)
     EXPECT_DOUBLE_EQ(pRamp->pdVdt_r->dDT_min, 0.6e-9);
     RAMP_Free(pRamp);
     pRamp = nullptr;
-    EXPECT_EQ(s_feedRamp({"R_load 50", "dV/dt_r 1/1n 1/1n 1/1n", "dV/dt_f 1/1n 1/1n 1/1n"},
-                         &pRamp),
+    EXPECT_EQ(s_feedRamp({"R_load 50", "dV/dt_r 1/1n 1/1n 1/1n", "dV/dt_f 1/1n 1/1n 1/1n"}, &pRamp),
               "ERROR (line   21) - Invalid Ramp R_load Line\n");
     EXPECT_EQ(pRamp->bR_load, 0);
     RAMP_Free(pRamp);
@@ -500,7 +499,9 @@ TEST(WaveformLines, CompositeTimePoints)
     const struct {
         std::initializer_list<double> times;
         int same;
-    } cases[] = {{{0, 1e-9, 2e-9}, 1}, {{0, 1e-9}, 0}, {{0, 1.0000001e-9, 2e-9}, 1},
+    } cases[] = {{{0, 1e-9, 2e-9}, 1},
+                 {{0, 1e-9}, 0},
+                 {{0, 1.0000001e-9, 2e-9}, 1},
                  {{0, 1.01e-9, 2e-9}, 0}};
     for (const auto &c : cases) {
         WVFRM *pComp = wave(c.times);
@@ -508,8 +509,9 @@ TEST(WaveformLines, CompositeTimePoints)
         int same = -1;
         printed = CaptureOutput([&] { same = WVFRM_Compare(pWave, pComp, 2, "m1", "Rising"); });
         EXPECT_EQ(same, c.same);
-        EXPECT_EQ(printed, c.same ? "" : "ERROR - Model m1: Rising Waveform [2] and its Composite "
-                                         "Current don't have identical time points\n");
+        EXPECT_EQ(printed, c.same ? ""
+                                  : "ERROR - Model m1: Rising Waveform [2] and its Composite "
+                                    "Current don't have identical time points\n");
         WVFRM_Free(pComp);
     }
     WVFRM *pNeg = wave({-2e-9, -1e-9});
@@ -592,9 +594,14 @@ std::string s_checkFile(const char *szName)
 TEST(CheckGates, TurnTheConsistencyAndRangeChecksOff)
 {
     /* Texts that only the DC/AC and range checks print. */
-    const char *const texts[] = {"DC endpoints", "out of expected range", "Ramptime",
-                                 "CMPT 'comp'", "Duplicate Node", "Composite Current don't",
-                                 "no description of the buffer", "Combined Clamp in Driving Mode"};
+    const char *const texts[] = {"DC endpoints",
+                                 "out of expected range",
+                                 "Ramptime",
+                                 "CMPT 'comp'",
+                                 "Duplicate Node",
+                                 "Composite Current don't",
+                                 "no description of the buffer",
+                                 "Combined Clamp in Driving Mode"};
     const std::string on = s_checkFile("chk_ranges.ibs") + s_checkFile("acdc_endpoints.ibs") +
                            s_checkFile("acdc_submodel.ibs");
     for (const char *text : texts)

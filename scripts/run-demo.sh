@@ -2,7 +2,9 @@
 # The main command: installs what a fresh machine lacks, builds the Linux and
 # Windows trees, and runs the host program (amihost) on a model library in
 # both: natively on the .so and under wine on the .dll. The FRL model is the
-# one shown when it has been built, the pass-through model otherwise.
+# one shown when it has been built, the pass-through model otherwise. Then a
+# short table per redriver model: output swing and eye opening of a PRBS
+# through a lossy channel at several EQ settings.
 # Output samples land in build/demo/ and build-windows/demo/.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -50,11 +52,26 @@ wine "$ROOT/build-windows/bin/amihost.exe" "$ROOT/build-windows/lib/$model.dll" 
   --out "$ROOT/build-windows/demo/$model.txt" || status=$?
 
 echo "== Output samples: build/demo/$model.txt, build-windows/demo/$model.txt ($(wc -l <"$ROOT/build/demo/$model.txt") lines each)"
-head -n 5 "$ROOT/build/demo/$model.txt"
 # The two builds use different C runtimes, whose maths functions may differ
 # in the last bits; the largest difference shows how close they are.
 largest=$(paste "$ROOT/build/demo/$model.txt" "$ROOT/build-windows/demo/$model.txt" | tr -d '\r' |
   awk '{ for (i = 1; i * 2 <= NF; i++) { d = $i - $(i + NF / 2); if (d < 0) d = -d; if (d > m) m = d } }
        END { printf "%g", m }')
 echo "Largest difference between the Linux and Windows samples: $largest"
+
+# What the models do, at a glance: swing and eye of a PRBS-7 through a lossy
+# channel (one pole, time constant 1 UI: -10.4 dB at Nyquist) and each model,
+# at several EQ settings, the other parameters at their defaults.
+eye_table() {  # model library, root, bit rate, EQ settings...
+  local lib="$1" root="$2" rate="$3"; shift 3
+  [ -f "$ROOT/build/lib/$lib.so" ] || return 0
+  echo
+  python3 "$ROOT/scripts/eye_table.py" --host "$ROOT/build/bin/amihost" \
+    --library "$ROOT/build/lib/$lib.so" --root "$root" --bit-rate "$rate" --tau 1 \
+    --work "$ROOT/build/demo/eye" --eq "$@" || status=$?
+}
+echo
+echo "== PRBS-7 through a one-pole channel (-10.4 dB at Nyquist) and the model (Linux build)"
+eye_table frl_model Redriver_FRL_Signal_Path 12e9 0 4 8 12 15
+eye_table tmds_model Redriver_TMDS_Signal_Path 3.4e9 0 5 10 15
 exit "$status"

@@ -2,6 +2,7 @@
 // also through repeated and out-of-order lifecycle calls. Under the
 // sanitizers this shows that connection storage and tap arrays are released
 // exactly once, whatever the sequence.
+#include "FlatRunCheck.h"
 #include "Redriver_FRL_Signal_Path.h"
 
 #include <gtest/gtest.h>
@@ -111,4 +112,37 @@ TEST(FrlLifecycle, FailedRunStillRunsEveryBlockAndWritesTheOutputPort)
                              "The valid control input range is [0,7].\n";
     EXPECT_EQ(err, text + text);
     EXPECT_EQ(m.out, 0.0);
+}
+
+// The flat path computes what the blocks compute, for settings that take
+// every kind of branch to the output (and leaving it keeps every state).
+TEST(FrlFlatRun, EqualsTheBlocksOwnRun)
+{
+    using Model = Redriver_FRL_Signal_Path;
+    using Configure = void (*)(Model&);
+    const Configure settings[] = {
+        [](Model&) {},
+        [](Model& m) {
+            m.EQ = 3;
+            m.VOD = 7;
+            m.SLEW_8G10G12G = 6;
+            m.TXFFE = 5;
+        },
+        [](Model& m) {
+            m.EQ = 15;
+            m.VOD = 0;
+            m.TX_AC_EN = 1;
+            m.TXFFE = 2;
+        },
+        [](Model& m) {
+            m.EQ = 0;
+            m.GLOBAL_LINR_EN = 1;
+            m.TX_AC_EN = 1;
+        },
+        [](Model& m) { m.GLOBAL_LINR_EN = 1; },
+    };
+    for (Configure configure : settings) {
+        SCOPED_TRACE(&configure - settings);
+        QvFlatRun::ExpectFlatRunEqualsBlockRun<Model>(configure);
+    }
 }

@@ -488,11 +488,12 @@ void s_testComponent(CMPNT *pCmpnt, EXT_CIR *pExts, MDL *pMdls)
         PINMPG_TestList(pCmpnt->pPinMpgs, pCmpnt->pPins, pCmpnt->szName);
     if (pCmpnt->pDiffPins != nullptr)
         DIFPIN_TestList(pCmpnt->pDiffPins, pCmpnt->pPins, pCmpnt->szName);
-    if (pCmpnt->pSpinMpgs != nullptr) {
+    if (pCmpnt->pSpinMpgs != nullptr)
         SPINMPG_TestList(pCmpnt->pSpinMpgs, pCmpnt->pPins, pCmpnt->szName, pCmpnt->pSswch);
-        if (pCmpnt->pSswch != nullptr)
-            SSWCH_TestList(pCmpnt->pSswch, pCmpnt->pSpinMpgs, pCmpnt->szName);
-    }
+    /* Switch groups are checked also without [Series Pin Mapping] rows:
+     * then no row uses any of their groups. */
+    if (pCmpnt->pSswch != nullptr)
+        SSWCH_TestList(pCmpnt->pSswch, pCmpnt->pSpinMpgs, pCmpnt->szName);
     CCALL_checkPortNode(pCmpnt, pExts);
     if (pMdls != nullptr)
         s_testDiffModels(pCmpnt, pMdls);

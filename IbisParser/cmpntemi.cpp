@@ -68,7 +68,8 @@ void s_domain(const char *szLine, CMPNTEMI *pEmi)
         ERRLOG_LineErrorNew(4701, "Domain");
     pEmi->eDomain = 0;
     CMN_ARGS args;
-    if (!REC_SplitLine(szLine, 2, "Domain", 4702, REC_HERE, &args, '\0'))
+    /* The value split reports in the plain form, unlike the first split. */
+    if (!REC_SplitLine(szLine, 2, "Domain", 4702, REC_HERE, &args, '\0', ERRLOG_BUG))
         return;
     if (args.iCount == 1)
         ERRLOG_LineErrorNew(4718, "Domain");

@@ -32,7 +32,8 @@ void s_setting(const char *szLine, const char *szName, int *peField, const REC_N
         ERRLOG_LineErrorNew(4805, szName);
     *peField = 0;
     CMN_ARGS args;
-    if (!REC_SplitLine(szLine, 2, szName, 4802, REC_HERE, &args, '\0'))
+    /* The value split reports in the plain form, unlike the first split. */
+    if (!REC_SplitLine(szLine, 2, szName, 4802, REC_HERE, &args, '\0', ERRLOG_BUG))
         return;
     if (args.iCount == 1)
         ERRLOG_LineErrorNew(4806, szName);

@@ -13,7 +13,15 @@
 
 namespace {
 
-REC_TAIL<PINEMI> s_tail;
+const char *s_pinName(const PINEMI *pRow)
+{
+    return pRow->szPin_name;
+}
+
+/* The [Pin EMI] table being read or looked up: its tail and the rows per
+ * pin, so that a table of thousands of rows is neither walked for each
+ * appended row ("Duplicate Pin") nor for each lookup. */
+REC_TableIndex<PINEMI> s_table(s_pinName);
 
 } // namespace
 
@@ -65,10 +73,8 @@ int PINEMI_ParseLine(char *szLine, PINEMI **ppPinEmi)
 void PINEMI_LinkPinEmi(PINEMI **ppList, PINEMI *pPinEmi)
 {
     CMN_ASSERT(ppList != nullptr && pPinEmi != nullptr);
-    for (const PINEMI *p = *ppList; p; p = p->pNext)
-        if (strcmp(p->szPin_name, pPinEmi->szPin_name) == 0)
-            ERRLOG_LineErrorNew(4906, pPinEmi->szPin_name);
-    REC_Append(ppList, &s_tail, pPinEmi);
+    for (int n = s_table.Append(ppList, pPinEmi); n > 0; --n)
+        ERRLOG_LineErrorNew(4906, pPinEmi->szPin_name);
 }
 
 void PINEMI_TestList(PINEMI *pPinEmis, EMIDOMAIN_LIST *pDomains, PIN *pPins,
@@ -88,7 +94,8 @@ void PINEMI_TestList(PINEMI *pPinEmis, EMIDOMAIN_LIST *pDomains, PIN *pPins,
             ERRLOG_ErrorNew(4908, szCmpntName, szDomain);
     }
     for (const PINEMI *pRow = pPinEmis; pRow; pRow = pRow->pNext) {
-        const PIN *pPin = PIN_FindPin(pPins, pRow->szPin_name);
+        /* A component may have no [Pin] rows: then no row names a pin. */
+        const PIN *pPin = pPins != nullptr ? PIN_FindPin(pPins, pRow->szPin_name) : nullptr;
         if (pPin == nullptr)
             ERRLOG_ErrorNew(4909, szCmpntName, pRow->szPin_name);
         else if (!CMN_ReservedWord(pPin->szModel_name))
@@ -98,6 +105,7 @@ void PINEMI_TestList(PINEMI *pPinEmis, EMIDOMAIN_LIST *pDomains, PIN *pPins,
 
 void PINEMI_FreeList(PINEMI *pPinEmis)
 {
+    s_table.Forget(pPinEmis);
     REC_FreeList(pPinEmis, [](PINEMI *p) { CMN_free(p); });
 }
 
@@ -109,5 +117,5 @@ int PINEMI_PinExists(PINEMI *pPinEmis, const char *szPin)
 PINEMI *PINEMI_FindPin(PINEMI *pPinEmis, const char *szPin)
 {
     CMN_ASSERT(szPin != nullptr);
-    return REC_FindIf(pPinEmis, [szPin](PINEMI *p) { return strcmp(p->szPin_name, szPin) == 0; });
+    return s_table.Find(pPinEmis, szPin);
 }

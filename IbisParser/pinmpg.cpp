@@ -12,6 +12,10 @@
 
 #include <string.h>
 
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
 #include "cmn.h"
 #include "errlog.h"
 #include "parse.h"
@@ -43,16 +47,24 @@ bool s_isVer4()
 
 /* The mapping rows of one test in file order, each with whether it is the
  * row of a power or ground pin (a "supply row": such rows provide the bus
- * labels). The provider searches ask that for every pair of rows, so it is
- * worked out once per row. */
+ * labels), and where each label is first provided.
+ *
+ * A reference is only ever looked up from a row that is not a supply row,
+ * so "the first other supply row" of a label is simply its first supply
+ * row: the labels are indexed once per test, and a table of thousands of
+ * rows is checked without a search per row. */
 struct MapRow {
     PINMPG *pRow;
     bool bSupply;
 };
 
+typedef std::unordered_map<std::string_view, int> LabelIndex;
+
 struct MapTest {
-    MapRow *aRows;
-    int nRows;
+    std::vector<MapRow> rows;
+    LabelIndex firstPulldown;  /* label -> first supply row with that pulldown_ref */
+    LabelIndex firstPullup;    /* label -> first supply row with that pullup_ref */
+    LabelIndex anyPullup;      /* labels of every row's pullup_ref */
     PIN *pPins;
     const char *szCmpnt;
 };
@@ -60,19 +72,26 @@ struct MapTest {
 /* Which column of a candidate provider row a reference is matched in. */
 enum { MATCH_PULLDOWN = 1, MATCH_PULLUP = 2 };
 
-/* The first supply row other than row iRow whose pulldown_ref
- * (MATCH_PULLDOWN) or pullup_ref (MATCH_PULLUP) equals the label. */
-const PINMPG *s_findProvider(const MapTest &t, int iRow, const char *szLabel, int eColumns)
+/* The first row of the index for the label, or -1. */
+int s_first(const LabelIndex &index, const char *szLabel)
 {
-    for (int i = 0; i < t.nRows; ++i) {
-        const PINMPG *p = t.aRows[i].pRow;
-        if (i == iRow || !t.aRows[i].bSupply)
-            continue;
-        if (((eColumns & MATCH_PULLDOWN) && strcmp(p->szPulldown_ref, szLabel) == 0) ||
-            ((eColumns & MATCH_PULLUP) && strcmp(p->szPullup_ref, szLabel) == 0))
-            return p;
+    const auto it = index.find(szLabel);
+    return it == index.end() ? -1 : it->second;
+}
+
+/* The first supply row whose pulldown_ref (MATCH_PULLDOWN) or pullup_ref
+ * (MATCH_PULLUP) equals the label: the label's provider, or null. */
+const PINMPG *s_findProvider(const MapTest &t, const char *szLabel, int eColumns)
+{
+    int iFirst = -1;
+    if (eColumns & MATCH_PULLDOWN)
+        iFirst = s_first(t.firstPulldown, szLabel);
+    if (eColumns & MATCH_PULLUP) {
+        const int iPullup = s_first(t.firstPullup, szLabel);
+        if (iPullup >= 0 && (iFirst < 0 || iPullup < iFirst))
+            iFirst = iPullup;
     }
-    return nullptr;
+    return iFirst >= 0 ? t.rows[static_cast<size_t>(iFirst)].pRow : nullptr;
 }
 
 /* The codes of one reference check (steps 4 to 7): no provider, and a
@@ -87,11 +106,11 @@ struct RefCheck {
 
 void s_testReference(const MapTest &t, const RefCheck &check)
 {
-    for (int i = 0; i < t.nRows; ++i) {
-        const char *szLabel = t.aRows[i].pRow->*check.pLabel;
-        if (!s_isSet(szLabel) || t.aRows[i].bSupply)
+    for (const MapRow &row : t.rows) {
+        const char *szLabel = row.pRow->*check.pLabel;
+        if (!s_isSet(szLabel) || row.bSupply)
             continue;
-        const PINMPG *pProvider = s_findProvider(t, i, szLabel, check.eColumns);
+        const PINMPG *pProvider = s_findProvider(t, szLabel, check.eColumns);
         if (pProvider == nullptr)
             ERRLOG_ErrorNew(check.eNoProvider, t.szCmpnt, szLabel);
         else if (check.bWantsPower ? !PIN_ModelNameIsPOWER(t.pPins, pProvider->szPin)
@@ -140,15 +159,12 @@ void s_testReservedPins(PINMPG *pRows, PIN *pPins, const char *szCmpnt)
  * serve as a power bus too; a signal row's must be a ground bus. */
 void s_testPulldowns(const MapTest &t)
 {
-    for (int i = 0; i < t.nRows; ++i) {
-        const char *szLabel = t.aRows[i].pRow->szPulldown_ref;
+    for (const MapRow &row : t.rows) {
+        const char *szLabel = row.pRow->szPulldown_ref;
         if (!s_isSet(szLabel))
             continue;
-        if (t.aRows[i].bSupply) {
-            bool bAlsoPullup = false;
-            for (int j = 0; j < t.nRows && !bAlsoPullup; ++j)
-                bAlsoPullup = strcmp(t.aRows[j].pRow->szPullup_ref, szLabel) == 0;
-            if (bAlsoPullup) {
+        if (row.bSupply) {
+            if (t.anyPullup.count(szLabel) != 0) {
                 if (s_isVer4())
                     ERRLOG_WarnNew(718, t.szCmpnt, szLabel);
                 else
@@ -156,7 +172,7 @@ void s_testPulldowns(const MapTest &t)
             }
             continue;
         }
-        const PINMPG *pProvider = s_findProvider(t, i, szLabel, MATCH_PULLDOWN);
+        const PINMPG *pProvider = s_findProvider(t, szLabel, MATCH_PULLDOWN);
         if (pProvider == nullptr)
             ERRLOG_ErrorNew(716, t.szCmpnt, szLabel);
         else if (!PIN_ModelNameIsGND(t.pPins, pProvider->szPin))
@@ -164,25 +180,29 @@ void s_testPulldowns(const MapTest &t)
     }
 }
 
-/* Steps 3 to 7 over the rows with their supply flags. */
+/* Steps 3 to 7 over the rows with their supply flags and label index. */
 void s_testReferences(PINMPG *pRows, PIN *pPins, const char *szCmpnt)
 {
-    int nRows = 0;
-    for (PINMPG *p = pRows; p != nullptr; p = p->pNext)
-        ++nRows;
-    MapTest t = {nullptr, nRows, pPins, szCmpnt};
-    if (!CMN_malloc(&t.aRows, sizeof(MapRow) * static_cast<size_t>(nRows)))
-        return;
-    int i = 0;
-    for (PINMPG *p = pRows; p != nullptr; p = p->pNext, ++i)
-        t.aRows[i] = {p, PIN_ModelNameIsPOWEROrGND(pPins, p->szPin) != 0};
+    MapTest t;
+    t.pPins = pPins;
+    t.szCmpnt = szCmpnt;
+    for (PINMPG *p = pRows; p != nullptr; p = p->pNext) {
+        const int i = static_cast<int>(t.rows.size());
+        const bool bSupply = PIN_ModelNameIsPOWEROrGND(pPins, p->szPin) != 0;
+        t.rows.push_back({p, bSupply});
+        /* emplace keeps the first row of a label. */
+        t.anyPullup.emplace(p->szPullup_ref, i);
+        if (bSupply) {
+            t.firstPulldown.emplace(p->szPulldown_ref, i);
+            t.firstPullup.emplace(p->szPullup_ref, i);
+        }
+    }
     s_testPulldowns(t);
     s_testReference(t, {&PINMPG::szPullup_ref, MATCH_PULLUP, true, 720, 721});
     s_testReference(t, {&PINMPG::szGnd_clamp_ref, MATCH_PULLDOWN, false, 722, 723});
     s_testReference(t, {&PINMPG::szPower_clamp_ref, MATCH_PULLUP, true, 724, 725});
     if (s_isVer4())
         s_testReference(t, {&PINMPG::szExt_ref, MATCH_PULLDOWN | MATCH_PULLUP, true, 726, 727});
-    CMN_free(t.aRows);
 }
 
 /* One reference column of a row: counted, NA reported, stored. */

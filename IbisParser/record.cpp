@@ -62,12 +62,15 @@ int REC_MatchValue(const REC_NAMECODE *pRows, int nRows, const char *szWhat,
 }
 
 int REC_SplitLine(const char *szLine, int iSlots, const char *szWhat, int eParseBug,
-                  REC_SITE site, CMN_ARGS *pArgs, char cSeparator)
+                  REC_SITE site, CMN_ARGS *pArgs, char cSeparator, ERRLOG_LEVEL eBugKind)
 {
     memset(pArgs, 0, sizeof *pArgs);
     if (CMN_ArgParsePlus(szLine, iSlots, cSeparator, pArgs))
         return 1;
-    ERRLOG_LineBugNew(eParseBug, szWhat, site.szFile, site.iLine);
+    if (eBugKind == ERRLOG_BUG)
+        ERRLOG_BugNew(eParseBug, szWhat, site.szFile, site.iLine);
+    else
+        ERRLOG_LineBugNew(eParseBug, szWhat, site.szFile, site.iLine);
     memset(pArgs, 0, sizeof *pArgs);
     return 0;
 }
@@ -109,32 +112,40 @@ int REC_ReadNameValue(const char *szLine, const char *szName, const REC_SUBCODES
     return bStored;
 }
 
+int REC_ReadNameWordArgs(const char *szLine, const char *szName, const REC_SUBCODES *pCodes,
+                         REC_SITE site, CMN_ARGS *pArgs, ERRLOG_LEVEL eBugKind)
+{
+    if (!REC_SplitLine(szLine, 2, szName, pCodes->eParseBug, site, pArgs, '=', eBugKind))
+        return 0;
+    if (pArgs->iCount == 2)
+        return 1;
+    if (pArgs->iCount < 2) {
+        ERRLOG_LineErrorNew(pCodes->eMissingSetting != 0 ? pCodes->eMissingSetting
+                                                         : pCodes->eInvalidLine,
+                            szName);
+    } else if (strcmp(s_arg(*pArgs, 1), "=") == 0) {
+        ERRLOG_LineErrorNew(pCodes->eInvalidLine, szName);
+    } else {
+        ERRLOG_LineErrorNew(pCodes->eItemCount, pArgs->iCount, szName, 2);
+    }
+    CMN_ArgFree(pArgs);
+    memset(pArgs, 0, sizeof *pArgs);
+    return 0;
+}
+
 int REC_ReadNameWord(const char *szLine, const char *szName, const REC_SUBCODES *pCodes,
                      REC_SITE site, char *szWord, int nSize, size_t *pnLength)
 {
     CMN_ARGS args;
     if (nSize > 0)
         szWord[0] = '\0';
-    if (!REC_SplitLine(szLine, 2, szName, pCodes->eParseBug, site, &args))
+    if (!REC_ReadNameWordArgs(szLine, szName, pCodes, site, &args))
         return 0;
-    int bRead = 0;
-    if (args.iCount < 2) {
-        ERRLOG_LineErrorNew(pCodes->eMissingSetting != 0 ? pCodes->eMissingSetting
-                                                         : pCodes->eInvalidLine,
-                            szName);
-    } else if (args.iCount > 2) {
-        if (strcmp(s_arg(args, 1), "=") == 0)
-            ERRLOG_LineErrorNew(pCodes->eInvalidLine, szName);
-        else
-            ERRLOG_LineErrorNew(pCodes->eItemCount, args.iCount, szName, 2);
-    } else {
-        s_copyCut(szWord, s_arg(args, 1), nSize);
-        if (pnLength != nullptr)
-            *pnLength = strlen(s_arg(args, 1));
-        bRead = 1;
-    }
+    s_copyCut(szWord, s_arg(args, 1), nSize);
+    if (pnLength != nullptr)
+        *pnLength = strlen(s_arg(args, 1));
     CMN_ArgFree(&args);
-    return bRead;
+    return 1;
 }
 
 char *REC_NextToken(char **ppCursor)

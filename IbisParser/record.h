@@ -88,9 +88,12 @@ typedef struct REC_SUBCODES {
 /* Splits szLine, keeping at most iSlots tokens, with cSeparator ('=' unless
  * the module splits at blanks only, '\0') as a token of its own
  * (CMN_ArgParsePlus). 1 with pArgs filled (release it with CMN_ArgFree);
- * 0 after bug (line) eParseBug with szWhat and the site, pArgs empty. */
+ * 0 after the bug eParseBug with szWhat and the site, pArgs empty. The bug
+ * is of kind eBugKind: most modules number it with the line, some give the
+ * later splits of a line the plain form (ERRLOG_BUG). */
 int REC_SplitLine(const char *szLine, int iSlots, const char *szWhat, int eParseBug,
-                  REC_SITE site, CMN_ARGS *pArgs, char cSeparator = '=');
+                  REC_SITE site, CMN_ARGS *pArgs, char cSeparator = '=',
+                  ERRLOG_LEVEL eBugKind = ERRLOG_LINE_BUG);
 
 /* The first token of a sub-parameter line (one slot; cSeparator, '=' unless
  * the module splits at blanks only ('\0'), ends a token and is one of its
@@ -117,6 +120,14 @@ int REC_ReadNameValue(const char *szLine, const char *szName, const REC_SUBCODES
  * not null) receives the word's whole length. */
 int REC_ReadNameWord(const char *szLine, const char *szName, const REC_SUBCODES *pCodes,
                      REC_SITE site, char *szWord, int nSize, size_t *pnLength = nullptr);
+
+/* As above, but the word is handed over whole: on 1, pArgs holds the two
+ * tokens (the word is pArgs->ppArgs[1]; release them with CMN_ArgFree); on
+ * 0 there is nothing to release. A failed split gives the parse bug in the
+ * form eBugKind. For values that are matched against a table and printed
+ * as written, however long. */
+int REC_ReadNameWordArgs(const char *szLine, const char *szName, const REC_SUBCODES *pCodes,
+                         REC_SITE site, CMN_ARGS *pArgs, ERRLOG_LEVEL eBugKind = ERRLOG_LINE_BUG);
 
 /* The next blank-separated token of a line that the module may alter, cut
  * off in place: the cursor moves past it. Null when the line holds no more

@@ -69,7 +69,8 @@ void s_checkRow(const SPINMPG *pRow, PIN *pPins, MDL *pMdls, MSEL *pMsels, const
         ERRLOG_ErrorNew(2607, szCmpnt, pRow->szPin_1);
     if (!PIN_PinExists(pPins, pRow->szPin_2))
         ERRLOG_ErrorNew(2611, szCmpnt, pRow->szPin_2);
-    if (MDL_NameExists(pRow->szModel_name, pMdls)) {
+    /* A file may hold no [Model] at all: the name then names no model. */
+    if (pMdls != nullptr && MDL_NameExists(pRow->szModel_name, pMdls)) {
         s_checkModel(nullptr, pRow->szModel_name, pRow, pMdls, szCmpnt, pSswch);
     } else if (MSEL_NameExists(pRow->szModel_name, pMsels)) {
         const MSEL *pMsel = MSEL_FindMsel(pRow->szModel_name, pMsels);

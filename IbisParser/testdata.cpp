@@ -118,10 +118,12 @@ void s_subParameter(char *szLine)
         ERRLOG_LineErrorNew(2324, szSub, pTd->szName);
         return;
     }
-    /* One character over the largest limit shows a value that is too long. */
-    char szValue[TESTDATA_LOAD_MAX + 2];
-    if (!REC_ReadNameWord(szLine, szSub, &kSubCodes, REC_HERE, szValue, sizeof szValue))
+    /* The value split reports its bug in the plain form. The value is
+     * printed as written, however long. */
+    CMN_ARGS args;
+    if (!REC_ReadNameWordArgs(szLine, szSub, &kSubCodes, REC_HERE, &args, ERRLOG_BUG))
         return;
+    const char *szValue = args.ppArgs[1];
     if (szField == nullptr) {
         const int eType = REC_MatchValue(testdatatypes, REC_ROWS(testdatatypes), "Test_data_type",
                                          szValue, 2328, 2329);
@@ -130,6 +132,7 @@ void s_subParameter(char *szLine)
     } else {
         REC_StoreName(szField, szValue, nMax, szSub, 2330, 2331);
     }
+    CMN_ArgFree(&args);
 }
 
 /* The sub-parameters a block must give, checked when its own lines end. */

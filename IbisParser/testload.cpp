@@ -121,13 +121,16 @@ void s_type(char *szLine)
         return;
     }
     pTl->eTest_load_type = 1;
-    char szValue[32];
-    if (!REC_ReadNameWord(szLine, "Test_load_type", &kSubCodes, REC_HERE, szValue, sizeof szValue))
+    /* The value split reports its bug in the plain form; the value is
+     * printed as written, however long. */
+    CMN_ARGS args;
+    if (!REC_ReadNameWordArgs(szLine, "Test_load_type", &kSubCodes, REC_HERE, &args, ERRLOG_BUG))
         return;
     const int eType = REC_MatchValue(testloadtypes, REC_ROWS(testloadtypes), "Test_load_type",
-                                     szValue, 2220, 2221);
+                                     args.ppArgs[1], 2220, 2221);
     if (eType != 0)
         pTl->eTest_load_type = eType;
+    CMN_ArgFree(&args);
 }
 
 void s_receiver(char *szLine, const char *szSub, char *szField)
@@ -136,12 +139,12 @@ void s_receiver(char *szLine, const char *szSub, char *szField)
         ERRLOG_LineErrorNew(2216, szSub, gCurrentTestLoad->szName);
         return;
     }
-    /* One character over the limit shows a value that is too long. */
-    char szValue[TESTDATA_MODEL_MAX + 2];
-    if (!REC_ReadNameWord(szLine, szSub, &kSubCodes, REC_HERE, szValue, sizeof szValue))
+    CMN_ARGS args;
+    if (!REC_ReadNameWordArgs(szLine, szSub, &kSubCodes, REC_HERE, &args, ERRLOG_BUG))
         return;
-    REC_StoreName(szField, szValue, geFileVersion >= 4 ? TESTDATA_MODEL_MAX : 20, szSub, 2222,
-                  2223);
+    REC_StoreName(szField, args.ppArgs[1], geFileVersion >= 4 ? TESTDATA_MODEL_MAX : 20, szSub,
+                  2222, 2223);
+    CMN_ArgFree(&args);
 }
 
 void s_subParameter(char *szLine)

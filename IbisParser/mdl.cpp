@@ -10,7 +10,6 @@
  */
 #include "mdl.h"
 
-#include <stdio.h>
 #include <string.h>
 
 #include <initializer_list>

@@ -20,7 +20,7 @@ const int DLY_COLUMNS = 4;
 /* Column names in column order; the first missing column of a short row
  * is named by its index. */
 const char *const s_columnNames[DLY_COLUMNS] = {"Rise_on_dly", "Rise_off_dly", "Fall_on_dly",
-                                                 "Fall_off_dly"};
+                                                "Fall_off_dly"};
 
 DLY_VALUE *s_column(DLY *pDelays, int i)
 {
@@ -54,8 +54,7 @@ void s_reportColumnCount(int nTokens, const char *szRowName)
 int s_readColumn(const CMN_ARGS &args, int i, const char *szRowName, DLY_VALUE *pValue)
 {
     const char *szText = i < args.iStored ? args.ppArgs[i] : nullptr;
-    return CMN_GetColValue(szText, szRowName, s_columnNames[i], &pValue->dValue,
-                           &pValue->eGiven);
+    return CMN_GetColValue(szText, szRowName, s_columnNames[i], &pValue->dValue, &pValue->eGiven);
 }
 
 /* Reads the four columns in order. An unreadable Rise_on_dly ends the read;

@@ -44,9 +44,8 @@ void s_setRowName(DRVSH_ROW *pRow, const char *szToken, const DRVSH *pDrvsh,
 /* Driver Schedule rows must name driving models. */
 int s_isOutputType(int eType)
 {
-    return eType != MDL_TYPE_INPUT && eType != MDL_TYPE_INPUT_ECL &&
-           eType != MDL_TYPE_TERMINATOR && eType != MDL_TYPE_SERIES &&
-           eType != MDL_TYPE_SERIES_SWITCH;
+    return eType != MDL_TYPE_INPUT && eType != MDL_TYPE_INPUT_ECL && eType != MDL_TYPE_TERMINATOR &&
+           eType != MDL_TYPE_SERIES && eType != MDL_TYPE_SERIES_SWITCH;
 }
 
 void s_testRow(const DRVSH_ROW *pRow, const MDL *pOwner, MDL *pMdls)

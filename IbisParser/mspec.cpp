@@ -394,8 +394,7 @@ void MSPEC_ReceiveLine(char *szLine, MSPEC *pMspec, const char *szModelName)
     if (pMspec == nullptr)
         return; /* the record could not be allocated (bug 3801) */
     char szName[32];
-    if (!REC_FirstToken(szLine, szName, sizeof szName, "Model Spec Sub-Parameter", 3803,
-                        REC_HERE))
+    if (!REC_FirstToken(szLine, szName, sizeof szName, "Model Spec Sub-Parameter", 3803, REC_HERE))
         return;
     const MspecSub *pSub = s_findSub(szName);
     if (pSub == nullptr) {

@@ -162,10 +162,10 @@ void s_typeLine(char *szLine)
     if (!REC_ReadNameWord(szLine, "Submodel_type", &codes, REC_HERE, szType, sizeof szType))
         return;
     const int bVer4 = geFileVersion >= 4;
-    const int eType = bVer4 ? REC_MatchValue(subtypes_ver4, REC_ROWS(subtypes_ver4),
-                                             "Submodel_type", szType, 2421, 2422)
-                            : REC_MatchValue(subtypes, REC_ROWS(subtypes), "Submodel_type",
-                                             szType, 2421, 2422);
+    const int eType =
+        bVer4 ? REC_MatchValue(subtypes_ver4, REC_ROWS(subtypes_ver4), "Submodel_type", szType,
+                               2421, 2422)
+              : REC_MatchValue(subtypes, REC_ROWS(subtypes), "Submodel_type", szType, 2421, 2422);
     if (eType != 0)
         p->eSubmodel_type = eType;
 }

@@ -23,7 +23,8 @@ TEST(DlyParseDly, ReadsTheColumnsAndChecksTheirCombination)
     const DelayCase cases[] = {
         /* A turn-on per edge: accepted. */
         {"1n NA 1n NA", 1, 1, 2, 1, 2, ""},
-        {"1n NA NA NA", 0, 1, 2, 2, 2, "ERROR (line    9) - At least two delays must be specified\n"},
+        {"1n NA NA NA", 0, 1, 2, 2, 2,
+         "ERROR (line    9) - At least two delays must be specified\n"},
         {"1n NA NA 2n", 0, 1, 2, 2, 1,
          "ERROR (line    9) - Rise_on_dly and Fall_off_delay cannot be specified together\n"},
         {"1n 1n 1n NA", 0, 1, 1, 1, 2,

@@ -69,6 +69,38 @@ double s_lineAt(double dX1, double dY1, double dX2, double dY2, double dX)
     return dY1 + (dY2 - dY1) / dDx * (dX - dX1);
 }
 
+/* The value and flag members of a corner. */
+struct CornerAccess {
+    double RNGP::*pValue;
+    int RNGP::*pFlag;
+};
+
+int s_access(int eCorner, CornerAccess *pAccess)
+{
+    switch (eCorner) {
+    case CORNER_TYP:
+        *pAccess = {&RNGP::dTyp, &RNGP::eTypFlag};
+        return 1;
+    case CORNER_MIN:
+        *pAccess = {&RNGP::dMin, &RNGP::eMinFlag};
+        return 1;
+    case CORNER_MAX:
+        *pAccess = {&RNGP::dMax, &RNGP::eMaxFlag};
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+/* The first point from p on with x and a value for the corner. */
+inline RNGP *s_firstY(RNGP *p, const CornerAccess &corner)
+{
+    for (; p; p = p->pNext)
+        if (p->eXFlag == RNG_GIVEN && p->*corner.pFlag == RNG_GIVEN)
+            return p;
+    return nullptr;
+}
+
 /* The two shared zero curves: static lines, never freed. */
 RNGP gZeroLines[2];
 CRV gZeroCrv;
@@ -343,35 +375,33 @@ int qry_ValueDirection(RNGP *pFirst)
 
 int qry_YRngp(RNGP **ppCursor, int eDirection, int eCorner, double *pdY, double dX)
 {
-    if (!ppCursor || !*ppCursor || eDirection == 0)
+    CornerAccess corner;
+    if (!ppCursor || !*ppCursor || eDirection == 0 || !s_access(eCorner, &corner))
         return 0;
-    double dX0 = 0.0, dY0 = 0.0;
-    RNGP *pCur = qry_FirstYPoint(*ppCursor, eCorner, &dX0, &dY0);
+    /* The walk runs once per point of every curve sum: the corner's
+     * members are looked up once, not per point. */
+    RNGP *pCur = s_firstY(*ppCursor, corner);
     if (!pCur) {
         *ppCursor = nullptr;
         return 0;
     }
-    double dXPrev = dX0, dYPrev = dY0, dXCur = dX0, dYCur = dY0;
     RNGP *pPrev = pCur;
-    double dXN = 0.0, dYN = 0.0;
-    RNGP *pN = qry_NextYPoint(pCur, eCorner, &dXN, &dYN);
-    while (pN && (eDirection > 0 ? dXN < dX : dXN > dX)) {
+    RNGP *pN = s_firstY(pCur->pNext, corner);
+    while (pN && (eDirection > 0 ? pN->dX < dX : pN->dX > dX)) {
         pPrev = pCur;
-        dXPrev = dXCur;
-        dYPrev = dYCur;
         pCur = pN;
-        dXCur = dXN;
-        dYCur = dYN;
-        pN = qry_NextYPoint(pCur, eCorner, &dXN, &dYN);
+        pN = s_firstY(pCur->pNext, corner);
     }
-    if (pN && dXN != dXCur) {
-        *pdY = s_lineAt(dXN, dYN, dXCur, dYCur, dX);
+    const double dXCur = pCur->dX, dYCur = pCur->*corner.pValue;
+    if (pN && pN->dX != dXCur) {
+        *pdY = s_lineAt(pN->dX, pN->*corner.pValue, dXCur, dYCur, dX);
     } else {
         /* One point gives a constant: its x is moved aside a little so
          * that the end segment has a width. */
+        double dXPrev = pPrev->dX;
         if (dXPrev == dXCur)
             dXPrev += eDirection > 0 ? 1e-5 : -1e-5;
-        *pdY = s_lineAt(dXPrev, dYPrev, dXCur, dYCur, dX);
+        *pdY = s_lineAt(dXPrev, pPrev->*corner.pValue, dXCur, dYCur, dX);
     }
     *ppCursor = pPrev;
     return 1;
@@ -446,7 +476,7 @@ CRV *qry_AddCrvsProcess(CRV *pA, CRV *pB, int eCornerMask)
         if (!(fabs(dX - dLastX) > kSameX))
             continue;
         RNGP *pPoint = nullptr;
-        if (!RNGP_New(&pPoint)) {
+        if (!CRV_NewLine(&pPoint)) {
             bFailed = 1;
             break;
         }

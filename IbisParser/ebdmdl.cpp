@@ -116,9 +116,11 @@ void s_freeChain(EBDELEM *pHead)
 /* Number of pin rows from the first up to the first empty entry. */
 unsigned int s_countPinRows(const EBDMDL *b)
 {
+    const unsigned int uiEnd =
+        b->uiPin_Capacity < b->uiNumber_of_Pins ? b->uiPin_Capacity : b->uiNumber_of_Pins;
     unsigned int n = 0;
     if (b->ppPin_Name)
-        while (n < b->uiNumber_of_Pins && b->ppPin_Name[n])
+        while (n < uiEnd && b->ppPin_Name[n])
             ++n;
     return n;
 }
@@ -267,22 +269,33 @@ void s_pinRow(char *szLine)
     }
     if (strlen(szPin) > EBDPIN_NAME_MAX)
         ERRLOG_LineErrorNew(4317);
-    const unsigned int n = gpEbdMdl->uiNumber_of_Pins;
-    if (!gpEbdMdl->ppPin_Name) {
+    EBDMDL *b = gpEbdMdl;
+    const unsigned int n = b->uiNumber_of_Pins;
+    if (!b->ppPin_Name) {
         if (n == 0) {
             ERRLOG_LineErrorNew(4318);
             return;
         }
-        if (static_cast<unsigned long long>(n) > SIZE_MAX / sizeof(EBDPIN *) ||
-            !CMN_malloc(&gpEbdMdl->ppPin_Name, static_cast<size_t>(n) * sizeof(EBDPIN *))) {
+        /* The array grows with the rows read, up to the pin count. */
+        const unsigned int uiFirst = PKG_NextCapacity(0, 0, n);
+        if (!PKG_GrowPointers(&b->ppPin_Name, 0, uiFirst)) {
             ERRLOG_LineErrorNew(4319);
             return;
         }
+        b->uiPin_Capacity = uiFirst;
         uiPinCount = 0;
     }
     if (uiPinCount >= n) {
         ERRLOG_LineErrorNew(4320);
         return;
+    }
+    if (uiPinCount >= b->uiPin_Capacity) {
+        const unsigned int uiNew = PKG_NextCapacity(b->uiPin_Capacity, uiPinCount, n);
+        if (!PKG_GrowPointers(&b->ppPin_Name, b->uiPin_Capacity, uiNew)) {
+            ERRLOG_LineErrorNew(4319);
+            return;
+        }
+        b->uiPin_Capacity = uiNew;
     }
     EBDPIN *pRow = nullptr;
     if (!CMN_malloc(&pRow, sizeof *pRow)) {

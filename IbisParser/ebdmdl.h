@@ -12,7 +12,7 @@
 #define QV_EBDMDL_H
 
 #include "ibis_modules.h"
-#include "pkgmdl.h" /* SECT */
+#include "pkgmdl.h" /* SECT, PKG_GrowPointers */
 
 #define EBDMDL_NAME_MAX 40
 #define EBDMDL_MANUFACTURER_MAX 40
@@ -82,6 +82,7 @@ typedef struct EBDMDL {
     EBDPIN **ppPin_Name; /* uiNumber_of_Pins rows in line order; null: not filled */
     EBDPATH *pPaths;     /* file order */
     REFDSM *pRef_Dsm;    /* newest first */
+    unsigned int uiPin_Capacity; /* entries of ppPin_Name; the rest empty */
 } EBDMDL;
 
 /* 0 for an empty list, else 1 and in *ppEbdMdl the list's last board. */

@@ -49,15 +49,6 @@ std::unordered_map<std::string_view, unsigned int> gPinIndex;
 
 /* ---- helpers ------------------------------------------------------------- */
 
-/* An array of n pointers, zero-filled; 0 when its size does not fit. */
-template <typename T>
-int s_allocArray(T ***pppArray, unsigned int n)
-{
-    if (static_cast<uint64_t>(n) > SIZE_MAX / sizeof(T *))
-        return 0;
-    return CMN_malloc(pppArray, static_cast<size_t>(n) * sizeof(T *));
-}
-
 /* Every element of a section list, fork branches at any depth included,
  * without recursion: a file may nest forks as deep as it has lines. */
 template <typename F>
@@ -101,9 +92,11 @@ void s_freeElements(PKGELEM *pHead)
 /* Number of stored names from the first entry up to the first empty one. */
 unsigned int s_countNames(const PKGMDL *p)
 {
+    const unsigned int uiEnd =
+        p->uiPin_Capacity < p->uiNumber_of_Pins ? p->uiPin_Capacity : p->uiNumber_of_Pins;
     unsigned int n = 0;
     if (p->ppszPin_Numbers)
-        while (n < p->uiNumber_of_Pins && p->ppszPin_Numbers[n])
+        while (n < uiEnd && p->ppszPin_Numbers[n])
             ++n;
     return n;
 }
@@ -308,22 +301,46 @@ void s_keywordLine(int eCode, char *szLine)
 
 /* ---- pin lines ----------------------------------------------------------- */
 
-/* Creates the name array (and, for sectioned lines, the section array) at
- * the first pin name: 0 after a message. */
-int s_createPinArrays(bool bSections)
+/* Room in the name array (and the section array, when the record has one)
+ * for the entry at uiIndex (< uiNumber_of_Pins): 0 after a message. */
+int s_reservePin(unsigned int uiIndex)
 {
-    if (gpPkgMdl->uiNumber_of_Pins == 0) {
-        ERRLOG_LineErrorNew(3433);
-        return 0;
-    }
-    if (!s_allocArray(&gpPkgMdl->ppszPin_Numbers, gpPkgMdl->uiNumber_of_Pins)) {
+    PKGMDL *p = gpPkgMdl;
+    if (uiIndex < p->uiPin_Capacity)
+        return 1;
+    const unsigned int uiNew = PKG_NextCapacity(p->uiPin_Capacity, uiIndex, p->uiNumber_of_Pins);
+    if (!PKG_GrowPointers(&p->ppszPin_Numbers, p->uiPin_Capacity, uiNew)) {
         ERRLOG_LineErrorNew(3434);
         return 0;
     }
-    if (bSections && !s_allocArray(&gpPkgMdl->ppPin_Sections, gpPkgMdl->uiNumber_of_Pins)) {
+    if (p->ppPin_Sections && !PKG_GrowPointers(&p->ppPin_Sections, p->uiPin_Capacity, uiNew)) {
         ERRLOG_LineErrorNew(3448);
         return 0;
     }
+    p->uiPin_Capacity = uiNew;
+    return 1;
+}
+
+/* Creates the name array (and, for sectioned lines, the section array) at
+ * the first pin name: 0 after a message. The arrays grow with the names
+ * read, up to the pin count. */
+int s_createPinArrays(bool bSections)
+{
+    PKGMDL *p = gpPkgMdl;
+    if (p->uiNumber_of_Pins == 0) {
+        ERRLOG_LineErrorNew(3433);
+        return 0;
+    }
+    const unsigned int uiFirst = PKG_NextCapacity(0, 0, p->uiNumber_of_Pins);
+    if (!PKG_GrowPointers(&p->ppszPin_Numbers, 0, uiFirst)) {
+        ERRLOG_LineErrorNew(3434);
+        return 0;
+    }
+    if (bSections && !PKG_GrowPointers(&p->ppPin_Sections, 0, uiFirst)) {
+        ERRLOG_LineErrorNew(3448);
+        return 0;
+    }
+    p->uiPin_Capacity = uiFirst;
     return 1;
 }
 
@@ -335,6 +352,8 @@ int s_storePinName(const char *szName, unsigned int *puiCounter)
         ERRLOG_LineErrorNew(3435);
         return 0;
     }
+    if (!s_reservePin(*puiCounter))
+        return 0;
     char *szStored = CMN_StrMakeN(szName, PKGMDL_PIN_NUMBER_MAX);
     if (!szStored) {
         ERRLOG_LineErrorNew(3436);
@@ -888,7 +907,8 @@ int PKGMDL_GetPin_Number(PKGMDL *pList, const char *szModel, int bFirst, char **
         ui = 0;
     else
         ++ui;
-    if (ui >= p->uiNumber_of_Pins || !p->ppszPin_Numbers || !p->ppszPin_Numbers[ui])
+    if (ui >= p->uiNumber_of_Pins || ui >= p->uiPin_Capacity || !p->ppszPin_Numbers ||
+        !p->ppszPin_Numbers[ui])
         return 0;
     *pszPin = p->ppszPin_Numbers[ui];
     return 1;

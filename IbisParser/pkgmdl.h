@@ -16,6 +16,47 @@
 
 #include "ibis_modules.h"
 
+#include <stdint.h>
+#include <string.h>
+
+#include "cmn.h"
+
+/* ---- storage sized by input ------------------------------------------------ */
+
+/* A pin count or matrix order read from a file says how much a record may
+ * hold, not how much the file gives: arrays and row slots grow with what is
+ * read, so a declared count as large as its type costs nothing until the
+ * lines are there.
+ *
+ * Grows *pppArray (uiOld pointers, or null) to uiNew pointers, the new ones
+ * null. 1; 0 when the size does not fit or the allocator refused (its
+ * message given), the old array kept. */
+template <typename T>
+int PKG_GrowPointers(T ***pppArray, unsigned int uiOld, unsigned int uiNew)
+{
+    if (uiNew <= uiOld)
+        return 1;
+    if (static_cast<uint64_t>(uiNew) > SIZE_MAX / sizeof(T *))
+        return 0;
+    T **ppNew = *pppArray;
+    if (!CMN_realloc(&ppNew, static_cast<size_t>(uiNew) * sizeof(T *)))
+        return 0;
+    memset(ppNew + uiOld, 0, static_cast<size_t>(uiNew - uiOld) * sizeof(T *));
+    *pppArray = ppNew;
+    return 1;
+}
+
+/* The capacity to grow to so that index uiIndex fits: doubling, at most
+ * uiLimit (uiIndex < uiLimit). */
+inline unsigned int PKG_NextCapacity(unsigned int uiCapacity, unsigned int uiIndex,
+                                     unsigned int uiLimit)
+{
+    uint64_t next = uiCapacity < 8 ? 8 : 2 * static_cast<uint64_t>(uiCapacity);
+    if (next < static_cast<uint64_t>(uiIndex) + 1)
+        next = static_cast<uint64_t>(uiIndex) + 1;
+    return next > uiLimit ? uiLimit : static_cast<unsigned int>(next);
+}
+
 /* ---- R/L/C sections (sect) ---------------------------------------------- */
 
 /* One Len/L/R/C section closed by a slash. A value pointer is null when the
@@ -50,8 +91,9 @@ typedef struct ROW {
     char szPin_Number[ROW_PIN_NUMBER_MAX + 1];
     unsigned int bSelfCoupled;  /* the row holds its diagonal entry */
     unsigned int uiColumnCount; /* number of slots */
-    double *pdColumns;          /* uiColumnCount values */
-    unsigned char *pbFilled;    /* uiColumnCount flags: slot holds a value */
+    double *pdColumns;          /* values of the first uiAllocated slots */
+    unsigned char *pbFilled;    /* their flags: slot holds a value */
+    unsigned int uiAllocated;   /* slots with storage; the rest are empty */
     unsigned int uiFilled;      /* slots holding a value */
 } ROW;
 
@@ -65,7 +107,8 @@ ROW *ROW_AddRow(ROW **ppRows, unsigned int uiWidth, const char *szPin);
 void ROW_AddFullRowData(ROW *pLastRow, char *szText);
 void ROW_AddBandedRowData(ROW *pLastRow, unsigned int uiRowPos, char *szText);
 void ROW_AddSparseRowData(ROW *pLastRow, unsigned int uiRowPos, char *szText);
-/* Widens every row of the list to uiWidth slots: 1, or 0 after a message. */
+/* Widens every row of the list to uiWidth slots (storage follows the values
+ * as they come): 1, or 0 after a message. */
 int ROW_ResizeColumns(ROW *pRows, unsigned int uiWidth);
 /* Column and self-coupling check at a matrix's end: mode 1 every slot
  * filled (full and banded), mode 0 at least one value (sparse). */
@@ -146,6 +189,7 @@ typedef struct PKGMDL {
     MTX *pResistance_Matrix;
     MTX *pInductance_Matrix;
     MTX *pCapacitance_Matrix;
+    unsigned int uiPin_Capacity; /* entries of the two arrays; the rest empty */
 } PKGMDL;
 
 /* 0 for an empty list, else 1 and in *ppPkgMdl the list's last record. */

@@ -15,20 +15,37 @@
 
 namespace {
 
-/* Slots of a row: the values and their filled flags in one block. A width
- * whose byte size does not fit the address space is refused. */
-int s_allocSlots(ROW *pRow, unsigned int uiWidth)
+/* Storage for the slots up to uiSlot of a row (uiSlot < uiColumnCount):
+ * values and filled flags in one block that grows as values arrive, so a
+ * row as wide as a declared pin count holds only what its lines give. 0
+ * when the block cannot grow (the allocator's message given). */
+int s_reserveSlots(ROW *pRow, unsigned int uiSlot)
 {
+    if (uiSlot < pRow->uiAllocated)
+        return 1;
+    const unsigned int uiNew = PKG_NextCapacity(pRow->uiAllocated, uiSlot, pRow->uiColumnCount);
     const size_t slot = sizeof(double) + 1;
-    if (static_cast<uint64_t>(uiWidth) > SIZE_MAX / slot)
+    if (static_cast<uint64_t>(uiNew) > SIZE_MAX / slot)
         return 0;
     void *pBlock = nullptr;
-    if (!CMN_malloc(&pBlock, uiWidth * slot))
+    if (!CMN_malloc(&pBlock, uiNew * slot))
         return 0;
-    pRow->pdColumns = static_cast<double *>(pBlock);
-    pRow->pbFilled = reinterpret_cast<unsigned char *>(pRow->pdColumns + uiWidth);
-    pRow->uiColumnCount = uiWidth;
+    double *pdValues = static_cast<double *>(pBlock);
+    unsigned char *pbFilled = reinterpret_cast<unsigned char *>(pdValues + uiNew);
+    if (pRow->pdColumns) {
+        memcpy(pdValues, pRow->pdColumns, pRow->uiAllocated * sizeof(double));
+        memcpy(pbFilled, pRow->pbFilled, pRow->uiAllocated);
+        CMN_free(pRow->pdColumns);
+    }
+    pRow->pdColumns = pdValues;
+    pRow->pbFilled = pbFilled;
+    pRow->uiAllocated = uiNew;
     return 1;
+}
+
+bool s_isFilled(const ROW *pRow, unsigned int uiSlot)
+{
+    return uiSlot < pRow->uiAllocated && pRow->pbFilled[uiSlot];
 }
 
 void s_freeRow(ROW *pRow)
@@ -52,13 +69,17 @@ int s_readValue(const char *szWord, double *pdValue)
     return 1;
 }
 
-void s_store(ROW *pRow, unsigned int uiSlot, double dValue)
+/* Stores a value in an empty slot: 0 after 3106 when there is no room. */
+int s_store(ROW *pRow, unsigned int uiSlot, double dValue)
 {
-    pRow->pdColumns[uiSlot] = dValue;
-    if (!pRow->pbFilled[uiSlot]) {
-        pRow->pbFilled[uiSlot] = 1;
-        ++pRow->uiFilled;
+    if (!s_reserveSlots(pRow, uiSlot)) {
+        ERRLOG_LineErrorNew(3106);
+        return 0;
     }
+    pRow->pdColumns[uiSlot] = dValue;
+    pRow->pbFilled[uiSlot] = 1;
+    ++pRow->uiFilled;
+    return 1;
 }
 
 /* Full and banded rows fill their slots in order, so the first empty slot
@@ -121,7 +142,8 @@ void s_addOrderedRowData(ROW *pRow, unsigned int uiRowPos, char *szText, bool bB
                 return;
             uiSlot = uiOldWidth;
         }
-        s_store(pRow, uiSlot, dValue);
+        if (!s_store(pRow, uiSlot, dValue))
+            return;
         pRow->bSelfCoupled = 1;
     }
 }
@@ -142,7 +164,8 @@ ROW *ROW_AddRow(ROW **ppRows, unsigned int uiWidth, const char *szPin)
         ERRLOG_LineErrorNew(3121);
     CMN_strncpy(pRow->szPin_Number, szPin, ROW_PIN_NUMBER_MAX);
     CMN_ReservedWordErr(pRow->szPin_Number);
-    if (!s_allocSlots(pRow, uiWidth)) {
+    pRow->uiColumnCount = uiWidth;
+    if (!s_reserveSlots(pRow, 0)) {
         ERRLOG_LineErrorNew(3123);
         CMN_free(pRow);
         return nullptr;
@@ -198,7 +221,7 @@ void ROW_AddSparseRowData(ROW *pLastRow, unsigned int uiRowPos, char *szText)
         ERRLOG_LineBugNew(3112, CMN_SourceName(__FILE__), __LINE__);
         return;
     }
-    if (pLastRow->pbFilled[uiColumn - 1]) {
+    if (s_isFilled(pLastRow, uiColumn - 1)) {
         ERRLOG_LineErrorNew(3113, uiColumn);
         return;
     }
@@ -210,7 +233,8 @@ void ROW_AddSparseRowData(ROW *pLastRow, unsigned int uiRowPos, char *szText)
     double dValue = 0;
     if (!s_readValue(szValue, &dValue))
         return;
-    s_store(pLastRow, uiColumn - 1, dValue);
+    if (!s_store(pLastRow, uiColumn - 1, dValue))
+        return;
     if (const char *szExtra = REC_NextToken(&pCursor))
         ERRLOG_LineErrorNew(3115, szExtra);
 }
@@ -218,22 +242,11 @@ void ROW_AddSparseRowData(ROW *pLastRow, unsigned int uiRowPos, char *szText)
 int ROW_ResizeColumns(ROW *pRows, unsigned int uiWidth)
 {
     for (ROW *pRow = pRows; pRow; pRow = pRow->pNext) {
-        if (pRow->uiColumnCount == uiWidth)
-            continue;
         if (pRow->uiColumnCount > uiWidth) {
             ERRLOG_LineBugNew(3109, CMN_SourceName(__FILE__), __LINE__);
             return 0;
         }
-        ROW wider = *pRow;
-        if (!s_allocSlots(&wider, uiWidth)) {
-            ERRLOG_LineErrorNew(3106);
-            return 0;
-        }
-        memcpy(wider.pdColumns, pRow->pdColumns, pRow->uiColumnCount * sizeof(double));
-        memcpy(wider.pbFilled, pRow->pbFilled, pRow->uiColumnCount);
-        CMN_free(pRow->pdColumns);
-        pRow->pdColumns = wider.pdColumns;
-        pRow->pbFilled = wider.pbFilled;
+        /* The new slots are empty; their storage comes with their values. */
         pRow->uiColumnCount = uiWidth;
     }
     return 1;
@@ -245,7 +258,7 @@ void ROW_CheckColumns(ROW *pRows, int iMode)
     for (ROW *pRow = pRows; pRow; pRow = pRow->pNext) {
         if (iMode == 1 && pRow->uiColumnCount >= 1 && pRow->uiFilled < pRow->uiColumnCount) {
             unsigned int uiBefore = 0;
-            while (pRow->pbFilled[uiBefore])
+            while (s_isFilled(pRow, uiBefore))
                 ++uiBefore;
             /* "found 1 column." has no plural letter and still its stop. */
             if (uiBefore == 1)

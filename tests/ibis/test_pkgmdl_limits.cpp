@@ -1,9 +1,9 @@
 /*
  * Input that reaches the limits of the package and board readers: forks
- * nested as deep as a file has lines (package pins and board paths), and a
- * banded bandwidth as large as its type. The checker reads such a file to
- * its end and reports it; it neither exhausts its stack nor asks for
- * storage that the declared pin count does not justify.
+ * nested as deep as a file has lines (package pins and board paths), pin
+ * counts and a banded bandwidth as large as their type. The checker reads
+ * such a file to its end and reports it; it neither exhausts its stack nor
+ * asks for storage that the lines of the file do not fill.
  */
 #include <filesystem>
 #include <fstream>
@@ -130,6 +130,38 @@ TEST(PackageLimits, ABandwidthAsLargeAsItsTypeWidensNoRowBeyondThePinCount)
         "ERROR (line   27) -\n    Expected 4 Rows, found 5 for Matrix ending previous to this line.\n"
         "ERROR (line   28) -\n";
     EXPECT_NE(r.text.find(expected), std::string::npos) << r.text;
+}
+
+TEST(PackageLimits, APinCountAsLargeAsItsTypeCostsOnlyWhatTheLinesGive)
+{
+    const Report pkg = s_check(
+        "huge.pkg",
+        "[IBIS Ver] 3.2\n[File Name] huge.pkg\n[File Rev] 1\n[Define Package Model] HUGE\n"
+        "[Manufacturer] m\n[OEM] o\n[Description] d\n[Number Of Pins] 4294967295\n"
+        "[Pin Numbers]\n1\n2\n3\n[Model Data]\n[Resistance Matrix] Sparse_matrix\n[Row] 1\n1 1\n"
+        "3 2\n[Inductance Matrix] Full_matrix\n[Row] 1\n1 2 3\n"
+        "[Capacitance Matrix] Banded_matrix\n[Bandwidth] 4294967294\n[Row] 1\n1 2\n"
+        "[End Model Data]\n[End Package Model]\n[End]\n");
+    EXPECT_EQ(pkg.status, 1);
+    EXPECT_NE(pkg.text.find("ERROR (line   21) - Expected 4294967295 columns of Row data for [Row] 1 "
+                            "in Matrix ending previous to this line, found 3 columns.\n"),
+              std::string::npos)
+        << pkg.text;
+    EXPECT_NE(pkg.text.find("ERROR - Number of Pins <4294967295> not the same as count of Pin "
+                            "Numbers names found <3> for Package Model 'HUGE'.\n"),
+              std::string::npos)
+        << pkg.text;
+
+    const Report ebd = s_check(
+        "huge.ebd",
+        "[IBIS Ver] 4.2\n[File Name] huge.ebd\n[File Rev] 1\n[Begin Board Description] H\n"
+        "[Manufacturer] m\n[Number Of Pins] 4294967295\n[Pin List] signal_name\n1 D1\n2 D2\n"
+        "[Path Description] P\nPin 1 Pin 2\n[End Board Description]\n[End]\n");
+    EXPECT_EQ(ebd.status, 1);
+    EXPECT_NE(ebd.text.find("ERROR - Number of Pins <4294967295> not the same as count of Pin "
+                            "Numbers names found <2>.\n"),
+              std::string::npos)
+        << ebd.text;
 }
 
 } // namespace

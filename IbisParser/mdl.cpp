@@ -176,23 +176,16 @@ enum {
 };
 
 const REC_NAMECODE extmodel_subs[] = {
-    {"Language", EXTSUB_LANGUAGE},
-    {"Corner", EXTSUB_CORNER},
-    {"Ports", EXTSUB_PORTS},
-    {"D_to_A", EXTSUB_D_TO_A},
-    {"A_to_D", EXTSUB_A_TO_D},
-    {"Parameters", EXTSUB_PARAMETERS},
-    {"Port_type", EXTSUB_PORT_TYPE},
-    {"NOT_SUB", 0},
+    {"Language", EXTSUB_LANGUAGE},   {"Corner", EXTSUB_CORNER},
+    {"Ports", EXTSUB_PORTS},         {"D_to_A", EXTSUB_D_TO_A},
+    {"A_to_D", EXTSUB_A_TO_D},       {"Parameters", EXTSUB_PARAMETERS},
+    {"Port_type", EXTSUB_PORT_TYPE}, {"NOT_SUB", 0},
 };
 
 const REC_NAMECODE extlanguage_subs[] = {
-    {"SPICE", EXT_LANGUAGE_SPICE},
-    {"VHDL-AMS", EXT_LANGUAGE_VHDL_AMS},
-    {"VHDL-A(MS)", EXT_LANGUAGE_SPICE},
-    {"Verilog-AMS", EXT_LANGUAGE_VERILOG_AMS},
-    {"Verilog-A(MS)", EXT_LANGUAGE_SPICE},
-    {"NOT_SUB", 0},
+    {"SPICE", EXT_LANGUAGE_SPICE},         {"VHDL-AMS", EXT_LANGUAGE_VHDL_AMS},
+    {"VHDL-A(MS)", EXT_LANGUAGE_SPICE},    {"Verilog-AMS", EXT_LANGUAGE_VERILOG_AMS},
+    {"Verilog-A(MS)", EXT_LANGUAGE_SPICE}, {"NOT_SUB", 0},
 };
 
 enum { CORNER_CODE_TYP = 24, CORNER_CODE_MIN = 25, CORNER_CODE_MAX = 26 };
@@ -216,15 +209,15 @@ const REC_NAMECODE port_type_classes[] = {
 };
 
 const char *const ANALOG_PORTS[] = {
-    "A_puref", "A_pcref", "A_pdref", "A_gcref", "A_signal", "A_extref",
-    "A_gnd", "A_pos", "A_neg", "A_signal_pos", "A_signal_neg", "END",
+    "A_puref", "A_pcref", "A_pdref", "A_gcref",      "A_signal",     "A_extref",
+    "A_gnd",   "A_pos",   "A_neg",   "A_signal_pos", "A_signal_neg", "END",
 };
 
 const char *const DIGITAL_PORTS[] = {"D_drive", "D_enable", "D_receive", "D_switch"};
 
 /* Reserved ports that every external model may hold besides the ones its
  * type requires. */
-const char *const ALWAYS_ALLOWED_PORTS[] = {"A_gnd", "A_puref", "A_pcref",
+const char *const ALWAYS_ALLOWED_PORTS[] = {"A_gnd",   "A_puref", "A_pcref",
                                             "A_pdref", "A_gcref", "A_extref"};
 
 /* ---- model type sets -------------------------------------------------- */
@@ -239,9 +232,8 @@ bool s_typeIn(int eType, std::initializer_list<int> types)
 
 bool s_isInputType(int e)
 {
-    return s_typeIn(e, {MDL_TYPE_INPUT, MDL_TYPE_IO, MDL_TYPE_IO_OPEN_DRAIN,
-                        MDL_TYPE_IO_OPEN_SINK, MDL_TYPE_IO_OPEN_SOURCE,
-                        MDL_TYPE_INPUT_ECL, MDL_TYPE_IO_ECL});
+    return s_typeIn(e, {MDL_TYPE_INPUT, MDL_TYPE_IO, MDL_TYPE_IO_OPEN_DRAIN, MDL_TYPE_IO_OPEN_SINK,
+                        MDL_TYPE_IO_OPEN_SOURCE, MDL_TYPE_INPUT_ECL, MDL_TYPE_IO_ECL});
 }
 
 bool s_isBidirectionalType(int e)
@@ -252,8 +244,8 @@ bool s_isBidirectionalType(int e)
 
 bool s_isRampFreeType(int e)
 {
-    return s_typeIn(e, {MDL_TYPE_INPUT, MDL_TYPE_INPUT_ECL, MDL_TYPE_TERMINATOR,
-                        MDL_TYPE_INPUT_DIFF});
+    return s_typeIn(e,
+                    {MDL_TYPE_INPUT, MDL_TYPE_INPUT_ECL, MDL_TYPE_TERMINATOR, MDL_TYPE_INPUT_DIFF});
 }
 
 bool s_isSeriesType(int e)
@@ -266,9 +258,8 @@ bool s_isSeriesType(int e)
 bool s_isOpenCollectorLoadType(int e)
 {
     return s_typeIn(e, {MDL_TYPE_OPEN_DRAIN, MDL_TYPE_IO_OPEN_DRAIN, MDL_TYPE_OPEN_SINK,
-                        MDL_TYPE_IO_OPEN_SINK, MDL_TYPE_OPEN_SOURCE,
-                        MDL_TYPE_IO_OPEN_SOURCE, MDL_TYPE_OUTPUT_ECL, MDL_TYPE_IO_ECL,
-                        MDL_TYPE_3STATE_ECL});
+                        MDL_TYPE_IO_OPEN_SINK, MDL_TYPE_OPEN_SOURCE, MDL_TYPE_IO_OPEN_SOURCE,
+                        MDL_TYPE_OUTPUT_ECL, MDL_TYPE_IO_ECL, MDL_TYPE_3STATE_ECL});
 }
 
 bool s_isDiffOutputType(int e)
@@ -284,8 +275,8 @@ bool s_isPlainOutputType(int e)
 /* Types that take no timing test load. */
 bool s_isNoTestLoadType(int e)
 {
-    return s_typeIn(e, {MDL_TYPE_INPUT, MDL_TYPE_INPUT_ECL, MDL_TYPE_TERMINATOR,
-                        MDL_TYPE_SERIES, MDL_TYPE_SERIES_SWITCH, MDL_TYPE_INPUT_DIFF});
+    return s_typeIn(e, {MDL_TYPE_INPUT, MDL_TYPE_INPUT_ECL, MDL_TYPE_TERMINATOR, MDL_TYPE_SERIES,
+                        MDL_TYPE_SERIES_SWITCH, MDL_TYPE_INPUT_DIFF});
 }
 
 /* Types that may take a differential test load. */
@@ -374,8 +365,8 @@ char *s_afterKeyword(char *szLine, const char *szKeyword, int iLine)
  * [Off] sections. */
 bool s_isSwitchWideKeyword(const char *szName)
 {
-    static const char *const names[] = {"Voltage Range", "Temperature Range",
-                                        "Pullup Reference", "Pulldown Reference",
+    static const char *const names[] = {"Voltage Range",         "Temperature Range",
+                                        "Pullup Reference",      "Pulldown Reference",
                                         "POWER Clamp Reference", "GND Clamp Reference"};
     for (const char *sz : names)
         if (CMN_StrSameIC(sz, szName))
@@ -421,11 +412,10 @@ void s_checkNotNegative(const RNG *pRng, int eTypCode, int eMinCode, int eMaxCod
 bool s_hasBodyKeyword(const MDL *m)
 {
     return m->rngTemperature_Range || m->rngVoltage_Range || m->rngPullup_Reference ||
-           m->rngPulldown_Reference || m->rngPOWER_Clamp_Reference ||
-           m->rngGND_Clamp_Reference || m->rngTTgnd || m->rngTTpower ||
-           m->pDriver_Schedule || m->pPullup || m->pPulldown || m->pPOWER_Clamp ||
-           m->pGND_Clamp || m->rngRgnd || m->rngRpower || m->rngRac || m->rngCac ||
-           m->pRamp || m->pRising_Waveform || m->pFalling_Waveform || m->pAdd_Submodel;
+           m->rngPulldown_Reference || m->rngPOWER_Clamp_Reference || m->rngGND_Clamp_Reference ||
+           m->rngTTgnd || m->rngTTpower || m->pDriver_Schedule || m->pPullup || m->pPulldown ||
+           m->pPOWER_Clamp || m->pGND_Clamp || m->rngRgnd || m->rngRpower || m->rngRac ||
+           m->rngCac || m->pRamp || m->pRising_Waveform || m->pFalling_Waveform || m->pAdd_Submodel;
 }
 
 bool s_modelSpecOutOfOrder(const MDL *m)
@@ -606,7 +596,7 @@ void s_compositeCurrent(MDL *pMdl, char *szLine, int ePrevKeyword)
         return;
     }
     WVFRM *pTable = s_lastWaveform(ePrevKeyword == KW_RISING_WAVEFORM ? pMdl->pRising_Waveform
-                                                                       : pMdl->pFalling_Waveform);
+                                                                      : pMdl->pFalling_Waveform);
     if (!pTable) {
         /* The waveform before it could not be made: nothing to attach to. */
         ERRLOG_LineErrorNew(257);
@@ -631,10 +621,13 @@ const REC_SUBCODES s_wordCodes = {134, 137, 176, 0, 175};
 int s_allowedTypeRows()
 {
     switch (geFileVersion) {
-    case 3: return 17;
+    case 3:
+        return 17;
     case 4:
-    case 5: return 21;
-    default: return 14;
+    case 5:
+        return 21;
+    default:
+        return 14;
     }
 }
 
@@ -655,7 +648,7 @@ void s_setWord(MDL *pMdl, const char *szLine, const char *szName, int *peField,
         *peField = eCode;
 }
 
-}  // namespace
+} // namespace
 
 /* The value reader of the "name = value" sub-parameters. */
 static void s_SetVinlVinhVmeasCrefRrefVref(const char *szLine, MDL *pMdl, double **ppdValue,
@@ -755,17 +748,39 @@ void s_subParamLine(MDL *m, const char *szLine)
     case SUB_POLARITY:
         s_setWord(m, szLine, szSub, &m->ePolarity, polarities, REC_ROWS(polarities));
         break;
-    case SUB_ENABLE: s_setWord(m, szLine, szSub, &m->eEnable, enables, REC_ROWS(enables)); break;
-    case SUB_VINL: s_setVinlVinh(m, szLine, szSub, &m->pdVinl, 159); break;
-    case SUB_VINH: s_setVinlVinh(m, szLine, szSub, &m->pdVinh, 161); break;
-    case SUB_VMEAS: s_setTestLoad(m, szLine, szSub, &m->pdVmeas, 166); break;
-    case SUB_CREF: s_setTestLoad(m, szLine, szSub, &m->pdCref, 167); break;
-    case SUB_RREF: s_setTestLoad(m, szLine, szSub, &m->pdRref, 168); break;
-    case SUB_VREF: s_setTestLoad(m, szLine, szSub, &m->pdVref, 169); break;
-    case SUB_RREF_DIFF: s_setDiffLoad(m, szLine, szSub, &m->pdRref_diff, 164, 165); break;
-    case SUB_CREF_DIFF: s_setDiffLoad(m, szLine, szSub, &m->pdCref_diff, 162, 163); break;
-    case SUB_C_COMP: s_SetCcompParams(szLine, m, &m->rngC_comp, szSub); break;
-    case SUB_C_COMP_PULLUP: s_setPartialCcomp(m, szLine, szSub, &m->rngC_comp_pullup, 170); break;
+    case SUB_ENABLE:
+        s_setWord(m, szLine, szSub, &m->eEnable, enables, REC_ROWS(enables));
+        break;
+    case SUB_VINL:
+        s_setVinlVinh(m, szLine, szSub, &m->pdVinl, 159);
+        break;
+    case SUB_VINH:
+        s_setVinlVinh(m, szLine, szSub, &m->pdVinh, 161);
+        break;
+    case SUB_VMEAS:
+        s_setTestLoad(m, szLine, szSub, &m->pdVmeas, 166);
+        break;
+    case SUB_CREF:
+        s_setTestLoad(m, szLine, szSub, &m->pdCref, 167);
+        break;
+    case SUB_RREF:
+        s_setTestLoad(m, szLine, szSub, &m->pdRref, 168);
+        break;
+    case SUB_VREF:
+        s_setTestLoad(m, szLine, szSub, &m->pdVref, 169);
+        break;
+    case SUB_RREF_DIFF:
+        s_setDiffLoad(m, szLine, szSub, &m->pdRref_diff, 164, 165);
+        break;
+    case SUB_CREF_DIFF:
+        s_setDiffLoad(m, szLine, szSub, &m->pdCref_diff, 162, 163);
+        break;
+    case SUB_C_COMP:
+        s_SetCcompParams(szLine, m, &m->rngC_comp, szSub);
+        break;
+    case SUB_C_COMP_PULLUP:
+        s_setPartialCcomp(m, szLine, szSub, &m->rngC_comp_pullup, 170);
+        break;
     case SUB_C_COMP_PULLDOWN:
         s_setPartialCcomp(m, szLine, szSub, &m->rngC_comp_pulldown, 171);
         break;
@@ -775,7 +790,8 @@ void s_subParamLine(MDL *m, const char *szLine)
     case SUB_C_COMP_GND_CLAMP:
         s_setPartialCcomp(m, szLine, szSub, &m->rngC_comp_gnd_clamp, 173);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -1053,8 +1069,7 @@ void s_extLanguage(EXTMDL *pBody, const CMN_ARGS &args)
         return;
     }
     const char *szValue = args.ppArgs[1];
-    const REC_NAMECODE *pRow =
-        REC_FindExact(extlanguage_subs, REC_ROWS(extlanguage_subs), szValue);
+    const REC_NAMECODE *pRow = REC_FindExact(extlanguage_subs, REC_ROWS(extlanguage_subs), szValue);
     if (pRow) {
         pBody->eLanguage = pRow->eCode;
         return;
@@ -1076,8 +1091,7 @@ void s_extCorner(EXTMDL *pBody, const CMN_ARGS &args)
     if (!pBody->eLanguage)
         ERRLOG_LineErrorNew(138);
     const char *szCorner = args.ppArgs[1];
-    const REC_NAMECODE *pRow =
-        REC_FindExact(extcorner_subs, REC_ROWS(extcorner_subs), szCorner);
+    const REC_NAMECODE *pRow = REC_FindExact(extcorner_subs, REC_ROWS(extcorner_subs), szCorner);
     if (!pRow) {
         ERRLOG_LineErrorNew(136, "Corner", szCorner, "Typ,Min,Max");
         return;
@@ -1187,7 +1201,7 @@ void s_extPortType(EXTMDL *pBody, const CMN_ARGS &args)
     REC_Prepend(&pBody->pPortTypes, pEntry);
 }
 
-}  // namespace
+} // namespace
 
 /* One sub-parameter line of an [External Model] (bCircuit 0) or an
  * [External Circuit] (bCircuit 1). */
@@ -1206,17 +1220,31 @@ static void s_SetExtMdlSubParms(const char *szLine, EXTMDL *pBody, int bCircuit)
     const REC_NAMECODE *pRow =
         REC_FindExact(extmodel_subs, REC_ROWS(extmodel_subs), args.ppArgs[0]);
     switch (pRow ? pRow->eCode : 0) {
-    case EXTSUB_LANGUAGE: s_extLanguage(pBody, args); break;
-    case EXTSUB_CORNER: s_extCorner(pBody, args); break;
+    case EXTSUB_LANGUAGE:
+        s_extLanguage(pBody, args);
+        break;
+    case EXTSUB_CORNER:
+        s_extCorner(pBody, args);
+        break;
     case EXTSUB_PORTS:
         for (int i = 1; i < args.iStored; ++i)
             s_MDL_AddPort(pBody, args.ppArgs[i], 0);
         break;
-    case EXTSUB_D_TO_A: s_extD2A(pBody, args, bCircuit); break;
-    case EXTSUB_A_TO_D: s_extA2D(pBody, args, bCircuit); break;
-    case EXTSUB_PARAMETERS: s_extParameters(pBody, args); break;
-    case EXTSUB_PORT_TYPE: s_extPortType(pBody, args); break;
-    default: ERRLOG_LineErrorNew(158, "[External Model] subparameter", args.ppArgs[0]); break;
+    case EXTSUB_D_TO_A:
+        s_extD2A(pBody, args, bCircuit);
+        break;
+    case EXTSUB_A_TO_D:
+        s_extA2D(pBody, args, bCircuit);
+        break;
+    case EXTSUB_PARAMETERS:
+        s_extParameters(pBody, args);
+        break;
+    case EXTSUB_PORT_TYPE:
+        s_extPortType(pBody, args);
+        break;
+    default:
+        ERRLOG_LineErrorNew(158, "[External Model] subparameter", args.ppArgs[0]);
+        break;
     }
     CMN_ArgFree(&args);
 }
@@ -1399,17 +1427,31 @@ bool s_sectionEnd(MDL *m, int eNewCode)
             gCurrentModel = nullptr;
         }
         return false;
-    case KW_MODEL: s_subParamsEnd(m); break;
-    case KW_PULLDOWN: s_curveEnd(m, KW_PULLDOWN, m->pPulldown, "Pulldown"); break;
-    case KW_PULLUP: s_curveEnd(m, KW_PULLUP, m->pPullup, "Pullup"); break;
-    case KW_GND_CLAMP: s_curveEnd(m, KW_GND_CLAMP, m->pGND_Clamp, "GND Clamp"); break;
-    case KW_POWER_CLAMP: s_curveEnd(m, KW_POWER_CLAMP, m->pPOWER_Clamp, "POWER Clamp"); break;
+    case KW_MODEL:
+        s_subParamsEnd(m);
+        break;
+    case KW_PULLDOWN:
+        s_curveEnd(m, KW_PULLDOWN, m->pPulldown, "Pulldown");
+        break;
+    case KW_PULLUP:
+        s_curveEnd(m, KW_PULLUP, m->pPullup, "Pullup");
+        break;
+    case KW_GND_CLAMP:
+        s_curveEnd(m, KW_GND_CLAMP, m->pGND_Clamp, "GND Clamp");
+        break;
+    case KW_POWER_CLAMP:
+        s_curveEnd(m, KW_POWER_CLAMP, m->pPOWER_Clamp, "POWER Clamp");
+        break;
     case KW_RAMP:
         if (m->pRamp)
             RAMP_Fini(m->pRamp);
         break;
-    case KW_RISING_WAVEFORM: WVFRM_Fini("Rising", WVFRM_MODE_WAVEFORM); break;
-    case KW_FALLING_WAVEFORM: WVFRM_Fini("Falling", WVFRM_MODE_WAVEFORM); break;
+    case KW_RISING_WAVEFORM:
+        WVFRM_Fini("Rising", WVFRM_MODE_WAVEFORM);
+        break;
+    case KW_FALLING_WAVEFORM:
+        WVFRM_Fini("Falling", WVFRM_MODE_WAVEFORM);
+        break;
     case KW_MODEL_SPEC:
         if (m->pModel_Spec)
             MSPEC_Fini(m);
@@ -1435,8 +1477,12 @@ bool s_sectionEnd(MDL *m, int eNewCode)
             ERRLOG_LineErrorNew(259);
         ALGMOD_Fini(m->pAlgorithmic_Model);
         break;
-    case KW_ISSO_PD: s_curveEnd(m, KW_ISSO_PD, m->pISSO_PD, "ISSO PD"); break;
-    case KW_ISSO_PU: s_curveEnd(m, KW_ISSO_PU, m->pISSO_PU, "ISSO PU"); break;
+    case KW_ISSO_PD:
+        s_curveEnd(m, KW_ISSO_PD, m->pISSO_PD, "ISSO PD");
+        break;
+    case KW_ISSO_PU:
+        s_curveEnd(m, KW_ISSO_PU, m->pISSO_PU, "ISSO PU");
+        break;
     case KW_COMPOSITE_CURRENT:
         if (gLastRiseFallParsed) {
             WVFRM_Fini("Composite Current", WVFRM_MODE_COMPOSITE);
@@ -1448,7 +1494,8 @@ bool s_sectionEnd(MDL *m, int eNewCode)
             ERRLOG_LineErrorNew(260);
         MDLEMI_Fini(m);
         break;
-    default: break;
+    default:
+        break;
     }
     return true;
 }
@@ -1540,7 +1587,7 @@ void s_finiTestLoads(const MDL *m)
     }
 }
 
-}  // namespace
+} // namespace
 
 void s_Fini(MDL *m)
 {
@@ -1654,11 +1701,15 @@ void s_modelKeywordLine(MDL *m, int eCode, char *szLine)
         else
             EXTMDL_New(&m->pExternal_Model);
         break;
-    case KW_MODEL: s_modelName(m, szLine); break;
+    case KW_MODEL:
+        s_modelName(m, szLine);
+        break;
     case KW_TEMPERATURE_RANGE:
         s_rangeKeyword(m, szLine, "Temperature Range", &m->rngTemperature_Range);
         break;
-    case KW_VOLTAGE_RANGE: s_rangeKeyword(m, szLine, "Voltage Range", &m->rngVoltage_Range); break;
+    case KW_VOLTAGE_RANGE:
+        s_rangeKeyword(m, szLine, "Voltage Range", &m->rngVoltage_Range);
+        break;
     case KW_PULLUP_REFERENCE:
         s_rangeKeyword(m, szLine, "Pullup Reference", &m->rngPullup_Reference);
         break;
@@ -1674,15 +1725,33 @@ void s_modelKeywordLine(MDL *m, int eCode, char *szLine)
     case KW_EXTERNAL_REFERENCE:
         s_rangeKeyword(m, szLine, "External Reference", &m->rngExternal_Reference);
         break;
-    case KW_PULLDOWN: CRV_New(szLine, "Pulldown", &m->pPulldown); break;
-    case KW_PULLUP: CRV_New(szLine, "Pullup", &m->pPullup); break;
-    case KW_GND_CLAMP: CRV_New(szLine, "GND Clamp", &m->pGND_Clamp); break;
-    case KW_POWER_CLAMP: CRV_New(szLine, "POWER Clamp", &m->pPOWER_Clamp); break;
-    case KW_RGND: s_rangeKeyword(m, szLine, "Rgnd", &m->rngRgnd); break;
-    case KW_RPOWER: s_rangeKeyword(m, szLine, "Rpower", &m->rngRpower); break;
-    case KW_RAC: s_rangeKeyword(m, szLine, "Rac", &m->rngRac); break;
-    case KW_CAC: s_rangeKeyword(m, szLine, "Cac", &m->rngCac); break;
-    case KW_RAMP: RAMP_New(szLine, &m->pRamp); break;
+    case KW_PULLDOWN:
+        CRV_New(szLine, "Pulldown", &m->pPulldown);
+        break;
+    case KW_PULLUP:
+        CRV_New(szLine, "Pullup", &m->pPullup);
+        break;
+    case KW_GND_CLAMP:
+        CRV_New(szLine, "GND Clamp", &m->pGND_Clamp);
+        break;
+    case KW_POWER_CLAMP:
+        CRV_New(szLine, "POWER Clamp", &m->pPOWER_Clamp);
+        break;
+    case KW_RGND:
+        s_rangeKeyword(m, szLine, "Rgnd", &m->rngRgnd);
+        break;
+    case KW_RPOWER:
+        s_rangeKeyword(m, szLine, "Rpower", &m->rngRpower);
+        break;
+    case KW_RAC:
+        s_rangeKeyword(m, szLine, "Rac", &m->rngRac);
+        break;
+    case KW_CAC:
+        s_rangeKeyword(m, szLine, "Cac", &m->rngCac);
+        break;
+    case KW_RAMP:
+        RAMP_New(szLine, &m->pRamp);
+        break;
     case KW_RISING_WAVEFORM:
         WVFRM_New(szLine, &m->pRising_Waveform, "Rising Waveform");
         break;
@@ -1709,9 +1778,15 @@ void s_modelKeywordLine(MDL *m, int eCode, char *szLine)
             ERRLOG_LineWarnNew(117, s_typeName(m->eModel_type, "No Type"));
         RCVTH_New(szLine, &m->pReceiver_Thresholds);
         break;
-    case KW_DRIVER_SCHEDULE: DRVSH_New(szLine, &m->pDriver_Schedule); break;
-    case KW_ON: s_onOff(m, szLine, &m->pOn, "[On]"); break;
-    case KW_OFF: s_onOff(m, szLine, &m->pOff, "[Off]"); break;
+    case KW_DRIVER_SCHEDULE:
+        DRVSH_New(szLine, &m->pDriver_Schedule);
+        break;
+    case KW_ON:
+        s_onOff(m, szLine, &m->pOn, "[On]");
+        break;
+    case KW_OFF:
+        s_onOff(m, szLine, &m->pOff, "[Off]");
+        break;
     case KW_R_SERIES:
     case KW_L_SERIES:
     case KW_RL_SERIES:
@@ -1721,9 +1796,9 @@ void s_modelKeywordLine(MDL *m, int eCode, char *szLine)
         SINFO *pSet = s_seriesSet(m);
         if (!pSet)
             break;
-        RNG **slots[] = {&pSet->rngR_series, &pSet->rngL_series, &pSet->rngRl_series,
+        RNG **slots[] = {&pSet->rngR_series, &pSet->rngL_series,  &pSet->rngRl_series,
                          &pSet->rngC_series, &pSet->rngLc_series, &pSet->rngRc_series};
-        static const char *const names[] = {"R_series", "L_series", "Rl_series",
+        static const char *const names[] = {"R_series", "L_series",  "Rl_series",
                                             "C_series", "Lc_series", "Rc_series"};
         const int i = eCode - KW_R_SERIES;
         s_rangeKeyword(m, szLine, names[i], slots[i]);
@@ -1735,14 +1810,29 @@ void s_modelKeywordLine(MDL *m, int eCode, char *szLine)
             CRV_New(szLine, "Series_Current", &pSet->pSeries_current);
         break;
     }
-    case KW_SERIES_MOSFET: s_seriesMosfet(m, szLine); break;
-    case KW_ADD_SUBMODEL: s_addSubmodelKeyword(m, szLine); break;
-    case KW_ALGORITHMIC_MODEL: ALGMOD_New(szLine, &m->pAlgorithmic_Model); break;
-    case KW_ISSO_PD: CRV_New(szLine, "ISSO_PD", &m->pISSO_PD); break;
-    case KW_ISSO_PU: CRV_New(szLine, "ISSO_PU", &m->pISSO_PU); break;
-    case KW_COMPOSITE_CURRENT: s_compositeCurrent(m, szLine, ePrev); break;
-    case KW_BEGIN_EMI_MODEL: MDLEMI_New(szLine, &m->pEmi); break;
-    default: break; /* the end keywords: their work is the section end */
+    case KW_SERIES_MOSFET:
+        s_seriesMosfet(m, szLine);
+        break;
+    case KW_ADD_SUBMODEL:
+        s_addSubmodelKeyword(m, szLine);
+        break;
+    case KW_ALGORITHMIC_MODEL:
+        ALGMOD_New(szLine, &m->pAlgorithmic_Model);
+        break;
+    case KW_ISSO_PD:
+        CRV_New(szLine, "ISSO_PD", &m->pISSO_PD);
+        break;
+    case KW_ISSO_PU:
+        CRV_New(szLine, "ISSO_PU", &m->pISSO_PU);
+        break;
+    case KW_COMPOSITE_CURRENT:
+        s_compositeCurrent(m, szLine, ePrev);
+        break;
+    case KW_BEGIN_EMI_MODEL:
+        MDLEMI_New(szLine, &m->pEmi);
+        break;
+    default:
+        break; /* the end keywords: their work is the section end */
     }
 }
 
@@ -1753,7 +1843,9 @@ void s_modelDataLine(MDL *m, int eCode, char *szLine)
         if (m->pExternal_Model)
             s_SetExtMdlSubParms(szLine, m->pExternal_Model, 0);
         break;
-    case KW_MODEL: s_subParamLine(m, szLine); break;
+    case KW_MODEL:
+        s_subParamLine(m, szLine);
+        break;
     case KW_TEMPERATURE_RANGE:
     case KW_VOLTAGE_RANGE:
     case KW_PULLUP_REFERENCE:
@@ -1774,19 +1866,39 @@ void s_modelDataLine(MDL *m, int eCode, char *szLine)
     case KW_RL_SERIES:
     case KW_C_SERIES:
     case KW_LC_SERIES:
-    case KW_RC_SERIES: ERRLOG_LineErrorNew(121); break;
-    case KW_PULLDOWN: CRV_ReceiveLine(szLine, m->pPulldown, "Pulldown"); break;
-    case KW_PULLUP: CRV_ReceiveLine(szLine, m->pPullup, "Pullup"); break;
-    case KW_GND_CLAMP: CRV_ReceiveLine(szLine, m->pGND_Clamp, "GND Clamp"); break;
-    case KW_POWER_CLAMP: CRV_ReceiveLine(szLine, m->pPOWER_Clamp, "POWER Clamp"); break;
-    case KW_RAMP: RAMP_ReceiveLine(szLine, m->pRamp, m->szName); break;
-    case KW_RISING_WAVEFORM: WVFRM_ReceiveLine(szLine, "Rising Waveform"); break;
-    case KW_FALLING_WAVEFORM: WVFRM_ReceiveLine(szLine, "Falling Waveform"); break;
-    case KW_MODEL_SPEC: MSPEC_ReceiveLine(szLine, m->pModel_Spec, m->szName); break;
+    case KW_RC_SERIES:
+        ERRLOG_LineErrorNew(121);
+        break;
+    case KW_PULLDOWN:
+        CRV_ReceiveLine(szLine, m->pPulldown, "Pulldown");
+        break;
+    case KW_PULLUP:
+        CRV_ReceiveLine(szLine, m->pPullup, "Pullup");
+        break;
+    case KW_GND_CLAMP:
+        CRV_ReceiveLine(szLine, m->pGND_Clamp, "GND Clamp");
+        break;
+    case KW_POWER_CLAMP:
+        CRV_ReceiveLine(szLine, m->pPOWER_Clamp, "POWER Clamp");
+        break;
+    case KW_RAMP:
+        RAMP_ReceiveLine(szLine, m->pRamp, m->szName);
+        break;
+    case KW_RISING_WAVEFORM:
+        WVFRM_ReceiveLine(szLine, "Rising Waveform");
+        break;
+    case KW_FALLING_WAVEFORM:
+        WVFRM_ReceiveLine(szLine, "Falling Waveform");
+        break;
+    case KW_MODEL_SPEC:
+        MSPEC_ReceiveLine(szLine, m->pModel_Spec, m->szName);
+        break;
     case KW_RECEIVER_THRESHOLDS:
         RCVTH_ReceiveLine(szLine, m->pReceiver_Thresholds, m->szName);
         break;
-    case KW_DRIVER_SCHEDULE: DRVSH_ReceiveLine(szLine, m->pDriver_Schedule, m->szName); break;
+    case KW_DRIVER_SCHEDULE:
+        DRVSH_ReceiveLine(szLine, m->pDriver_Schedule, m->szName);
+        break;
     case KW_SERIES_CURRENT: {
         SINFO *pSet = s_seriesSet(m);
         if (pSet)
@@ -1797,13 +1909,19 @@ void s_modelDataLine(MDL *m, int eCode, char *szLine)
         if (s_seriesSet(m))
             SMOS_ReceiveLine(szLine);
         break;
-    case KW_ADD_SUBMODEL: s_addSubmodelLine(m, szLine); break;
+    case KW_ADD_SUBMODEL:
+        s_addSubmodelLine(m, szLine);
+        break;
     case KW_ALGORITHMIC_MODEL:
         if (m->pAlgorithmic_Model)
             ALGMOD_ReceiveLine(szLine, m->pAlgorithmic_Model);
         break;
-    case KW_ISSO_PD: CRV_ReceiveLine(szLine, m->pISSO_PD, "ISSO_PD"); break;
-    case KW_ISSO_PU: CRV_ReceiveLine(szLine, m->pISSO_PU, "ISSO_PU"); break;
+    case KW_ISSO_PD:
+        CRV_ReceiveLine(szLine, m->pISSO_PD, "ISSO_PD");
+        break;
+    case KW_ISSO_PU:
+        CRV_ReceiveLine(szLine, m->pISSO_PU, "ISSO_PU");
+        break;
     case KW_COMPOSITE_CURRENT:
         if (gLastRiseFallParsed)
             WVFRM_ReceiveLine(szLine, "Composite Current");
@@ -1812,12 +1930,16 @@ void s_modelDataLine(MDL *m, int eCode, char *szLine)
         if (m->pEmi)
             MDLEMI_ReceiveLine(szLine, m->pEmi);
         break;
-    case KW_END_EMI_MODEL: ERRLOG_LineErrorNew(174); break;
-    default: ERRLOG_LineBugNew(122, CMN_SourceName(__FILE__), __LINE__); break;
+    case KW_END_EMI_MODEL:
+        ERRLOG_LineErrorNew(174);
+        break;
+    default:
+        ERRLOG_LineBugNew(122, CMN_SourceName(__FILE__), __LINE__);
+        break;
     }
 }
 
-}  // namespace
+} // namespace
 
 void MDL_ReceiveLine(int eKind, int eCode, char *szLine)
 {
@@ -1879,7 +2001,7 @@ void s_freeValue(double *pd)
         CMN_free(pd);
 }
 
-}  // namespace
+} // namespace
 
 void MDL_Free(MDL *m)
 {
@@ -1890,12 +2012,12 @@ void MDL_Free(MDL *m)
     for (double *pd : {m->pdVinl, m->pdVinh, m->pdVmeas, m->pdCref, m->pdRref, m->pdVref,
                        m->pdCref_diff, m->pdRref_diff})
         s_freeValue(pd);
-    for (RNG *pRng : {m->rngC_comp, m->rngC_comp_pullup, m->rngC_comp_pulldown,
-                      m->rngC_comp_power_clamp, m->rngC_comp_gnd_clamp,
-                      m->rngTemperature_Range, m->rngVoltage_Range, m->rngPullup_Reference,
-                      m->rngPulldown_Reference, m->rngPOWER_Clamp_Reference,
-                      m->rngGND_Clamp_Reference, m->rngExternal_Reference, m->rngTTgnd,
-                      m->rngTTpower, m->rngRgnd, m->rngRpower, m->rngRac, m->rngCac})
+    for (RNG *pRng :
+         {m->rngC_comp, m->rngC_comp_pullup, m->rngC_comp_pulldown, m->rngC_comp_power_clamp,
+          m->rngC_comp_gnd_clamp, m->rngTemperature_Range, m->rngVoltage_Range,
+          m->rngPullup_Reference, m->rngPulldown_Reference, m->rngPOWER_Clamp_Reference,
+          m->rngGND_Clamp_Reference, m->rngExternal_Reference, m->rngTTgnd, m->rngTTpower,
+          m->rngRgnd, m->rngRpower, m->rngRac, m->rngCac})
         s_freeRng(pRng);
     DRVSH_Free(m->pDriver_Schedule);
     MSPEC_Free(m->pModel_Spec);
@@ -1905,8 +2027,8 @@ void MDL_Free(MDL *m)
     if (m->pOff)
         SINFO_Free(m->pOff);
     REC_FreeList(m->pAdd_Submodel, [](ADDSUBMDL *p) { CMN_free(p); });
-    for (CRV *pCrv : {m->pPulldown, m->pPullup, m->pGND_Clamp, m->pPOWER_Clamp, m->pISSO_PU,
-                      m->pISSO_PD})
+    for (CRV *pCrv :
+         {m->pPulldown, m->pPullup, m->pGND_Clamp, m->pPOWER_Clamp, m->pISSO_PU, m->pISSO_PD})
         CRV_Free(pCrv);
     RAMP_Free(m->pRamp);
     if (m->pRising_Waveform)
@@ -2007,24 +2129,26 @@ void MDL_CnrMustMatchTyp(EXTCNR *pTyp, EXTCNR *pCnr, const char *szOwner, const 
     if (!pCnr || (!pCnr->pA2D && !pCnr->pD2A))
         return;
     for (const A2D *p = pCnr->pA2D; p; p = p->pNext) {
-        const A2D *pMatch = pTyp ? REC_FindIf(pTyp->pA2D, [p](A2D *t) {
-            return strcmp(t->szD_port, p->szD_port) == 0 &&
-                   strcmp(t->szPort1, p->szPort1) == 0 && strcmp(t->szPort2, p->szPort2) == 0;
-        })
+        const A2D *pMatch = pTyp ? REC_FindIf(pTyp->pA2D,
+                                              [p](A2D *t) {
+                                                  return strcmp(t->szD_port, p->szD_port) == 0 &&
+                                                         strcmp(t->szPort1, p->szPort1) == 0 &&
+                                                         strcmp(t->szPort2, p->szPort2) == 0;
+                                              })
                                  : nullptr;
         if (!pMatch)
-            ERRLOG_ErrorNew(226, szOwner, szLabel, p->ulLine, p->szD_port, p->szPort1,
-                            p->szPort2);
+            ERRLOG_ErrorNew(226, szOwner, szLabel, p->ulLine, p->szD_port, p->szPort1, p->szPort2);
     }
     for (const D2A *p = pCnr->pD2A; p; p = p->pNext) {
-        const D2A *pMatch = pTyp ? REC_FindIf(pTyp->pD2A, [p](D2A *t) {
-            return strcmp(t->szD_port, p->szD_port) == 0 &&
-                   strcmp(t->szPort1, p->szPort1) == 0 && strcmp(t->szPort2, p->szPort2) == 0;
-        })
+        const D2A *pMatch = pTyp ? REC_FindIf(pTyp->pD2A,
+                                              [p](D2A *t) {
+                                                  return strcmp(t->szD_port, p->szD_port) == 0 &&
+                                                         strcmp(t->szPort1, p->szPort1) == 0 &&
+                                                         strcmp(t->szPort2, p->szPort2) == 0;
+                                              })
                                  : nullptr;
         if (!pMatch)
-            ERRLOG_ErrorNew(227, szOwner, szLabel, p->ulLine, p->szD_port, p->szPort1,
-                            p->szPort2);
+            ERRLOG_ErrorNew(227, szOwner, szLabel, p->ulLine, p->szD_port, p->szPort1, p->szPort2);
     }
 }
 
@@ -2177,7 +2301,7 @@ void s_endExternalCircuit(const EXT_CIR *pExt)
         s_checkMixedPort(pExt->szName, pBody->pMax, "Max");
 }
 
-}  // namespace
+} // namespace
 
 void EXT_ReceiveLine(int eKind, int eCode, char *szLine)
 {

@@ -210,9 +210,9 @@ typedef struct EXTMDL {
     EXTCNR *pTyp;
     EXTCNR *pMin;
     EXTCNR *pMax;
-    EXTPORT *pDigitalPorts; /* digital ports of a circuit's converter lines */
-    EXTPORT *pParameters;   /* file order */
-    EXTPORT *pPorts;        /* newest first */
+    EXTPORT *pDigitalPorts;  /* digital ports of a circuit's converter lines */
+    EXTPORT *pParameters;    /* file order */
+    EXTPORT *pPorts;         /* newest first */
     EXTPORTTYPE *pPortTypes; /* newest first */
 } EXTMDL;
 
@@ -277,8 +277,7 @@ int MDL_isReservedDigitalPort(const char *szName);
  * ports (errors 226, 227 name the owner and the corner's label). Nothing
  * for a null corner or one without converter lines; a null Typ corner
  * counts as one without lines. */
-void MDL_CnrMustMatchTyp(EXTCNR *pTyp, EXTCNR *pCnr, const char *szOwner,
-                         const char *szLabel);
+void MDL_CnrMustMatchTyp(EXTCNR *pTyp, EXTCNR *pCnr, const char *szOwner, const char *szLabel);
 
 /* ---- external bodies and circuits ------------------------------------- */
 
@@ -291,9 +290,8 @@ void EXTMDL_Free(EXTMDL *pBody);
  * on failure null, bug 100 and 0. */
 int EXT_CIR_New(EXT_CIR **ppExt);
 
-/* ---- sub-records not built yet (stand-ins) ---------------------------- */
+/* ---- the [Begin EMI Model] block of a model (mdlemi.cpp, emi.h) -------- */
 
-/* [Begin EMI Model] block of a model. */
 int MDLEMI_New(char *szLine, struct MDLEMI **ppEmi);
 void MDLEMI_ReceiveLine(char *szLine, struct MDLEMI *pEmi);
 void MDLEMI_Fini(MDL *pMdl);

@@ -140,13 +140,15 @@ TEST(ModelState, ExternFiniCompletesTheOpenModelOnce)
     EXPECT_TRUE(s_has(parsed, "PROGRAM BUG (line   11) - Should Not Be Here: IbisParser/mdl.cpp, "))
         << parsed;
     const std::string first = CaptureOutput([] { EXTERN_Fini(); });
-    EXPECT_EQ(first, "IN EXTERN FINI\n"
-                     "ERROR - Model 'm': Pullup Reference Required when No Voltage Range is Specified\n"
-                     "ERROR -\n    Model 'm': Pulldown Reference Required when No Voltage Range is Specified\n"
-                     "ERROR - Model 'm': POWER Clamp Reference Required when No Voltage Range is Specified\n"
-                     "ERROR -\n    Model 'm': GND Clamp Reference Required when No Voltage Range is Specified\n"
-                     "ERROR - Model 'm': Ramp Not Defined\n"
-                     "WARNING - Model 'm': Vmeas timing test load parameter should be specified\n");
+    EXPECT_EQ(
+        first,
+        "IN EXTERN FINI\n"
+        "ERROR - Model 'm': Pullup Reference Required when No Voltage Range is Specified\n"
+        "ERROR -\n    Model 'm': Pulldown Reference Required when No Voltage Range is Specified\n"
+        "ERROR - Model 'm': POWER Clamp Reference Required when No Voltage Range is Specified\n"
+        "ERROR -\n    Model 'm': GND Clamp Reference Required when No Voltage Range is Specified\n"
+        "ERROR - Model 'm': Ramp Not Defined\n"
+        "WARNING - Model 'm': Vmeas timing test load parameter should be specified\n");
     EXPECT_EQ(gCurrentModel, nullptr);
     EXPECT_EQ(CaptureOutput([] { EXTERN_Fini(); }), "");
     s_finish();
@@ -199,7 +201,7 @@ TEST(ModelLookups, TypeNamesAndReservedPorts)
     const struct {
         int eType;
         const char *szName;
-    } types[] = {{0, nullptr},  {1, nullptr},           {2, "Input"}, {15, "Terminator"},
+    } types[] = {{0, nullptr},          {1, nullptr},       {2, "Input"},  {15, "Terminator"},
                  {17, "Series_switch"}, {22, "Input_diff"}, {23, nullptr}, {-4, nullptr}};
     for (const auto &t : types) {
         const char *szName = "untouched";

@@ -217,18 +217,17 @@ void s_testExec(const FileBase &base, ALGMOD_EXEC *pExec, const char *szModel)
 
 /* A parameter's format items: the format word and the values after it. */
 struct FormatRule {
-    int eFormat;     /* AMI_STR_... */
-    int nExact;      /* items required, format word included; 0: at least nMin */
+    int eFormat; /* AMI_STR_... */
+    int nExact;  /* items required, format word included; 0: at least nMin */
     int nMin;
-    int nNumbers;    /* numbers the message says are expected */
+    int nNumbers; /* numbers the message says are expected */
 };
 
 const FormatRule s_formatRules[] = {
-    {AMI_STR_VALUE, 2, 0, 1},      {AMI_STR_RANGE, 4, 0, 3},
-    {AMI_STR_CORNER, 4, 0, 3},     {AMI_STR_GAUSSIAN, 3, 0, 2},
-    {AMI_STR_DUAL_DIRAC, 4, 0, 3}, {AMI_STR_DJRJ, 4, 0, 3},
-    {AMI_STR_INCREMENT, 5, 0, 4},  {AMI_STR_STEPS, 5, 0, 4},
-    {AMI_STR_LIST, 0, 2, 1},       {AMI_STR_TABLE, -1, 0, 0},
+    {AMI_STR_VALUE, 2, 0, 1},     {AMI_STR_RANGE, 4, 0, 3},      {AMI_STR_CORNER, 4, 0, 3},
+    {AMI_STR_GAUSSIAN, 3, 0, 2},  {AMI_STR_DUAL_DIRAC, 4, 0, 3}, {AMI_STR_DJRJ, 4, 0, 3},
+    {AMI_STR_INCREMENT, 5, 0, 4}, {AMI_STR_STEPS, 5, 0, 4},      {AMI_STR_LIST, 0, 2, 1},
+    {AMI_STR_TABLE, -1, 0, 0},
 };
 
 bool s_isNumber(const VALUE_STRUCT &value)
@@ -330,7 +329,8 @@ void s_checkGeneralLeaf(const LEAF_STRUCT &leaf, const char *szParam)
             ERRLOG_ErrorNew(kErrIllegalValue, "Type", first.szValue, szParam);
         break;
     case AMI_KEY_FORMAT: {
-        const FormatRule *pRule = first.eStringType >= 0 ? s_findFormat(first.eStringType) : nullptr;
+        const FormatRule *pRule =
+            first.eStringType >= 0 ? s_findFormat(first.eStringType) : nullptr;
         if (pRule == nullptr)
             ERRLOG_ErrorNew(kErrIllegalValue, "Format", first.szValue, szParam);
         else

@@ -25,9 +25,9 @@ typedef struct ALGMOD_EXEC {
     struct ALGMOD_EXEC *pNext;
     char szPlatform[ALGMOD_NAME_MAX + 1];
     char szCompiler[ALGMOD_NAME_MAX + 1];
-    int iBits;                              /* -1 until a valid number is read */
-    char szFileName[ALGMOD_NAME_MAX + 1];   /* the executable model file */
-    char szParamFile[ALGMOD_NAME_MAX + 1];  /* its .ami parameter file */
+    int iBits;                             /* -1 until a valid number is read */
+    char szFileName[ALGMOD_NAME_MAX + 1];  /* the executable model file */
+    char szParamFile[ALGMOD_NAME_MAX + 1]; /* its .ami parameter file */
     PTREE pTree; /* the parameter file's tree, kept after its check; null before */
 } ALGMOD_EXEC;
 

@@ -523,15 +523,15 @@ void s_addConverters(CCALL_INST *pInst, const EXTCNR *pTyp)
 /* Step 5.3: the kind of a mapped port; 0 after E1845. */
 unsigned int s_mappedPortKind(const CCALL *pCall, const EXTMDL *pBody, const char *szPort)
 {
-    const unsigned int uDeclared =
-        CCALL_gettype(pBody->pPortTypes, szPort, CCALL_AMS_UNKNOWN);
+    const unsigned int uDeclared = CCALL_gettype(pBody->pPortTypes, szPort, CCALL_AMS_UNKNOWN);
     if (uDeclared != CCALL_AMS_UNKNOWN)
         return uDeclared;
     if (s_inPortList(pBody->pPorts, szPort)) {
         if (s_isAnalogOnly(pBody))
             return CCALL_ANALOG;
         const unsigned int uBase = s_baseType(szPort, 0);
-        return (uBase & CCALL_RESERVED_DIGITAL) ? uBase : static_cast<unsigned int>(CCALL_AMS_UNKNOWN);
+        return (uBase & CCALL_RESERVED_DIGITAL) ? uBase
+                                                : static_cast<unsigned int>(CCALL_AMS_UNKNOWN);
     }
     if (s_isDigitalConverterPort(pBody, szPort))
         return CCALL_DIGITAL;
@@ -551,8 +551,8 @@ bool s_isDeclaredNode(const CMPNT *pCmpnt, const char *szName)
 
 /* CCALL_MODA2DPort: binds converter port iPosition of a converter line to
  * the node of a Port_map connection. */
-void CCALL_MODA2DPort(CCALL_INST *pInst, CCALL_PORT *pConn, int eKind, int iConvLine,
-                      int iPosition, const char *szPort)
+void CCALL_MODA2DPort(CCALL_INST *pInst, CCALL_PORT *pConn, int eKind, int iConvLine, int iPosition,
+                      const char *szPort)
 {
     CCALL_NODE *pNode = pConn->pNode;
     CCALL_A2D *pA2D = REC_FindIf(A2d_list, [&](CCALL_A2D *p) {
@@ -613,8 +613,8 @@ void s_bindConverters(CCALL_INST *pInst, CCALL_PORT *pConn, const EXTCNR *pTyp)
 }
 
 /* Step 5: one Port_map line of a call. */
-void s_addPortMap(const CMPNT *pCmpnt, const CCALL *pCall, CCALL_INST *pInst,
-                  const EXTMDL *pBody, const CCALL_PORTMAP *pMap)
+void s_addPortMap(const CMPNT *pCmpnt, const CCALL *pCall, CCALL_INST *pInst, const EXTMDL *pBody,
+                  const CCALL_PORTMAP *pMap)
 {
     const bool bPin = PIN_PinExists(pCmpnt->pPins, pMap->szNode) != 0;
     if (!bPin && !s_isDeclaredNode(pCmpnt, pMap->szNode)) {
@@ -655,9 +655,8 @@ void s_addPortMap(const CMPNT *pCmpnt, const CCALL *pCall, CCALL_INST *pInst,
 /* Steps 1 to 5 for one call; false when the component's check must stop. */
 bool s_addCall(const CMPNT *pCmpnt, const CCALL *pCall, EXT_CIR *pExts)
 {
-    const EXT_CIR *pExt = REC_FindIf(pExts, [&](EXT_CIR *p) {
-        return strcmp(p->szName, pCall->szName) == 0;
-    });
+    const EXT_CIR *pExt =
+        REC_FindIf(pExts, [&](EXT_CIR *p) { return strcmp(p->szName, pCall->szName) == 0; });
     if (pExt == nullptr) {
         ERRLOG_ErrorNew(kErrNoCircuit, pCall->iLine, pCall->szName, pCmpnt->szName);
         return true;
@@ -890,9 +889,8 @@ void CCALL_check_ccall(const CCALL_INST *pInst)
             continue;
         const std::string listing1 = CCALL_conflicting_ports(p1->pNode, 0x260);
         const std::string listing2 = CCALL_conflicting_ports(p2->pNode, 0x260);
-        ERRLOG_ErrorNew(kErrD2aReferences, pInst->iLine, pT->iLine, p1->szPort,
-                        p1->pNode->szName, p2->szPort, p2->pNode->szName, listing1.c_str(),
-                        listing2.c_str());
+        ERRLOG_ErrorNew(kErrD2aReferences, pInst->iLine, pT->iLine, p1->szPort, p1->pNode->szName,
+                        p2->szPort, p2->pNode->szName, listing1.c_str(), listing2.c_str());
     }
 }
 
@@ -997,8 +995,7 @@ const char *CCALL_etype(unsigned int uType)
     return foo.c_str();
 }
 
-unsigned int CCALL_gettype(const EXTPORTTYPE *pPortTypes, const char *szPort,
-                           unsigned int uDefault)
+unsigned int CCALL_gettype(const EXTPORTTYPE *pPortTypes, const char *szPort, unsigned int uDefault)
 {
     for (; pPortTypes != nullptr; pPortTypes = pPortTypes->pNext)
         if (strcmp(pPortTypes->szPort, szPort) == 0)
@@ -1010,8 +1007,8 @@ void CCALL_checkExtCircuitExist(CCALL *pCcalls, EXT_CIR *pExts)
 {
     for (const CCALL *pCall = pCcalls; pCall != nullptr; pCall = pCall->pNext) {
         const bool bFound = REC_FindIf(pExts, [&](EXT_CIR *p) {
-            return strcmp(p->szName, pCall->szName) == 0;
-        }) != nullptr;
+                                return strcmp(p->szName, pCall->szName) == 0;
+                            }) != nullptr;
         if (!bFound)
             ERRLOG_ErrorNew(kErrNoCircuit1808, pCall->iLine, pCall->szName);
     }

@@ -26,15 +26,15 @@ struct EXTPORTTYPE;
  * check carries a set of them; Port_type lines of an [External Circuit]
  * store the same codes. */
 enum {
-    CCALL_NC = 0x0001,               /* set on every node record */
-    CCALL_UNKNOWN = 0x0002,          /* ports of unknown kind, declared nodes */
+    CCALL_NC = 0x0001,      /* set on every node record */
+    CCALL_UNKNOWN = 0x0002, /* ports of unknown kind, declared nodes */
     CCALL_DIGITAL = 0x0004,
     CCALL_DIGITAL_DRIVER = 0x0008,
     CCALL_DIGITAL_RECEIVER = 0x0010,
     CCALL_ANALOG_RESERVE = 0x0020,   /* the reserved analog ground A_gnd */
     CCALL_ANALOG_REFERENCE = 0x0040, /* a second analog driver on a port or node */
     CCALL_ANALOG = 0x0080,
-    CCALL_ANALOG_PIN = 0x0100,       /* component pins */
+    CCALL_ANALOG_PIN = 0x0100, /* component pins */
     CCALL_ANALOG_DRIVER = 0x0200,
     CCALL_RESERVED_DIGITAL = 0x0400, /* D_drive, D_switch, D_enable, D_receive */
     CCALL_AMS_UNKNOWN = 0x0800,      /* mixed-signal ports of unknown kind */
@@ -51,11 +51,11 @@ typedef struct CCALL_PORTMAP {
 
 /* One [Circuit Call] block; on its component's list, newest first. */
 typedef struct CCALL {
-    int iLine;                   /* line of the [Circuit Call] keyword */
+    int iLine;                       /* line of the [Circuit Call] keyword */
     char szName[CCALL_NAME_MAX + 1]; /* the external circuit to instantiate */
-    char *szPin1;                /* first reference pin; null when none */
-    char *szPin2;                /* second reference pin; null when none */
-    CCALL_PORTMAP *pPortMap;     /* Port_map lines, newest first */
+    char *szPin1;                    /* first reference pin; null when none */
+    char *szPin2;                    /* second reference pin; null when none */
+    CCALL_PORTMAP *pPortMap;         /* Port_map lines, newest first */
     struct CCALL *pNext;
 } CCALL;
 

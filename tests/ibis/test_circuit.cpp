@@ -49,8 +49,7 @@ TEST(CircuitCallCheck, DriverAndReceiverRulesRunWhileTheEtcFlagIsSet)
         "WARNING - Component <Chip> Node: <a4> has a analog driver but no obvious analog receiver\n"
         "        This indicates connection to a AMS port that 'may' be analog \n"
         "        [CCALL] Line 29 Node <a4>, Conflicting port = Port <p7> = AMS_UNKNOWN \n"
-        "        [CCALL] Line 29 Node <a4>, Conflicting port = Port <p8> = ANALOG_DRIVER \n"
-        ;
+        "        [CCALL] Line 29 Node <a4>, Conflicting port = Port <p8> = ANALOG_DRIVER \n";
     EXPECT_NE(printed.find(expected), std::string::npos) << printed;
 }
 

@@ -180,8 +180,9 @@ int s_checkFileExists(const std::string &path)
 int s_readParamFile(const FileBase &base, const char *szName)
 {
     CMN_strncpy(gsFilePath_ibs, base.szDir, CMN_PATH_SIZE - 1);
-    const int bRead = s_hasDirectory(szName) ? PARSE(base.resolve(szName).c_str(), FILE_AMI)
-                                             : PARSE(szName, FILE_AMI);
+    const bool bPlain = !s_hasDirectory(szName) && !s_isAbsolute(szName);
+    const int bRead =
+        bPlain ? PARSE(szName, FILE_AMI) : PARSE(base.resolve(szName).c_str(), FILE_AMI);
     CMN_strncpy(gsFilePath_ibs, base.szDir, CMN_PATH_SIZE - 1);
     return bRead;
 }

@@ -118,6 +118,24 @@ TEST(RecordLines, NameWordLinesAndFirstTokens)
         EXPECT_EQ(printed, c.printed);
     }
 
+    /* The token-handing form gives the word whole, whatever its length, and
+     * leaves nothing to release when the line has the wrong form. */
+    CMN_ARGS args;
+    const std::string longWord(300, 'w');
+    const std::string line = "Model_type " + longWord;
+    ASSERT_EQ(REC_ReadNameWordArgs(line.c_str(), "Model_type", &kModelCodes, REC_HERE, &args), 1);
+    EXPECT_EQ(args.iCount, 2);
+    EXPECT_EQ(std::string(args.ppArgs[1]), longWord);
+    CMN_ArgFree(&args);
+    gulLineNum = 9;
+    EXPECT_EQ(CaptureOutput([&] {
+                  EXPECT_EQ(REC_ReadNameWordArgs("Model_type = x", "Model_type", &kModelCodes,
+                                                 REC_HERE, &args),
+                            0);
+              }),
+              "ERROR (line    9) - Invalid Model_type Line\n");
+    EXPECT_EQ(args.ppArgs, nullptr);
+
     /* The first token ends at '=' and is cut to the buffer. */
     char name[8];
     EXPECT_EQ(REC_FirstToken("Vmeas=1.5", name, sizeof name, "Model Sub-Parameter", 134, REC_HERE), 1);

@@ -1,7 +1,8 @@
 /*
- * ibis_test_support.h - helpers of the checker tests: capturing what the
- * checker prints on standard output. Scratch paths of the process and the
- * rest come from the shared test support (ProcessSupport.h).
+ * ibis_test_support.h - helpers of the checker tests: the checking program's
+ * path, and capturing what the checker prints on standard output. Running a
+ * program (QvProcess::Run, QvTest::RunProgram), scratch paths of the process
+ * and the rest come from the process library and the shared test support.
  */
 #ifndef QV_IBIS_TEST_SUPPORT_H
 #define QV_IBIS_TEST_SUPPORT_H
@@ -12,8 +13,21 @@
 #include <string>
 
 #include "ProcessSupport.h"
+#include "process.h"
 
 using QvTest::ProcessScratchPath;
+
+/* The checking program of the tree this test program was built in. */
+inline std::string CheckerPath()
+{
+    const std::string self = QvProcess::SelfExecutablePath();
+    const std::string dir = self.substr(0, self.find_last_of("/\\") + 1);
+#ifdef _WIN32
+    return dir + "..\\bin\\ibis_checker.exe";
+#else
+    return dir + "../bin/ibis_checker";
+#endif
+}
 
 /* Line ends as written on Linux: the Windows build's text-mode standard
  * output writes CR LF. */

@@ -30,16 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string s_checker()
-{
-    const fs::path self = QvProcess::SelfExecutablePath();
-#ifdef _WIN32
-    return (self.parent_path() / ".." / "bin" / "ibis_checker.exe").string();
-#else
-    return (self.parent_path() / ".." / "bin" / "ibis_checker").string();
-#endif
-}
-
 struct Report {
     int status = -1;
     std::string text;
@@ -47,7 +37,7 @@ struct Report {
 
 Report s_check(const std::string &file)
 {
-    const QvTest::ProgramResult run = QvTest::RunProgram({s_checker(), file});
+    const QvTest::ProgramResult run = QvTest::RunProgram({CheckerPath(), file});
     return {run.exitCode, NormaliseLineEnds(run.out)};
 }
 
@@ -92,7 +82,7 @@ TEST(CheckerPaths, BareRelativeAndAbsoluteNamesGiveOneReport)
 int s_runWithLimit(const std::vector<std::string> &args, const std::string &outPath,
                    bool bIgnoreChildSignal, unsigned seconds)
 {
-    std::vector<std::string> argv = {s_checker()};
+    std::vector<std::string> argv = {CheckerPath()};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char *> cargv;
     for (std::string &a : argv)
@@ -128,6 +118,23 @@ TEST(CheckerPaths, AnIgnoredChildSignalDoesNotMakeTheProgramSpin)
     EXPECT_EQ(status, 0);
     const std::string once = QvTest::ReadText("fixtures/clean.pkg.expected");
     EXPECT_EQ(QvTest::ReadText(out.Path()), once + once);
+}
+
+TEST(ProcessRun, AWaitThatFailsIsReportedNotRetried)
+{
+    /* With SIGCHLD ignored the system reaps the child and every wait fails
+     * with ECHILD: one failure, reported, not a loop (the alarm ends this
+     * program if the wait spins). */
+    void (*previous)(int) = signal(SIGCHLD, SIG_IGN);
+    alarm(60);
+    int status = 0;
+    const std::string text =
+        QvTest::StderrOf([&] { status = QvProcess::Run({"/bin/sh", "-c", "exit 3"}); });
+    alarm(0);
+    signal(SIGCHLD, previous);
+    EXPECT_EQ(status, -1);
+    EXPECT_EQ(text.rfind("cannot wait for /bin/sh: ", 0), 0u) << text;
+    EXPECT_EQ(QvProcess::Run({"/bin/sh", "-c", "exit 3"}), 3);
 }
 
 TEST(CheckerPaths, AFifoIsRefusedNotWaitedOn)

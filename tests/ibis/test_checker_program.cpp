@@ -19,21 +19,10 @@
 #include <unistd.h>
 #endif
 
-#include "child_process.h"
 #include "ibis_test_support.h"
+#include "process.h"
 
 namespace {
-
-std::string s_checkerPath()
-{
-    const std::string self = SelfExecutablePath();
-    const std::string dir = self.substr(0, self.find_last_of("/\\") + 1);
-#ifdef _WIN32
-    return dir + "..\\bin\\ibis_checker.exe";
-#else
-    return dir + "../bin/ibis_checker";
-#endif
-}
 
 struct CheckerRun {
     int status = -1;
@@ -44,9 +33,10 @@ struct CheckerRun {
 CheckerRun s_runChecker(const std::vector<std::string> &args)
 {
     CheckerRun run;
-    const std::string checker = s_checkerPath();
+    std::vector<std::string> argv = {CheckerPath()};
+    argv.insert(argv.end(), args.begin(), args.end());
     EXPECT_EQ(chdir("fixtures"), 0);
-    run.output = CaptureOutput([&] { run.status = RunChild(checker, args); });
+    run.output = CaptureOutput([&] { run.status = QvProcess::Run(argv); });
     EXPECT_EQ(chdir(".."), 0);
     return run;
 }
@@ -197,7 +187,7 @@ TEST(ChildProcess, WindowsArgumentsAreQuotedSoTheRuntimeSplitsThemBack)
         {"a\\\"b c", "\"a\\\\\\\"b c\""},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(QuoteWindowsArgument(c.arg), c.quoted) << c.arg;
+        EXPECT_EQ(QvProcess::QuoteWindowsArgument(c.arg), c.quoted) << c.arg;
 }
 
 } // namespace

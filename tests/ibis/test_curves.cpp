@@ -11,6 +11,7 @@
 #include "cmn.h"
 #include "curves.h"
 #include "ibis.h"
+#include "mdl.h"
 #include "ibis_test_support.h"
 #include "parse.h"
 
@@ -202,6 +203,35 @@ TEST(CurveQuery, CurrentAtAVoltage)
                 CMN_free(pd);
     }
     s_freeCrv(pZero);
+}
+
+TEST(CurveQuery, ReferenceVoltagesPerCorner)
+{
+    RNG range = {3.3, RNG_GIVEN, 3.0, RNG_GIVEN, 3.6, RNG_GIVEN};
+    RNG pullup = {2.5, RNG_GIVEN, 0.0, RNG_NA, 2.7, RNG_GIVEN};
+    RNG pulldown = {0.1, RNG_GIVEN, 0.0, RNG_ABSENT, 0.2, RNG_GIVEN};
+    MDL mdl{};
+    mdl.rngVoltage_Range = &range;
+    mdl.rngPullup_Reference = &pullup;
+    mdl.rngPulldown_Reference = &pulldown;
+    double upc, upu, ugc, upd;
+    qry_GetRefs4Process(&mdl, CORNER_MIN, &upc, &upu, &ugc, &upd);
+    EXPECT_DOUBLE_EQ(upc, 3.0); /* [Voltage Range] minimum */
+    EXPECT_DOUBLE_EQ(upu, 2.5); /* NA minimum: the typical pullup reference */
+    EXPECT_DOUBLE_EQ(ugc, 0.0); /* no [GND Clamp Reference] */
+    EXPECT_DOUBLE_EQ(upd, 0.1);
+    qry_GetRefs4Process(&mdl, CORNER_MAX, &upc, &upu, &ugc, &upd);
+    EXPECT_DOUBLE_EQ(upc, 3.6);
+    EXPECT_DOUBLE_EQ(upu, 2.7);
+    EXPECT_DOUBLE_EQ(upd, 0.2);
+    /* ECL models take the pulldown reference from [Voltage Range] first. */
+    mdl.rngPulldown_Reference = nullptr;
+    mdl.eModel_type = MDL_TYPE_OUTPUT_ECL;
+    qry_GetRefs4Process(&mdl, CORNER_TYP, &upc, &upu, &ugc, &upd);
+    EXPECT_DOUBLE_EQ(upd, 3.3);
+    mdl.eModel_type = MDL_TYPE_OUTPUT;
+    qry_GetRefs4Process(&mdl, CORNER_TYP, &upc, &upu, &ugc, &upd);
+    EXPECT_DOUBLE_EQ(upd, 0.0);
 }
 
 TEST(OperatingPoint, MeetsTheLoadLine)

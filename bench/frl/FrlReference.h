@@ -29,37 +29,41 @@ private:
         double a;
     };
     // Limiter, swing gains (multiplexer input order), feed-forward
-    // equaliser, two Bessel slew filters with their gains.
+    // equaliser, the gains behind the two Bessel slew filters.
     struct Nonlinear {
         Limiter limiter;
         std::array<double, 8> swing;
         QvBench::FlatTwoTap ffe;
-        QvBench::FlatConvolution slew6;
         double gain6;
-        QvBench::FlatConvolution slew7;
         double gain7;
     };
-    // Limiter, gain, feed-forward equaliser, Bessel low-pass, gain.
+    // Limiter, gain, feed-forward equaliser, the gain behind the Bessel
+    // low-pass.
     struct Linear {
         Limiter limiter;
         double gain;
         QvBench::FlatTwoTap ffe;
-        QvBench::FlatConvolution lowPass;
         double gain1;
     };
 
     template <class BranchClass, class SwingClass>
-    static Nonlinear MakeNonlinear(BranchClass& branch, SwingClass& swing);
+    Nonlinear MakeNonlinear(BranchClass& branch, SwingClass& swing);
     template <class BranchClass>
-    static Linear MakeLinear(BranchClass& branch);
+    Linear MakeLinear(BranchClass& branch);
 
     double Sample(double x);
-    double NonlinearSample(Nonlinear& n, double x) const;
 
-    std::vector<QvBench::FlatCascade> m_equalisers;  // S0 .. S15
+    static constexpr std::size_t kNonlinear = 16;
+    static constexpr std::size_t kLinear = 2;
+    static constexpr std::size_t kBessel = 2 * kNonlinear + kLinear;
+
+    QvBench::FlatCascadeBank m_equalisers;  // S0 .. S15
     Limiter m_receiveLimiter;
     std::vector<Nonlinear> m_nonlinear;  // branches 1, 6, 7, 8, 2, 3, 4, 5, 11, 16, 17, 18, 12, 13, 14, 15
     std::vector<Linear> m_linear;        // branches 19, 9
+    // Slew filters 6 and 7 of each nonlinear branch (2j, 2j + 1), then the
+    // linear branches' low-passes.
+    QvBench::FlatConvolutionBank m_bessel;
     int m_eq;             // EQ
     int m_vod;            // VOD
     int m_slew;           // SLEW_8G10G12G - 6

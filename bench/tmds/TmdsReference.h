@@ -29,25 +29,27 @@ private:
         double b;
         double a;
     };
-    // Swing gains (multiplexer input order), three Bessel slew filters and
-    // the slew selection of this data-rate class.
+    // Swing gains (multiplexer input order) and the slew selection of this
+    // data-rate class; its three Bessel slew filters are 3k .. 3k + 2 of
+    // the slew bank.
     struct Variant {
         std::array<double, 8> swing;
-        std::vector<QvBench::FlatConvolution> slew;
         int slewSelection;
     };
 
     template <class SwingClass, class SlewClass>
-    static Variant MakeVariant(SwingClass& swing, SlewClass& slew, double control, double offset);
-    double VariantSample(Variant& v, double x) const;
+    Variant MakeVariant(SwingClass& swing, SlewClass& slew, double control, double offset);
     double Sample(double x);
 
-    std::vector<QvBench::FlatCascade> m_banks[2];  // Subnetwork1, CTLE_Nom_SIIR: S0 .. S15
+    static constexpr std::size_t kVariants = 6;
+
+    QvBench::FlatCascadeBank m_equalisers;  // Subnetwork1 S0 .. S15, then CTLE_Nom_SIIR S0 .. S15
     Limiter m_receiveLimiter;
-    std::vector<QvBench::FlatConvolution> m_lowPass;  // one filter
+    QvBench::FlatConvolutionBank m_lowPass;  // one filter
     QuorvelixModelBuilder::JitterGenerator m_jitter;
     Limiter m_transmitLimiter;
     std::vector<Variant> m_variants;  // Subnetwork1 .. Subnetwork6
+    QvBench::FlatConvolutionBank m_slew;
     int m_eq;       // EQ
     int m_ctleSel;  // CTLE_SEL
     int m_vod;      // VOD

@@ -10,8 +10,6 @@
  */
 #include <math.h>
 
-#include <initializer_list>
-
 #include "curves.h"
 #include "mdl.h"
 #include "mspec.h"
@@ -30,31 +28,17 @@ const int kCorners[3] = {CORNER_TYP, CORNER_MIN, CORNER_MAX};
 const double kTiny = 1e-32;
 const double kHuge = 1e32;
 
-int s_isType(int eType, std::initializer_list<int> types)
-{
-    for (int t : types)
-        if (eType == t)
-            return 1;
-    return 0;
-}
-
-int s_isEcl(int eType)
-{
-    return s_isType(
-        eType, {MDL_TYPE_INPUT_ECL, MDL_TYPE_OUTPUT_ECL, MDL_TYPE_IO_ECL, MDL_TYPE_3STATE_ECL});
-}
-
 /* Open-drain and open-sink types drive the low end only. */
 int s_drivesLowOnly(int eType)
 {
-    return s_isType(eType, {MDL_TYPE_OPEN_DRAIN, MDL_TYPE_IO_OPEN_DRAIN, MDL_TYPE_OPEN_SINK,
-                            MDL_TYPE_IO_OPEN_SINK});
+    return qry_TypeIsOneOf(eType, {MDL_TYPE_OPEN_DRAIN, MDL_TYPE_IO_OPEN_DRAIN, MDL_TYPE_OPEN_SINK,
+                                   MDL_TYPE_IO_OPEN_SINK});
 }
 
 /* Open-source types drive the high end only. */
 int s_drivesHighOnly(int eType)
 {
-    return s_isType(eType, {MDL_TYPE_OPEN_SOURCE, MDL_TYPE_IO_OPEN_SOURCE});
+    return qry_TypeIsOneOf(eType, {MDL_TYPE_OPEN_SOURCE, MDL_TYPE_IO_OPEN_SOURCE});
 }
 
 int s_hasTwoPoints(const CRV *pCrv, int eCorner)
@@ -255,8 +239,8 @@ int acdc_CheckModel(MDL *pMdl)
     CMN_ASSERT(pMdl != nullptr);
     int bPass = 1;
     const int bClampsOnly =
-        s_isType(pMdl->eModel_type, {MDL_TYPE_INPUT, MDL_TYPE_INPUT_ECL, MDL_TYPE_TERMINATOR,
-                                     MDL_TYPE_SERIES, MDL_TYPE_SERIES_SWITCH});
+        qry_TypeIsOneOf(pMdl->eModel_type, {MDL_TYPE_INPUT, MDL_TYPE_INPUT_ECL, MDL_TYPE_TERMINATOR,
+                                            MDL_TYPE_SERIES, MDL_TYPE_SERIES_SWITCH});
     if (!bClampsOnly) {
         for (int eCorner : kCorners)
             bPass &= acdc_CheckModelProcess(pMdl, eCorner);
@@ -285,7 +269,7 @@ int acdc_CheckModelProcess(MDL *pMdl, int eCorner)
         CRV_Free(pPu);
         return 0;
     }
-    if (s_isEcl(pMdl->eModel_type))
+    if (qry_IsEclType(pMdl->eModel_type))
         qry_NegateX(pPd->pLines);
     qry_ShiftX(pPd->pLines, dUpd);
     qry_NegateX(pPu->pLines);
@@ -562,12 +546,13 @@ int acdc_CheckSubModelClamps(MDL *pMdls, SUBMDL *pSubMdls, int eCorner)
         if (!s_clampCopies(pMdl->pGND_Clamp, pMdl->pPOWER_Clamp, eCorner, dUgc, dUpc, &pGc, &pPc))
             continue;
         const int eType = pMdl->eModel_type;
-        if (s_isType(eType, {MDL_TYPE_INPUT, MDL_TYPE_IO, MDL_TYPE_IO_OPEN_DRAIN,
-                             MDL_TYPE_IO_OPEN_SINK, MDL_TYPE_IO_OPEN_SOURCE, MDL_TYPE_INPUT_ECL,
-                             MDL_TYPE_IO_ECL, MDL_TYPE_TERMINATOR}))
+        if (qry_TypeIsOneOf(eType, {MDL_TYPE_INPUT, MDL_TYPE_IO, MDL_TYPE_IO_OPEN_DRAIN,
+                                    MDL_TYPE_IO_OPEN_SINK, MDL_TYPE_IO_OPEN_SOURCE,
+                                    MDL_TYPE_INPUT_ECL, MDL_TYPE_IO_ECL, MDL_TYPE_TERMINATOR}))
             s_checkClampMode(pMdl, pSubMdls, eCorner, pGc, pPc, dUgc, dUpc, SUBMDL_MODE_NON_DRIVING,
                              "Combined Clamp in Non Driving Mode for Model");
-        if (s_isType(eType, {MDL_TYPE_OUTPUT, MDL_TYPE_IO, MDL_TYPE_3STATE, MDL_TYPE_OPEN_DRAIN,
+        if (qry_TypeIsOneOf(eType,
+                            {MDL_TYPE_OUTPUT, MDL_TYPE_IO, MDL_TYPE_3STATE, MDL_TYPE_OPEN_DRAIN,
                              MDL_TYPE_IO_OPEN_DRAIN, MDL_TYPE_OPEN_SINK, MDL_TYPE_IO_OPEN_SINK,
                              MDL_TYPE_OPEN_SOURCE, MDL_TYPE_IO_OPEN_SOURCE, MDL_TYPE_OUTPUT_ECL,
                              MDL_TYPE_IO_ECL, MDL_TYPE_3STATE_ECL}))

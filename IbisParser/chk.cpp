@@ -8,8 +8,6 @@
  */
 #include <string.h>
 
-#include <initializer_list>
-
 #include "cmpnt.h"
 #include "curves.h"
 #include "mdl.h"
@@ -31,13 +29,6 @@ const double kPico = 1e12;
 /* Type codes above this (the differential types) have no table rules. */
 const int kLastSingleEndedType = MDL_TYPE_3STATE_ECL;
 
-int s_isType(int eType, std::initializer_list<int> types)
-{
-    for (int t : types)
-        if (eType == t)
-            return 1;
-    return 0;
-}
 
 } // namespace
 
@@ -217,8 +208,8 @@ int chk_CheckModelCurves(MDL *pMdl)
     if (pMdl->pExternal_Model || eType > kLastSingleEndedType)
         return 1;
     int bPass = 1;
-    if (s_isType(eType, {MDL_TYPE_OUTPUT, MDL_TYPE_IO, MDL_TYPE_3STATE, MDL_TYPE_OUTPUT_ECL,
-                         MDL_TYPE_IO_ECL, MDL_TYPE_3STATE_ECL})) {
+    if (qry_TypeIsOneOf(eType, {MDL_TYPE_OUTPUT, MDL_TYPE_IO, MDL_TYPE_3STATE, MDL_TYPE_OUTPUT_ECL,
+                                MDL_TYPE_IO_ECL, MDL_TYPE_3STATE_ECL})) {
         if (!pMdl->pPullup) {
             ERRLOG_WarnNew(1704, pMdl->szName);
             bPass = 0;
@@ -227,13 +218,13 @@ int chk_CheckModelCurves(MDL *pMdl)
             ERRLOG_WarnNew(1705, pMdl->szName);
             bPass = 0;
         }
-    } else if (s_isType(eType, {MDL_TYPE_OPEN_SOURCE, MDL_TYPE_IO_OPEN_SOURCE})) {
+    } else if (qry_TypeIsOneOf(eType, {MDL_TYPE_OPEN_SOURCE, MDL_TYPE_IO_OPEN_SOURCE})) {
         if (!pMdl->pPullup) {
             ERRLOG_WarnNew(1707, pMdl->szName);
             bPass = 0;
         }
-    } else if (s_isType(eType, {MDL_TYPE_OPEN_DRAIN, MDL_TYPE_IO_OPEN_DRAIN, MDL_TYPE_OPEN_SINK,
-                                MDL_TYPE_IO_OPEN_SINK})) {
+    } else if (qry_TypeIsOneOf(eType, {MDL_TYPE_OPEN_DRAIN, MDL_TYPE_IO_OPEN_DRAIN,
+                                       MDL_TYPE_OPEN_SINK, MDL_TYPE_IO_OPEN_SINK})) {
         if (!pMdl->pPulldown) {
             ERRLOG_WarnNew(1706, pMdl->szName);
             bPass = 0;

@@ -89,39 +89,6 @@ void s_updateExtremes(const RNGP *pLine)
     }
 }
 
-int s_anyGiven(const RNGP *pLines, int RNGP::*pFlag)
-{
-    for (const RNGP *p = pLines; p; p = p->pNext)
-        if (p->*pFlag == RNG_GIVEN)
-            return 1;
-    return 0;
-}
-
-/* NA on the first or last line: 1109 for the typical column always, for
- * the minimum and maximum only when some line of the table gives one. */
-void s_checkEndsNotNA(const RNGP *pFirst, const RNGP *pLast, const char *szName)
-{
-    const int bAnyMin = s_anyGiven(pFirst, &RNGP::eMinFlag);
-    const int bAnyMax = s_anyGiven(pFirst, &RNGP::eMaxFlag);
-    const RNGP *ends[2] = {pFirst, pLast};
-    const char *endWords[2] = {"First", "Last"};
-    for (int i = 0; i < 2; ++i) {
-        const RNGP *p = ends[i];
-        if (p->eTypFlag == RNG_NA)
-            ERRLOG_ErrorNew(1109, endWords[i], "Typical", szName, (int)gBeginLine);
-        if (p->eMinFlag == RNG_NA && bAnyMin)
-            ERRLOG_ErrorNew(1109, endWords[i], "Minimum", szName, (int)gBeginLine);
-        if (p->eMaxFlag == RNG_NA && bAnyMax)
-            ERRLOG_ErrorNew(1109, endWords[i], "Maximum", szName, (int)gBeginLine);
-    }
-}
-
-int s_isEclType(int eType)
-{
-    return eType == MDL_TYPE_INPUT_ECL || eType == MDL_TYPE_OUTPUT_ECL ||
-           eType == MDL_TYPE_IO_ECL || eType == MDL_TYPE_3STATE_ECL;
-}
-
 /* Direction of the current between the lowest and highest voltage. Returns
  * 0 when the checks of the table end here (series tables). */
 int s_checkDirection(const char *szOwner, int eModelType, int eKeyword, const char *szName,
@@ -133,7 +100,7 @@ int s_checkDirection(const char *szOwner, int eModelType, int eKeyword, const ch
     const double dIvmin = gVmin.dTypical;
     const double dIvmax = gVmax.dTypical;
     int bFalling; /* the table should fall from Vmin to Vmax */
-    if (s_isEclType(eModelType)) {
+    if (qry_IsEclType(eModelType)) {
         bFalling = eKeyword == KW_GND_CLAMP;
     } else if ((eModelType == MDL_TYPE_SERIES || eModelType == MDL_TYPE_SERIES_SWITCH) &&
                (eKeyword == KW_SERIES_CURRENT || eKeyword == KW_SERIES_MOSFET)) {
@@ -227,6 +194,27 @@ int CRV_TrackerStep(MONOTONIC_STATE *pState, double dValue)
     return bTurned;
 }
 
+void CRV_CheckEndsNotNA(const RNGP *pFirst, const RNGP *pLast, int eCode, const char *szName,
+                        int nBeginLine)
+{
+    int bAnyMin = 0, bAnyMax = 0;
+    for (const RNGP *p = pFirst; p; p = p->pNext) {
+        bAnyMin = bAnyMin || p->eMinFlag == RNG_GIVEN;
+        bAnyMax = bAnyMax || p->eMaxFlag == RNG_GIVEN;
+    }
+    const RNGP *ends[2] = {pFirst, pLast};
+    const char *endWords[2] = {"First", "Last"};
+    for (int i = 0; i < 2; ++i) {
+        const RNGP *p = ends[i];
+        if (p->eTypFlag == RNG_NA)
+            ERRLOG_ErrorNew(eCode, endWords[i], "Typical", szName, nBeginLine);
+        if (p->eMinFlag == RNG_NA && bAnyMin)
+            ERRLOG_ErrorNew(eCode, endWords[i], "Minimum", szName, nBeginLine);
+        if (p->eMaxFlag == RNG_NA && bAnyMax)
+            ERRLOG_ErrorNew(eCode, endWords[i], "Maximum", szName, nBeginLine);
+    }
+}
+
 int CRV_New(const char *szLine, const char *szName, CRV **ppCrv)
 {
     CMN_ASSERT(szLine != nullptr && szName != nullptr && ppCrv != nullptr);
@@ -290,7 +278,7 @@ void CRV_Fini(const char *szOwner, int eModelType, int eKeyword, CRV *pCrv, cons
     if (!pFirst || pFirst == pLast)
         ERRLOG_ErrorNew(1108, szName, (int)gBeginLine);
     else
-        s_checkEndsNotNA(pFirst, pLast, szName);
+        CRV_CheckEndsNotNA(pFirst, pLast, 1109, szName, (int)gBeginLine);
 
     if (!s_checkDirection(szOwner, eModelType, eKeyword, szName, szKind))
         return;

@@ -16,6 +16,8 @@
 #ifndef QV_CURVES_H
 #define QV_CURVES_H
 
+#include <initializer_list>
+
 #include "rng.h"
 #include "rngp.h"
 
@@ -75,6 +77,12 @@ void CRV_GetRefValCurrent(CRV *pCrv, double **ppTyp, double **ppMin, double **pp
 /* A new table with copies of the lines that have a voltage: 1, or 0 with
  * *ppCopy null. */
 int CRV_CopyCrv(CRV *pCrv, CRV **ppCopy);
+/* NA on the first or last line of a table (first and last in file order):
+ * error eCode (1109 for I-V tables, 2006 for waveforms) with "First" or
+ * "Last", the column, szName and the begin line, for the typical column
+ * always and for the minimum and maximum only when some line gives one. */
+void CRV_CheckEndsNotNA(const RNGP *pFirst, const RNGP *pLast, int eCode, const char *szName,
+                        int nBeginLine);
 /* One step of a column tracker on the next given value: 1 when the column
  * turns against its direction (the tracker is then MONO_REPORTED and the
  * caller reports it), else 0. Trackers start with eStatus MONO_NO_VALUE. */
@@ -197,6 +205,10 @@ CRV *qry_NullYFriendlyCrvSpecV(double dX1, double dX2);
 void qry_UnsetPoint(RNGP *pPoint);
 void qry_SetPoint(RNGP *pPoint, int eCorner, double dX, double dY);
 int qry_IsSingleEndedType(int eModelType);
+/* 1 when the Model_type code is one of the codes given. */
+int qry_TypeIsOneOf(int eModelType, std::initializer_list<int> types);
+/* Input_ECL, Output_ECL, I/O_ECL and 3-state_ECL. */
+int qry_IsEclType(int eModelType);
 
 /* ---- DC and AC consistency checks (acdc.cpp) ---------------------------- */
 

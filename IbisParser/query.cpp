@@ -230,9 +230,7 @@ void qry_GetRefs4Process(const MDL *pMdl, int eCorner, double *pdUpc, double *pd
     s_takeRef(pMdl->rngVoltage_Range, eCorner, pdUpu);
     s_takeRef(pMdl->rngPullup_Reference, eCorner, pdUpu);
     s_takeRef(pMdl->rngGND_Clamp_Reference, eCorner, pdUgc);
-    const int eType = pMdl->eModel_type;
-    if (eType == MDL_TYPE_INPUT_ECL || eType == MDL_TYPE_OUTPUT_ECL || eType == MDL_TYPE_IO_ECL ||
-        eType == MDL_TYPE_3STATE_ECL)
+    if (qry_IsEclType(pMdl->eModel_type))
         s_takeRef(pMdl->rngVoltage_Range, eCorner, pdUpd);
     s_takeRef(pMdl->rngPulldown_Reference, eCorner, pdUpd);
 }
@@ -540,4 +538,18 @@ void qry_SetPoint(RNGP *pPoint, int eCorner, double dX, double dY)
 int qry_IsSingleEndedType(int eModelType)
 {
     return eModelType >= MDL_TYPE_OPEN_DRAIN && eModelType <= MDL_TYPE_IO_OPEN_SOURCE;
+}
+
+int qry_TypeIsOneOf(int eModelType, std::initializer_list<int> types)
+{
+    for (int eType : types)
+        if (eModelType == eType)
+            return 1;
+    return 0;
+}
+
+int qry_IsEclType(int eModelType)
+{
+    return qry_TypeIsOneOf(eModelType, {MDL_TYPE_INPUT_ECL, MDL_TYPE_OUTPUT_ECL, MDL_TYPE_IO_ECL,
+                                        MDL_TYPE_3STATE_ECL});
 }

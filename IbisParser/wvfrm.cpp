@@ -127,32 +127,6 @@ void s_addTimeValue(const char *szLine, const char *szName)
     }
 }
 
-int s_anyGiven(const RNGP *pLines, int RNGP::*pFlag)
-{
-    for (const RNGP *p = pLines; p; p = p->pNext)
-        if (p->*pFlag == RNG_GIVEN)
-            return 1;
-    return 0;
-}
-
-void s_checkEndsNotNA(const RNGP *pFirst, const RNGP *pLast, const char *szLabel)
-{
-    const int nBegin = (int)gCurrentWvfrmBeginLine;
-    const int bAnyMin = s_anyGiven(pFirst, &RNGP::eMinFlag);
-    const int bAnyMax = s_anyGiven(pFirst, &RNGP::eMaxFlag);
-    const RNGP *ends[2] = {pFirst, pLast};
-    const char *endWords[2] = {"First", "Last"};
-    for (int i = 0; i < 2; ++i) {
-        const RNGP *p = ends[i];
-        if (p->eTypFlag == RNG_NA)
-            ERRLOG_ErrorNew(2006, endWords[i], "Typical", szLabel, nBegin);
-        if (p->eMinFlag == RNG_NA && bAnyMin)
-            ERRLOG_ErrorNew(2006, endWords[i], "Minimum", szLabel, nBegin);
-        if (p->eMaxFlag == RNG_NA && bAnyMax)
-            ERRLOG_ErrorNew(2006, endWords[i], "Maximum", szLabel, nBegin);
-    }
-}
-
 /* A pulse table ends where it starts. */
 void s_checkPulseClosed(const RNGP *pFirst, const RNGP *pLast, const char *szLabel)
 {
@@ -288,7 +262,7 @@ void WVFRM_Fini(const char *szLabel, int eMode)
     if (!pFirst || pFirst == pLast) {
         ERRLOG_ErrorNew(2005, szLabel, nBegin);
     } else {
-        s_checkEndsNotNA(pFirst, pLast, szLabel);
+        CRV_CheckEndsNotNA(pFirst, pLast, 2006, szLabel, nBegin);
         if (eMode == WVFRM_MODE_PULSE)
             s_checkPulseClosed(pFirst, pLast, szLabel);
     }

@@ -64,7 +64,7 @@ TEST(CheckerPaths, BareRelativeAndAbsoluteNamesGiveOneReport)
                                       absolute.generic_string()};
 #ifdef _WIN32
     names.push_back("fixtures\\clean.pkg");
-    names.push_back(absolute.make_preferred().string());
+    names.push_back(fs::path(absolute).make_preferred().string());
     names.push_back(fs::current_path().string() + "\\fixtures/clean.pkg");
 #endif
     for (const std::string &name : names) {

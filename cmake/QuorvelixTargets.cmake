@@ -9,6 +9,9 @@
 add_library(qv_warnings INTERFACE)
 target_compile_options(qv_warnings INTERFACE
   $<$<COMPILE_LANGUAGE:CXX,C>:-Wall -Wextra>)
+if(QV_WERROR)
+  target_compile_options(qv_warnings INTERFACE $<$<COMPILE_LANGUAGE:CXX,C>:-Werror>)
+endif()
 
 add_library(qv_sanitize INTERFACE)
 if(QV_SANITIZE)

@@ -13,10 +13,12 @@ configure_and_build() {  # dir, extra cmake arguments...
   cmake --build "$ROOT/$dir" -j "$JOBS"
 }
 
-build_linux()   { configure_and_build build -DCMAKE_BUILD_TYPE=Release; }
-build_asan()    { configure_and_build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_SANITIZE=ON -DQV_BENCHMARKS=OFF -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang; }
+# The scripts' trees build with warnings as errors (a developer's own tree
+# need not).
+build_linux()   { configure_and_build build -DCMAKE_BUILD_TYPE=Release -DQV_WERROR=ON; }
+build_asan()    { configure_and_build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_SANITIZE=ON -DQV_BENCHMARKS=OFF -DQV_WERROR=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang; }
 build_windows() {
-  configure_and_build build-windows -DCMAKE_BUILD_TYPE=Release \
+  configure_and_build build-windows -DCMAKE_BUILD_TYPE=Release -DQV_WERROR=ON \
     -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" -DQV_BENCHMARKS=OFF
 }
 

@@ -613,12 +613,17 @@ std::string s_checkFile(const char *szName)
                              "/" +
 #endif
                              szName;
-    return CaptureOutput([&] {
+    /* Opening a file with a directory sets the directory later names
+     * without one are opened in: the next tests get it back as it was. */
+    const std::string savedDir = gsFilePath_ibs;
+    const std::string printed = CaptureOutput([&] {
         INIT();
         PARSE(path.c_str(), FILE_IBS);
         (TEST)(FILE_IBS, 0); /* the checker's TEST, not the test macro */
         FINI();
     });
+    CMN_strncpy(gsFilePath_ibs, savedDir.c_str(), CMN_PATH_SIZE - 1);
+    return printed;
 }
 
 TEST(CheckGates, TurnTheConsistencyAndRangeChecksOff)

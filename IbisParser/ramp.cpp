@@ -5,6 +5,8 @@
  */
 #include <string.h>
 
+#include <algorithm>
+
 #include "curves.h"
 #include "parse_state.h"
 #include "record.h"
@@ -16,31 +18,35 @@ namespace {
 /* Room for the first token of a data line: the names compared with it are
  * shorter, so a longer token never matches once cut. */
 const int kNameSize = 16;
+/* Room for the swing of a ratio: a token is at most a whole line. */
+const size_t kPartSize = 1025;
 
 /* One ratio token "dV/dt" or NA into *pdDV, *pdDT and *peFlag: 1 when it
- * read as a ratio or NA, else 0 (flag 0; what did read stays). */
+ * read as a ratio or NA, else 0 (flag 0; what did read stays). A ratio is
+ * one '/' between two numbers; the parts are read in place. */
 int s_GetRatio(const char *szToken, const char *szName, const char *szCorner, double *pdDV,
                double *pdDT, int *peFlag)
 {
     *peFlag = RNG_ABSENT;
     if (!szToken)
         return 0;
-    CMN_ARGS parts = {};
-    if (!CMN_ArgParsePlus(szToken, 3, '/', &parts)) {
-        ERRLOG_LineBugNew(1303, szName, CMN_SourceName(__FILE__), __LINE__);
-        return 0;
-    }
     int bRead = 0;
-    if (parts.iCount == 1 && CMN_StrSameIC(parts.ppArgs[0], "NA")) {
-        *peFlag = RNG_NA;
-        bRead = 1;
-    } else if (parts.iCount == 3 && strcmp(parts.ppArgs[1], "/") == 0) {
-        const int eDV = CMN_Get_Value(parts.ppArgs[0], pdDV);
+    const char *pSlash = strchr(szToken, '/');
+    if (!pSlash) {
+        if (CMN_StrSameIC(szToken, "NA")) {
+            *peFlag = RNG_NA;
+            bRead = 1;
+        }
+    } else if (pSlash != szToken && pSlash[1] != '\0' && !strchr(pSlash + 1, '/')) {
+        char szDV[kPartSize];
+        CMN_strncpy(szDV, szToken, std::min(static_cast<size_t>(pSlash - szToken), kPartSize - 1));
+        const char *szDT = pSlash + 1;
+        const int eDV = CMN_Get_Value(szDV, pdDV);
         if (eDV == 2)
-            ERRLOG_LineWarnNew(1311, szCorner, szName, parts.ppArgs[0]);
-        const int eDT = CMN_Get_Value(parts.ppArgs[2], pdDT);
+            ERRLOG_LineWarnNew(1311, szCorner, szName, szDV);
+        const int eDT = CMN_Get_Value(szDT, pdDT);
         if (eDT == 2)
-            ERRLOG_LineWarnNew(1311, szCorner, szName, parts.ppArgs[2]);
+            ERRLOG_LineWarnNew(1311, szCorner, szName, szDT);
         if (eDV != 0 && eDT != 0) {
             *peFlag = RNG_GIVEN;
             bRead = 1;
@@ -48,7 +54,6 @@ int s_GetRatio(const char *szToken, const char *szName, const char *szCorner, do
     }
     if (!bRead)
         ERRLOG_LineErrorNew(1312, szName, szCorner, szToken);
-    CMN_ArgFree(&parts);
     return bRead;
 }
 
@@ -168,8 +173,7 @@ void RAMP_ReceiveLine(const char *szLine, RAMP *pRamp, const char *szOwner)
     if (!pRamp)
         return; /* the block could not be made: its lines have no home */
     char szFirst[kNameSize];
-    if (!REC_FirstToken(szLine, szFirst, kNameSize, "Ramp", 1303, REC_HERE))
-        return;
+    WVFRM_FirstToken(szLine, szFirst, sizeof szFirst);
     if (strcmp(szFirst, "dV/dt_r") == 0)
         s_ParseRatios(szLine, &pRamp->pdVdt_r, "dV/dt_r", szOwner);
     else if (strcmp(szFirst, "dV/dt_f") == 0)

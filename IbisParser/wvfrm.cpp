@@ -175,6 +175,22 @@ void s_freeOne(WVFRM *pW)
 
 } // namespace
 
+char *WVFRM_FirstToken(const char *szLine, char *szToken, size_t nSize)
+{
+    CMN_ASSERT(szLine != nullptr && szToken != nullptr && nSize > 0);
+    char *pStart = const_cast<char *>(szLine);
+    CMN_EatWhitespace(&pStart);
+    char *pEnd = pStart;
+    CMN_EatNonWhitespace(&pEnd);
+    const char *pEq = static_cast<const char *>(memchr(pStart, '=', pEnd - pStart));
+    size_t nLen = static_cast<size_t>((pEq ? pEq : pEnd) - pStart);
+    if (pEq == pStart)
+        nLen = 1; /* '=' is a token of its own */
+    if (nLen > nSize - 1)
+        nLen = nSize - 1;
+    return CMN_strncpy(szToken, pStart, nLen);
+}
+
 int WVFRM_New(const char *szLine, WVFRM **ppList, const char *szName)
 {
     CMN_ASSERT(szLine != nullptr && ppList != nullptr && szName != nullptr);
@@ -208,22 +224,8 @@ void WVFRM_ReceiveLine(const char *szLine, const char *szName)
     CMN_ASSERT(szLine != nullptr && szName != nullptr);
     if (!gCurrentWvfrm)
         return; /* the table could not be made: its lines have no home */
-    /* The first token ends at white space or '='. Most lines of a
-     * waveform are time/value lines: the token is copied to the stack, not
-     * split off the line on the heap. */
-    char *pStart = const_cast<char *>(szLine);
-    CMN_EatWhitespace(&pStart);
-    char *pEnd = pStart;
-    CMN_EatNonWhitespace(&pEnd);
-    const char *pEq = static_cast<const char *>(memchr(pStart, '=', pEnd - pStart));
-    size_t nLen = static_cast<size_t>((pEq ? pEq : pEnd) - pStart);
-    if (pEq == pStart)
-        nLen = 1; /* '=' is a token of its own */
     char szFirst[kTokenSize];
-    if (nLen >= sizeof szFirst)
-        nLen = sizeof szFirst - 1;
-    memcpy(szFirst, pStart, nLen);
-    szFirst[nLen] = '\0';
+    WVFRM_FirstToken(szLine, szFirst, sizeof szFirst);
     for (const SubParam &sub : kSubParams) {
         if (strcmp(szFirst, sub.szName) != 0)
             continue;

@@ -640,10 +640,13 @@ void s_setWord(MDL *pMdl, const char *szLine, const char *szName, int *peField,
         return;
     }
     *peField = 1;
-    char szWord[CMN_PATH_SIZE];
-    if (!REC_ReadNameWord(szLine, szName, &s_wordCodes, REC_HERE, szWord, sizeof szWord))
+    /* The word is matched and printed as written, however long; this
+     * second split of the line reports its failure in the plain form. */
+    CMN_ARGS args;
+    if (!REC_ReadNameWordArgs(szLine, szName, &s_wordCodes, REC_HERE, &args, ERRLOG_BUG))
         return;
-    const int eCode = REC_MatchValue(pRows, nRows, szName, szWord, 136, 158);
+    const int eCode = REC_MatchValue(pRows, nRows, szName, args.ppArgs[1], 136, 158);
+    CMN_ArgFree(&args);
     if (eCode)
         *peField = eCode;
 }

@@ -154,6 +154,35 @@ TEST(ModelState, ExternFiniCompletesTheOpenModelOnce)
     s_finish();
 }
 
+TEST(ModelSubParameters, AWordOutOfATableIsReportedAsWrittenHoweverLong)
+{
+    /* Model_type, Polarity and Enable words are matched and printed whole,
+     * not cut at some buffer size; a word that matches a row only ignoring
+     * case is reported with the row's spelling and leaves the field at 1. */
+    ASSERT_EQ(INIT(), 1);
+    const int eKeptVersion = geFileVersion;
+    geFileVersion = 4;
+    gulLineNum = 3;
+    MDL_Init();
+    ASSERT_NE(gCurrentModel, nullptr);
+    char keyword[] = "[Model] m";
+    CaptureOutput([&] { MDL_ReceiveLine(LINE_KEYWORD, KW_MODEL, keyword); });
+    const std::string word(1500, 'x');
+    std::string line = "Model_type " + word;
+    EXPECT_EQ(CaptureOutput([&] { MDL_ReceiveLine(LINE_DATA, KW_MODEL, line.data()); }),
+              "ERROR (line    3) - Invalid Model_type (\"" + word + "\")\n");
+    EXPECT_EQ(gCurrentModel->eModel_type, MDL_TYPE_INVALID);
+    char polarity[] = "Polarity inverting";
+    EXPECT_EQ(CaptureOutput([&] { MDL_ReceiveLine(LINE_DATA, KW_MODEL, polarity); }),
+              "ERROR (line    3) - Invalid Polarity (\"inverting\") (try \"Inverting\")\n");
+    EXPECT_EQ(gCurrentModel->ePolarity, 1);
+    char enable[] = "Enable Active-Low";
+    EXPECT_EQ(CaptureOutput([&] { MDL_ReceiveLine(LINE_DATA, KW_MODEL, enable); }), "");
+    EXPECT_EQ(gCurrentModel->eEnable, MDL_ENABLE_ACTIVE_LOW);
+    geFileVersion = eKeptVersion;
+    CaptureOutput([] { FINI(); });
+}
+
 TEST(ModelLookups, NamesAreExactAndFindingByNameMarksTheModel)
 {
     MDL *pOlder = nullptr;

@@ -4,6 +4,7 @@
  * reserved-word test, case conversion and the R/L/C section tokenizer.
  */
 #include <limits.h>
+#include <stdint.h>
 #include <string.h>
 
 #include "cmn.h"
@@ -92,6 +93,110 @@ unsigned int s_StrToU32(const char *szText, char **ppEnd)
     if (bOutOfRange)
         return UINT_MAX;
     return bNegative ? 0u - uValue : uValue;
+}
+
+/* ---- decimal numbers ---- */
+
+/* The powers of ten that a double holds exactly. */
+const double s_ExactPowersOf10[] = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22,
+};
+const int kMaxExactPower = 22;
+/* Digits whose value always fits 64 bits; the value must also stay below
+ * 2^53 to be held exactly by a double. */
+const int kMaxMantissaDigits = 19;
+const uint64_t kMaxExactMantissa = uint64_t(1) << 53;
+/* Exponent digits read by the short path; longer exponents go to strtod. */
+const int kMaxExponentDigits = 4;
+
+/* Reads the digits at p into *puValue (kept while they fit 64 bits) and
+ * counts them in *pnDigits; returns the position after them. */
+const char *s_ReadDigits(const char *p, uint64_t *puValue, int *pnDigits)
+{
+    for (; CMN_IsDigitC(*p); ++p) {
+        if (++*pnDigits <= kMaxMantissaDigits)
+            *puValue = *puValue * 10 + static_cast<uint64_t>(*p - '0');
+    }
+    return p;
+}
+
+/* The exponent part "e[sign]digits" at p, if there is one: adds it to
+ * *piExp10 and returns the position after it; p itself when p holds no
+ * complete exponent (strtod then stops before the 'e' as well). Null for an
+ * exponent too long for this path. */
+const char *s_ReadExponent(const char *p, int *piExp10)
+{
+    if (*p != 'e' && *p != 'E')
+        return p;
+    const char *q = p + 1;
+    const bool bNegative = *q == '-';
+    if (*q == '-' || *q == '+')
+        ++q;
+    if (!CMN_IsDigitC(*q))
+        return p;
+    int iExp = 0;
+    int nDigits = 0;
+    for (; CMN_IsDigitC(*q); ++q) {
+        if (++nDigits > kMaxExponentDigits)
+            return nullptr;
+        iExp = iExp * 10 + (*q - '0');
+    }
+    *piExp10 += bNegative ? -iExp : iExp;
+    return q;
+}
+
+/* The short path of the number reader: a plain decimal number ([sign]
+ * digits [. digits] [exponent]) whose digits make an integer below 2^53 and
+ * whose power of ten is at most 22 either way. Such a number is one exact
+ * integer times or divided by one exact power of ten, so the one rounding
+ * of that operation gives the correctly rounded value, the value strtod
+ * gives. false (nothing stored) for every other text, which strtod reads. */
+bool s_ShortDecimal(const char *szText, double *pdValue, char **ppEnd)
+{
+    const char *p = szText;
+    const bool bNegative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    /* A hexadecimal number ("0x1p3") is strtod's own. */
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))
+        return false;
+    uint64_t uMantissa = 0;
+    int nDigits = 0;
+    p = s_ReadDigits(p, &uMantissa, &nDigits);
+    int iExp10 = 0;
+    if (*p == '.') {
+        const int nWhole = nDigits;
+        p = s_ReadDigits(p + 1, &uMantissa, &nDigits);
+        iExp10 = nWhole - nDigits;
+    }
+    if (nDigits == 0 || nDigits > kMaxMantissaDigits || uMantissa >= kMaxExactMantissa)
+        return false;
+    p = s_ReadExponent(p, &iExp10);
+    if (p == nullptr)
+        return false;
+    double dValue = static_cast<double>(uMantissa);
+    if (uMantissa != 0) {
+        if (iExp10 < -kMaxExactPower || iExp10 > kMaxExactPower)
+            return false;
+        if (iExp10 >= 0)
+            dValue *= s_ExactPowersOf10[iExp10];
+        else
+            dValue /= s_ExactPowersOf10[-iExp10];
+    }
+    *pdValue = bNegative ? -dValue : dValue;
+    *ppEnd = const_cast<char *>(p);
+    return true;
+}
+
+/* CMN_strtod, through the short path where it applies: numbers of tables
+ * are read once per column of every line. */
+double s_ReadNumber(const char *szText, char **ppEnd)
+{
+    double dValue = 0.0;
+    if (s_ShortDecimal(szText, &dValue, ppEnd))
+        return dValue;
+    return CMN_strtod(szText, ppEnd);
 }
 
 unsigned int s_Min(unsigned int a, unsigned int b)
@@ -187,7 +292,7 @@ int CMN_Get_Value(const char *szText, double *pdValue)
     CMN_ASSERT(szText != nullptr);
     CMN_ASSERT(pdValue != nullptr);
     char *pEnd = nullptr;
-    double dValue = CMN_strtod(szText, &pEnd);
+    double dValue = s_ReadNumber(szText, &pEnd);
     if (pEnd == szText)
         return 0;
     if (*pEnd == '\0') {
@@ -262,7 +367,7 @@ int CMN_StrToDbl(const char *szText, double *pdValue)
     CMN_ASSERT(szText != nullptr);
     CMN_ASSERT(pdValue != nullptr);
     char *pEnd = nullptr;
-    *pdValue = CMN_strtod(szText, &pEnd);
+    *pdValue = s_ReadNumber(szText, &pEnd);
     if (pEnd == szText)
         return 0;
     return *pEnd != '\0' ? 2 : 1;

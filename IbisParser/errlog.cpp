@@ -76,8 +76,34 @@ bool s_Suppressed(ERRLOG_LEVEL level)
     return pbFlag != nullptr && *pbFlag != 0;
 }
 
+/* Appends the text at pOut; returns the position after it. */
+char *s_Put(char *pOut, const char *szText, size_t n)
+{
+    memcpy(pOut, szText, n);
+    return pOut + n;
+}
+
+/* Appends the number right-aligned in at least kLineWidth places, as
+ * "%*lu" prints it. */
+char *s_PutLineNumber(char *pOut, unsigned long ulValue)
+{
+    char szDigits[24];
+    size_t n = 0;
+    do {
+        szDigits[n++] = static_cast<char>('0' + ulValue % 10);
+        ulValue /= 10;
+    } while (ulValue != 0);
+    for (size_t pad = n; pad < static_cast<size_t>(kLineWidth); ++pad)
+        *pOut++ = ' ';
+    while (n > 0)
+        *pOut++ = szDigits[--n];
+    return pOut;
+}
+
 /* Prints an already formatted text in the form of its level: the uncoded
- * style shows the kind in words, the coded style its letter and the code. */
+ * style shows the kind in words, the coded style its letter and the code.
+ * The printed line is put together here and written at once: a check of a
+ * large file may print tens of thousands of messages. */
 void s_Print(ERRLOG_LEVEL level, bool bCoded, int code, const char *szText)
 {
     const LevelForm &form = s_Forms[level];
@@ -90,14 +116,21 @@ void s_Print(ERRLOG_LEVEL level, bool bCoded, int code, const char *szText)
         return;
 
     const size_t n = strlen(szText);
+    CMN_ASSERT(n < kMessageSize);
     const bool bWrap = form.nWrapLo != 0 && n >= form.nWrapLo && n <= kWrapHi;
     const char *szSep = bWrap ? " -\n    " : " - ";
-    FILE *fp = s_Stream();
-    if (form.bLine)
-        fprintf(fp, "%s (line %*lu)%s%s\n", szHead, kLineWidth, PARSE_GetLineNum(),
-                szSep, szText);
-    else
-        fprintf(fp, "%s%s%s\n", szHead, szSep, szText);
+    /* Head, line number, separator, text and line feed. */
+    char szLine[sizeof szHead + 32 + 8 + kMessageSize + 1];
+    char *pOut = s_Put(szLine, szHead, strlen(szHead));
+    if (form.bLine) {
+        pOut = s_Put(pOut, " (line ", 7);
+        pOut = s_PutLineNumber(pOut, PARSE_GetLineNum());
+        *pOut++ = ')';
+    }
+    pOut = s_Put(pOut, szSep, strlen(szSep));
+    pOut = s_Put(pOut, szText, n);
+    *pOut++ = '\n';
+    fwrite(szLine, 1, static_cast<size_t>(pOut - szLine), s_Stream());
 }
 
 void s_Count(ERRLOG_LEVEL level)

@@ -441,4 +441,37 @@ private:
     bool m_bComplete = true; /* every row of the list is in the table */
 };
 
+/* ---- words of a line, split as CMN_ArgParse splits ----------------------------- */
+
+#include "cmn_chars.h"
+
+/* Splits a line in place into the words CMN_ArgParse (no separator) gives:
+ * whitespace of every kind (blank, tab, CR, LF, VT, FF) before a word is
+ * skipped, a word ends at a blank, a tab or the end of the line. The first
+ * nMax words are terminated in place and go to apTokens (slots without a
+ * word are null); returns the number of words of the whole line, also those
+ * beyond nMax. Allocates nothing: for readers called once per table line. */
+inline int REC_SplitArgs(char *szLine, char **apTokens, int nMax)
+{
+    for (int i = 0; i < nMax; ++i)
+        apTokens[i] = nullptr;
+    int nCount = 0;
+    char *p = szLine;
+    for (;;) {
+        while (CMN_IsSpaceC(*p))
+            ++p;
+        if (*p == '\0')
+            return nCount;
+        char *pStart = p;
+        while (*p != '\0' && *p != ' ' && *p != '\t')
+            ++p;
+        if (nCount < nMax) {
+            apTokens[nCount] = pStart;
+            if (*p != '\0')
+                *p++ = '\0';
+        }
+        ++nCount;
+    }
+}
+
 #endif /* QV_RECORD_H */

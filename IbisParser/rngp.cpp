@@ -6,12 +6,19 @@
  */
 #include "rngp.h"
 
+#include <string.h>
+
 #include "cmn.h"
 #include "errlog.h"
+#include "record.h"
 
 namespace {
 
 const char *const s_cornerNames[3] = {"typical", "minimum", "maximum"};
+
+/* Room of the stack copy of a table line: more than the parser's line
+ * buffer, so only texts from elsewhere reach the heap copy. */
+const size_t kLocalLineSize = 1280;
 
 void s_reportCount(int nCount, const char *szName)
 {
@@ -41,25 +48,31 @@ int RNGP_ParseLine(const char *szText, const char *szName, const char *szXLabel,
                    RNGP **ppLine)
 {
     CMN_ASSERT(ppLine != nullptr && szText != nullptr);
-    CMN_ARGS args = {};
-    if (!CMN_ArgParse(szText, 4, &args)) {
+    /* The words are cut in a copy of the line: on the stack for every line
+     * the parser hands over, on the heap only for a longer text. */
+    char szLocal[kLocalLineSize];
+    char *szCopy = szLocal;
+    const size_t nLength = strlen(szText);
+    if (nLength < sizeof szLocal)
+        memcpy(szLocal, szText, nLength + 1);
+    else if ((szCopy = CMN_StrMake(szText)) == nullptr) {
         ERRLOG_LineBugNew(1400, szName);
         return 0;
     }
-    s_reportCount(args.iCount, szName);
+    char *apWords[4];
+    s_reportCount(REC_SplitArgs(szCopy, apWords, 4), szName);
     RNGP *pLine = nullptr;
-    if (!RNGP_New(&pLine)) {
-        CMN_ArgFree(&args);
-        return 0;
+    if (RNGP_New(&pLine)) {
+        const char *labels[4] = {szXLabel, "Typical", "Minimum", "Maximum"};
+        double *values[4] = {&pLine->dX, &pLine->dTyp, &pLine->dMin, &pLine->dMax};
+        int *flags[4] = {&pLine->eXFlag, &pLine->eTypFlag, &pLine->eMinFlag, &pLine->eMaxFlag};
+        for (int i = 0; i < 4; ++i)
+            CMN_GetColValue(apWords[i], szName, labels[i], values[i], flags[i]);
+        *ppLine = pLine;
     }
-    const char *labels[4] = {szXLabel, "Typical", "Minimum", "Maximum"};
-    double *values[4] = {&pLine->dX, &pLine->dTyp, &pLine->dMin, &pLine->dMax};
-    int *flags[4] = {&pLine->eXFlag, &pLine->eTypFlag, &pLine->eMinFlag, &pLine->eMaxFlag};
-    for (int i = 0; i < 4; ++i)
-        CMN_GetColValue(args.ppArgs[i], szName, labels[i], values[i], flags[i]);
-    CMN_ArgFree(&args);
-    *ppLine = pLine;
-    return 1;
+    if (szCopy != szLocal)
+        CMN_free(szCopy);
+    return pLine != nullptr;
 }
 
 void RNGP_LinkLine(RNGP **ppList, RNGP *pLine, int *pnCount, int bRepeatCheck)

@@ -2,10 +2,14 @@
  * Typ/min/max triples and table lines: what is read, what is reported (the
  * messages with their line numbers), and the results.
  */
+#include <random>
 #include <string>
+#include <vector>
 
+#include "cmn.h"
 #include "ibis_test_support.h"
 #include "parse.h"
+#include "record.h"
 #include "rng.h"
 #include "rngp.h"
 
@@ -154,6 +158,64 @@ TEST(RngpLinkLine, KeepsFileOrderAndReportsRepeatedX)
         EXPECT_EQ(RNGP_Prev(pList, &pPrev), 0);
         EXPECT_EQ(pPrev, nullptr);
         RNGP_FreeList(pList);
+    }
+}
+
+/* Table lines are cut into words in place, without the argument splitter's
+ * heap copies; the words must be the splitter's, whatever whitespace the
+ * line holds (only blanks and tabs end a word, every kind is skipped before
+ * one, bytes above 127 are no whitespace). */
+TEST(RngpWords, SplitAsTheArgumentSplitterSplits)
+{
+    const char alphabet[] = {' ', '\t', '\n', '\r', '\v', '\f', 'a', '1', '.', '\x80', '\xa0'};
+    std::mt19937 random(3);
+    for (int i = 0; i < 20000; ++i) {
+        std::string line;
+        const int n = static_cast<int>(random() % 24);
+        for (int k = 0; k < n; ++k)
+            line += alphabet[random() % sizeof alphabet];
+        for (int nMax = 0; nMax <= 5; ++nMax) {
+            CMN_ARGS args = {};
+            ASSERT_EQ(CMN_ArgParse(line.c_str(), nMax, &args), 1);
+            std::vector<char> copy(line.begin(), line.end());
+            copy.push_back('\0');
+            char *words[5];
+            const int nCount = REC_SplitArgs(copy.data(), words, nMax);
+            EXPECT_EQ(nCount, args.iCount) << testing::PrintToString(line);
+            for (int w = 0; w < nMax; ++w) {
+                const bool bBoth = words[w] != nullptr && args.ppArgs[w] != nullptr;
+                if (bBoth)
+                    EXPECT_STREQ(words[w], args.ppArgs[w]) << testing::PrintToString(line);
+                else
+                    EXPECT_EQ(words[w] == nullptr, args.ppArgs[w] == nullptr)
+                        << testing::PrintToString(line);
+            }
+            if (nMax > 0)
+                CMN_ArgFree(&args);
+        }
+    }
+}
+
+/* A line with whitespace other than blanks, and a text longer than any line
+ * the parser hands over (read through a heap copy), give the same values. */
+TEST(RngpWords, OddWhitespaceAndLongTexts)
+{
+    std::string longLine = "1.5";
+    longLine += std::string(3000, ' ');
+    longLine += "2m\v 3m\t\r 4m";
+    const char *const texts[] = {"1.5 \v2m\f 3m \r4m", longLine.c_str()};
+    for (const char *text : texts) {
+        RNGP *pLine = nullptr;
+        gulLineNum = 4;
+        const std::string printed =
+            CaptureOutput([&] { EXPECT_EQ(RNGP_ParseLine(text, "Pullup", "Voltage", &pLine), 1); });
+        EXPECT_EQ(printed, "");
+        ASSERT_NE(pLine, nullptr);
+        EXPECT_EQ(pLine->dX, 1.5);
+        EXPECT_DOUBLE_EQ(pLine->dTyp, 2e-3);
+        EXPECT_DOUBLE_EQ(pLine->dMin, 3e-3);
+        EXPECT_DOUBLE_EQ(pLine->dMax, 4e-3);
+        RNGP_FreeList(pLine);
     }
 }
 

@@ -27,4 +27,6 @@ while IFS= read -r -d '' f; do
 done < <(git ls-files -z --cached --others --exclude-standard -- '*.c' '*.cpp' '*.h')
 
 echo "clang-format: ${#files[@]} files"
-"$CLANG_FORMAT" --style=file "${mode[@]}" "${files[@]}"
+# In batches on every core; fails when any batch does.
+printf '%s\0' "${files[@]}" |
+  xargs -0 -n 16 -P "$(nproc)" "$CLANG_FORMAT" --style=file "${mode[@]}"

@@ -45,16 +45,6 @@ EBDELEM *gpCurrEbdElem = nullptr;
 std::vector<EBDELEM *> top; /* open forks of the path being read, newest last */
 int gbAllowRefTesting = 1;
 
-const char *const aszSyntaxWords[] = {"Len", "Fork", "Endfork", "L", "R", "C"};
-
-bool s_isSyntaxWord(const char *szText)
-{
-    for (const char *szWord : aszSyntaxWords)
-        if (strcmp(szText, szWord) == 0)
-            return true;
-    return false;
-}
-
 void s_clearReadingState(void)
 {
     gbNumber_PinsFound = gbPin_ListFound = gbRef_DsmFound = gbEnd_Ebd_ModelFound = 0;
@@ -385,7 +375,7 @@ void s_pinElement(const char *szName)
         ERRLOG_LineWarnNew(4363, szName);
     if (strchr(szName, '/'))
         ERRLOG_LineWarnNew(4362, szName);
-    if (s_isSyntaxWord(szName))
+    if (SECT_IsSyntaxWord(szName))
         ERRLOG_LineWarnNew(4364, szName);
     EBDELEM *pElem = s_newElement(EBDELEM_PIN, nullptr, 4365);
     if (!pElem)
@@ -428,7 +418,7 @@ void s_nodeElement(const char *szNode)
         ERRLOG_LineWarnNew(MSG_EBD_NODE_HAS_EQUALS, refDes.c_str());
     if (refDes.find('/') != std::string::npos)
         ERRLOG_LineWarnNew(MSG_EBD_NODE_HAS_SLASH, refDes.c_str());
-    if (s_isSyntaxWord(refDes.c_str()))
+    if (SECT_IsSyntaxWord(refDes.c_str()))
         ERRLOG_LineWarnNew(MSG_EBD_NODE_SUSPICIOUS, refDes.c_str());
     s_linkElement(pElem);
 }

@@ -495,10 +495,8 @@ void s_checkPinNameSyntax(const char *szName)
         ERRLOG_LineWarnNew(3445, szName);
     if (strchr(szName, '/'))
         ERRLOG_LineWarnNew(3446, szName);
-    static const char *const aszTokens[] = {"Len", "Fork", "Endfork", "L", "R", "C"};
-    for (const char *szToken : aszTokens)
-        if (strcmp(szName, szToken) == 0)
-            ERRLOG_LineWarnNew(3447, szName);
+    if (SECT_IsSyntaxWord(szName))
+        ERRLOG_LineWarnNew(3447, szName);
 }
 
 void s_sectionPinLine(char *szLine)

@@ -77,6 +77,10 @@ typedef struct SECT {
 int SECT_ParseSection(char *szText, SECT **ppSect, char **ppNext);
 /* Releases a section; null does nothing. */
 void SECT_Free(SECT *pSect);
+/* 1 when szWord is a word of the section and fork syntax of package pin
+ * lines and board paths ("Len", "Fork", "Endfork", "L", "R", "C"): a pin
+ * or node so named points at a syntax error. */
+int SECT_IsSyntaxWord(const char *szWord);
 
 /* ---- matrix rows (row) ---------------------------------------------------- */
 

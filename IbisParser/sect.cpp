@@ -5,6 +5,8 @@
  */
 #include "pkgmdl.h"
 
+#include <string.h>
+
 #include "cmn.h"
 #include "errlog.h"
 
@@ -103,4 +105,14 @@ void SECT_Free(SECT *pSect)
 {
     if (pSect)
         CMN_free(pSect);
+}
+
+int SECT_IsSyntaxWord(const char *szWord)
+{
+    CMN_ASSERT(szWord != nullptr);
+    static const char *const aszWords[] = {"Len", "Fork", "Endfork", "L", "R", "C"};
+    for (const char *szSyntax : aszWords)
+        if (strcmp(szWord, szSyntax) == 0)
+            return 1;
+    return 0;
 }

@@ -59,6 +59,9 @@ int SMOS_New(char *szLine, SMOS **ppList, SMOS **ppSmos)
     if (!CMN_malloc(&pSmos, sizeof *pSmos)) {
         const REC_SITE site = REC_HERE;
         ERRLOG_BugNew(2809, site.szFile, site.iLine);
+        /* The lines of a table that could not be made are dropped; they
+         * must not reach the table read before it. */
+        gCurrentSmos = nullptr;
         return 0;
     }
     int nTables = 0;

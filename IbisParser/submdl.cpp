@@ -157,10 +157,13 @@ void s_typeLine(char *szLine)
         return;
     }
     p->eSubmodel_type = SUBMDL_TYPE_INVALID;
+    /* The second split of the line reports its failure without the line
+     * number; the type word is matched and printed whole, however long. */
     static const REC_SUBCODES codes = {2415, 2420, 2419, 0, 2418};
-    char szType[64];
-    if (!REC_ReadNameWord(szLine, "Submodel_type", &codes, REC_HERE, szType, sizeof szType))
+    CMN_ARGS args;
+    if (!REC_ReadNameWordArgs(szLine, "Submodel_type", &codes, REC_HERE, &args, ERRLOG_BUG))
         return;
+    const char *szType = args.ppArgs[1];
     const int bVer4 = geFileVersion >= 4;
     const int eType =
         bVer4 ? REC_MatchValue(subtypes_ver4, REC_ROWS(subtypes_ver4), "Submodel_type", szType,
@@ -168,6 +171,7 @@ void s_typeLine(char *szLine)
               : REC_MatchValue(subtypes, REC_ROWS(subtypes), "Submodel_type", szType, 2421, 2422);
     if (eType != 0)
         p->eSubmodel_type = eType;
+    CMN_ArgFree(&args);
 }
 
 void s_dataLine(char *szLine)

@@ -114,10 +114,14 @@ const int kMaxExponentDigits = 4;
  * counts them in *pnDigits; returns the position after them. */
 const char *s_ReadDigits(const char *p, uint64_t *puValue, int *pnDigits)
 {
+    uint64_t uValue = *puValue;
+    int nDigits = *pnDigits;
     for (; CMN_IsDigitC(*p); ++p) {
-        if (++*pnDigits <= kMaxMantissaDigits)
-            *puValue = *puValue * 10 + static_cast<uint64_t>(*p - '0');
+        if (++nDigits <= kMaxMantissaDigits)
+            uValue = uValue * 10 + static_cast<uint64_t>(*p - '0');
     }
+    *puValue = uValue;
+    *pnDigits = nDigits;
     return p;
 }
 
@@ -315,7 +319,9 @@ int CMN_Get_ValueOrNA(const char *szText, double *pdValue, int *piNA)
     CMN_ASSERT(szText != nullptr);
     CMN_ASSERT(pdValue != nullptr);
     CMN_ASSERT(piNA != nullptr);
-    if (CMN_StrSameIC(szText, "NA")) {
+    /* Most values are numbers: only a text that starts as "NA" does is
+     * compared with it. */
+    if ((szText[0] == 'N' || szText[0] == 'n') && CMN_StrSameIC(szText, "NA")) {
         *pdValue = 0.0;
         *piNA = 1;
         return 1;

@@ -312,6 +312,9 @@ public:
     typedef const char *(*KeyFn)(const T *);
 
     explicit REC_TableIndex(KeyFn keyOf) : m_keyOf(keyOf) {}
+    ~REC_TableIndex() { free(m_pSlots); }
+    REC_TableIndex(const REC_TableIndex &) = delete;
+    REC_TableIndex &operator=(const REC_TableIndex &) = delete;
 
     /* Appends pRow at the end of *ppHead; returns the number of rows that
      * were in the list already with the same name. */

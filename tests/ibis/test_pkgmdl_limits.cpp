@@ -45,10 +45,13 @@ Report s_check(const std::string &name, const std::string &content)
     Report r;
     r.status = QvProcess::Run({s_checkerPath(), (dir / name).make_preferred().string()},
                               out.string());
-    std::ifstream in(out, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    r.text = NormaliseLineEnds(text.str());
+    {
+        /* Closed before the directory goes: Windows keeps an open file. */
+        std::ifstream in(out, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        r.text = NormaliseLineEnds(text.str());
+    }
     fs::remove_all(dir);
     return r;
 }

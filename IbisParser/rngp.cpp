@@ -108,11 +108,17 @@ int RNGP_Prev(RNGP *pLine, RNGP **ppPrev)
     return 1;
 }
 
+void RNGP_Free(RNGP *pLine)
+{
+    CMN_ASSERT(pLine != nullptr);
+    CMN_free(pLine);
+}
+
 void RNGP_FreeList(RNGP *pFirst)
 {
     while (pFirst) {
         RNGP *pNext = pFirst->pNext;
-        CMN_free(pFirst);
+        RNGP_Free(pFirst);
         pFirst = pNext;
     }
 }

@@ -9,16 +9,19 @@
 
 #include "rng.h"
 
+/* The values come before their flags (eXFlag goes with dX, eTypFlag with
+ * dTyp, ...) so that a line packs into 64 bytes without padding: a large
+ * file holds hundreds of thousands of lines. */
 typedef struct RNGP {
     struct RNGP *pNext; /* next line, null at the end */
     struct RNGP *pPrev; /* previous line, null for the first */
     double dX;
-    int eXFlag;
     double dTyp;
-    int eTypFlag;
     double dMin;
-    int eMinFlag;
     double dMax;
+    int eXFlag;
+    int eTypFlag;
+    int eMinFlag;
     int eMaxFlag;
 } RNGP;
 
@@ -36,6 +39,8 @@ int RNGP_New(RNGP **ppLine);
 void RNGP_LinkLine(RNGP **ppList, RNGP *pLine, int *pnCount, int bRepeatCheck);
 /* 1 and the previous line in *ppPrev; 0 for the first line. */
 int RNGP_Prev(RNGP *pLine, RNGP **ppPrev);
+/* Releases one line made by RNGP_New (its links are not followed). */
+void RNGP_Free(RNGP *pLine);
 /* Releases the line and every line after it; null does nothing. */
 void RNGP_FreeList(RNGP *pFirst);
 

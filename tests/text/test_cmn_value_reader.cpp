@@ -38,8 +38,9 @@ void ExpectAsStrtod(const std::string &text)
     double value = 0.0;
     const int result = CMN_StrToDbl(text.c_str(), &value);
     ASSERT_EQ(result, expectedResult) << text;
-    if (result != 0)
+    if (result != 0) {
         ASSERT_EQ(Bits(value), Bits(expected)) << text << " read " << value;
+    }
 }
 
 // Texts on each side of the short path's limits, and texts it must leave

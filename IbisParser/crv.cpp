@@ -23,13 +23,6 @@ MONOTONIC_STATE gVol, gTyp, gMin, gMax;
 VOLTAGE_EXTREME gVmin, gVmax;
 int gbAllowLargeTables = 0;
 
-/* Lines of released tables, kept for the curve sums of the checks, which
- * build and release several tables per model and corner: a bounded stock
- * instead of an allocation and a release per point. */
-RNGP *gpSpareLines = nullptr;
-int gnSpareLines = 0;
-const int kMaxSpareLines = 4096;
-
 /* A table holds at most this many lines unless large tables are allowed. */
 const int kMaxVoltagePoints = 100;
 
@@ -290,32 +283,8 @@ void CRV_Free(CRV *pCrv)
 {
     if (!pCrv)
         return;
-    RNGP *pLine = pCrv->pLines;
-    while (pLine) {
-        RNGP *pNext = pLine->pNext;
-        if (gnSpareLines < kMaxSpareLines) {
-            pLine->pNext = gpSpareLines;
-            gpSpareLines = pLine;
-            ++gnSpareLines;
-        } else {
-            CMN_free(pLine);
-        }
-        pLine = pNext;
-    }
+    RNGP_FreeList(pCrv->pLines);
     CMN_free(pCrv);
-}
-
-int CRV_NewLine(RNGP **ppLine)
-{
-    CMN_ASSERT(ppLine != nullptr);
-    if (!gpSpareLines)
-        return RNGP_New(ppLine);
-    RNGP *pLine = gpSpareLines;
-    gpSpareLines = pLine->pNext;
-    --gnSpareLines;
-    *pLine = RNGP{};
-    *ppLine = pLine;
-    return 1;
 }
 
 void CRV_GetRefValCurrent(CRV *pCrv, double **ppTyp, double **ppMin, double **ppMax,

@@ -65,13 +65,8 @@ void CRV_ReceiveLine(const char *szLine, CRV *pCrv, const char *szName);
  * 70), szKind "Model" or "Submodel". A null table does nothing. */
 void CRV_Fini(const char *szOwner, int eModelType, int eKeyword, CRV *pCrv, const char *szName,
               const char *szKind);
-/* Releases the lines and the record; null does nothing. Up to a few
- * thousand lines are kept for CRV_NewLine. */
+/* Releases the lines and the record; null does nothing. */
 void CRV_Free(CRV *pCrv);
-/* A line with null links and every value and flag 0, taken from the lines
- * CRV_Free kept when there is one, else from RNGP_New: 1, or 0 after
- * RNGP_New's bug. */
-int CRV_NewLine(RNGP **ppLine);
 /* The currents at dVoltage, each a new double the caller frees with
  * CMN_free, or null where the table gives none. */
 void CRV_GetRefValCurrent(CRV *pCrv, double **ppTyp, double **ppMin, double **ppMax,

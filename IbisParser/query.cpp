@@ -474,7 +474,7 @@ CRV *qry_AddCrvsProcess(CRV *pA, CRV *pB, int eCornerMask)
         if (!(fabs(dX - dLastX) > kSameX))
             continue;
         RNGP *pPoint = nullptr;
-        if (!CRV_NewLine(&pPoint)) {
+        if (!RNGP_New(&pPoint)) {
             bFailed = 1;
             break;
         }

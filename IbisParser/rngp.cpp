@@ -30,13 +30,66 @@ void s_reportCount(int nCount, const char *szName)
         ERRLOG_LineErrorNew(1401, s_cornerNames[missing - 1], szName);
 }
 
+/* Table lines come from blocks of many lines: a large file holds hundreds
+ * of thousands of them, and one allocation per line costs more time and
+ * memory than the line itself. A released line waits for the next request;
+ * when the last line in use is released, the blocks go back to the heap, so
+ * nothing outlives the record tree of a file. */
+const int kLinesPerBlock = 1024;
+
+struct LineBlock {
+    LineBlock *pNext;
+    RNGP aLines[kLinesPerBlock];
+};
+
+struct LinePool {
+    LineBlock *pBlocks = nullptr; /* newest first */
+    int nFresh = 0;               /* lines of the newest block never handed out */
+    RNGP *pReleased = nullptr;    /* released lines, linked through pNext */
+    long nInUse = 0;
+};
+
+LinePool s_pool;
+
+void s_releaseBlocks()
+{
+    while (s_pool.pBlocks) {
+        LineBlock *pNext = s_pool.pBlocks->pNext;
+        CMN_free(s_pool.pBlocks);
+        s_pool.pBlocks = pNext;
+    }
+    s_pool = LinePool();
+}
+
+/* A zeroed line, or null when no block can be had. */
+RNGP *s_takeLine()
+{
+    RNGP *pLine = s_pool.pReleased;
+    if (pLine) {
+        s_pool.pReleased = pLine->pNext;
+        *pLine = RNGP{};
+    } else {
+        if (s_pool.nFresh == 0) {
+            LineBlock *pBlock = nullptr;
+            if (!CMN_malloc(&pBlock, sizeof *pBlock))
+                return nullptr;
+            pBlock->pNext = s_pool.pBlocks;
+            s_pool.pBlocks = pBlock;
+            s_pool.nFresh = kLinesPerBlock;
+        }
+        pLine = &s_pool.pBlocks->aLines[kLinesPerBlock - s_pool.nFresh--];
+    }
+    ++s_pool.nInUse;
+    return pLine;
+}
+
 } // namespace
 
 int RNGP_New(RNGP **ppLine)
 {
     CMN_ASSERT(ppLine != nullptr);
-    RNGP *pLine = nullptr;
-    if (!CMN_malloc(&pLine, sizeof *pLine)) {
+    RNGP *pLine = s_takeLine();
+    if (!pLine) {
         ERRLOG_BugNew(1404, CMN_SourceName(__FILE__), __LINE__);
         return 0;
     }
@@ -110,8 +163,11 @@ int RNGP_Prev(RNGP *pLine, RNGP **ppPrev)
 
 void RNGP_Free(RNGP *pLine)
 {
-    CMN_ASSERT(pLine != nullptr);
-    CMN_free(pLine);
+    CMN_ASSERT(pLine != nullptr && s_pool.nInUse > 0);
+    pLine->pNext = s_pool.pReleased;
+    s_pool.pReleased = pLine;
+    if (--s_pool.nInUse == 0)
+        s_releaseBlocks();
 }
 
 void RNGP_FreeList(RNGP *pFirst)

@@ -219,4 +219,35 @@ TEST(RngpWords, OddWhitespaceAndLongTexts)
     }
 }
 
+/* Lines come from shared blocks: a line handed out again after a release is
+ * zeroed, and lines of several blocks keep their values whatever order they
+ * are released in. */
+TEST(RngpNew, ReleasedLinesComeBackZeroedAndOthersKeepTheirValues)
+{
+    for (int round = 0; round < 2; ++round) {
+        std::vector<RNGP *> lines(3000);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            ASSERT_EQ(RNGP_New(&lines[i]), 1);
+            EXPECT_EQ(lines[i]->dX, 0.0);
+            EXPECT_EQ(lines[i]->eMaxFlag, 0);
+            lines[i]->dX = static_cast<double>(i);
+            lines[i]->eMaxFlag = 1;
+            lines[i]->pNext = lines[i];
+        }
+        for (size_t i = 0; i < lines.size(); i += 2)
+            RNGP_Free(lines[i]);
+        for (size_t i = 0; i < lines.size(); i += 2) {
+            ASSERT_EQ(RNGP_New(&lines[i]), 1);
+            EXPECT_EQ(lines[i]->dX, 0.0);
+            EXPECT_EQ(lines[i]->eMaxFlag, 0);
+            EXPECT_EQ(lines[i]->pNext, nullptr);
+            lines[i]->dX = static_cast<double>(i);
+        }
+        for (size_t i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(lines[i]->dX, static_cast<double>(i));
+        for (size_t i = lines.size(); i-- > 0;)
+            RNGP_Free(lines[i]);
+    }
+}
+
 } // namespace

@@ -110,6 +110,13 @@ int s_clampCopies(CRV *pGnd, CRV *pPower, int eCorner, double dUgc, double dUpc,
     return 1;
 }
 
+/* The corner word of the ISSO messages, which spell the corner out where
+ * the other messages of this module print "TYP", "MIN" or "MAX". */
+const char *s_cornerWord(int eCorner)
+{
+    return eCorner == CORNER_MIN ? "Minimum" : eCorner == CORNER_MAX ? "Maximum" : "Typical";
+}
+
 /* The value of one corner of a current query, the others released. */
 double *s_pickCorner(CRV *pCrv, int eCorner, double dVoltage)
 {
@@ -131,7 +138,7 @@ void s_compareIsso(MDL *pMdl, int eCorner, CRV *pIsso, const char *szIsso, CRV *
 {
     if (!s_hasTwoPoints(pIsso, eCorner) || !s_hasTwoPoints(pDrive, eCorner))
         return;
-    const char *szCorner = qry_ProcessString(eCorner);
+    const char *szCorner = s_cornerWord(eCorner);
     double *pdI1 = s_pickCorner(pIsso, eCorner, 0.0);
     double *pdI2 = s_pickCorner(pDrive, eCorner, dRefAt);
     if (pdI1 && pdI2 && fabs(*pdI2 - *pdI1) > 1e-6 * fabs(*pdI1))

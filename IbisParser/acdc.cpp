@@ -395,8 +395,15 @@ int acdc_Interesction(double *pdX, double *pdY, double dM1, double dB1, double d
 {
     if (fabs(dM1 - dM2) < kTiny)
         return 0;
-    *pdX = (dB2 - dB1) / (dM1 - dM2);
-    *pdY = dM1 * *pdX + dB1;
+    const double dX = (dB2 - dB1) / (dM1 - dM2);
+    const double dY = dM1 * dX + dB1;
+    /* A value read as infinite (a number beyond the range of a double)
+     * gives no crossing rather than an infinite or NaN level in a report,
+     * which would print differently per platform. */
+    if (!isfinite(dX) || !isfinite(dY))
+        return 0;
+    *pdX = dX;
+    *pdY = dY;
     return 1;
 }
 

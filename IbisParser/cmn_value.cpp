@@ -48,12 +48,20 @@ const Scale Scales[] = {
 
 const char *const ReservedWords[] = {"GND", "NC", "POWER", "CIRCUITCALL", "NA", ""};
 
+/* The row of a scale letter, or null: a lookup by character, since most
+ * table values end in a unit or scale letter. */
 const Scale *s_FindScale(char c)
 {
-    for (const Scale &scale : Scales)
-        if (scale.cLetter == c)
-            return &scale;
-    return nullptr;
+    static const Scale *s_byLetter[128];
+    static const bool s_bFilled = [] {
+        for (const Scale &scale : Scales)
+            if (s_byLetter[static_cast<unsigned char>(scale.cLetter)] == nullptr)
+                s_byLetter[static_cast<unsigned char>(scale.cLetter)] = &scale;
+        return true;
+    }();
+    (void)s_bFilled;
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u < 128 ? s_byLetter[u] : nullptr;
 }
 
 bool s_HasDigit(const char *p)
@@ -110,18 +118,16 @@ const uint64_t kMaxExactMantissa = uint64_t(1) << 53;
 /* Exponent digits read by the short path; longer exponents go to strtod. */
 const int kMaxExponentDigits = 4;
 
-/* Reads the digits at p into *puValue (kept while they fit 64 bits) and
- * counts them in *pnDigits; returns the position after them. */
-const char *s_ReadDigits(const char *p, uint64_t *puValue, int *pnDigits)
+/* Reads the digits at p into *puValue and returns the position after them.
+ * The value is exact while the digits counted from the number's start stay
+ * within kMaxMantissaDigits; beyond that it wraps (well defined for an
+ * unsigned type), and the caller, which counts the digits, does not use it. */
+const char *s_ReadDigits(const char *p, uint64_t *puValue)
 {
     uint64_t uValue = *puValue;
-    int nDigits = *pnDigits;
-    for (; CMN_IsDigitC(*p); ++p) {
-        if (++nDigits <= kMaxMantissaDigits)
-            uValue = uValue * 10 + static_cast<uint64_t>(*p - '0');
-    }
+    for (; CMN_IsDigitC(*p); ++p)
+        uValue = uValue * 10 + static_cast<uint64_t>(*p - '0');
     *puValue = uValue;
-    *pnDigits = nDigits;
     return p;
 }
 
@@ -166,13 +172,15 @@ bool s_ShortDecimal(const char *szText, double *pdValue, char **ppEnd)
     if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))
         return false;
     uint64_t uMantissa = 0;
-    int nDigits = 0;
-    p = s_ReadDigits(p, &uMantissa, &nDigits);
+    const char *pWhole = p;
+    p = s_ReadDigits(p, &uMantissa);
+    long nDigits = p - pWhole;
     int iExp10 = 0;
     if (*p == '.') {
-        const int nWhole = nDigits;
-        p = s_ReadDigits(p + 1, &uMantissa, &nDigits);
-        iExp10 = nWhole - nDigits;
+        const char *pFraction = p + 1;
+        p = s_ReadDigits(pFraction, &uMantissa);
+        nDigits += p - pFraction;
+        iExp10 = -static_cast<int>(p - pFraction);
     }
     if (nDigits == 0 || nDigits > kMaxMantissaDigits || uMantissa >= kMaxExactMantissa)
         return false;

@@ -6,7 +6,11 @@
  */
 #include "rngp.h"
 
+#include <stdint.h>
 #include <string.h>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "cmn.h"
 #include "errlog.h"
@@ -33,14 +37,67 @@ void s_reportCount(int nCount, const char *szName)
 /* Table lines come from blocks of many lines: a large file holds hundreds
  * of thousands of them, and one allocation per line costs more time and
  * memory than the line itself. A released line waits for the next request;
- * when the last line in use is released, the blocks go back to the heap, so
- * nothing outlives the record tree of a file. */
-const int kLinesPerBlock = 1024;
-
+ * when the last line in use is released, the blocks go back to the system,
+ * so nothing outlives the record tree of a file. */
 struct LineBlock {
     LineBlock *pNext;
-    RNGP aLines[kLinesPerBlock];
 };
+
+#if defined(__linux__)
+/* On Linux a block is one 2 MiB page-aligned mapping that the kernel may
+ * back with a huge page: the lines of a large file then cost a few page
+ * faults instead of one per 4 KiB, which is most of the time of a first
+ * pass over fresh memory. The mapping starts zero-filled. */
+const size_t kBlockBytes = size_t(2) << 20;
+
+void *s_mapBlock()
+{
+    const size_t nMap = 2 * kBlockBytes;
+    void *pMap = mmap(nullptr, nMap, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pMap == MAP_FAILED) {
+        ERRLOG_ErrorNew(1906, static_cast<unsigned int>(kBlockBytes));
+        return nullptr;
+    }
+    /* Keep the aligned block of the double-size mapping, return the rest. */
+    const uintptr_t uMap = reinterpret_cast<uintptr_t>(pMap);
+    const uintptr_t uBlock = (uMap + kBlockBytes - 1) & ~uintptr_t(kBlockBytes - 1);
+    if (uBlock > uMap)
+        munmap(pMap, uBlock - uMap);
+    const uintptr_t uMapEnd = uMap + nMap;
+    if (uMapEnd > uBlock + kBlockBytes)
+        munmap(reinterpret_cast<void *>(uBlock + kBlockBytes), uMapEnd - (uBlock + kBlockBytes));
+#ifdef MADV_HUGEPAGE
+    madvise(reinterpret_cast<void *>(uBlock), kBlockBytes, MADV_HUGEPAGE); /* a hint only */
+#endif
+    return reinterpret_cast<void *>(uBlock);
+}
+
+void s_unmapBlock(void *pBlock)
+{
+    munmap(pBlock, kBlockBytes);
+}
+#else
+const size_t kBlockBytes = size_t(64) << 10;
+
+void *s_mapBlock()
+{
+    void *pBlock = nullptr;
+    return CMN_malloc(&pBlock, kBlockBytes) ? pBlock : nullptr;
+}
+
+void s_unmapBlock(void *pBlock)
+{
+    CMN_free(pBlock);
+}
+#endif
+
+/* The first line's room of a block holds the block's link. */
+const int kLinesPerBlock = static_cast<int>(kBlockBytes / sizeof(RNGP)) - 1;
+
+RNGP *s_blockLines(LineBlock *pBlock)
+{
+    return reinterpret_cast<RNGP *>(pBlock) + 1;
+}
 
 struct LinePool {
     LineBlock *pBlocks = nullptr; /* newest first */
@@ -55,7 +112,7 @@ void s_releaseBlocks()
 {
     while (s_pool.pBlocks) {
         LineBlock *pNext = s_pool.pBlocks->pNext;
-        CMN_free(s_pool.pBlocks);
+        s_unmapBlock(s_pool.pBlocks);
         s_pool.pBlocks = pNext;
     }
     s_pool = LinePool();
@@ -70,14 +127,14 @@ RNGP *s_takeLine()
         *pLine = RNGP{};
     } else {
         if (s_pool.nFresh == 0) {
-            LineBlock *pBlock = nullptr;
-            if (!CMN_malloc(&pBlock, sizeof *pBlock))
+            LineBlock *pBlock = static_cast<LineBlock *>(s_mapBlock());
+            if (!pBlock)
                 return nullptr;
             pBlock->pNext = s_pool.pBlocks;
             s_pool.pBlocks = pBlock;
             s_pool.nFresh = kLinesPerBlock;
         }
-        pLine = &s_pool.pBlocks->aLines[kLinesPerBlock - s_pool.nFresh--];
+        pLine = &s_blockLines(s_pool.pBlocks)[kLinesPerBlock - s_pool.nFresh--];
     }
     ++s_pool.nInUse;
     return pLine;

@@ -69,38 +69,6 @@ double s_lineAt(double dX1, double dY1, double dX2, double dY2, double dX)
     return dY1 + (dY2 - dY1) / dDx * (dX - dX1);
 }
 
-/* The value and flag members of a corner. */
-struct CornerAccess {
-    double RNGP::*pValue;
-    int RNGP::*pFlag;
-};
-
-int s_access(int eCorner, CornerAccess *pAccess)
-{
-    switch (eCorner) {
-    case CORNER_TYP:
-        *pAccess = {&RNGP::dTyp, &RNGP::eTypFlag};
-        return 1;
-    case CORNER_MIN:
-        *pAccess = {&RNGP::dMin, &RNGP::eMinFlag};
-        return 1;
-    case CORNER_MAX:
-        *pAccess = {&RNGP::dMax, &RNGP::eMaxFlag};
-        return 1;
-    default:
-        return 0;
-    }
-}
-
-/* The first point from p on with x and a value for the corner. */
-inline RNGP *s_firstY(RNGP *p, const CornerAccess &corner)
-{
-    for (; p; p = p->pNext)
-        if (p->eXFlag == RNG_GIVEN && p->*corner.pFlag == RNG_GIVEN)
-            return p;
-    return nullptr;
-}
-
 /* The two shared zero curves: static lines, never freed. */
 RNGP gZeroLines[2];
 CRV gZeroCrv;
@@ -166,6 +134,49 @@ void s_restoreInput(SumInput *pIn)
 {
     if (pIn->bReversed)
         pIn->pCrv->pLines = qry_ReverseRngpLinks(pIn->pCrv->pLines);
+}
+
+/* The first point from p on with x and a value in the corner's flag
+ * member. */
+template <int RNGP::*pFlag>
+inline RNGP *s_firstYOf(RNGP *p)
+{
+    for (; p; p = p->pNext)
+        if (p->eXFlag == RNG_GIVEN && p->*pFlag == RNG_GIVEN)
+            return p;
+    return nullptr;
+}
+
+/* qry_YRngp for one corner. The walk runs once per point of every curve
+ * sum: it is made once per corner, with the corner's members fixed. */
+template <double RNGP::*pValue, int RNGP::*pFlag>
+int s_yRngp(RNGP **ppCursor, int eDirection, double *pdY, double dX)
+{
+    RNGP *pCur = s_firstYOf<pFlag>(*ppCursor);
+    if (!pCur) {
+        *ppCursor = nullptr;
+        return 0;
+    }
+    RNGP *pPrev = pCur;
+    RNGP *pN = s_firstYOf<pFlag>(pCur->pNext);
+    while (pN && (eDirection > 0 ? pN->dX < dX : pN->dX > dX)) {
+        pPrev = pCur;
+        pCur = pN;
+        pN = s_firstYOf<pFlag>(pCur->pNext);
+    }
+    const double dXCur = pCur->dX, dYCur = pCur->*pValue;
+    if (pN && pN->dX != dXCur) {
+        *pdY = s_lineAt(pN->dX, pN->*pValue, dXCur, dYCur, dX);
+    } else {
+        /* One point gives a constant: its x is moved aside a little so
+         * that the end segment has a width. */
+        double dXPrev = pPrev->dX;
+        if (dXPrev == dXCur)
+            dXPrev += eDirection > 0 ? 1e-5 : -1e-5;
+        *pdY = s_lineAt(dXPrev, pPrev->*pValue, dXCur, dYCur, dX);
+    }
+    *ppCursor = pPrev;
+    return 1;
 }
 
 } // namespace
@@ -373,36 +384,18 @@ int qry_ValueDirection(RNGP *pFirst)
 
 int qry_YRngp(RNGP **ppCursor, int eDirection, int eCorner, double *pdY, double dX)
 {
-    CornerAccess corner;
-    if (!ppCursor || !*ppCursor || eDirection == 0 || !s_access(eCorner, &corner))
+    if (!ppCursor || !*ppCursor || eDirection == 0)
         return 0;
-    /* The walk runs once per point of every curve sum: the corner's
-     * members are looked up once, not per point. */
-    RNGP *pCur = s_firstY(*ppCursor, corner);
-    if (!pCur) {
-        *ppCursor = nullptr;
+    switch (eCorner) {
+    case CORNER_TYP:
+        return s_yRngp<&RNGP::dTyp, &RNGP::eTypFlag>(ppCursor, eDirection, pdY, dX);
+    case CORNER_MIN:
+        return s_yRngp<&RNGP::dMin, &RNGP::eMinFlag>(ppCursor, eDirection, pdY, dX);
+    case CORNER_MAX:
+        return s_yRngp<&RNGP::dMax, &RNGP::eMaxFlag>(ppCursor, eDirection, pdY, dX);
+    default:
         return 0;
     }
-    RNGP *pPrev = pCur;
-    RNGP *pN = s_firstY(pCur->pNext, corner);
-    while (pN && (eDirection > 0 ? pN->dX < dX : pN->dX > dX)) {
-        pPrev = pCur;
-        pCur = pN;
-        pN = s_firstY(pCur->pNext, corner);
-    }
-    const double dXCur = pCur->dX, dYCur = pCur->*corner.pValue;
-    if (pN && pN->dX != dXCur) {
-        *pdY = s_lineAt(pN->dX, pN->*corner.pValue, dXCur, dYCur, dX);
-    } else {
-        /* One point gives a constant: its x is moved aside a little so
-         * that the end segment has a width. */
-        double dXPrev = pPrev->dX;
-        if (dXPrev == dXCur)
-            dXPrev += eDirection > 0 ? 1e-5 : -1e-5;
-        *pdY = s_lineAt(dXPrev, pPrev->*corner.pValue, dXCur, dYCur, dX);
-    }
-    *ppCursor = pPrev;
-    return 1;
 }
 
 int qry_Y(CRV *pCrv, int eCorner, double *pdY, double dX)

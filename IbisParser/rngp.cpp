@@ -229,9 +229,17 @@ void RNGP_Free(RNGP *pLine)
 
 void RNGP_FreeList(RNGP *pFirst)
 {
-    while (pFirst) {
-        RNGP *pNext = pFirst->pNext;
-        RNGP_Free(pFirst);
-        pFirst = pNext;
-    }
+    if (!pFirst)
+        return;
+    /* The whole list joins the released lines at once. */
+    long nLines = 1;
+    RNGP *pLast = pFirst;
+    for (; pLast->pNext; pLast = pLast->pNext)
+        ++nLines;
+    CMN_ASSERT(s_pool.nInUse >= nLines);
+    pLast->pNext = s_pool.pReleased;
+    s_pool.pReleased = pFirst;
+    s_pool.nInUse -= nLines;
+    if (s_pool.nInUse == 0)
+        s_releaseBlocks();
 }

@@ -4,6 +4,7 @@
  * reserved-word test, case conversion and the R/L/C section tokenizer.
  */
 #include <limits.h>
+#include <math.h>
 #include <stdint.h>
 #include <string.h>
 
@@ -307,19 +308,22 @@ int CMN_Get_Value(const char *szText, double *pdValue)
     double dValue = s_ReadNumber(szText, &pEnd);
     if (pEnd == szText)
         return 0;
-    if (*pEnd == '\0') {
-        *pdValue = dValue;
-        return 1;
+    if (*pEnd != '\0') {
+        /* A scale letter multiplies; any other letter is a unit (V, A, Ohm,
+         * s) and leaves the number as read; anything else is no number. */
+        const Scale *pScale = s_FindScale(*pEnd);
+        if (pScale != nullptr)
+            dValue *= pScale->dFactor;
+        else if (!CMN_IsAlphaC(*pEnd))
+            return 0;
     }
-    /* A scale letter multiplies; any other letter is a unit (V, A, Ohm, s)
-     * and leaves the number as read; anything else is no number. */
-    const Scale *pScale = s_FindScale(*pEnd);
-    if (pScale != nullptr)
-        dValue *= pScale->dFactor;
-    else if (!CMN_IsAlphaC(*pEnd))
+    /* "nan", "inf", "infinity" (which strtod reads) and numbers beyond the
+     * range of a double are no numbers: no check could use them, and their
+     * printed forms differ between C libraries. */
+    if (!isfinite(dValue))
         return 0;
     *pdValue = dValue;
-    return s_HasDigit(pEnd) ? 2 : 1;
+    return *pEnd != '\0' && s_HasDigit(pEnd) ? 2 : 1;
 }
 
 int CMN_Get_ValueOrNA(const char *szText, double *pdValue, int *piNA)

@@ -172,4 +172,24 @@ TEST(CmnNumberReader, ScaleLettersMultiplyTheValueStrtodReads)
     }
 }
 
+// Texts that strtod reads as infinite or not a number, and numbers beyond
+// the range of a double (also once scaled), are no IBIS numbers: the value
+// stays untouched, and a table column reports the invalid value.
+TEST(CmnNumberReader, NonFiniteValuesAreNoNumbers)
+{
+    const char *const texts[] = {"nan",  "-nan",     "NAN",   "nanpF",   "inf",    "-Inf",
+                                 "info", "infinity", "1e400", "-1e400V", "1e300T", "nan(1)"};
+    for (const char *text : texts) {
+        double value = 42.0;
+        EXPECT_EQ(CMN_Get_Value(text, &value), 0) << text;
+        EXPECT_EQ(value, 42.0) << text;
+    }
+    /* Small numbers that underflow stay numbers, as strtod reads them. */
+    double value = 42.0;
+    EXPECT_EQ(CMN_Get_Value("1e-400", &value), 1);
+    EXPECT_EQ(value, 0.0);
+    EXPECT_EQ(CMN_Get_Value("1e-300f", &value), 1);
+    EXPECT_EQ(value, 1e-300 * 1e-15);
+}
+
 } // namespace

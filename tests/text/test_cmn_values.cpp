@@ -47,9 +47,10 @@ TEST(CmnNumbers, ScaleLettersUnitsAndSuffixDigits)
         EXPECT_EQ(CMN_Get_Value(c.text, &value), c.result) << c.text;
         EXPECT_DOUBLE_EQ(value, c.value) << c.text;
     }
-    double value = 0;
-    EXPECT_EQ(CMN_Get_Value("inf", &value), 1);
-    EXPECT_TRUE(std::isinf(value));
+    /* Not a number: infinities and NaN (test_cmn_value_reader.cpp has more). */
+    double value = kUntouched;
+    EXPECT_EQ(CMN_Get_Value("inf", &value), 0);
+    EXPECT_EQ(value, kUntouched);
 }
 
 TEST(CmnNumbers, NotAvailable)
@@ -89,6 +90,7 @@ TEST(CmnNumbers, ColumnValues)
         {"1k5", 1, 1, 1000,
          "WARNING (line    5) - Suspicious Vinl typ Value (\"1k5\"); Numeric in Scale\n"},
         {"abc", 0, 0, kUntouched, LineError("Invalid Vinl Value (\"abc\")")},
+        {"inf", 0, 0, kUntouched, LineError("Invalid Vinl Value (\"inf\")")},
     };
     for (const auto &c : cases) {
         double value = kUntouched;

@@ -223,7 +223,8 @@ int acdc_CheckModelProcessTestLoad(MDL *pMdl, int eCorner, CRV *pPulldown, CRV *
  * or 0 when there is none. dVt picks among several crossings. */
 int acdc_VI_Given_VIC_VR(CRV *pCrv, int eCorner, double *pdV, double *pdI, double dVs, double dR,
                          double dVt);
-/* Crossing of y = m1 x + b1 and y = m2 x + b2: 1, or 0 for parallel lines. */
+/* Crossing of y = m1 x + b1 and y = m2 x + b2: 1, or 0 for parallel lines
+ * and for a crossing that is not a finite point. */
 int acdc_Interesction(double *pdX, double *pdY, double dM1, double dB1, double dM2, double dB2);
 int acdc_checkIsso(MDL *pMdl, int eCorner);
 int acdc_CheckShuntCurrents(MDL *pMdl);

@@ -167,12 +167,12 @@ int CMN_AnyUpper(const char *szText);
 
 /* ---- files and lines --------------------------------------------------- */
 
-/* File types of CMN_OpenFile and CMN_getIbisVer. */
+/* File types of the checker: CMN_OpenFile, CMN_getIbisVer and PARSE. */
 enum {
-    CMN_FILE_IBS = 1,
-    CMN_FILE_PKG = 2,
-    CMN_FILE_EBD = 3,
-    CMN_FILE_AMI = 4
+    FILE_IBS = 1, /* component file, .ibs */
+    FILE_PKG = 2, /* package file, .pkg */
+    FILE_EBD = 3, /* board file, .ebd */
+    FILE_AMI = 4  /* algorithmic-model parameter file, .ami */
 };
 
 /* A path or name buffer: 1024 characters and the terminator. */

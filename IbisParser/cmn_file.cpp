@@ -240,7 +240,7 @@ int CMN_OpenFile(const char *szName, int type, FILE **ppFile, char *szBaseName)
     CMN_ASSERT(szName != nullptr);
     CMN_ASSERT(ppFile != nullptr);
     CMN_ASSERT(szBaseName != nullptr);
-    CMN_ASSERT(type >= CMN_FILE_IBS && type <= CMN_FILE_AMI);
+    CMN_ASSERT(type >= FILE_IBS && type <= FILE_AMI);
     *ppFile = nullptr;
     /* A name this long comes from input (a file name in a file): refuse it
      * with a message rather than stop the process. */

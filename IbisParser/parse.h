@@ -14,19 +14,12 @@
 #ifndef QV_PARSE_H
 #define QV_PARSE_H
 
+#include "cmn.h" /* the file types FILE_IBS ... FILE_AMI */
 #include "parse_state.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-/* File types of PARSE (the same as cmn.h's CMN_FILE_...). */
-enum {
-    FILE_IBS = 1,
-    FILE_PKG = 2,
-    FILE_EBD = 3,
-    FILE_AMI = 4
-};
 
 /* Size of a buffer for PARSE_GetKeywordStr: 117 characters and the NUL. */
 #define PARSE_KEYWORD_SIZE 118

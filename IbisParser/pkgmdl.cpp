@@ -712,7 +712,7 @@ void s_scanPackageFile(PackageFile &file)
 {
     FILE *fp = nullptr;
     char szBaseName[CMN_PATH_SIZE];
-    if (!CMN_OpenFile(file.name.c_str(), CMN_FILE_PKG, &fp, szBaseName))
+    if (!CMN_OpenFile(file.name.c_str(), FILE_PKG, &fp, szBaseName))
         return;
     const int bSavedAnyCharacter = gbAllowAnyCharacter;
     gbAllowAnyCharacter = 1;

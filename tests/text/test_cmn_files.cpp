@@ -158,7 +158,7 @@ TEST_F(CmnOpen, DirectoryOfTheLastFileAndDefaultExtension)
     const std::string full = Dir() + "sub" + kSep + "model.ibs";
     FILE *fp = nullptr;
     char base[CMN_PATH_SIZE];
-    ASSERT_EQ(CMN_OpenFile(full.c_str(), CMN_FILE_IBS, &fp, base), 1);
+    ASSERT_EQ(CMN_OpenFile(full.c_str(), FILE_IBS, &fp, base), 1);
     std::fclose(fp);
     EXPECT_STREQ(base, "model.ibs");
     EXPECT_EQ(std::string(gsFilePath_ibs), Dir() + "sub" + kSep);
@@ -166,7 +166,7 @@ TEST_F(CmnOpen, DirectoryOfTheLastFileAndDefaultExtension)
     EXPECT_EQ(std::string(CMN_GetIbsPath(path)), Dir() + "sub" + kSep);
 
     // No directory: opened in the last one; no extension: the type's added.
-    ASSERT_EQ(CMN_OpenFile("model", CMN_FILE_IBS, &fp, base), 1);
+    ASSERT_EQ(CMN_OpenFile("model", FILE_IBS, &fp, base), 1);
     std::fclose(fp);
     EXPECT_STREQ(base, "model.ibs");
     EXPECT_EQ(m_log.Take(), "");
@@ -179,10 +179,10 @@ TEST_F(CmnOpen, WrongExtensionsAndUnopenableFiles)
         int type;
         const char *message;
     } cases[] = {
-        {"model.txt", CMN_FILE_IBS, "ERROR - File Name Requires '.ibs' Extension.\n"},
-        {"x.old", CMN_FILE_PKG, "ERROR - File Name Requires '.pkg' Extension.\n"},
-        {"board.ibs", CMN_FILE_EBD, "ERROR - File Name Requires '.ebd' Extension.\n"},
-        {"tx.ibs", CMN_FILE_AMI, "ERROR - File Name Requires '.ami' Extension.\n"},
+        {"model.txt", FILE_IBS, "ERROR - File Name Requires '.ibs' Extension.\n"},
+        {"x.old", FILE_PKG, "ERROR - File Name Requires '.pkg' Extension.\n"},
+        {"board.ibs", FILE_EBD, "ERROR - File Name Requires '.ebd' Extension.\n"},
+        {"tx.ibs", FILE_AMI, "ERROR - File Name Requires '.ami' Extension.\n"},
     };
     for (const auto &c : cases) {
         FILE *fp = nullptr;
@@ -194,7 +194,7 @@ TEST_F(CmnOpen, WrongExtensionsAndUnopenableFiles)
     const std::string missing = Dir() + "nofile.ibs";
     FILE *fp = nullptr;
     char base[CMN_PATH_SIZE];
-    EXPECT_EQ(CMN_OpenFile(missing.c_str(), CMN_FILE_IBS, &fp, base), 0);
+    EXPECT_EQ(CMN_OpenFile(missing.c_str(), FILE_IBS, &fp, base), 0);
     EXPECT_EQ(m_log.Take(), "ERROR - Unable To Open File '" + missing + "'\n");
 }
 
@@ -204,10 +204,10 @@ TEST_F(CmnOpen, OverlongNames)
     FILE *fp = nullptr;
     char base[CMN_PATH_SIZE];
     const std::string noDot(1021, 'n');
-    EXPECT_EQ(CMN_OpenFile(noDot.c_str(), CMN_FILE_IBS, &fp, base), 0);
+    EXPECT_EQ(CMN_OpenFile(noDot.c_str(), FILE_IBS, &fp, base), 0);
     EXPECT_EQ(m_log.Take(), "ERROR - Unable to append filename extension.\n");
 
-    for (int type = CMN_FILE_IBS; type <= CMN_FILE_AMI; ++type) {
+    for (int type = FILE_IBS; type <= FILE_AMI; ++type) {
         const std::string huge(1024, 'h');
         EXPECT_EQ(CMN_OpenFile(huge.c_str(), type, &fp, base), 0) << type;
         EXPECT_EQ(m_log.Take(), "ERROR - Unable to assemble filename.\n") << type;
@@ -215,10 +215,10 @@ TEST_F(CmnOpen, OverlongNames)
 
     // A long directory from an earlier name, then a long base name.
     const std::string longDir = std::string(900, 'd') + kSep + "x.ibs";
-    EXPECT_EQ(CMN_OpenFile(longDir.c_str(), CMN_FILE_IBS, &fp, base), 0);
+    EXPECT_EQ(CMN_OpenFile(longDir.c_str(), FILE_IBS, &fp, base), 0);
     m_log.Take();
     const std::string longBase = std::string(200, 'y') + ".ibs";
-    EXPECT_EQ(CMN_OpenFile(longBase.c_str(), CMN_FILE_IBS, &fp, base), 0);
+    EXPECT_EQ(CMN_OpenFile(longBase.c_str(), FILE_IBS, &fp, base), 0);
     EXPECT_EQ(m_log.Take(), "ERROR - Unable to assemble filename.\n");
 }
 
@@ -230,13 +230,13 @@ TEST_F(CmnOpen, DirectoriesAreNotOpened)
     const std::string name = Dir() + "pkg.pkg";
     FILE *fp = nullptr;
     char base[CMN_PATH_SIZE];
-    EXPECT_EQ(CMN_OpenFile(name.c_str(), CMN_FILE_PKG, &fp, base), 0);
+    EXPECT_EQ(CMN_OpenFile(name.c_str(), FILE_PKG, &fp, base), 0);
     EXPECT_EQ(fp, nullptr);
     EXPECT_EQ(m_log.Take(), "ERROR - Unable To Open File '" + name + "'\n");
 
     std::filesystem::create_directories(m_dir.Path() / "v.ibs");
     unsigned long lines = 0;
-    EXPECT_EQ(CMN_getIbisVer((Dir() + "v.ibs").c_str(), &lines, CMN_FILE_IBS), 0);
+    EXPECT_EQ(CMN_getIbisVer((Dir() + "v.ibs").c_str(), &lines, FILE_IBS), 0);
     EXPECT_EQ(m_log.Take(), "ERROR - Unable To Open File '" + Dir() + "v.ibs'\n");
 }
 
@@ -249,7 +249,7 @@ TEST_F(CmnOpen, OnlyRegularFilesAreOpened)
     const struct {
         const char *name;
         int type;
-    } cases[] = {{"pipe.ibs", CMN_FILE_IBS}, {"pipe.ami", CMN_FILE_AMI}};
+    } cases[] = {{"pipe.ibs", FILE_IBS}, {"pipe.ami", FILE_AMI}};
     for (const auto &c : cases) {
         const std::string fifo = Dir() + c.name;
         ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << fifo;
@@ -261,7 +261,7 @@ TEST_F(CmnOpen, OnlyRegularFilesAreOpened)
     }
     const std::string fifo = Dir() + "pipe.ibs";
     unsigned long lines = 0;
-    EXPECT_EQ(CMN_getIbisVer(fifo.c_str(), &lines, CMN_FILE_IBS), 0);
+    EXPECT_EQ(CMN_getIbisVer(fifo.c_str(), &lines, FILE_IBS), 0);
     EXPECT_EQ(m_log.Take(), "ERROR - Unable To Open File '" + fifo + "'\n");
 }
 #endif
@@ -282,7 +282,7 @@ TEST_F(CmnOpen, EverySeparatorOfThePlatformSplitsTheName)
         gsFilePath_ibs[0] = '\0';
         FILE *fp = nullptr;
         char base[CMN_PATH_SIZE];
-        ASSERT_EQ(CMN_OpenFile(name.c_str(), CMN_FILE_IBS, &fp, base), 1) << name;
+        ASSERT_EQ(CMN_OpenFile(name.c_str(), FILE_IBS, &fp, base), 1) << name;
         std::fclose(fp);
         EXPECT_STREQ(base, "model.ibs") << name;
         EXPECT_EQ(std::string(gsFilePath_ibs), name.substr(0, name.size() - 9)) << name;
@@ -302,12 +302,12 @@ TEST_F(CmnOpen, CaseRetries)
     FILE *fp = nullptr;
     char base[CMN_PATH_SIZE];
 
-    EXPECT_EQ(CMN_OpenFile("Low/Model.IBS", CMN_FILE_IBS, &fp, base), 1);
+    EXPECT_EQ(CMN_OpenFile("Low/Model.IBS", FILE_IBS, &fp, base), 1);
     std::fclose(fp);
     EXPECT_STREQ(base, "Model.IBS");
     EXPECT_STREQ(gsFilePath_ibs, "low/");
 
-    EXPECT_EQ(CMN_OpenFile("up/model.ibs", CMN_FILE_IBS, &fp, base), 1);
+    EXPECT_EQ(CMN_OpenFile("up/model.ibs", FILE_IBS, &fp, base), 1);
     std::fclose(fp);
     EXPECT_STREQ(base, "model.ibs");
     EXPECT_STREQ(gsFilePath_ibs, "UP/");
@@ -315,14 +315,14 @@ TEST_F(CmnOpen, CaseRetries)
     // A directory in the given case does not hide the file in lower case.
     m_dir.Write("low/Dir.ibs/placeholder", "");
     m_dir.Write("low/dir.ibs", "x\n");
-    EXPECT_EQ(CMN_OpenFile("low/Dir.ibs", CMN_FILE_IBS, &fp, base), 1);
+    EXPECT_EQ(CMN_OpenFile("low/Dir.ibs", FILE_IBS, &fp, base), 1);
     char line[8] = "";
     EXPECT_NE(CMN_GetLine(line, sizeof line, fp), nullptr);
     EXPECT_STREQ(line, "x\n");
     std::fclose(fp);
     EXPECT_STREQ(base, "Dir.ibs");
 
-    EXPECT_EQ(CMN_OpenFile("Mixed/Nothing.ibs", CMN_FILE_IBS, &fp, base), 0);
+    EXPECT_EQ(CMN_OpenFile("Mixed/Nothing.ibs", FILE_IBS, &fp, base), 0);
     EXPECT_STREQ(gsFilePath_ibs, "Mixed/");
     EXPECT_EQ(m_log.Take(), "ERROR - Unable To Open File 'Mixed/Nothing.ibs'\n");
     std::filesystem::current_path(cwd);
@@ -338,15 +338,15 @@ TEST_F(CmnOpen, VersionPreScan)
         int version;
         unsigned long lines;
     } cases[] = {
-        {"|comment\n[IBIS Ver] 4.2\n[File name] x\n", CMN_FILE_IBS, ".ibs", 4, 2},
-        {"[IBIS_VER]   5.0\n", CMN_FILE_IBS, ".ibs", 5, 1},
-        {"  [ibis ver]\t2.1\n", CMN_FILE_IBS, ".ibs", 2, 1},
-        {"[Component] x\n[IBIS Ver] 3.2\n", CMN_FILE_IBS, ".ibs", 0, 1},
-        {"[IBIS Ver] 6.0\n", CMN_FILE_IBS, ".ibs", 0, 1},
-        {"[IBIS Ver]\n", CMN_FILE_IBS, ".ibs", 0, 1},
-        {"no keyword\nat all\n", CMN_FILE_IBS, ".ibs", 0, 2},
-        {"[IBIS Ver] 3.2\n", CMN_FILE_PKG, ".pkg", 3, 1},
-        {"[IBIS Ver] 1.1\n", CMN_FILE_EBD, ".ebd", 1, 1},
+        {"|comment\n[IBIS Ver] 4.2\n[File name] x\n", FILE_IBS, ".ibs", 4, 2},
+        {"[IBIS_VER]   5.0\n", FILE_IBS, ".ibs", 5, 1},
+        {"  [ibis ver]\t2.1\n", FILE_IBS, ".ibs", 2, 1},
+        {"[Component] x\n[IBIS Ver] 3.2\n", FILE_IBS, ".ibs", 0, 1},
+        {"[IBIS Ver] 6.0\n", FILE_IBS, ".ibs", 0, 1},
+        {"[IBIS Ver]\n", FILE_IBS, ".ibs", 0, 1},
+        {"no keyword\nat all\n", FILE_IBS, ".ibs", 0, 2},
+        {"[IBIS Ver] 3.2\n", FILE_PKG, ".pkg", 3, 1},
+        {"[IBIS Ver] 1.1\n", FILE_EBD, ".ebd", 1, 1},
     };
     int i = 0;
     for (const auto &c : cases) {
@@ -359,7 +359,7 @@ TEST_F(CmnOpen, VersionPreScan)
     EXPECT_EQ(m_log.Take(), "");
     unsigned long lines = 0;
     const std::string missing = Dir() + "none.ibs";
-    EXPECT_EQ(CMN_getIbisVer(missing.c_str(), &lines, CMN_FILE_IBS), 0);
+    EXPECT_EQ(CMN_getIbisVer(missing.c_str(), &lines, FILE_IBS), 0);
     EXPECT_EQ(lines, 0u);
     EXPECT_EQ(m_log.Take(), "ERROR - Unable To Open File '" + missing + "'\n");
 }

@@ -161,6 +161,24 @@ int s_CheckChar(int c, bool bStored)
     return ' ';
 }
 
+/* One character of the file. The line readers are the only readers of the
+ * stream while they run, so the stream's lock is not taken per character
+ * where the C library offers that. */
+int s_GetChar(FILE *fp)
+{
+#ifdef _WIN32
+    return getc(fp);
+#else
+    return getc_unlocked(fp);
+#endif
+}
+
+/* A character that is neither illegal nor the start of a line end. */
+bool s_IsPlain(int c)
+{
+    return (c >= 32 && c < 128) || c == '\t';
+}
+
 /* What ends a line at character c (already read): LF, CR LF, or Ctrl-Z at
  * the end of the file. The CR or Ctrl-Z that ends nothing stays a
  * character of the line. */
@@ -174,7 +192,7 @@ LineEnd s_LineEnd(int c, FILE *fp)
         return kEndWithLf;
     if (c != '\r' && c != kCtrlZ)
         return kNotEnd;
-    const int next = getc(fp);
+    const int next = s_GetChar(fp);
     if (c == '\r' && next == '\n')
         return kEndWithLf;
     if (c == kCtrlZ && next == EOF)
@@ -300,12 +318,18 @@ char *CMN_GetLine(char *szBuf, unsigned int size, FILE *fp)
         szBuf[0] = '\0';
         return szBuf;
     }
-    int c = getc(fp);
+    int c = s_GetChar(fp);
     if (c == EOF)
         return nullptr;
     const unsigned int uRoom = size - 1;
     unsigned int n = 0;
-    for (;; c = getc(fp)) {
+    for (;; c = s_GetChar(fp)) {
+        /* Plain characters, the bulk of every line, are stored as they come;
+         * the rest take the checks below. */
+        while (s_IsPlain(c) && n < uRoom) {
+            szBuf[n++] = static_cast<char>(c);
+            c = s_GetChar(fp);
+        }
         const LineEnd end = s_LineEnd(c, fp);
         if (end == kEndWithLf && n < uRoom)
             szBuf[n++] = '\n';

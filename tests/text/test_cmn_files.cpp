@@ -64,6 +64,17 @@ const LineCase kLineCases[] = {
     {"one short of full", "123456\n", 8, {"123456\n"}, ""},
     {"illegal beyond the room", "abc\x01\n", 4, {"abc"}, Illegal("control", "1", false)},
     {"empty file", "", 1024, {}, ""},
+    // A run of plain characters stops at the first other character and at
+    // a full buffer; what follows takes the same path as before the run.
+    {"CR at the end of the file", "ab\r", 1024, {"ab "}, Illegal("control", "d")},
+    {"full buffer, then CR LF", "abc\r\nz", 4, {"abc", "z"}, ""},
+    {"full buffer, then Ctrl-Z at the end", "abc\x1a", 4, {"abc"}, ""},
+    {"full buffer, then lone CR", "abc\rd\n", 4, {"abc"}, Illegal("control", "d", false)},
+    {"full buffer, then 8-bit", "abcd\x80\n", 4, {"abc"},
+     Illegal("non-7-bit ASCII", "80", false)},
+    {"run ends at each kind", "a\tb\x7f\x1f \xc0~\x1a\x1a", 1024, {"a\tb\x7f   ~ "},
+     Illegal("control", "1f") + Illegal("non-7-bit ASCII", "c0") + Illegal("control", "1a")},
+    {"blank line between runs", "ab\n\ncd", 1024, {"ab\n", "\n", "cd"}, ""},
 };
 
 TEST(CmnLines, BoundedReader)

@@ -398,7 +398,7 @@ struct OwnerRange {
     int version;
 };
 
-const OwnerRange s_owners[] = {
+constexpr OwnerRange s_owners[] = {
     {0, 0, OWNER_HDR, 2},         {2, 8, OWNER_HDR, 2},
     {9, 15, OWNER_CMPNT, 2},      {16, 17, OWNER_CMPNT, 3},
     {18, 23, OWNER_CMPNT, 4},     {24, 25, OWNER_EXT, 4},
@@ -412,26 +412,46 @@ const OwnerRange s_owners[] = {
     {108, 116, OWNER_TESTDATA, 4}, {117, 117, OWNER_TESTLOAD, 4},
 };
 
-const OwnerRange *s_findRange(int eCode)
+/* Owner and first version of every code from 0 to KW_NOT_KEY, laid out from
+ * the ranges at compile time: the driver asks for them several times per
+ * line, so a look-up is one index instead of a search of the ranges. */
+struct CodeInfo {
+    IbisOwner owner;
+    int version;
+};
+
+struct CodeTable {
+    CodeInfo info[KW_NOT_KEY + 1];
+};
+
+constexpr CodeTable s_makeCodeTable()
 {
+    CodeTable table{};
+    for (int i = 0; i <= KW_NOT_KEY; ++i)
+        table.info[i] = CodeInfo{OWNER_NONE, 0};
     for (const OwnerRange &r : s_owners)
-        if (eCode >= r.first && eCode <= r.last)
-            return &r;
-    return nullptr;
+        for (int i = r.first; i <= r.last; ++i)
+            table.info[i] = CodeInfo{r.owner, r.version};
+    return table;
+}
+
+constexpr CodeTable s_codes = s_makeCodeTable();
+
+bool s_isCode(int eCode)
+{
+    return eCode >= 0 && eCode <= KW_NOT_KEY;
 }
 
 } // namespace
 
 IbisOwner KW_Owner(int eCode)
 {
-    const OwnerRange *r = s_findRange(eCode);
-    return r ? r->owner : OWNER_NONE;
+    return s_isCode(eCode) ? s_codes.info[eCode].owner : OWNER_NONE;
 }
 
 int KW_FirstVersion(int eCode)
 {
-    const OwnerRange *r = s_findRange(eCode);
-    return r ? r->version : 0;
+    return s_isCode(eCode) ? s_codes.info[eCode].version : 0;
 }
 
 const IbisKeyword *KW_TableForVersion(int eVersion)

@@ -155,22 +155,27 @@ struct FileBase {
         if (s_isAbsolute(name))
             return name;
         std::string path(szDir);
-        if (!path.empty() && path.back() != kPathSeparator)
+        if (!path.empty() && path.back() != kPathSeparator && path.back() != '/')
             path += kPathSeparator;
         return path + name;
     }
 };
 
-/* 1 when the path names a file (not a directory) that opens for reading. */
+/* 1 when the path names a regular file that opens for reading. Anything
+ * else counts as missing and is not opened: opening a FIFO blocks until a
+ * writer comes (a named file must never hang the check), a directory opens
+ * on some systems only, and the parameter-file reader refuses both. */
 int s_checkFileExists(const std::string &path)
 {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return 0;
     FILE *fp = CMN_fopen(path.c_str(), "r");
     if (fp == nullptr)
         return 0;
-    struct stat st;
-    const bool bDirectory = fstat(fileno(fp), &st) == 0 && S_ISDIR(st.st_mode);
+    const bool bRegular = fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode);
     fclose(fp);
-    return bDirectory ? 0 : 1;
+    return bRegular ? 1 : 0;
 }
 
 /* Reads a parameter file into gsBuffer. A plain name is read in the base

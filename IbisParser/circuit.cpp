@@ -320,25 +320,12 @@ bool s_inPortList(const EXTPORT *pPorts, const char *szPort)
     return false;
 }
 
-bool s_isDigitalConverterPort(const EXTCNR *pCorner, const char *szPort)
-{
-    if (pCorner == nullptr)
-        return false;
-    for (const D2A *p = pCorner->pD2A; p != nullptr; p = p->pNext)
-        if (strcmp(p->szD_port, szPort) == 0)
-            return true;
-    for (const A2D *p = pCorner->pA2D; p != nullptr; p = p->pNext)
-        if (strcmp(p->szD_port, szPort) == 0)
-            return true;
-    return false;
-}
-
-/* The digital port of any converter line of the circuit, any corner. */
+/* A digital port that a converter line of the circuit brought in, any
+ * corner: the circuit keeps them in pDigitalPorts as its lines are read, so
+ * an A_to_D line dropped for its thresholds still counts. */
 bool s_isDigitalConverterPort(const EXTMDL *pBody, const char *szPort)
 {
-    return s_isDigitalConverterPort(pBody->pTyp, szPort) ||
-           s_isDigitalConverterPort(pBody->pMin, szPort) ||
-           s_isDigitalConverterPort(pBody->pMax, szPort);
+    return s_inPortList(pBody->pDigitalPorts, szPort);
 }
 
 /* The base type of a call port of the given kind. */
@@ -407,11 +394,18 @@ CCALL_NODE *CCALL_AddNode(const char *szName, unsigned int uBits, unsigned int u
     return pNode;
 }
 
+/* A pin of the component by name, or null. A component without a [Pin]
+ * list (reported by its own check) has no pins to find. */
+const PIN *s_findPin(const CMPNT *pCmpnt, const char *szPin)
+{
+    return pCmpnt->pPins != nullptr ? PIN_FindPin(pCmpnt->pPins, szPin) : nullptr;
+}
+
 /* Step 2 of the check: the call's reference pins. */
 void s_checkReferencePin(const CMPNT *pCmpnt, const CCALL *pCall, const char *szPin,
                          int eNotCircuitCall)
 {
-    const PIN *pPin = PIN_FindPin(pCmpnt->pPins, szPin);
+    const PIN *pPin = s_findPin(pCmpnt, szPin);
     if (pPin == nullptr)
         ERRLOG_ErrorNew(kErrIllegalPin, pCmpnt->szName, pCall->iLine, szPin);
     else if (strcmp(pPin->szModel_name, "CIRCUITCALL") != 0)
@@ -616,7 +610,7 @@ void s_bindConverters(CCALL_INST *pInst, CCALL_PORT *pConn, const EXTCNR *pTyp)
 void s_addPortMap(const CMPNT *pCmpnt, const CCALL *pCall, CCALL_INST *pInst, const EXTMDL *pBody,
                   const CCALL_PORTMAP *pMap)
 {
-    const bool bPin = PIN_PinExists(pCmpnt->pPins, pMap->szNode) != 0;
+    const bool bPin = s_findPin(pCmpnt, pMap->szNode) != nullptr;
     if (!bPin && !s_isDeclaredNode(pCmpnt, pMap->szNode)) {
         ERRLOG_ErrorNew(kErrNoNode, pCall->iLine, pMap->szNode, pCmpnt->szName);
         return;

@@ -5,9 +5,14 @@
  * reports when run in its own folder (only the component file's banner
  * names the path it was given).
  */
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "child_process.h"
 #include "cmn.h"
@@ -92,5 +97,55 @@ TEST(ParameterFileCheck, WalksBranchesNestedToAnyDepth)
         << printed.substr(0, 300);
     EXPECT_EQ(gsBuffer, nullptr);
 }
+
+#ifndef _WIN32
+TEST(AlgorithmicModelFiles, ANamedFifoIsMissingAndNeverOpened)
+{
+    /* Opening a FIFO for reading waits for a writer: an [Algorithmic Model]
+     * that names one as its executable or parameter file must not hang the
+     * check. Only regular files count as present. */
+    const std::filesystem::path dir = ProcessScratchPath("qv_ibis_fifo_");
+    std::filesystem::create_directories(dir);
+    const std::string ibs = (dir / "fifo.ibs").string();
+    QvTest::WriteText(ibs, "[IBIS Ver]     5.0\n"
+                           "[File Name]    fifo.ibs\n"
+                           "[File Rev]     1.0\n"
+                           "[Component]    Chip\n"
+                           "[Manufacturer] Nobody\n"
+                           "[Package]\n"
+                           "R_pkg     0.1     0.05    0.2\n"
+                           "L_pkg     1n      0.5n    2n\n"
+                           "C_pkg     1p      0.5p    2p\n"
+                           "[Pin]  signal_name  model_name  R_pin  L_pin  C_pin\n"
+                           "1      IN1          rx\n"
+                           "[Model]        rx\n"
+                           "Model_type     Input\n"
+                           "Vinl = 0.8\n"
+                           "Vinh = 2.0\n"
+                           "C_comp         2p      1p      3p\n"
+                           "[Algorithmic Model]\n"
+                           "Executable Linux_gcc_64 fifo.so fifo.ami\n"
+                           "[End Algorithmic Model]\n"
+                           "[End]\n");
+    ASSERT_EQ(mkfifo((dir / "fifo.so").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((dir / "fifo.ami").c_str(), 0600), 0);
+    /* The read moves the directory of later lookups: put it back after. */
+    const std::string savedDir = gsFilePath_ibs;
+    const std::string printed = CaptureOutput([&] {
+        INIT();
+        PARSE(ibs.c_str(), FILE_IBS);
+        (TEST)(FILE_IBS, 0); /* the checker's TEST, not the test macro */
+        FINI();
+    });
+    CMN_strncpy(gsFilePath_ibs, savedDir.c_str(), CMN_PATH_SIZE - 1);
+    std::filesystem::remove_all(dir);
+    EXPECT_NE(printed.find("ERROR - Code file fifo.so not found. It was defined in "
+                           "[Algorithmic Model] for Model rx\n"
+                           "ERROR - AMI parameter file fifo.ami not found. It was defined in "
+                           "[Algorithmic Model] for Model rx\n"),
+              std::string::npos)
+        << printed;
+}
+#endif
 
 } // namespace

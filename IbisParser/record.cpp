@@ -78,13 +78,31 @@ int REC_SplitLine(const char *szLine, int iSlots, const char *szWhat, int eParse
 int REC_FirstToken(const char *szLine, char *szName, int nSize, const char *szWhat,
                    int eParseBug, REC_SITE site, char cSeparator)
 {
-    CMN_ARGS args;
-    if (nSize > 0)
-        szName[0] = '\0';
-    if (!REC_SplitLine(szLine, 1, szWhat, eParseBug, site, &args, cSeparator))
-        return 0;
-    s_copyCut(szName, s_arg(args, 0), nSize);
-    CMN_ArgFree(&args);
+    /* The token is found where the splitter would find it, but copied
+     * straight from the line: a sub-parameter line is read without a heap
+     * copy of its words. With nothing allocated, the split cannot fail, so
+     * szWhat, eParseBug and site have no use here. */
+    (void)szWhat;
+    (void)eParseBug;
+    (void)site;
+    if (nSize <= 0)
+        return 1;
+    const char *pStart = szLine;
+    while (CMN_IsSpaceC(*pStart))
+        ++pStart;
+    const char *pEnd = pStart;
+    if (cSeparator != '\0' && *pEnd == cSeparator) {
+        ++pEnd;
+    } else {
+        while (*pEnd != '\0' && *pEnd != ' ' && *pEnd != '\t' &&
+               (cSeparator == '\0' || *pEnd != cSeparator))
+            ++pEnd;
+    }
+    size_t n = static_cast<size_t>(pEnd - pStart);
+    if (n > static_cast<size_t>(nSize - 1))
+        n = static_cast<size_t>(nSize - 1);
+    memcpy(szName, pStart, n);
+    szName[n] = '\0';
     return 1;
 }
 

@@ -98,7 +98,8 @@ int REC_SplitLine(const char *szLine, int iSlots, const char *szWhat, int eParse
 /* The first token of a sub-parameter line (one slot; cSeparator, '=' unless
  * the module splits at blanks only ('\0'), ends a token and is one of its
  * own) copied into szName (nSize bytes, cut to fit); "" for an empty line.
- * 0 after the parse bug with szWhat. */
+ * Read in place with nothing allocated, so it cannot fail: always 1
+ * (szWhat, eParseBug and site stay for the callers' form of the call). */
 int REC_FirstToken(const char *szLine, char *szName, int nSize, const char *szWhat,
                    int eParseBug, REC_SITE site, char cSeparator = '=');
 

@@ -146,6 +146,39 @@ TEST(RecordLines, NameWordLinesAndFirstTokens)
     EXPECT_STREQ(name, "");
 }
 
+/* The first token is read straight from the line: on random lines of
+ * blanks, tabs, line ends, form feeds, '=' and letters it is the first word
+ * the general splitter gives, with '=' as a separator or none, cut to
+ * buffers of several sizes. */
+TEST(RecordLines, FirstTokenAgreesWithTheSplitter)
+{
+    const char kAlphabet[] = " \t\n\r\v\f=ab=";
+    unsigned int seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    };
+    for (int i = 0; i < 4000; ++i) {
+        std::string line;
+        const unsigned int length = next() % 12;
+        for (unsigned int k = 0; k < length; ++k)
+            line += kAlphabet[next() % (sizeof kAlphabet - 1)];
+        const char separator = (i % 2 == 0) ? '=' : '\0';
+        const int size = 1 + static_cast<int>(next() % 5);
+
+        CMN_ARGS args;
+        ASSERT_EQ(CMN_ArgParsePlus(line.c_str(), 1, separator, &args), 1);
+        const std::string whole = args.iCount > 0 ? args.ppArgs[0] : "";
+        CMN_ArgFree(&args);
+
+        char name[8] = "junk";
+        SCOPED_TRACE(testing::Message() << "line '" << line << "' separator " << int(separator)
+                                        << " size " << size);
+        EXPECT_EQ(REC_FirstToken(line.c_str(), name, size, "x", 134, REC_HERE, separator), 1);
+        EXPECT_EQ(std::string(name), whole.substr(0, static_cast<size_t>(size - 1)));
+    }
+}
+
 TEST(RecordLines, TokensAreCutInPlace)
 {
     char line[] = "  A1\tB2   model  ";

@@ -468,8 +468,8 @@ void s_checkReservedLeaf(const ReservedRule &rule, const LEAF_STRUCT &leaf, Give
             given.bFormat = true;
         else if (!s_inSet(first, rule.ulFormats))
             ERRLOG_ErrorNew(kErrIllegalValue, "Format", first.szValue, rule.szName);
-        else
-            given.bFormat = s_checkFormatItems(*s_findFormat(first.eStringType), leaf, rule.szName);
+        else if (s_checkFormatItems(*s_findFormat(first.eStringType), leaf, rule.szName))
+            given.bFormat = true; /* a later faulty Format takes nothing back */
         break;
     case AMI_KEY_DEFAULT:
         if (s_defaultFits(rule.eDefault, first))

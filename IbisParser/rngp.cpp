@@ -140,6 +140,160 @@ RNGP *s_takeLine()
     return pLine;
 }
 
+/* The x values of the table being filled, counted per value, so that the
+ * repeated-x check of an appended line does not walk the table: a table of
+ * many thousand lines would otherwise cost a walk of all earlier lines per
+ * line. Open addressing over a power-of-two number of slots; x values are
+ * matched by exact equality (0.0 and -0.0 are one value; a NaN matches
+ * nothing), as the walk compares them. */
+struct XSlot {
+    double dX;
+    int nLines; /* 0: the slot is free */
+};
+
+struct XIndex {
+    XSlot *pSlots = nullptr;
+    size_t nSlots = 0; /* a power of two, or 0 */
+    size_t nUsed = 0;
+};
+
+size_t s_hashX(double dX)
+{
+    if (dX == 0.0)
+        dX = 0.0; /* -0.0 equals 0.0 */
+    uint64_t u = 0;
+    memcpy(&u, &dX, sizeof u);
+    u ^= u >> 33;
+    u *= 0xff51afd7ed558ccdULL;
+    u ^= u >> 33;
+    return static_cast<size_t>(u);
+}
+
+/* The slot of x: the one holding it or the free one where it would go. */
+XSlot *s_findSlot(XIndex &index, double dX)
+{
+    const size_t uMask = index.nSlots - 1;
+    for (size_t i = s_hashX(dX) & uMask;; i = (i + 1) & uMask) {
+        XSlot &slot = index.pSlots[i];
+        if (slot.nLines == 0 || slot.dX == dX)
+            return &slot;
+    }
+}
+
+/* Room for one more value (slots at most half used); false when the slots
+ * cannot grow. */
+bool s_reserveX(XIndex &index)
+{
+    if (index.nSlots != 0 && 2 * (index.nUsed + 1) <= index.nSlots)
+        return true;
+    const size_t nSlots = index.nSlots == 0 ? 64 : 2 * index.nSlots;
+    XSlot *pSlots = nullptr;
+    if (!CMN_malloc(&pSlots, nSlots * sizeof *pSlots))
+        return false;
+    memset(pSlots, 0, nSlots * sizeof *pSlots);
+    XIndex grown;
+    grown.pSlots = pSlots;
+    grown.nSlots = nSlots;
+    for (size_t i = 0; i < index.nSlots; ++i)
+        if (index.pSlots[i].nLines != 0)
+            *s_findSlot(grown, index.pSlots[i].dX) = index.pSlots[i];
+    grown.nUsed = index.nUsed;
+    if (index.pSlots)
+        CMN_free(index.pSlots);
+    index = grown;
+    return true;
+}
+
+void s_clearX(XIndex &index)
+{
+    if (index.pSlots)
+        memset(index.pSlots, 0, index.nSlots * sizeof *index.pSlots);
+    index.nUsed = 0;
+}
+
+/* Counts x in; false when the index cannot hold it. */
+bool s_addX(XIndex &index, double dX)
+{
+    if (dX != dX)
+        return true; /* a NaN is never repeated */
+    if (!s_reserveX(index))
+        return false;
+    XSlot *pSlot = s_findSlot(index, dX);
+    if (pSlot->nLines == 0) {
+        pSlot->dX = dX;
+        ++index.nUsed;
+    }
+    ++pSlot->nLines;
+    return true;
+}
+
+int s_countX(XIndex &index, double dX)
+{
+    if (index.nSlots == 0 || dX != dX)
+        return 0;
+    return s_findSlot(index, dX)->nLines;
+}
+
+/* The table the last line was appended to: where its first line is kept,
+ * its first and last line, its length and (when bIndexed) the index of its
+ * x values. A table is always filled by appends alone, so the next append
+ * to the same table finds its end here; any other use of the lines (a
+ * release) forgets it, and the table is then walked once. */
+struct LinkState {
+    RNGP **ppList = nullptr;
+    RNGP *pFirst = nullptr;
+    RNGP *pLast = nullptr;
+    int nCount = 0;
+    bool bIndexed = false;
+    XIndex index;
+};
+
+LinkState s_link;
+
+void s_forgetLink()
+{
+    s_link.ppList = nullptr;
+    s_link.pFirst = s_link.pLast = nullptr;
+}
+
+/* With the last line released, the index goes back to the heap too. */
+void s_releaseLinkIndex()
+{
+    if (s_link.index.pSlots)
+        CMN_free(s_link.index.pSlots);
+    s_link.index = XIndex();
+    s_link.bIndexed = false;
+}
+
+bool s_linkKnown(RNGP **ppList)
+{
+    return s_link.ppList == ppList && s_link.pFirst == *ppList && s_link.pLast != nullptr &&
+           s_link.pLast->pNext == nullptr;
+}
+
+/* Takes the table whose first line *ppList holds as the one being filled:
+ * its end, its length and its x values from one walk. */
+void s_learnLink(RNGP **ppList)
+{
+    s_forgetLink();
+    s_clearX(s_link.index);
+    s_link.bIndexed = true;
+    int nCount = 1;
+    RNGP *pLast = *ppList;
+    for (;;) {
+        if (s_link.bIndexed)
+            s_link.bIndexed = s_addX(s_link.index, pLast->dX);
+        if (!pLast->pNext)
+            break;
+        pLast = pLast->pNext;
+        ++nCount;
+    }
+    s_link.ppList = ppList;
+    s_link.pFirst = *ppList;
+    s_link.pLast = pLast;
+    s_link.nCount = nCount;
+}
+
 } // namespace
 
 int RNGP_New(RNGP **ppLine)
@@ -192,21 +346,34 @@ void RNGP_LinkLine(RNGP **ppList, RNGP *pLine, int *pnCount, int bRepeatCheck)
         pLine->pPrev = nullptr;
         *ppList = pLine;
         *pnCount = 1;
+        s_forgetLink();
+        s_clearX(s_link.index);
+        s_link.bIndexed = s_addX(s_link.index, pLine->dX);
+        s_link.ppList = ppList;
+        s_link.pFirst = s_link.pLast = pLine;
+        s_link.nCount = 1;
         return;
     }
-    int nCount = 1;
-    RNGP *pLast = *ppList;
-    for (;;) {
-        if (bRepeatCheck && pLast->dX == pLine->dX)
-            ERRLOG_LineWarnNew(1403, pLine->dX);
-        if (!pLast->pNext)
-            break;
-        pLast = pLast->pNext;
-        ++nCount;
+    if (!s_linkKnown(ppList))
+        s_learnLink(ppList);
+    if (bRepeatCheck) {
+        if (s_link.bIndexed) {
+            /* One report per earlier line of the same x, as a walk gives. */
+            for (int n = s_countX(s_link.index, pLine->dX); n > 0; --n)
+                ERRLOG_LineWarnNew(1403, pLine->dX);
+        } else {
+            for (const RNGP *p = *ppList; p; p = p->pNext)
+                if (p->dX == pLine->dX)
+                    ERRLOG_LineWarnNew(1403, pLine->dX);
+        }
     }
+    if (s_link.bIndexed)
+        s_link.bIndexed = s_addX(s_link.index, pLine->dX);
+    RNGP *pLast = s_link.pLast;
     pLast->pNext = pLine;
     pLine->pPrev = pLast;
-    *pnCount = nCount + 1;
+    s_link.pLast = pLine;
+    *pnCount = ++s_link.nCount;
 }
 
 int RNGP_Prev(RNGP *pLine, RNGP **ppPrev)
@@ -221,16 +388,20 @@ int RNGP_Prev(RNGP *pLine, RNGP **ppPrev)
 void RNGP_Free(RNGP *pLine)
 {
     CMN_ASSERT(pLine != nullptr && s_pool.nInUse > 0);
+    s_forgetLink();
     pLine->pNext = s_pool.pReleased;
     s_pool.pReleased = pLine;
-    if (--s_pool.nInUse == 0)
+    if (--s_pool.nInUse == 0) {
         s_releaseBlocks();
+        s_releaseLinkIndex();
+    }
 }
 
 void RNGP_FreeList(RNGP *pFirst)
 {
     if (!pFirst)
         return;
+    s_forgetLink();
     /* The whole list joins the released lines at once. */
     long nLines = 1;
     RNGP *pLast = pFirst;
@@ -240,6 +411,8 @@ void RNGP_FreeList(RNGP *pFirst)
     pLast->pNext = s_pool.pReleased;
     s_pool.pReleased = pFirst;
     s_pool.nInUse -= nLines;
-    if (s_pool.nInUse == 0)
+    if (s_pool.nInUse == 0) {
         s_releaseBlocks();
+        s_releaseLinkIndex();
+    }
 }

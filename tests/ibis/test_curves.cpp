@@ -655,3 +655,80 @@ TEST(CheckGates, TurnTheConsistencyAndRangeChecksOff)
 }
 
 } // namespace
+
+namespace {
+
+/* Appends a line of x to a table; the repeated-x reports it gives. */
+std::string s_append(RNGP **ppList, double x, int *pnCount)
+{
+    RNGP *pLine = nullptr;
+    EXPECT_EQ(RNGP_New(&pLine), 1);
+    pLine->dX = x;
+    gulLineNum = 4;
+    return CaptureOutput([&] { RNGP_LinkLine(ppList, pLine, pnCount, 1); });
+}
+
+int s_reports(const std::string &printed)
+{
+    int n = 0;
+    for (size_t at = printed.find("repeated"); at != std::string::npos;
+         at = printed.find("repeated", at + 1))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+/* The repeated-x check counts every earlier line of the same x, also when
+ * two tables are filled in turn, a table was built by other means before
+ * its first append, or lines were released in between; 0.0 and -0.0 are
+ * one value. Long tables with many repeats give the counts a walk gives. */
+TEST(CurveLines, RepeatedFirstColumnAcrossTablesAndReleases)
+{
+    RNGP *pA = nullptr, *pB = nullptr;
+    int nA = 0, nB = 0;
+    EXPECT_EQ(s_append(&pA, 1.0, &nA), "");
+    EXPECT_EQ(s_append(&pB, 1.0, &nB), "");
+    EXPECT_EQ(s_append(&pA, 2.0, &nA), "");
+    EXPECT_EQ(s_append(&pB, 0.0, &nB), "");
+    EXPECT_EQ(s_reports(s_append(&pA, 1.0, &nA)), 1);
+    EXPECT_EQ(s_reports(s_append(&pB, -0.0, &nB)), 1);
+    EXPECT_EQ(s_reports(s_append(&pB, 1.0, &nB)), 1);
+    EXPECT_EQ(s_reports(s_append(&pB, 1.0, &nB)), 2);
+    EXPECT_EQ(nA, 3);
+    EXPECT_EQ(nB, 5);
+
+    /* A released stray line, then more lines of A. */
+    RNGP *pStray = nullptr;
+    ASSERT_EQ(RNGP_New(&pStray), 1);
+    RNGP_Free(pStray);
+    EXPECT_EQ(s_reports(s_append(&pA, 2.0, &nA)), 1);
+    EXPECT_EQ(nA, 4);
+    RNGP_FreeList(pB);
+
+    /* A table linked by hand, then appended to. */
+    CRV *pHand = s_makeCrv({{3.0, 0, 0, 0}, {4.0, 0, 0, 0}, {3.0, 0, 0, 0}});
+    int nHand = 0;
+    EXPECT_EQ(s_reports(s_append(&pHand->pLines, 3.0, &nHand)), 2);
+    EXPECT_EQ(nHand, 4);
+    EXPECT_EQ(s_xs(pHand), "3.000000 4.000000 3.000000 3.000000");
+    s_freeCrv(pHand);
+
+    /* A sawtooth of 3000 lines over 50 values. */
+    RNGP *pSaw = nullptr;
+    int nSaw = 0, nReports = 0;
+    for (int i = 0; i < 3000; ++i)
+        nReports += s_reports(s_append(&pSaw, 0.1 * (i % 50), &nSaw));
+    EXPECT_EQ(nSaw, 3000);
+    /* Line i meets i / 50 earlier lines of its value. */
+    EXPECT_EQ(nReports, 50 * (59 * 60 / 2));
+    int nWalked = 0;
+    for (const RNGP *p = pSaw; p; p = p->pNext, ++nWalked) {
+        if (p->pNext) {
+            EXPECT_EQ(p->pNext->pPrev, p);
+        }
+    }
+    EXPECT_EQ(nWalked, 3000);
+    RNGP_FreeList(pSaw);
+    RNGP_FreeList(pA);
+}

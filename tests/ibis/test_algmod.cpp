@@ -14,24 +14,12 @@
 #include <sys/stat.h>
 #endif
 
-#include "child_process.h"
 #include "cmn.h"
 #include "ibis.h"
 #include "ibis_test_support.h"
 #include "parse.h"
 
 namespace {
-
-std::string s_checkerPath()
-{
-    const std::string self = SelfExecutablePath();
-    const std::string dir = self.substr(0, self.find_last_of("/\\") + 1);
-#ifdef _WIN32
-    return dir + "..\\bin\\ibis_checker.exe";
-#else
-    return dir + "../bin/ibis_checker";
-#endif
-}
 
 std::string s_readFile(const std::string &path)
 {
@@ -62,7 +50,7 @@ TEST(AlgorithmicModelFiles, AreFoundBesideTheComponentFileFromAnotherFolder)
     }
 
     int status = -1;
-    const std::string output = CaptureOutput([&] { status = RunChild(s_checkerPath(), {path}); });
+    const std::string output = CaptureOutput([&] { status = QvProcess::Run({CheckerPath(), path}); });
     EXPECT_EQ(output, expected);
     EXPECT_EQ(status, 1);
     /* Every parameter file that exists was read, none was missed. */

@@ -12,6 +12,12 @@
 #include <cstdio>
 #include <string>
 
+#ifdef _WIN32
+#include <direct.h>
+#else
+#include <unistd.h>
+#endif
+
 #include "ProcessSupport.h"
 #include "process.h"
 
@@ -49,6 +55,23 @@ std::string CaptureOutput(F f)
     f();
     fflush(stdout);
     return NormaliseLineEnds(testing::internal::GetCapturedStdout());
+}
+
+/* Runs f in the fixture folder (file names in reports stay bare) and
+ * returns what it printed. */
+template <typename F>
+std::string InFixtures(F f)
+{
+#ifdef _WIN32
+    EXPECT_EQ(_chdir("fixtures"), 0);
+    const std::string printed = CaptureOutput(f);
+    EXPECT_EQ(_chdir(".."), 0);
+#else
+    EXPECT_EQ(chdir("fixtures"), 0);
+    const std::string printed = CaptureOutput(f);
+    EXPECT_EQ(chdir(".."), 0);
+#endif
+    return printed;
 }
 
 #endif /* QV_IBIS_TEST_SUPPORT_H */

@@ -9,12 +9,6 @@
  */
 #include <string>
 
-#ifdef _WIN32
-#include <direct.h>
-#define chdir _chdir
-#else
-#include <unistd.h>
-#endif
 
 #include "cmpnt.h"
 #include "errlog.h"
@@ -28,16 +22,6 @@
 namespace {
 
 const char kFile[] = "cmpnt_diffmarks.ibs";
-
-/* Runs f in the fixture folder and returns what it printed. */
-template <typename F>
-std::string s_inFixtures(F f)
-{
-    EXPECT_EQ(chdir("fixtures"), 0);
-    const std::string printed = CaptureOutput(f);
-    EXPECT_EQ(chdir(".."), 0);
-    return printed;
-}
 
 int s_count(const std::string &text, const std::string &part)
 {
@@ -59,7 +43,7 @@ MDL *s_model(const char *szName)
 TEST(CmpntDiffMarks, QueryFindsPairPinsDirectlyAndThroughSelectors)
 {
     ASSERT_EQ(INIT(), 1);
-    s_inFixtures([] { EXPECT_EQ(PARSE(kFile, FILE_IBS), 1); });
+    InFixtures([] { EXPECT_EQ(PARSE(kFile, FILE_IBS), 1); });
 
     /* A model named by the pair's own pins: the first pin of the pair. */
     PIN *pPin = nullptr;
@@ -94,7 +78,7 @@ TEST(CmpntDiffMarks, QueryFindsPairPinsDirectlyAndThroughSelectors)
 TEST(CmpntNodes, ListsHoldTheLastNameFirstAndMayBeEmpty)
 {
     ASSERT_EQ(INIT(), 1);
-    s_inFixtures([] { EXPECT_EQ(PARSE(kFile, FILE_IBS), 1); });
+    InFixtures([] { EXPECT_EQ(PARSE(kFile, FILE_IBS), 1); });
     CMPNT *pCmpnts = nullptr;
     ASSERT_EQ(IBIS_GetCmpnts(gpIbis, &pCmpnts), 1);
     /* Newest first: NODES, then MARKS with its empty block. */
@@ -120,7 +104,7 @@ TEST(CmpntDiffMarks, DifferentialModelsOutsidePairsGiveCautions)
     ASSERT_EQ(INIT(), 1);
     const int bSuppressed = gbSuppressCautions;
     gbSuppressCautions = 0;
-    const std::string printed = s_inFixtures([] {
+    const std::string printed = InFixtures([] {
         PARSE(kFile, FILE_IBS);
         (TEST)(FILE_IBS, 0);
         FINI();

@@ -34,17 +34,6 @@ const std::string kDir = "fixtures\\";
 const std::string kDir = "fixtures/";
 #endif
 
-std::string s_checkerPath()
-{
-    const std::string self = QvProcess::SelfExecutablePath();
-    const std::string dir = self.substr(0, self.find_last_of("/\\") + 1);
-#ifdef _WIN32
-    return dir + "..\\bin\\ibis_checker.exe";
-#else
-    return dir + "../bin/ibis_checker";
-#endif
-}
-
 TEST(BoardReferences, AreFoundBesideTheBoardFileFromAnotherWorkingDirectory)
 {
     const std::string &dir = kDir;
@@ -57,7 +46,7 @@ TEST(BoardReferences, AreFoundBesideTheBoardFileFromAnotherWorkingDirectory)
 
     const std::string out =
         ProcessScratchPath("qv_ebdrefs_report_").string() + ".txt";
-    const int status = QvProcess::Run({s_checkerPath(), dir + "ebd_refs.ebd"}, out);
+    const int status = QvProcess::Run({CheckerPath(), dir + "ebd_refs.ebd"}, out);
     EXPECT_EQ(s_read(out), expected);
     EXPECT_EQ(status, 1);
     std::remove(out.c_str());

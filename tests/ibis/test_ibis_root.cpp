@@ -5,12 +5,6 @@
  */
 #include <string>
 
-#ifdef _WIN32
-#include <direct.h>
-#define chdir _chdir
-#else
-#include <unistd.h>
-#endif
 
 #include "hdr.h"
 #include "ibis.h"
@@ -18,16 +12,6 @@
 #include "parse.h"
 
 namespace {
-
-/* Runs f in the fixture folder and returns what it printed. */
-template <typename F>
-std::string s_inFixtures(F f)
-{
-    EXPECT_EQ(chdir("fixtures"), 0);
-    const std::string printed = CaptureOutput(f);
-    EXPECT_EQ(chdir(".."), 0);
-    return printed;
-}
 
 bool s_endsWith(const std::string &text, const std::string &tail)
 {
@@ -76,7 +60,7 @@ TEST(IbisRoot, ParseFillsTheHeaderOfTheTreeOnTop)
 {
     ASSERT_EQ(INIT(), 1);
     int result = 0;
-    const std::string printed = s_inFixtures([&] { result = PARSE("clean.pkg", FILE_PKG); });
+    const std::string printed = InFixtures([&] { result = PARSE("clean.pkg", FILE_PKG); });
     EXPECT_EQ(result, 1);
     EXPECT_EQ(printed, "\nChecking clean.pkg for IBIS 3.2 Compatibility...\n\n");
     HDR *pHdr = nullptr;
@@ -109,7 +93,7 @@ TEST(IbisRoot, NoModuleKeepsARecordOfAReleasedTree)
     /* The file ends behind an unknown keyword, so its header is never
      * closed: releasing the tree must make the module forget it. */
     ASSERT_EQ(INIT(), 1);
-    s_inFixtures([] { PARSE("stale.ibs", FILE_IBS); });
+    InFixtures([] { PARSE("stale.ibs", FILE_IBS); });
     CaptureOutput([] { FINI(); });
     char line[] = "a line for the header that was left open";
     gulLineNum = 9;
@@ -140,7 +124,7 @@ TEST(HeaderSwitches, AcceptAnyVersionAndAnyFileName)
         HDR_AllowAnyFile_name(c.anyName);
         geFileVersion = 0;
         ASSERT_EQ(INIT(), 1);
-        const std::string printed = s_inFixtures([] { PARSE("switches.ibs", FILE_IBS); });
+        const std::string printed = InFixtures([] { PARSE("switches.ibs", FILE_IBS); });
         CaptureOutput([] { FINI(); });
         EXPECT_EQ(geFileVersion, c.version) << printed;
         EXPECT_NE(printed.find(c.present), std::string::npos) << printed;
@@ -154,7 +138,7 @@ TEST(HeaderSwitches, AcceptAnyVersionAndAnyFileName)
 TEST(IbisRoot, ParameterFileTextLosesCommentsLineEndsAndIndentation)
 {
     int result = 0;
-    s_inFixtures([&] { result = PARSE("v50.ami", FILE_AMI); });
+    InFixtures([&] { result = PARSE("v50.ami", FILE_AMI); });
     EXPECT_EQ(result, 1);
     ASSERT_NE(gsBuffer, nullptr);
     const std::string text = gsBuffer;
@@ -169,7 +153,7 @@ TEST(IbisRoot, ParameterFileTextLosesCommentsLineEndsAndIndentation)
 
     /* A file that does not open leaves the line-length switch as it was. */
     PARSE_AllowAnyLineLength(0);
-    s_inFixtures([&] { result = PARSE("missing.ami", FILE_AMI); });
+    InFixtures([&] { result = PARSE("missing.ami", FILE_AMI); });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(gbAllowAnyLineLength, 0);
 }

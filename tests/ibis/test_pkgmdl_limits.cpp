@@ -18,17 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string s_checkerPath()
-{
-    const std::string self = QvProcess::SelfExecutablePath();
-    const std::string dir = self.substr(0, self.find_last_of("/\\") + 1);
-#ifdef _WIN32
-    return dir + "..\\bin\\ibis_checker.exe";
-#else
-    return dir + "../bin/ibis_checker";
-#endif
-}
-
 struct Report {
     int status = -1;
     std::string text;
@@ -43,7 +32,7 @@ Report s_check(const std::string &name, const std::string &content)
     std::ofstream(dir / name, std::ios::binary) << content;
     const fs::path out = dir / "report.txt";
     Report r;
-    r.status = QvProcess::Run({s_checkerPath(), (dir / name).make_preferred().string()},
+    r.status = QvProcess::Run({CheckerPath(), (dir / name).make_preferred().string()},
                               out.string());
     {
         /* Closed before the directory goes: Windows keeps an open file. */

@@ -40,17 +40,6 @@ std::set<std::string> s_names(const fs::path &dir)
     return names;
 }
 
-std::string s_checkerPath()
-{
-    const std::string self = QvProcess::SelfExecutablePath();
-    const std::string dir = self.substr(0, self.find_last_of("/\\") + 1);
-#ifdef _WIN32
-    return dir + "..\\bin\\ibis_checker.exe";
-#else
-    return dir + "../bin/ibis_checker";
-#endif
-}
-
 /* A name that a shell would split, end, quote or expand. */
 const char kAwkwardName[] = "qv pkg;$(touch pwned)'search_";
 
@@ -66,7 +55,7 @@ TEST(PackageSearch, FindsThePackageFilesBesideTheComponentFileWhateverTheDirecto
 
     const std::string ibs = (dir / "pkg_search.ibs").make_preferred().string();
     const fs::path out = scratch / "report.txt";
-    const int status = QvProcess::Run({s_checkerPath(), ibs}, out.string());
+    const int status = QvProcess::Run({CheckerPath(), ibs}, out.string());
 
     /* The outer banner names the file as given; the package files are read
      * by their names in the component file's directory. */

@@ -8,6 +8,9 @@
  */
 #include <math.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "curves.h"
 #include "mdl.h"
 #include "record.h"
@@ -97,6 +100,12 @@ struct SumInput {
     RNGP *pWalk;
     double dX;
     RNGP *apCursor[3];
+    /* Per corner, made at the first step back of the sum: the points with
+     * x and the corner's value in order, and the running maximum of their
+     * x from the second point on. */
+    bool bIndexed;
+    std::vector<RNGP *> apPoints[3];
+    std::vector<double> adMaxX[3];
 };
 
 const int kSumCorners[3] = {CORNER_MIN, CORNER_TYP, CORNER_MAX};
@@ -128,6 +137,65 @@ void s_rewindAll(SumInput *pIn)
         return;
     for (RNGP *&pCursor : pIn->apCursor)
         pCursor = pIn->pCrv->pLines;
+}
+
+/* The per-corner points and running maxima of x of an input; false (and
+ * nothing kept) when an x is not a number, which no maximum can order. */
+bool s_buildRewindIndex(SumInput *pIn)
+{
+    for (int i = 0; i < 3; ++i) {
+        std::vector<RNGP *> &points = pIn->apPoints[i];
+        std::vector<double> &maxX = pIn->adMaxX[i];
+        points.clear();
+        maxX.clear();
+        for (RNGP *p = pIn->pCrv->pLines; p; p = p->pNext) {
+            if (!s_hasY(p, kSumCorners[i]))
+                continue;
+            if (p->dX != p->dX) {
+                for (int k = 0; k <= i; ++k) {
+                    pIn->apPoints[k].clear();
+                    pIn->adMaxX[k].clear();
+                }
+                return false;
+            }
+            points.push_back(p);
+            /* The walk compares x from the second point on. */
+            if (points.size() >= 2)
+                maxX.push_back(maxX.empty() ? p->dX : fmax(maxX.back(), p->dX));
+        }
+    }
+    return true;
+}
+
+/* Back to where a walk from the first point would leave each corner's
+ * cursor for dX: the walk stops at the first point j (from the second on)
+ * whose x is at least dX, with its cursor two points before. The first
+ * such point is where the running maximum of x first reaches dX, found by
+ * a binary search, so a table whose x steps back many times is not walked
+ * from its start at every step. Without the index, the cursors go back to
+ * the first point. */
+void s_rewindTo(SumInput *pIn, double dX)
+{
+    if (!pIn->bActive)
+        return;
+    if (!pIn->bIndexed)
+        pIn->bIndexed = s_buildRewindIndex(pIn);
+    if (!pIn->bIndexed) {
+        s_rewindAll(pIn);
+        return;
+    }
+    for (int i = 0; i < 3; ++i) {
+        const std::vector<RNGP *> &points = pIn->apPoints[i];
+        const std::vector<double> &maxX = pIn->adMaxX[i];
+        if (points.empty()) {
+            pIn->apCursor[i] = pIn->pCrv->pLines;
+            continue;
+        }
+        /* maxX[k] belongs to point k + 1. */
+        const size_t j =
+            static_cast<size_t>(std::lower_bound(maxX.begin(), maxX.end(), dX) - maxX.begin()) + 1;
+        pIn->apCursor[i] = points[j >= 2 ? j - 2 : 0];
+    }
 }
 
 void s_restoreInput(SumInput *pIn)
@@ -474,8 +542,8 @@ CRV *qry_AddCrvsProcess(CRV *pA, CRV *pB, int eCornerMask)
         pPoint->dX = dX;
         pPoint->eXFlag = RNG_GIVEN;
         if (dX < dLastX) {
-            s_rewindAll(&in[0]);
-            s_rewindAll(&in[1]);
+            s_rewindTo(&in[0], dX);
+            s_rewindTo(&in[1], dX);
         }
         for (int i = 0; i < 3; ++i)
             if (eCornerMask & kSumCorners[i])

@@ -732,3 +732,47 @@ TEST(CurveLines, RepeatedFirstColumnAcrossTablesAndReleases)
     RNGP_FreeList(pSaw);
     RNGP_FreeList(pA);
 }
+
+/* A sum whose x steps back reads each input, at the first point after a
+ * step, as a query from the table's start does (the cursors are placed
+ * where such a walk stops), also with gaps in a corner; the inputs come
+ * back unchanged. */
+TEST(CurveQuery, SumOfSawtoothTablesReadsFromTheStartAfterEachStepBack)
+{
+    CRV *pA = new CRV{};
+    CRV *pB = new CRV{};
+    RNGP *apTail[2] = {nullptr, nullptr};
+    for (int i = 0; i < 400; ++i) {
+        CRV *apCrv[2] = {pA, pB};
+        for (int k = 0; k < 2; ++k) {
+            RNGP *pLine = nullptr;
+            ASSERT_EQ(RNGP_New(&pLine), 1);
+            pLine->dX = k == 0 ? 0.01 * i - (i % 4 == 2 ? 0.025 : 0.0)
+                               : 0.013 * i - (i % 7 == 3 ? 0.05 : 0.0);
+            pLine->eXFlag = RNG_GIVEN;
+            pLine->dTyp = k == 0 ? i : 1000.0 - 3 * i;
+            pLine->eTypFlag = (i % 5 == 1 && k == 0) ? RNG_NA : RNG_GIVEN;
+            pLine->pPrev = apTail[k];
+            (apTail[k] ? apTail[k]->pNext : apCrv[k]->pLines) = pLine;
+            apTail[k] = pLine;
+        }
+    }
+    const std::string xsA = s_xs(pA);
+    CRV *pSum = qry_AddCrvsProcess(pA, pB, CORNER_TYP);
+    ASSERT_NE(pSum, nullptr);
+    int nStepsBack = 0;
+    for (const RNGP *p = pSum->pLines->pNext; p; p = p->pNext) {
+        if (!(p->dX < p->pPrev->dX))
+            continue;
+        ++nStepsBack;
+        double dA = 0.0, dB = 0.0;
+        ASSERT_EQ(qry_Y(pA, CORNER_TYP, &dA, p->dX), 1);
+        ASSERT_EQ(qry_Y(pB, CORNER_TYP, &dB, p->dX), 1);
+        EXPECT_EQ(p->dTyp, dA + dB) << p->dX;
+    }
+    EXPECT_GT(nStepsBack, 100);
+    EXPECT_EQ(s_xs(pA), xsA);
+    CRV_Free(pSum);
+    s_freeCrv(pA);
+    s_freeCrv(pB);
+}

@@ -77,6 +77,12 @@ void s_reportRatioCount(int nCount, const char *szName)
     }
 }
 
+/* Room of the stack copy of a ramp line: more than the parser's line
+ * buffer. */
+const size_t kLocalLineSize = 1280;
+
+void s_ReadRatios(char *const apWords[3], RAMP_RATIOS *pR, const char *szName);
+
 /* A dV/dt_r or dV/dt_f line into *ppRatios. The minimum and maximum are
  * tested for positive values even when their token is missing or did not
  * read (their values are then 0, or the part that did read). */
@@ -93,28 +99,46 @@ void s_ParseRatios(const char *szLine, RAMP_RATIOS **ppRatios, const char *szNam
         return;
     }
     *ppRatios = pR;
-    char *pRest = const_cast<char *>(szLine);
-    CMN_EatWhitespace(&pRest);
-    CMN_EatNonWhitespace(&pRest);
-    CMN_ARGS args = {};
-    if (!CMN_ArgParse(pRest, 3, &args)) {
+    const char *pRest = szLine;
+    while (CMN_IsSpaceC(*pRest))
+        ++pRest;
+    while (*pRest != '\0' && !CMN_IsSpaceC(*pRest))
+        ++pRest;
+    /* The ratios are cut into words in a copy of the rest of the line: on
+     * the stack for every line the parser hands over, on the heap only for
+     * a longer text. */
+    char szLocal[kLocalLineSize];
+    char *szCopy = szLocal;
+    const size_t nLength = strlen(pRest);
+    if (nLength < sizeof szLocal) {
+        memcpy(szLocal, pRest, nLength + 1);
+    } else if ((szCopy = CMN_StrMake(pRest)) == nullptr) {
         ERRLOG_LineBugNew(1303, szName, CMN_SourceName(__FILE__), __LINE__);
         return;
     }
-    s_reportRatioCount(args.iCount, szName);
-    if (s_GetRatio(args.ppArgs[0], szName, "Typical", &pR->dDV_typ, &pR->dDT_typ, &pR->eTypFlag)) {
+    char *apWords[3];
+    s_reportRatioCount(REC_SplitArgs(szCopy, apWords, 3), szName);
+    s_ReadRatios(apWords, pR, szName);
+    if (szCopy != szLocal)
+        CMN_free(szCopy);
+}
+
+/* The typical, minimum and maximum ratios of a dV/dt line (null: the
+ * word is missing). */
+void s_ReadRatios(char *const apWords[3], RAMP_RATIOS *pR, const char *szName)
+{
+    if (s_GetRatio(apWords[0], szName, "Typical", &pR->dDV_typ, &pR->dDT_typ, &pR->eTypFlag)) {
         if (pR->eTypFlag == RNG_NA)
             ERRLOG_LineErrorNew(1309, szName);
         else
             s_checkPositive(pR->dDV_typ, pR->dDT_typ);
     }
-    s_GetRatio(args.ppArgs[1], szName, "Minimum", &pR->dDV_min, &pR->dDT_min, &pR->eMinFlag);
+    s_GetRatio(apWords[1], szName, "Minimum", &pR->dDV_min, &pR->dDT_min, &pR->eMinFlag);
     if (pR->eMinFlag != RNG_NA)
         s_checkPositive(pR->dDV_min, pR->dDT_min);
-    s_GetRatio(args.ppArgs[2], szName, "Maximum", &pR->dDV_max, &pR->dDT_max, &pR->eMaxFlag);
+    s_GetRatio(apWords[2], szName, "Maximum", &pR->dDV_max, &pR->dDT_max, &pR->eMaxFlag);
     if (pR->eMaxFlag != RNG_NA)
         s_checkPositive(pR->dDV_max, pR->dDT_max);
-    CMN_ArgFree(&args);
 }
 
 /* An "R_load = value" line. */

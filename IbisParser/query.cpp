@@ -104,6 +104,7 @@ struct SumInput {
      * x and the corner's value in order, and the running maximum of their
      * x from the second point on. */
     bool bIndexed;
+    int nStepsBack;
     std::vector<RNGP *> apPoints[3];
     std::vector<double> adMaxX[3];
 };
@@ -148,6 +149,11 @@ bool s_buildRewindIndex(SumInput *pIn)
         std::vector<double> &maxX = pIn->adMaxX[i];
         points.clear();
         maxX.clear();
+        size_t nLines = 0;
+        for (const RNGP *p = pIn->pCrv->pLines; p; p = p->pNext)
+            ++nLines;
+        points.reserve(nLines);
+        maxX.reserve(nLines);
         for (RNGP *p = pIn->pCrv->pLines; p; p = p->pNext) {
             if (!s_hasY(p, kSumCorners[i]))
                 continue;
@@ -178,6 +184,12 @@ void s_rewindTo(SumInput *pIn, double dX)
 {
     if (!pIn->bActive)
         return;
+    /* A table that steps back once is walked once more from its start;
+     * the index is made for the second step, as it costs a walk too. */
+    if (++pIn->nStepsBack < 2) {
+        s_rewindAll(pIn);
+        return;
+    }
     if (!pIn->bIndexed)
         pIn->bIndexed = s_buildRewindIndex(pIn);
     if (!pIn->bIndexed) {
@@ -541,7 +553,11 @@ CRV *qry_AddCrvsProcess(CRV *pA, CRV *pB, int eCornerMask)
         }
         pPoint->dX = dX;
         pPoint->eXFlag = RNG_GIVEN;
-        if (dX < dLastX) {
+        if (dLastX == kNoX) {
+            /* The first point: the walks start at the first points. */
+            s_rewindAll(&in[0]);
+            s_rewindAll(&in[1]);
+        } else if (dX < dLastX) {
             s_rewindTo(&in[0], dX);
             s_rewindTo(&in[1], dX);
         }

@@ -9,6 +9,7 @@
 #include <math.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "curves.h"
@@ -91,6 +92,14 @@ void s_buildZeroCurve(CRV *pCrv, RNGP lines[2], double dX1, double dX2)
     pCrv->pLines = &lines[0];
 }
 
+/* Per corner, made at the second step back of a sum: the points with x
+ * and the corner's value in order, and the running maximum of their x from
+ * the second point on. */
+struct RewindIndex {
+    std::vector<RNGP *> apPoints[3];
+    std::vector<double> adMaxX[3];
+};
+
 /* One input of a curve sum: its walk over the points with x and one cursor
  * per corner (minimum, typical, maximum). */
 struct SumInput {
@@ -100,13 +109,8 @@ struct SumInput {
     RNGP *pWalk;
     double dX;
     RNGP *apCursor[3];
-    /* Per corner, made at the first step back of the sum: the points with
-     * x and the corner's value in order, and the running maximum of their
-     * x from the second point on. */
-    bool bIndexed;
-    int nStepsBack;
-    std::vector<RNGP *> apPoints[3];
-    std::vector<double> adMaxX[3];
+    int nStepsBack; /* steps back of the sum so far */
+    std::unique_ptr<RewindIndex> pIndex; /* null until made, or when x is NaN */
 };
 
 const int kSumCorners[3] = {CORNER_MIN, CORNER_TYP, CORNER_MAX};
@@ -140,37 +144,32 @@ void s_rewindAll(SumInput *pIn)
         pCursor = pIn->pCrv->pLines;
 }
 
-/* The per-corner points and running maxima of x of an input; false (and
- * nothing kept) when an x is not a number, which no maximum can order. */
-bool s_buildRewindIndex(SumInput *pIn)
+/* The per-corner points and running maxima of x of an input; null when
+ * an x is not a number, which no maximum can order. */
+std::unique_ptr<RewindIndex> s_buildRewindIndex(const SumInput *pIn)
 {
+    std::unique_ptr<RewindIndex> pIndex(new RewindIndex);
+    size_t nLines = 0;
+    for (const RNGP *p = pIn->pCrv->pLines; p; p = p->pNext) {
+        if (p->dX != p->dX)
+            return nullptr;
+        ++nLines;
+    }
     for (int i = 0; i < 3; ++i) {
-        std::vector<RNGP *> &points = pIn->apPoints[i];
-        std::vector<double> &maxX = pIn->adMaxX[i];
-        points.clear();
-        maxX.clear();
-        size_t nLines = 0;
-        for (const RNGP *p = pIn->pCrv->pLines; p; p = p->pNext)
-            ++nLines;
+        std::vector<RNGP *> &points = pIndex->apPoints[i];
+        std::vector<double> &maxX = pIndex->adMaxX[i];
         points.reserve(nLines);
         maxX.reserve(nLines);
         for (RNGP *p = pIn->pCrv->pLines; p; p = p->pNext) {
             if (!s_hasY(p, kSumCorners[i]))
                 continue;
-            if (p->dX != p->dX) {
-                for (int k = 0; k <= i; ++k) {
-                    pIn->apPoints[k].clear();
-                    pIn->adMaxX[k].clear();
-                }
-                return false;
-            }
             points.push_back(p);
             /* The walk compares x from the second point on. */
             if (points.size() >= 2)
                 maxX.push_back(maxX.empty() ? p->dX : fmax(maxX.back(), p->dX));
         }
     }
-    return true;
+    return pIndex;
 }
 
 /* Back to where a walk from the first point would leave each corner's
@@ -190,15 +189,15 @@ void s_rewindTo(SumInput *pIn, double dX)
         s_rewindAll(pIn);
         return;
     }
-    if (!pIn->bIndexed)
-        pIn->bIndexed = s_buildRewindIndex(pIn);
-    if (!pIn->bIndexed) {
+    if (pIn->nStepsBack == 2)
+        pIn->pIndex = s_buildRewindIndex(pIn);
+    if (!pIn->pIndex) {
         s_rewindAll(pIn);
         return;
     }
     for (int i = 0; i < 3; ++i) {
-        const std::vector<RNGP *> &points = pIn->apPoints[i];
-        const std::vector<double> &maxX = pIn->adMaxX[i];
+        const std::vector<RNGP *> &points = pIn->pIndex->apPoints[i];
+        const std::vector<double> &maxX = pIn->pIndex->adMaxX[i];
         if (points.empty()) {
             pIn->apCursor[i] = pIn->pCrv->pLines;
             continue;

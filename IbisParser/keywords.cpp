@@ -399,17 +399,14 @@ struct OwnerRange {
 };
 
 constexpr OwnerRange s_owners[] = {
-    {0, 0, OWNER_HDR, 2},         {2, 8, OWNER_HDR, 2},
-    {9, 15, OWNER_CMPNT, 2},      {16, 17, OWNER_CMPNT, 3},
-    {18, 23, OWNER_CMPNT, 4},     {24, 25, OWNER_EXT, 4},
-    {26, 29, OWNER_CMPNT, 5},     {30, 31, OWNER_MDL, 4},
-    {32, 38, OWNER_MDL, 2},       {39, 39, OWNER_MDL, 3},
-    {40, 50, OWNER_MDL, 2},       {51, 53, OWNER_MDL, 3},
-    {54, 54, OWNER_MDL, 4},       {55, 66, OWNER_MDL, 3},
-    {67, 73, OWNER_MDL, 5},       {74, 87, OWNER_PKGMDL, 2},
-    {88, 88, OWNER_PKGMDL, 3},    {89, 95, OWNER_EBDMDL, 3},
-    {96, 96, OWNER_MSEL, 3},      {97, 107, OWNER_SUBMDL, 3},
-    {108, 116, OWNER_TESTDATA, 4}, {117, 117, OWNER_TESTLOAD, 4},
+    {0, 0, OWNER_HDR, 2},          {2, 8, OWNER_HDR, 2},       {9, 15, OWNER_CMPNT, 2},
+    {16, 17, OWNER_CMPNT, 3},      {18, 23, OWNER_CMPNT, 4},   {24, 25, OWNER_EXT, 4},
+    {26, 29, OWNER_CMPNT, 5},      {30, 31, OWNER_MDL, 4},     {32, 38, OWNER_MDL, 2},
+    {39, 39, OWNER_MDL, 3},        {40, 50, OWNER_MDL, 2},     {51, 53, OWNER_MDL, 3},
+    {54, 54, OWNER_MDL, 4},        {55, 66, OWNER_MDL, 3},     {67, 73, OWNER_MDL, 5},
+    {74, 87, OWNER_PKGMDL, 2},     {88, 88, OWNER_PKGMDL, 3},  {89, 95, OWNER_EBDMDL, 3},
+    {96, 96, OWNER_MSEL, 3},       {97, 107, OWNER_SUBMDL, 3}, {108, 116, OWNER_TESTDATA, 4},
+    {117, 117, OWNER_TESTLOAD, 4},
 };
 
 /* Owner and first version of every code from 0 to KW_NOT_KEY, laid out from

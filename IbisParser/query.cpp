@@ -109,7 +109,7 @@ struct SumInput {
     RNGP *pWalk;
     double dX;
     RNGP *apCursor[3];
-    int nStepsBack; /* steps back of the sum so far */
+    int nStepsBack;                      /* steps back of the sum so far */
     std::unique_ptr<RewindIndex> pIndex; /* null until made, or when x is NaN */
 };
 

@@ -36,8 +36,7 @@ const REC_NAMECODE *REC_FindExact(const REC_NAMECODE *pRows, int nRows, const ch
     return nullptr;
 }
 
-const REC_NAMECODE *REC_FindIgnoringCase(const REC_NAMECODE *pRows, int nRows,
-                                         const char *szName)
+const REC_NAMECODE *REC_FindIgnoringCase(const REC_NAMECODE *pRows, int nRows, const char *szName)
 {
     for (int i = 0; i < nRows; i++)
         if (CMN_StrSameIC(pRows[i].szName, szName))
@@ -45,8 +44,8 @@ const REC_NAMECODE *REC_FindIgnoringCase(const REC_NAMECODE *pRows, int nRows,
     return nullptr;
 }
 
-int REC_MatchValue(const REC_NAMECODE *pRows, int nRows, const char *szWhat,
-                   const char *szValue, int eTryCode, int eInvalidCode)
+int REC_MatchValue(const REC_NAMECODE *pRows, int nRows, const char *szWhat, const char *szValue,
+                   int eTryCode, int eInvalidCode)
 {
     for (int i = 0; i < nRows; i++) {
         if (strcmp(pRows[i].szName, szValue) == 0)
@@ -61,8 +60,8 @@ int REC_MatchValue(const REC_NAMECODE *pRows, int nRows, const char *szWhat,
     return 0;
 }
 
-int REC_SplitLine(const char *szLine, int iSlots, const char *szWhat, int eParseBug,
-                  REC_SITE site, CMN_ARGS *pArgs, char cSeparator, ERRLOG_LEVEL eBugKind)
+int REC_SplitLine(const char *szLine, int iSlots, const char *szWhat, int eParseBug, REC_SITE site,
+                  CMN_ARGS *pArgs, char cSeparator, ERRLOG_LEVEL eBugKind)
 {
     memset(pArgs, 0, sizeof *pArgs);
     if (CMN_ArgParsePlus(szLine, iSlots, cSeparator, pArgs))
@@ -75,8 +74,8 @@ int REC_SplitLine(const char *szLine, int iSlots, const char *szWhat, int eParse
     return 0;
 }
 
-int REC_FirstToken(const char *szLine, char *szName, int nSize, const char *szWhat,
-                   int eParseBug, REC_SITE site, char cSeparator)
+int REC_FirstToken(const char *szLine, char *szName, int nSize, const char *szWhat, int eParseBug,
+                   REC_SITE site, char cSeparator)
 {
     /* The token is found where the splitter would find it, but copied
      * straight from the line: a sub-parameter line is read without a heap
@@ -138,9 +137,8 @@ int REC_ReadNameWordArgs(const char *szLine, const char *szName, const REC_SUBCO
     if (pArgs->iCount == 2)
         return 1;
     if (pArgs->iCount < 2) {
-        ERRLOG_LineErrorNew(pCodes->eMissingSetting != 0 ? pCodes->eMissingSetting
-                                                         : pCodes->eInvalidLine,
-                            szName);
+        ERRLOG_LineErrorNew(
+            pCodes->eMissingSetting != 0 ? pCodes->eMissingSetting : pCodes->eInvalidLine, szName);
     } else if (strcmp(s_arg(*pArgs, 1), "=") == 0) {
         ERRLOG_LineErrorNew(pCodes->eInvalidLine, szName);
     } else {

@@ -54,8 +54,7 @@ const REC_NAMECODE *REC_FindExact(const REC_NAMECODE *pRows, int nRows, const ch
 
 /* The first of the first nRows rows whose name equals szName ignoring case,
  * or null. */
-const REC_NAMECODE *REC_FindIgnoringCase(const REC_NAMECODE *pRows, int nRows,
-                                         const char *szName);
+const REC_NAMECODE *REC_FindIgnoringCase(const REC_NAMECODE *pRows, int nRows, const char *szName);
 
 /* Walks the first nRows rows in order: a row equal to szValue gives its
  * code; a row equal only ignoring case gives error (line) eTryCode
@@ -63,8 +62,8 @@ const REC_NAMECODE *REC_FindIgnoringCase(const REC_NAMECODE *pRows, int nRows,
  * and the walk stops there; no row gives error (line) eInvalidCode
  * "Invalid %s ("%s")" with szWhat and the value (nothing when eInvalidCode
  * is 0). Returns the row's code, or 0 when the value did not match. */
-int REC_MatchValue(const REC_NAMECODE *pRows, int nRows, const char *szWhat,
-                   const char *szValue, int eTryCode, int eInvalidCode);
+int REC_MatchValue(const REC_NAMECODE *pRows, int nRows, const char *szWhat, const char *szValue,
+                   int eTryCode, int eInvalidCode);
 
 /* ---- sub-parameter lines --------------------------------------------------- */
 
@@ -91,17 +90,16 @@ typedef struct REC_SUBCODES {
  * 0 after the bug eParseBug with szWhat and the site, pArgs empty. The bug
  * is of kind eBugKind: most modules number it with the line, some give the
  * later splits of a line the plain form (ERRLOG_BUG). */
-int REC_SplitLine(const char *szLine, int iSlots, const char *szWhat, int eParseBug,
-                  REC_SITE site, CMN_ARGS *pArgs, char cSeparator = '=',
-                  ERRLOG_LEVEL eBugKind = ERRLOG_LINE_BUG);
+int REC_SplitLine(const char *szLine, int iSlots, const char *szWhat, int eParseBug, REC_SITE site,
+                  CMN_ARGS *pArgs, char cSeparator = '=', ERRLOG_LEVEL eBugKind = ERRLOG_LINE_BUG);
 
 /* The first token of a sub-parameter line (one slot; cSeparator, '=' unless
  * the module splits at blanks only ('\0'), ends a token and is one of its
  * own) copied into szName (nSize bytes, cut to fit); "" for an empty line.
  * Read in place with nothing allocated, so it cannot fail: always 1
  * (szWhat, eParseBug and site stay for the callers' form of the call). */
-int REC_FirstToken(const char *szLine, char *szName, int nSize, const char *szWhat,
-                   int eParseBug, REC_SITE site, char cSeparator = '=');
+int REC_FirstToken(const char *szLine, char *szName, int nSize, const char *szWhat, int eParseBug,
+                   REC_SITE site, char cSeparator = '=');
 
 /* A "name = value" line (three slots): one or two tokens give eInvalidLine,
  * result 0; more than three give eItemCount (count, name, 3) and reading

@@ -308,8 +308,7 @@ int RNGP_New(RNGP **ppLine)
     return 1;
 }
 
-int RNGP_ParseLine(const char *szText, const char *szName, const char *szXLabel,
-                   RNGP **ppLine)
+int RNGP_ParseLine(const char *szText, const char *szName, const char *szXLabel, RNGP **ppLine)
 {
     CMN_ASSERT(ppLine != nullptr && szText != nullptr);
     /* The words are cut in a copy of the line: on the stack for every line

@@ -44,7 +44,8 @@ TEST(RecordTables, MatchValueProposesTheRowsOwnSpelling)
         int code = -1;
         gulLineNum = 3;
         const std::string printed = CaptureOutput([&] {
-            code = REC_MatchValue(kPolarities, REC_ROWS(kPolarities), "Polarity", c.value, 136, 158);
+            code =
+                REC_MatchValue(kPolarities, REC_ROWS(kPolarities), "Polarity", c.value, 136, 158);
         });
         SCOPED_TRACE(c.value);
         EXPECT_EQ(code, c.code);
@@ -110,7 +111,8 @@ TEST(RecordLines, NameWordLinesAndFirstTokens)
         int result = -1;
         gulLineNum = 9;
         const std::string printed = CaptureOutput([&] {
-            result = REC_ReadNameWord(c.line, "Model_type", &kModelCodes, REC_HERE, word, sizeof word);
+            result =
+                REC_ReadNameWord(c.line, "Model_type", &kModelCodes, REC_HERE, word, sizeof word);
         });
         SCOPED_TRACE(c.line);
         EXPECT_EQ(result, c.result);
@@ -138,7 +140,8 @@ TEST(RecordLines, NameWordLinesAndFirstTokens)
 
     /* The first token ends at '=' and is cut to the buffer. */
     char name[8];
-    EXPECT_EQ(REC_FirstToken("Vmeas=1.5", name, sizeof name, "Model Sub-Parameter", 134, REC_HERE), 1);
+    EXPECT_EQ(REC_FirstToken("Vmeas=1.5", name, sizeof name, "Model Sub-Parameter", 134, REC_HERE),
+              1);
     EXPECT_STREQ(name, "Vmeas");
     EXPECT_EQ(REC_FirstToken("C_comp_power_clamp 1p", name, sizeof name, "x", 134, REC_HERE), 1);
     EXPECT_STREQ(name, "C_comp_");
@@ -172,8 +175,8 @@ TEST(RecordLines, FirstTokenAgreesWithTheSplitter)
         CMN_ArgFree(&args);
 
         char name[8] = "junk";
-        SCOPED_TRACE(testing::Message() << "line '" << line << "' separator " << int(separator)
-                                        << " size " << size);
+        SCOPED_TRACE(testing::Message()
+                     << "line '" << line << "' separator " << int(separator) << " size " << size);
         EXPECT_EQ(REC_FirstToken(line.c_str(), name, size, "x", 134, REC_HERE, separator), 1);
         EXPECT_EQ(std::string(name), whole.substr(0, static_cast<size_t>(size - 1)));
     }
@@ -194,11 +197,13 @@ TEST(RecordKeywords, NoItemsAfterTheKeywordAndOrphanLines)
 {
     gulLineNum = 11;
     int n = -1;
-    std::string printed = CaptureOutput(
-        [&] { n = REC_ExpectNoItems("a b", "Receiver Threshold", 3204, 3203, ERRLOG_BUG, REC_HERE); });
+    std::string printed = CaptureOutput([&] {
+        n = REC_ExpectNoItems("a b", "Receiver Threshold", 3204, 3203, ERRLOG_BUG, REC_HERE);
+    });
     EXPECT_EQ(n, 2);
-    EXPECT_EQ(printed, "ERROR (line   11) -\n"
-                       "    Incorrect Number of Line Items (3) For Receiver Threshold: Expecting 1\n");
+    EXPECT_EQ(printed,
+              "ERROR (line   11) -\n"
+              "    Incorrect Number of Line Items (3) For Receiver Threshold: Expecting 1\n");
     printed = CaptureOutput(
         [&] { n = REC_ExpectNoItems("", "Receiver Threshold", 3204, 3203, ERRLOG_BUG, REC_HERE); });
     EXPECT_EQ(n, 0);

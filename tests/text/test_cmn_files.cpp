@@ -51,12 +51,20 @@ const LineCase kLineCases[] = {
     {"only CR LF", "\r\n", 1024, {"\n"}, ""},
     {"Ctrl-Z at the end", "ab\x1a", 1024, {"ab"}, ""},
     {"Ctrl-Z alone", "\x1a", 1024, {""}, ""},
-    {"Ctrl-Z inside", "a\x1a" "b\n", 1024, {"a b\n"}, Illegal("control", "1a")},
+    {"Ctrl-Z inside",
+     "a\x1a"
+     "b\n",
+     1024,
+     {"a b\n"},
+     Illegal("control", "1a")},
     {"NUL", std::string("a\0b\n", 4), 1024, {"a b\n"}, Illegal("NUL", "0")},
     {"lone CR", "a\rb\n", 1024, {"a b\n"}, Illegal("control", "d")},
     {"CR CR LF", "x\r\r\n", 1024, {"x \n"}, Illegal("control", "d")},
     {"tab and form feed", "a\tb\x0c\n", 1024, {"a\tb \n"}, Illegal("control", "c")},
-    {"8-bit", "\xe9t\xff\n", 1024, {" t \n"},
+    {"8-bit",
+     "\xe9t\xff\n",
+     1024,
+     {" t \n"},
      Illegal("non-7-bit ASCII", "e9") + Illegal("non-7-bit ASCII", "ff")},
     {"DEL is legal", "a\x7f\n", 1024, {"a\x7f\n"}, ""},
     {"longer than the buffer", k2000 + "\nnext\n", 1024, {k2000.substr(0, 1023), "next\n"}, ""},
@@ -70,9 +78,11 @@ const LineCase kLineCases[] = {
     {"full buffer, then CR LF", "abc\r\nz", 4, {"abc", "z"}, ""},
     {"full buffer, then Ctrl-Z at the end", "abc\x1a", 4, {"abc"}, ""},
     {"full buffer, then lone CR", "abc\rd\n", 4, {"abc"}, Illegal("control", "d", false)},
-    {"full buffer, then 8-bit", "abcd\x80\n", 4, {"abc"},
-     Illegal("non-7-bit ASCII", "80", false)},
-    {"run ends at each kind", "a\tb\x7f\x1f \xc0~\x1a\x1a", 1024, {"a\tb\x7f   ~ "},
+    {"full buffer, then 8-bit", "abcd\x80\n", 4, {"abc"}, Illegal("non-7-bit ASCII", "80", false)},
+    {"run ends at each kind",
+     "a\tb\x7f\x1f \xc0~\x1a\x1a",
+     1024,
+     {"a\tb\x7f   ~ "},
      Illegal("control", "1f") + Illegal("non-7-bit ASCII", "c0") + Illegal("control", "1a")},
     {"blank line between runs", "ab\n\ncd", 1024, {"ab\n", "\n", "cd"}, ""},
 };
@@ -134,8 +144,9 @@ TEST(CmnLines, UnboundedReader)
     LogCapture log;
     PARSE_SetLineNum(5);
     const std::string big(5000, 'y');
-    const std::string path =
-        dir.Write("a.txt", big + "\r\n" + "\n" + "a\x01" "b\x1a");
+    const std::string path = dir.Write("a.txt", big + "\r\n" + "\n" +
+                                                    "a\x01"
+                                                    "b\x1a");
     std::FILE *fp = CMN_fopen(path.c_str(), "r");
     const std::vector<std::string> expected = {big + "\n", "\n", "a b"};
     for (const std::string &line : expected) {

@@ -44,8 +44,7 @@ void CMN_AssertFailed(const char *szFile, int iLine);
  * Returns a pointer into szFile. */
 const char *CMN_SourceName(const char *szFile);
 
-#define CMN_ASSERT(cond) \
-    ((cond) ? (void)0 : CMN_AssertFailed(CMN_SourceName(__FILE__), __LINE__))
+#define CMN_ASSERT(cond) ((cond) ? (void)0 : CMN_AssertFailed(CMN_SourceName(__FILE__), __LINE__))
 
 /* ---- memory ------------------------------------------------------------ */
 
@@ -108,8 +107,7 @@ typedef struct CMN_ARGS {
 /* Splits the line at whitespace; a non-zero cSeparator also ends a token and
  * is a one-character token of its own. 1, or 0 after bug 1908 when an
  * allocation fails. With iMaxArgs <= 0 no slot array is made. */
-int CMN_ArgParsePlus(const char *szLine, int iMaxArgs, char cSeparator,
-                     CMN_ARGS *pArgs);
+int CMN_ArgParsePlus(const char *szLine, int iMaxArgs, char cSeparator, CMN_ARGS *pArgs);
 int CMN_ArgParse(const char *szLine, int iMaxArgs, CMN_ARGS *pArgs);
 /* Frees the stored tokens and the slot array (fields are left as they are). */
 void CMN_ArgFree(CMN_ARGS *pArgs);
@@ -131,8 +129,8 @@ int CMN_Get_ValueOrNA(const char *szText, double *pdValue, int *piNA);
 /* A table column value. *piState: 0 absent (null text), 1 number, 2 NA.
  * An invalid text logs line error 1909 and gives 0; a number with a digit in
  * its suffix logs line warning 1910 and gives 1. */
-int CMN_GetColValue(const char *szText, const char *szQualifier,
-                    const char *szColumn, double *pdValue, int *piState);
+int CMN_GetColValue(const char *szText, const char *szQualifier, const char *szColumn,
+                    double *pdValue, int *piState);
 /* Unsigned base-10 number: 0 (leading '-' or none), 1, or 2 (text after). */
 int CMN_StrToUI(const char *szText, unsigned int *puiValue);
 /* Double: 0 (none), 1, or 2 (text after). */
@@ -144,16 +142,13 @@ char *CMN_ultoa(unsigned long ulValue);
 
 /* Copies szText into szDest (max + 1 characters): too long: line error 1912
  * and the first max characters kept; empty: line error 1913. */
-char *CMN_SetStr(char *szDest, const char *szText, unsigned int max,
-                 const char *szLabel);
+char *CMN_SetStr(char *szDest, const char *szText, unsigned int max, const char *szLabel);
 /* A destination already holding text: line error 1911 and 0, unchanged;
  * otherwise CMN_SetStr and 1. */
-int CMN_SetKeywordStr(char *szDest, const char *szText, unsigned int max,
-                      const char *szLabel);
+int CMN_SetKeywordStr(char *szDest, const char *szText, unsigned int max, const char *szLabel);
 /* As CMN_SetKeywordStr for a file name in a CMN_PATH_SIZE buffer: too long
  * logs line error 1914 but up to 1024 characters are kept. */
-int CMN_SetFilenameStr(char *szDest, const char *szText, unsigned int max,
-                       const char *szLabel);
+int CMN_SetFilenameStr(char *szDest, const char *szText, unsigned int max, const char *szLabel);
 /* Error 1915 naming the file being parsed when bFound is 0. */
 void CMN_TestRequiredKeyword(const char *szKeyword, int bFound);
 /* 0 when the word is GND, NC, POWER, CIRCUITCALL or NA (any case), else 1. */

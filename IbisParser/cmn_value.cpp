@@ -254,7 +254,10 @@ struct TokenName {
     int iToken;
 };
 const TokenName s_TokenNames[] = {
-    {"Len", CMN_TOK_LEN}, {"R", CMN_TOK_R}, {"C", CMN_TOK_C}, {"L", CMN_TOK_L},
+    {"Len", CMN_TOK_LEN},
+    {"R", CMN_TOK_R},
+    {"C", CMN_TOK_C},
+    {"L", CMN_TOK_L},
 };
 
 int s_TokenOfName(const char *szWord)
@@ -442,8 +445,7 @@ int CMN_SetFilenameStr(char *szDest, const char *szText, unsigned int max, const
     }
     const size_t n = strlen(szText);
     if (n > max)
-        ERRLOG_LineErrorNew(kErrTooLongFilename, szLabel, szText,
-                            s_Min(max, kMaxReportedLength));
+        ERRLOG_LineErrorNew(kErrTooLongFilename, szLabel, szText, s_Min(max, kMaxReportedLength));
     else if (n == 0)
         ERRLOG_LineErrorNew(kErrZeroLength, szLabel);
     /* A name longer than the maximum is reported but kept. */

@@ -68,27 +68,46 @@ bool s_isComponentKeyword(int eCode)
 
 /* How one table keyword's header line is read. */
 struct HeaderRule {
-    int CMPNT::*pnCount;       /* the component's column count */
-    int eDuplicateCode;        /* the keyword given twice */
-    const char *szName;        /* the keyword's name in the messages */
-    int nMaxNames;             /* header names counted */
-    const char *szCountName;   /* name in the column-count message */
-    int nCountA, nCountB;      /* the accepted column counts */
+    int CMPNT::*pnCount;     /* the component's column count */
+    int eDuplicateCode;      /* the keyword given twice */
+    const char *szName;      /* the keyword's name in the messages */
+    int nMaxNames;           /* header names counted */
+    const char *szCountName; /* name in the column-count message */
+    int nCountA, nCountB;    /* the accepted column counts */
     const char *apszExpected[5];
-    int nRequired;             /* the first expected names that must be there */
+    int nRequired; /* the first expected names that must be there */
 };
 
-const HeaderRule s_pinHeader = {&CMPNT::nPinCols, 523, "Pin", 6, "Pin", 3, 6,
-                                {"signal_name", "model_name"}, 2};
+const HeaderRule s_pinHeader = {
+    &CMPNT::nPinCols, 523, "Pin", 6, "Pin", 3, 6, {"signal_name", "model_name"}, 2};
 const HeaderRule s_pinMpgHeader = {
-    &CMPNT::nPinMpgCols, 525, "Pin_Mapping", 5, "Pin_Mappings", 3, 5,
-    {"pulldown_ref", "pullup_ref", "gnd_clamp_ref", "power_clamp_ref", "ext_ref"}, 2};
-const HeaderRule s_diffPinHeader = {
-    &CMPNT::nDiffPinCols, 527, "Diff_Pins", 6, "Diff_Pins", 4, 6,
-    {"inv_pin", "vdiff", "tdelay_typ", "tdelay_min", "tdelay_max"}, 1};
-const HeaderRule s_spinMpgHeader = {&CMPNT::nSpinMpgCols, 542, "Series_Pin_Mapping", 3,
-                                    "Series_Pin_Mappings", 3, 4,
-                                    {"pin_2", "model_name", "function_table_group"}, 2};
+    &CMPNT::nPinMpgCols,
+    525,
+    "Pin_Mapping",
+    5,
+    "Pin_Mappings",
+    3,
+    5,
+    {"pulldown_ref", "pullup_ref", "gnd_clamp_ref", "power_clamp_ref", "ext_ref"},
+    2};
+const HeaderRule s_diffPinHeader = {&CMPNT::nDiffPinCols,
+                                    527,
+                                    "Diff_Pins",
+                                    6,
+                                    "Diff_Pins",
+                                    4,
+                                    6,
+                                    {"inv_pin", "vdiff", "tdelay_typ", "tdelay_min", "tdelay_max"},
+                                    1};
+const HeaderRule s_spinMpgHeader = {&CMPNT::nSpinMpgCols,
+                                    542,
+                                    "Series_Pin_Mapping",
+                                    3,
+                                    "Series_Pin_Mappings",
+                                    3,
+                                    4,
+                                    {"pin_2", "model_name", "function_table_group"},
+                                    2};
 
 /* The value columns of a [Pin] header: names 3 to 5 may give R_pin, L_pin
  * and C_pin in any order; each one found fixes where rows hold its value. */
@@ -154,8 +173,7 @@ void s_readHeader(const HeaderRule &rule, char *szRest)
     /* [Pin] names 3 to 5 are value columns in any order, read below. */
     const bool bPin = &rule == &s_pinHeader;
     for (int i = 0; i < 5 && rule.apszExpected[i] != nullptr; ++i) {
-        if (i < nNames ? !CMN_StrSameIC(apszNames[i], rule.apszExpected[i])
-                       : i < rule.nRequired)
+        if (i < nNames ? !CMN_StrSameIC(apszNames[i], rule.apszExpected[i]) : i < rule.nRequired)
             ERRLOG_LineErrorNew(529, rule.apszExpected[i]);
     }
     if (bPin)
@@ -273,7 +291,8 @@ void s_receiveKeywordLine(int eCode, char *szLine)
         if (eCurrentKeyword == KW_ALTERNATE_PACKAGE_MODELS)
             ERRLOG_LineErrorNew(504);
         if (CMPNTEMI_InProgress()) {
-            if (eCode == KW_END_EMI_COMPONENT || eCode == KW_PIN_EMI || eCode == KW_PIN_DOMAIN_EMI) {
+            if (eCode == KW_END_EMI_COMPONENT || eCode == KW_PIN_EMI ||
+                eCode == KW_PIN_DOMAIN_EMI) {
                 CMN_EatKeyword(&szRest);
                 eCurrentKeyword = eCode;
                 CMPNTEMI_ReceiveLine(LINE_KEYWORD, eCode, szRest, &gpCmpnt->pEmi);

@@ -34,12 +34,12 @@ typedef struct CMPNTEMI CMPNTEMI;
 typedef struct MDL MDL;
 
 /* Text limits (characters, without the terminator). */
-#define CMPNT_NAME_MAX 40         /* component, manufacturer, package model */
-#define PIN_NAME_MAX 5            /* pin names in every table */
-#define PIN_SIGNAL_NAME_MAX 40    /* signal and model names from IBIS 4.0 */
+#define CMPNT_NAME_MAX 40          /* component, manufacturer, package model */
+#define PIN_NAME_MAX 5             /* pin names in every table */
+#define PIN_SIGNAL_NAME_MAX 40     /* signal and model names from IBIS 4.0 */
 #define PIN_SIGNAL_NAME_MAX_OLD 20 /* ... and before IBIS 4.0 */
-#define PINMPG_LABEL_MAX 15       /* [Pin Mapping] bus labels */
-#define APKG_NAME_MAX 40          /* alternate package model names */
+#define PINMPG_LABEL_MAX 15        /* [Pin Mapping] bus labels */
+#define APKG_NAME_MAX 40           /* alternate package model names */
 
 /* Si_location and Timing_location codes. */
 enum {
@@ -89,7 +89,7 @@ typedef struct PINMPG {
 typedef struct DIFPIN {
     struct DIFPIN *pNext;
     int nCols;
-    char szPin[PIN_NAME_MAX + 1];     /* the non-inverting pin */
+    char szPin[PIN_NAME_MAX + 1]; /* the non-inverting pin */
     char szInv_pin[PIN_NAME_MAX + 1];
     double dVdiff;
     int eVdiffFlag;
@@ -126,8 +126,8 @@ typedef struct CMPNT {
     struct CMPNT *pNext;
     char szName[CMPNT_NAME_MAX + 1];
     char szManufacturer[CMPNT_NAME_MAX + 1];
-    PKG *pPkg;          /* null until [Package] */
-    int nPinCols;       /* 1 + header names of [Pin]; 0 until [Pin] */
+    PKG *pPkg;    /* null until [Package] */
+    int nPinCols; /* 1 + header names of [Pin]; 0 until [Pin] */
     PIN *pPins;
     char szPackage_Model[CMPNT_NAME_MAX + 1]; /* empty when absent */
     int nPinMpgCols;
@@ -140,9 +140,9 @@ typedef struct CMPNT {
     int nSpinMpgCols;
     SPINMPG *pSpinMpgs;
     APKG *pApkg;
-    NODE_LIST *pNodes;  /* null until [Node Declarations] */
-    CCALL *pCcalls;     /* newest first */
-    CMPNTEMI *pEmi;     /* null when absent */
+    NODE_LIST *pNodes; /* null until [Node Declarations] */
+    CCALL *pCcalls;    /* newest first */
+    CMPNTEMI *pEmi;    /* null when absent */
 } CMPNT;
 
 /* ---- component (cmpnt.cpp) ------------------------------------------- */
@@ -156,11 +156,10 @@ int CMPNT_IsDifferentialPinModel(MDL *pModel, PIN **ppPin);
 
 /* One [Pin] data row into a new record; aiRlcOrder gives the value column
  * (0 to 2) of R_pin, L_pin and C_pin. 0 only when no record was made. */
-int PIN_ParseLine(char *szLine, int nHeaderCols, PIN **ppPin,
-                  const int aiRlcOrder[3]);
+int PIN_ParseLine(char *szLine, int nHeaderCols, PIN **ppPin, const int aiRlcOrder[3]);
 void PIN_LinkPin(PIN **ppList, PIN *pPin);
-void PIN_TestList(PIN *pPins, PINMPG *pPinMpgs, DIFPIN *pDiffPins,
-                  const char *szCmpntName, const char *szPackage_Model);
+void PIN_TestList(PIN *pPins, PINMPG *pPinMpgs, DIFPIN *pDiffPins, const char *szCmpntName,
+                  const char *szPackage_Model);
 void PIN_FreeList(PIN *pPins);
 int PIN_PinExists(PIN *pPins, const char *szPin);
 PIN *PIN_FindPin(PIN *pPins, const char *szPin);
@@ -211,8 +210,7 @@ void TestNodeErrors(CMPNT *pCmpnt, const char *szText);
 
 int SPINMPG_ParseLine(char *szLine, int nHeaderCols, SPINMPG **ppSpinMpg);
 void SPINMPG_LinkSpinMpg(SPINMPG **ppList, SPINMPG *pSpinMpg);
-void SPINMPG_TestList(SPINMPG *pSpinMpgs, PIN *pPins, const char *szCmpntName,
-                      SSWCH *pSswch);
+void SPINMPG_TestList(SPINMPG *pSpinMpgs, PIN *pPins, const char *szCmpntName, SSWCH *pSswch);
 void SPINMPG_FreeList(SPINMPG *pSpinMpgs);
 
 int SSWCH_ParseLine(char *szLine, SSWCH **ppSswch);
@@ -225,8 +223,7 @@ void SSWCH_FreeList(SSWCH *pSswch);
 /* ---- EMI component block (cmpntemi.cpp) ------------------------------- */
 
 /* For keyword lines szLine is the text after the keyword. */
-void CMPNTEMI_ReceiveLine(int eLineKind, int eKeyword, char *szLine,
-                          CMPNTEMI **ppEmi);
+void CMPNTEMI_ReceiveLine(int eLineKind, int eKeyword, char *szLine, CMPNTEMI **ppEmi);
 void CMPNTEMI_Fini(int eNewKeyword);
 int CMPNTEMI_InProgress(void);
 void CMPNTEMI_Test(CMPNT *pCmpnt, CMPNTEMI *pEmi);

@@ -15,7 +15,7 @@
 
 namespace {
 
-CMPNTEMI *gpCmpntEmi = nullptr;             /* the open block, null when none */
+CMPNTEMI *gpCmpntEmi = nullptr;               /* the open block, null when none */
 int eCurrentKeyword = KW_BEGIN_EMI_COMPONENT; /* the last EMI keyword received */
 
 REC_TAIL<EMIDOMAIN> s_domainTail;

@@ -666,7 +666,8 @@ void s_checkPins(const EBDMDL *b)
         const auto it = counts.find(pPin->szPin_Name);
         const int iCount = it == counts.end() ? 0 : it->second;
         if (iCount >= 1) {
-            if (strcmp(pPin->szSignal_Name, "POWER") == 0 || strcmp(pPin->szSignal_Name, "GND") == 0)
+            if (strcmp(pPin->szSignal_Name, "POWER") == 0 ||
+                strcmp(pPin->szSignal_Name, "GND") == 0)
                 ERRLOG_WarnNew(4329, pPin->szPin_Name);
             else if (iCount > 1)
                 ERRLOG_ErrorNew(4330, pPin->szPin_Name, iCount);
@@ -867,8 +868,8 @@ void s_lookUpInComponentFile(const FILEREF &f, const std::string &path)
             ERRLOG_ErrorNew(MSG_EBDREF_PIN_TOO_LONG, p.szPin.c_str(), p.szComponent.c_str());
             continue;
         }
-        const CMPNT *c = REC_FindIf(
-            pCmpnts, [&](const CMPNT *x) { return p.szComponent == x->szName; });
+        const CMPNT *c =
+            REC_FindIf(pCmpnts, [&](const CMPNT *x) { return p.szComponent == x->szName; });
         if (!c)
             ERRLOG_ErrorNew(MSG_EBDREF_COMPONENT_NOT_FOUND, p.szComponent.c_str(), path.c_str());
         else if (!c->pPins || !PIN_FindPin(c->pPins, p.szPin.c_str()))
@@ -1019,7 +1020,8 @@ int EBDMDL_GetLastLink(EBDMDL **ppEbdMdl)
 int EBDMDL_FindEbdModel(EBDMDL *pList, const char *szName, EBDMDL **ppFound)
 {
     CMN_ASSERT(szName != nullptr);
-    EBDMDL *b = REC_FindIf(pList, [szName](const EBDMDL *x) { return strcmp(x->szName, szName) == 0; });
+    EBDMDL *b =
+        REC_FindIf(pList, [szName](const EBDMDL *x) { return strcmp(x->szName, szName) == 0; });
     if (!b)
         return 0;
     if (ppFound)

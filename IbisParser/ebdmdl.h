@@ -32,13 +32,7 @@ typedef struct EBDPIN {
     char szSignal_Name[EBDPIN_SIGNAL_MAX + 1];
 } EBDPIN;
 
-enum {
-    EBDELEM_FORK = 0,
-    EBDELEM_NODE = 1,
-    EBDELEM_PIN = 2,
-    EBDELEM_SECTION = 3,
-    EBDELEM_NC = 4
-};
+enum { EBDELEM_FORK = 0, EBDELEM_NODE = 1, EBDELEM_PIN = 2, EBDELEM_SECTION = 3, EBDELEM_NC = 4 };
 
 /* A Node element's designator and pin (the parts before and after the
  * first dot). */
@@ -70,8 +64,8 @@ typedef struct REFDSM {
     char szRefDes[REFDSM_REFDES_MAX + 1];
     char szFile_Name[REFDSM_FILE_NAME_MAX + 1];
     char szComponent[REFDSM_COMPONENT_MAX + 1];
-    unsigned int bFile_NameValid;  /* the file name passed every test */
-    unsigned int bComponentGiven;  /* a component name was read */
+    unsigned int bFile_NameValid; /* the file name passed every test */
+    unsigned int bComponentGiven; /* a component name was read */
 } REFDSM;
 
 typedef struct EBDMDL {
@@ -79,9 +73,9 @@ typedef struct EBDMDL {
     char szName[EBDMDL_NAME_MAX + 1];
     char szManufacturer[EBDMDL_MANUFACTURER_MAX + 1];
     unsigned int uiNumber_of_Pins;
-    EBDPIN **ppPin_Name; /* uiNumber_of_Pins rows in line order; null: not filled */
-    EBDPATH *pPaths;     /* file order */
-    REFDSM *pRef_Dsm;    /* newest first */
+    EBDPIN **ppPin_Name;         /* uiNumber_of_Pins rows in line order; null: not filled */
+    EBDPATH *pPaths;             /* file order */
+    REFDSM *pRef_Dsm;            /* newest first */
     unsigned int uiPin_Capacity; /* entries of ppPin_Name; the rest empty */
 } EBDMDL;
 

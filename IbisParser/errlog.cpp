@@ -40,12 +40,12 @@ const int kLineWidth = 4;
 
 /* Everything that depends on the level. */
 struct LevelForm {
-    const char *szWord;       /* the kind in words (uncoded style) */
-    char cLetter;             /* the kind letter (coded style) */
-    bool bLine;               /* prints the line number */
-    size_t nWrapLo;           /* wrap when the text length is nWrapLo..75; 0 never */
-    unsigned long *pulCount;  /* null: not counted */
-    int *pbSuppress;          /* null: never suppressed */
+    const char *szWord;      /* the kind in words (uncoded style) */
+    char cLetter;            /* the kind letter (coded style) */
+    bool bLine;              /* prints the line number */
+    size_t nWrapLo;          /* wrap when the text length is nWrapLo..75; 0 never */
+    unsigned long *pulCount; /* null: not counted */
+    int *pbSuppress;         /* null: never suppressed */
 };
 
 /* The uncoded style prints nothing for info (szWord null). */
@@ -141,8 +141,7 @@ void s_Count(ERRLOG_LEVEL level)
 
 /* Formats into a buffer of the message's own and prints it in the style
  * selected; the code is shown only by the coded style. */
-void s_FormatAndPrint(ERRLOG_LEVEL level, bool bCoded, int code,
-                      const char *szFormat, va_list args)
+void s_FormatAndPrint(ERRLOG_LEVEL level, bool bCoded, int code, const char *szFormat, va_list args)
 {
     char szText[kMessageSize];
     CMN_vsnprintf(szText, sizeof szText, szFormat, args);
@@ -210,13 +209,13 @@ int BSearchErrorLogTable(int key)
     return -1;
 }
 
-#define ERRLOG_DEFINE_CODED(name, level)   \
-    void name(int code, ...)               \
-    {                                      \
-        va_list args;                      \
-        va_start(args, code);              \
-        s_ErrLogNew(code, level, args);    \
-        va_end(args);                      \
+#define ERRLOG_DEFINE_CODED(name, level)                                                           \
+    void name(int code, ...)                                                                       \
+    {                                                                                              \
+        va_list args;                                                                              \
+        va_start(args, code);                                                                      \
+        s_ErrLogNew(code, level, args);                                                            \
+        va_end(args);                                                                              \
     }
 
 ERRLOG_DEFINE_CODED(ERRLOG_BugNew, ERRLOG_BUG)
@@ -229,13 +228,13 @@ ERRLOG_DEFINE_CODED(ERRLOG_CautionNew, ERRLOG_CAUTION)
 ERRLOG_DEFINE_CODED(ERRLOG_NoteNew, ERRLOG_NOTE)
 ERRLOG_DEFINE_CODED(ERRLOG_LineNoteNew, ERRLOG_LINE_NOTE)
 
-#define ERRLOG_DEFINE_UNCODED(name, level)  \
-    void name(const char *format, ...)      \
-    {                                       \
-        va_list args;                       \
-        va_start(args, format);             \
-        s_ErrLog(level, format, args);      \
-        va_end(args);                       \
+#define ERRLOG_DEFINE_UNCODED(name, level)                                                         \
+    void name(const char *format, ...)                                                             \
+    {                                                                                              \
+        va_list args;                                                                              \
+        va_start(args, format);                                                                    \
+        s_ErrLog(level, format, args);                                                             \
+        va_end(args);                                                                              \
     }
 
 ERRLOG_DEFINE_UNCODED(ERRLOG_Bugx, ERRLOG_BUG)
@@ -266,8 +265,7 @@ int ERRLOG_Totals(void)
     return fprintf(fp, "\nFile %s\n", bFailed ? "Failed" : "Passed");
 }
 
-void ERRLOG_GetCounts(unsigned long *pulBugs, unsigned long *pulErrors,
-                      unsigned long *pulWarns)
+void ERRLOG_GetCounts(unsigned long *pulBugs, unsigned long *pulErrors, unsigned long *pulWarns)
 {
     if (pulBugs != nullptr)
         *pulBugs = gulBug_cnt;

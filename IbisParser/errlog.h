@@ -61,7 +61,7 @@ typedef struct ERRLOG_ENTRY {
 /* Key of text n of a code that carries several texts (n = 0 is the code's
  * plain row). Codes stay below ERRLOG_VARIANT_STRIDE. */
 #define ERRLOG_VARIANT_STRIDE 10000
-#define ERRLOG_VARIANT(code, n) ((n) * ERRLOG_VARIANT_STRIDE + (code))
+#define ERRLOG_VARIANT(code, n) ((n)*ERRLOG_VARIANT_STRIDE + (code))
 
 extern const ERRLOG_ENTRY errorLogTable[];
 extern const int errorLogTableSize; /* number of rows of errorLogTable */
@@ -105,8 +105,7 @@ void ERRLOG_LineNotex(const char *format, ...) ERRLOG_PRINTF_LIKE;
 int ERRLOG_Totals(void);
 
 /* Stores the bug, error and warning counts through the non-null pointers. */
-void ERRLOG_GetCounts(unsigned long *pulBugs, unsigned long *pulErrors,
-                      unsigned long *pulWarns);
+void ERRLOG_GetCounts(unsigned long *pulBugs, unsigned long *pulErrors, unsigned long *pulWarns);
 
 /* Output stream of the log; null means standard output from the next print
  * on. The log never closes it. */

@@ -44,8 +44,8 @@ void s_clearFound()
 
 bool s_anyOtherFound()
 {
-    return gbFoundFile_name || gbFoundFile_Rev || gbFoundDate || gbFoundSource ||
-           gbFoundNotes || gbFoundDisclaimer || gbFoundCopyright;
+    return gbFoundFile_name || gbFoundFile_Rev || gbFoundDate || gbFoundSource || gbFoundNotes ||
+           gbFoundDisclaimer || gbFoundCopyright;
 }
 
 /* A heap text grows by a line feed and the new part. */
@@ -169,8 +169,8 @@ void s_fileName(const char *szValue)
 }
 
 /* [File Rev] and [Date]: a copy, then the reserved-word check. */
-void s_shortText(int *pbFound, int eDuplicate, char *szDest, unsigned int max,
-                 const char *szLabel, const char *szValue)
+void s_shortText(int *pbFound, int eDuplicate, char *szDest, unsigned int max, const char *szLabel,
+                 const char *szValue)
 {
     if (*pbFound) {
         ERRLOG_LineErrorNew(eDuplicate);
@@ -203,19 +203,34 @@ void s_keywordLine(int eCode, char *szLine)
     char *szValue = szLine;
     CMN_EatKeyword(&szValue);
     switch (eCode) {
-    case KW_IBIS_VER: s_ibisVer(szValue); break;
-    case KW_FILE_NAME: s_fileName(szValue); break;
+    case KW_IBIS_VER:
+        s_ibisVer(szValue);
+        break;
+    case KW_FILE_NAME:
+        s_fileName(szValue);
+        break;
     case KW_FILE_REV:
-        s_shortText(&gbFoundFile_Rev, 1015, gpHdr->szFile_Rev, HDR_FILE_REV_MAX, "File_Rev", szValue);
+        s_shortText(&gbFoundFile_Rev, 1015, gpHdr->szFile_Rev, HDR_FILE_REV_MAX, "File_Rev",
+                    szValue);
         break;
     case KW_DATE:
         s_shortText(&gbFoundDate, 1016, gpHdr->szDate, HDR_DATE_MAX, "Date", szValue);
         break;
-    case KW_SOURCE: s_longText(&gbFoundSource, 1017, &gpHdr->szSource, szValue); break;
-    case KW_NOTES: s_longText(&gbFoundNotes, 1018, &gpHdr->szNotes, szValue); break;
-    case KW_DISCLAIMER: s_longText(&gbFoundDisclaimer, 0, &gpHdr->szDisclaimer, szValue); break;
-    case KW_COPYRIGHT: s_longText(&gbFoundCopyright, 1019, &gpHdr->szCopyright, szValue); break;
-    default: ERRLOG_LineBugNew(1003); break;
+    case KW_SOURCE:
+        s_longText(&gbFoundSource, 1017, &gpHdr->szSource, szValue);
+        break;
+    case KW_NOTES:
+        s_longText(&gbFoundNotes, 1018, &gpHdr->szNotes, szValue);
+        break;
+    case KW_DISCLAIMER:
+        s_longText(&gbFoundDisclaimer, 0, &gpHdr->szDisclaimer, szValue);
+        break;
+    case KW_COPYRIGHT:
+        s_longText(&gbFoundCopyright, 1019, &gpHdr->szCopyright, szValue);
+        break;
+    default:
+        ERRLOG_LineBugNew(1003);
+        break;
     }
 }
 
@@ -226,11 +241,21 @@ void s_dataLine(const char *szLine)
         return;
     }
     switch (eCurrentKeyword) {
-    case KW_SOURCE: s_addText(&gpHdr->szSource, szLine); break;
-    case KW_NOTES: s_addText(&gpHdr->szNotes, szLine); break;
-    case KW_DISCLAIMER: s_addText(&gpHdr->szDisclaimer, szLine); break;
-    case KW_COPYRIGHT: s_addText(&gpHdr->szCopyright, szLine); break;
-    default: ERRLOG_LineErrorNew(1002); break;
+    case KW_SOURCE:
+        s_addText(&gpHdr->szSource, szLine);
+        break;
+    case KW_NOTES:
+        s_addText(&gpHdr->szNotes, szLine);
+        break;
+    case KW_DISCLAIMER:
+        s_addText(&gpHdr->szDisclaimer, szLine);
+        break;
+    case KW_COPYRIGHT:
+        s_addText(&gpHdr->szCopyright, szLine);
+        break;
+    default:
+        ERRLOG_LineErrorNew(1002);
+        break;
     }
 }
 
@@ -321,14 +346,46 @@ void HDR_FreeList(HDR *pHead)
     }
 }
 
-int HDR_GetIBIS_Ver(HDR *p, char **pp) { CMN_ASSERT(p != nullptr); return s_giveField(p->szIBIS_Ver, pp); }
-int HDR_GetFile_name(HDR *p, char **pp) { CMN_ASSERT(p != nullptr); return s_giveField(p->szFile_name, pp); }
-int HDR_GetFile_Rev(HDR *p, char **pp) { CMN_ASSERT(p != nullptr); return s_giveField(p->szFile_Rev, pp); }
-int HDR_GetDate(HDR *p, char **pp) { CMN_ASSERT(p != nullptr); return s_giveField(p->szDate, pp); }
-int HDR_GetSource(HDR *p, char **pp) { CMN_ASSERT(p != nullptr); return s_giveText(p->szSource, pp); }
-int HDR_GetNotes(HDR *p, char **pp) { CMN_ASSERT(p != nullptr); return s_giveText(p->szNotes, pp); }
-int HDR_GetDisclaimer(HDR *p, char **pp) { CMN_ASSERT(p != nullptr); return s_giveText(p->szDisclaimer, pp); }
-int HDR_GetCopyright(HDR *p, char **pp) { CMN_ASSERT(p != nullptr); return s_giveText(p->szCopyright, pp); }
+int HDR_GetIBIS_Ver(HDR *p, char **pp)
+{
+    CMN_ASSERT(p != nullptr);
+    return s_giveField(p->szIBIS_Ver, pp);
+}
+int HDR_GetFile_name(HDR *p, char **pp)
+{
+    CMN_ASSERT(p != nullptr);
+    return s_giveField(p->szFile_name, pp);
+}
+int HDR_GetFile_Rev(HDR *p, char **pp)
+{
+    CMN_ASSERT(p != nullptr);
+    return s_giveField(p->szFile_Rev, pp);
+}
+int HDR_GetDate(HDR *p, char **pp)
+{
+    CMN_ASSERT(p != nullptr);
+    return s_giveField(p->szDate, pp);
+}
+int HDR_GetSource(HDR *p, char **pp)
+{
+    CMN_ASSERT(p != nullptr);
+    return s_giveText(p->szSource, pp);
+}
+int HDR_GetNotes(HDR *p, char **pp)
+{
+    CMN_ASSERT(p != nullptr);
+    return s_giveText(p->szNotes, pp);
+}
+int HDR_GetDisclaimer(HDR *p, char **pp)
+{
+    CMN_ASSERT(p != nullptr);
+    return s_giveText(p->szDisclaimer, pp);
+}
+int HDR_GetCopyright(HDR *p, char **pp)
+{
+    CMN_ASSERT(p != nullptr);
+    return s_giveText(p->szCopyright, pp);
+}
 
 extern "C" {
 

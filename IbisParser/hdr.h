@@ -19,12 +19,12 @@
 #define HDR_DATE_MAX 40
 
 typedef struct HDR {
-    struct HDR *pNext;                        /* next (older) header */
+    struct HDR *pNext; /* next (older) header */
     char szIBIS_Ver[HDR_IBIS_VER_MAX + 1];
     char szFile_name[HDR_FILE_NAME_MAX + 1];
     char szFile_Rev[HDR_FILE_REV_MAX + 1];
     char szDate[HDR_DATE_MAX + 1];
-    char *szSource;     /* keyword-line value and data lines, joined by LF */
+    char *szSource; /* keyword-line value and data lines, joined by LF */
     char *szNotes;
     char *szDisclaimer;
     char *szCopyright;

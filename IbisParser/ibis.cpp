@@ -102,24 +102,94 @@ void IBIS_Free(IBIS *pIbis)
     CMN_free(pIbis);
 }
 
-int IBIS_GetHdrs(IBIS *p, HDR **pp) { return s_getList(p, p ? p->pHdrs : nullptr, pp); }
-int IBIS_GetCmpnts(IBIS *p, CMPNT **pp) { return s_getList(p, p ? p->pCmpnts : nullptr, pp); }
-int IBIS_GetMdls(IBIS *p, MDL **pp) { return s_getList(p, p ? p->pMdls : nullptr, pp); }
-int IBIS_GetExts(IBIS *p, EXT_CIR **pp) { return s_getList(p, p ? p->pExts : nullptr, pp); }
-int IBIS_GetSubMdls(IBIS *p, SUBMDL **pp) { return s_getList(p, p ? p->pSubMdls : nullptr, pp); }
-int IBIS_GetPkgMdls(IBIS *p, PKGMDL **pp) { return s_getList(p, p ? p->pPkgMdls : nullptr, pp); }
-int IBIS_GetEbdMdls(IBIS *p, EBDMDL **pp) { return s_getList(p, p ? p->pEbdMdls : nullptr, pp); }
-int IBIS_GetMsels(IBIS *p, MSEL **pp) { return s_getList(p, p ? p->pMsels : nullptr, pp); }
-int IBIS_GetTestData(IBIS *p, TESTDATA **pp) { return s_getList(p, p ? p->pTestData : nullptr, pp); }
-int IBIS_GetTestLoad(IBIS *p, TESTLOAD **pp) { return s_getList(p, p ? p->pTestLoad : nullptr, pp); }
+int IBIS_GetHdrs(IBIS *p, HDR **pp)
+{
+    return s_getList(p, p ? p->pHdrs : nullptr, pp);
+}
+int IBIS_GetCmpnts(IBIS *p, CMPNT **pp)
+{
+    return s_getList(p, p ? p->pCmpnts : nullptr, pp);
+}
+int IBIS_GetMdls(IBIS *p, MDL **pp)
+{
+    return s_getList(p, p ? p->pMdls : nullptr, pp);
+}
+int IBIS_GetExts(IBIS *p, EXT_CIR **pp)
+{
+    return s_getList(p, p ? p->pExts : nullptr, pp);
+}
+int IBIS_GetSubMdls(IBIS *p, SUBMDL **pp)
+{
+    return s_getList(p, p ? p->pSubMdls : nullptr, pp);
+}
+int IBIS_GetPkgMdls(IBIS *p, PKGMDL **pp)
+{
+    return s_getList(p, p ? p->pPkgMdls : nullptr, pp);
+}
+int IBIS_GetEbdMdls(IBIS *p, EBDMDL **pp)
+{
+    return s_getList(p, p ? p->pEbdMdls : nullptr, pp);
+}
+int IBIS_GetMsels(IBIS *p, MSEL **pp)
+{
+    return s_getList(p, p ? p->pMsels : nullptr, pp);
+}
+int IBIS_GetTestData(IBIS *p, TESTDATA **pp)
+{
+    return s_getList(p, p ? p->pTestData : nullptr, pp);
+}
+int IBIS_GetTestLoad(IBIS *p, TESTLOAD **pp)
+{
+    return s_getList(p, p ? p->pTestLoad : nullptr, pp);
+}
 
-void IBIS_AddHdr(IBIS *p, HDR *r) { CMN_ASSERT(p != nullptr); s_addList(p, &p->pHdrs, r, HDR_AddLink); }
-void IBIS_AddCmpnt(IBIS *p, CMPNT *r) { CMN_ASSERT(p != nullptr); s_addList(p, &p->pCmpnts, r, CMPNT_AddLink); }
-void IBIS_AddMdl(IBIS *p, MDL *r) { CMN_ASSERT(p != nullptr); s_addList(p, &p->pMdls, r, MDL_AddLink); }
-void IBIS_AddExt(IBIS *p, EXT_CIR *r) { CMN_ASSERT(p != nullptr); s_addList(p, &p->pExts, r, EXT_AddLink); }
-void IBIS_AddSubMdl(IBIS *p, SUBMDL *r) { CMN_ASSERT(p != nullptr); s_addList(p, &p->pSubMdls, r, SUBMDL_AddLink); }
-void IBIS_AddPkgMdl(IBIS *p, PKGMDL *r) { CMN_ASSERT(p != nullptr); s_addList(p, &p->pPkgMdls, r, PKGMDL_AddLink); }
-void IBIS_AddEbdMdl(IBIS *p, EBDMDL *r) { CMN_ASSERT(p != nullptr); s_addList(p, &p->pEbdMdls, r, EBDMDL_AddLink); }
-void IBIS_AddMsel(IBIS *p, MSEL *r) { CMN_ASSERT(p != nullptr); s_addList(p, &p->pMsels, r, MSEL_AddLink); }
-void IBIS_AddTestData(IBIS *p, TESTDATA *r) { CMN_ASSERT(p != nullptr); s_addList(p, &p->pTestData, r, TESTDATA_AddLink); }
-void IBIS_AddTestLoad(IBIS *p, TESTLOAD *r) { CMN_ASSERT(p != nullptr); s_addList(p, &p->pTestLoad, r, TESTLOAD_AddLink); }
+void IBIS_AddHdr(IBIS *p, HDR *r)
+{
+    CMN_ASSERT(p != nullptr);
+    s_addList(p, &p->pHdrs, r, HDR_AddLink);
+}
+void IBIS_AddCmpnt(IBIS *p, CMPNT *r)
+{
+    CMN_ASSERT(p != nullptr);
+    s_addList(p, &p->pCmpnts, r, CMPNT_AddLink);
+}
+void IBIS_AddMdl(IBIS *p, MDL *r)
+{
+    CMN_ASSERT(p != nullptr);
+    s_addList(p, &p->pMdls, r, MDL_AddLink);
+}
+void IBIS_AddExt(IBIS *p, EXT_CIR *r)
+{
+    CMN_ASSERT(p != nullptr);
+    s_addList(p, &p->pExts, r, EXT_AddLink);
+}
+void IBIS_AddSubMdl(IBIS *p, SUBMDL *r)
+{
+    CMN_ASSERT(p != nullptr);
+    s_addList(p, &p->pSubMdls, r, SUBMDL_AddLink);
+}
+void IBIS_AddPkgMdl(IBIS *p, PKGMDL *r)
+{
+    CMN_ASSERT(p != nullptr);
+    s_addList(p, &p->pPkgMdls, r, PKGMDL_AddLink);
+}
+void IBIS_AddEbdMdl(IBIS *p, EBDMDL *r)
+{
+    CMN_ASSERT(p != nullptr);
+    s_addList(p, &p->pEbdMdls, r, EBDMDL_AddLink);
+}
+void IBIS_AddMsel(IBIS *p, MSEL *r)
+{
+    CMN_ASSERT(p != nullptr);
+    s_addList(p, &p->pMsels, r, MSEL_AddLink);
+}
+void IBIS_AddTestData(IBIS *p, TESTDATA *r)
+{
+    CMN_ASSERT(p != nullptr);
+    s_addList(p, &p->pTestData, r, TESTDATA_AddLink);
+}
+void IBIS_AddTestLoad(IBIS *p, TESTLOAD *r)
+{
+    CMN_ASSERT(p != nullptr);
+    s_addList(p, &p->pTestLoad, r, TESTLOAD_AddLink);
+}

@@ -27,7 +27,8 @@ int NODE_ParseLine(char *szLine, NODE_LIST *pNodes)
         if (*p != '\0')
             *p++ = '\0';
         NODE *pNode = nullptr;
-        if (!CMN_malloc(&pNode, sizeof *pNode) || (pNode->szName = CMN_StrMake(szName)) == nullptr) {
+        if (!CMN_malloc(&pNode, sizeof *pNode) ||
+            (pNode->szName = CMN_StrMake(szName)) == nullptr) {
             if (pNode != nullptr)
                 CMN_free(pNode);
             ERRLOG_BugNew(3600, CMN_SourceName(__FILE__), __LINE__);

@@ -102,10 +102,16 @@ bool s_served(int eCode, int eSender)
 bool s_opensRecord(int eCode)
 {
     switch (eCode) {
-    case KW_IBIS_VER: case KW_COMPONENT: case KW_EXTERNAL_CIRCUIT:
-    case KW_MODEL: case KW_DEFINE_PACKAGE_MODEL:
-    case KW_BEGIN_BOARD_DESCRIPTION: case KW_MODEL_SELECTOR: case KW_SUBMODEL:
-    case KW_TEST_DATA: case KW_TEST_LOAD:
+    case KW_IBIS_VER:
+    case KW_COMPONENT:
+    case KW_EXTERNAL_CIRCUIT:
+    case KW_MODEL:
+    case KW_DEFINE_PACKAGE_MODEL:
+    case KW_BEGIN_BOARD_DESCRIPTION:
+    case KW_MODEL_SELECTOR:
+    case KW_SUBMODEL:
+    case KW_TEST_DATA:
+    case KW_TEST_LOAD:
         return true;
     default:
         return false;
@@ -166,8 +172,9 @@ const KeywordIndex &s_keywordIndex(const IbisKeyword *pTable)
         index.pTable = pTable;
         for (const IbisKeyword *row = pTable; row->eCode != KW_NOT_KEY; ++row)
             index.rows.push_back(row);
-        std::stable_sort(index.rows.begin(), index.rows.end(),
-                         [](const IbisKeyword *a, const IbisKeyword *b) { return s_nameLess(a, b->szName); });
+        std::stable_sort(
+            index.rows.begin(), index.rows.end(),
+            [](const IbisKeyword *a, const IbisKeyword *b) { return s_nameLess(a, b->szName); });
         return index;
     }
     CMN_ASSERT(!"more keyword tables than indexes");
@@ -228,14 +235,22 @@ int s_remap(int eCode, int ePrevious)
         return KW_EBD_NUMBER_OF_PINS;
     if (gbInSubModel) {
         switch (eCode) {
-        case KW_PULLDOWN: return KW_SUB_PULLDOWN;
-        case KW_PULLUP: return KW_SUB_PULLUP;
-        case KW_GND_CLAMP: return KW_SUB_GND_CLAMP;
-        case KW_POWER_CLAMP: return KW_SUB_POWER_CLAMP;
-        case KW_RAMP: return KW_SUB_RAMP;
-        case KW_RISING_WAVEFORM: return KW_SUB_RISING_WAVEFORM;
-        case KW_FALLING_WAVEFORM: return KW_SUB_FALLING_WAVEFORM;
-        default: break;
+        case KW_PULLDOWN:
+            return KW_SUB_PULLDOWN;
+        case KW_PULLUP:
+            return KW_SUB_PULLUP;
+        case KW_GND_CLAMP:
+            return KW_SUB_GND_CLAMP;
+        case KW_POWER_CLAMP:
+            return KW_SUB_POWER_CLAMP;
+        case KW_RAMP:
+            return KW_SUB_RAMP;
+        case KW_RISING_WAVEFORM:
+            return KW_SUB_RISING_WAVEFORM;
+        case KW_FALLING_WAVEFORM:
+            return KW_SUB_FALLING_WAVEFORM;
+        default:
+            break;
         }
     }
     return eCode;

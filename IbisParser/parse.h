@@ -38,14 +38,14 @@ char *PARSE_GetKeywordStr(int eCode, char *szBuf);
 void PARSE_SuppressBanners(int flag);
 
 /* Driver state (see the driver for what each PARSE sets back). */
-extern int geFileVersion;     /* 0 at load; then 1 to 5 from [IBIS Ver] */
-extern int geCurrFileType;    /* file type of the running parse */
-extern int geCurrentKeyword;  /* code in force; 119 before any keyword */
-extern int gbIBIS_VerFound;   /* an [IBIS Ver] line came in this file */
-extern int gbEndFound;        /* [End] came in this file */
-extern int gbInSubModel;      /* [Submodel] came after the last [Model] */
-extern int bTabFound;         /* the TAB warning was given in this file */
-extern char gpcComment;       /* the comment character */
+extern int geFileVersion;    /* 0 at load; then 1 to 5 from [IBIS Ver] */
+extern int geCurrFileType;   /* file type of the running parse */
+extern int geCurrentKeyword; /* code in force; 119 before any keyword */
+extern int gbIBIS_VerFound;  /* an [IBIS Ver] line came in this file */
+extern int gbEndFound;       /* [End] came in this file */
+extern int gbInSubModel;     /* [Submodel] came after the last [Model] */
+extern int bTabFound;        /* the TAB warning was given in this file */
+extern char gpcComment;      /* the comment character */
 extern unsigned long gulLineNum;
 extern char gsFileName[PARSE_FILENAME_SIZE];
 extern int gbSuppressBanners;

@@ -88,9 +88,8 @@ void PINEMI_TestList(PINEMI *pPinEmis, EMIDOMAIN_LIST *pDomains, PIN *pPins,
     }
     for (const EMIDOMAIN *pDom = pDomains ? pDomains->pFirst : nullptr; pDom; pDom = pDom->pNext) {
         const char *szDomain = pDom->szDomain_name;
-        if (!REC_FindIf(pPinEmis, [szDomain](PINEMI *p) {
-                return strcmp(p->szDomain_name, szDomain) == 0;
-            }))
+        if (!REC_FindIf(pPinEmis,
+                        [szDomain](PINEMI *p) { return strcmp(p->szDomain_name, szDomain) == 0; }))
             ERRLOG_ErrorNew(4908, szCmpntName, szDomain);
     }
     for (const PINEMI *pRow = pPinEmis; pRow; pRow = pRow->pNext) {

@@ -62,9 +62,9 @@ typedef std::unordered_map<std::string_view, int> LabelIndex;
 
 struct MapTest {
     std::vector<MapRow> rows;
-    LabelIndex firstPulldown;  /* label -> first supply row with that pulldown_ref */
-    LabelIndex firstPullup;    /* label -> first supply row with that pullup_ref */
-    LabelIndex anyPullup;      /* labels of every row's pullup_ref */
+    LabelIndex firstPulldown; /* label -> first supply row with that pulldown_ref */
+    LabelIndex firstPullup;   /* label -> first supply row with that pullup_ref */
+    LabelIndex anyPullup;     /* labels of every row's pullup_ref */
     PIN *pPins;
     const char *szCmpnt;
 };
@@ -98,8 +98,8 @@ const PINMPG *s_findProvider(const MapTest &t, const char *szLabel, int eColumns
  * provider of the wrong supply. */
 struct RefCheck {
     char (PINMPG::*pLabel)[PINMPG_LABEL_MAX + 1]; /* the row's reference column */
-    int eColumns;      /* provider columns it is matched in */
-    bool bWantsPower;  /* POWER expected, else GND */
+    int eColumns;                                 /* provider columns it is matched in */
+    bool bWantsPower;                             /* POWER expected, else GND */
     int eNoProvider;
     int eWrongSupply;
 };
@@ -246,8 +246,10 @@ int PINMPG_ParseLine(char *szLine, int nHeaderCols, PINMPG **ppPinMpg)
         const char *szName;
     };
     const Column aColumns[MPG_MAX_COLS - 1] = {
-        {pRow->szPulldown_ref, "pulldown_ref"},   {pRow->szPullup_ref, "pullup_ref"},
-        {pRow->szGnd_clamp_ref, "gnd_clamp_ref"}, {pRow->szPower_clamp_ref, "power_clamp_ref"},
+        {pRow->szPulldown_ref, "pulldown_ref"},
+        {pRow->szPullup_ref, "pullup_ref"},
+        {pRow->szGnd_clamp_ref, "gnd_clamp_ref"},
+        {pRow->szPower_clamp_ref, "power_clamp_ref"},
         {pRow->szExt_ref, "ext_ref"},
     };
     for (int i = 0; i < MPG_MAX_COLS - 1; ++i)

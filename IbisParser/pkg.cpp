@@ -13,7 +13,10 @@ namespace {
 enum { PKG_R, PKG_L, PKG_C };
 
 const REC_NAMECODE s_subParams[] = {
-    {"R_pkg", PKG_R}, {"L_pkg", PKG_L}, {"C_pkg", PKG_C}, {"NOT_SUB", -1},
+    {"R_pkg", PKG_R},
+    {"L_pkg", PKG_L},
+    {"C_pkg", PKG_C},
+    {"NOT_SUB", -1},
 };
 
 /* The record's slot of a sub-parameter and its duplicate message. */

@@ -35,12 +35,12 @@ int gbEnd_Package_ModelFound = 0;
 int gbPin_SectionsFound = 0;
 int eCurrentKeyword = KW_NOT_KEY;
 int eCurrentMatrix = KW_NOT_KEY;
-unsigned int uiPinCount = 0;       /* names stored by plain pin lines */
-unsigned int uiPinCountSect = 0;   /* names stored by sectioned pin lines */
-unsigned int uiCurrPin = 0;        /* index of the pin whose sections are read */
-PKGELEM *gpCurrPkgElem = nullptr;  /* the next element is linked after it */
-std::vector<PKGELEM *> top;        /* open forks, newest last */
-unsigned int ui = 0;               /* PKGMDL_GetPin_Number's position */
+unsigned int uiPinCount = 0;      /* names stored by plain pin lines */
+unsigned int uiPinCountSect = 0;  /* names stored by sectioned pin lines */
+unsigned int uiCurrPin = 0;       /* index of the pin whose sections are read */
+PKGELEM *gpCurrPkgElem = nullptr; /* the next element is linked after it */
+std::vector<PKGELEM *> top;       /* open forks, newest last */
+unsigned int ui = 0;              /* PKGMDL_GetPin_Number's position */
 
 /* First position of each pin name of the record being read, so the matrix
  * rows and the duplicate test find a pin without walking the list. Keys
@@ -193,7 +193,7 @@ void s_matrixKeyword(int eCode, const char *szValue)
     MTX **ppMtx = s_matrixField(eCode);
     if (*ppMtx) {
         /* The matrix defined first stays in use. */
-        ERRLOG_LineErrorNew(eCode == KW_RESISTANCE_MATRIX    ? 3460
+        ERRLOG_LineErrorNew(eCode == KW_RESISTANCE_MATRIX   ? 3460
                             : eCode == KW_INDUCTANCE_MATRIX ? 3461
                                                             : 3462);
         return;
@@ -261,8 +261,7 @@ void s_keywordLine(int eCode, char *szLine)
         CMN_SetKeywordStr(gpPkgMdl->szOEM, szValue, PKGMDL_OEM_MAX, "OEM");
         break;
     case KW_DESCRIPTION:
-        CMN_SetKeywordStr(gpPkgMdl->szDescription, szValue, PKGMDL_DESCRIPTION_MAX,
-                          "Description");
+        CMN_SetKeywordStr(gpPkgMdl->szDescription, szValue, PKGMDL_DESCRIPTION_MAX, "Description");
         break;
     case KW_NUMBER_OF_PINS:
         s_numberOfPins(szValue);

@@ -138,8 +138,8 @@ typedef struct MTX {
     unsigned int bBandwidthFound;
     unsigned int uiBandwidth;
     ROW *pRows;
-    ROW *pLastRow;           /* last row of pRows, where row data goes */
-    unsigned int uiRows;     /* rows in pRows */
+    ROW *pLastRow;       /* last row of pRows, where row data goes */
+    unsigned int uiRows; /* rows in pRows */
 } MTX;
 
 /* Finishes the matrix being filled, creates one in *ppMtx from the type
@@ -188,8 +188,8 @@ typedef struct PKGMDL {
     char szDescription[PKGMDL_DESCRIPTION_MAX + 1];
     unsigned int uiNumber_of_Pins;
     unsigned int uiNumber_of_Sections;
-    char **ppszPin_Numbers;    /* uiNumber_of_Pins names; null: not filled */
-    PKGELEM **ppPin_Sections;  /* section list per pin (sectioned form only) */
+    char **ppszPin_Numbers;   /* uiNumber_of_Pins names; null: not filled */
+    PKGELEM **ppPin_Sections; /* section list per pin (sectioned form only) */
     MTX *pResistance_Matrix;
     MTX *pInductance_Matrix;
     MTX *pCapacitance_Matrix;
@@ -206,8 +206,7 @@ int PKGMDL_FindPackageModel(PKGMDL *pList, const char *szName, PKGMDL **ppFound)
 int PKGMDL_GetPinIndex(const char *szPin, unsigned int *puiIndex);
 /* Iterates the pin names of the model named szModel: bFirst 1 starts over,
  * any other value moves on; 1 and the name in *pszPin, or 0 at the end. */
-int PKGMDL_GetPin_Number(PKGMDL *pList, const char *szModel, int bFirst,
-                         char **pszPin);
+int PKGMDL_GetPin_Number(PKGMDL *pList, const char *szModel, int bFirst, char **pszPin);
 /* Reads into the current root every package file of the component file's
  * directory that defines a model whose name begins with szModel and that
  * this check has not read yet. 1 when the root then holds a package model

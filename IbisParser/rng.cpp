@@ -54,8 +54,8 @@ int RNG_ParseRange(const char *szText, const char *szName, RNG **ppRng)
         if (!CMN_GetColValue(args.ppArgs[i], szName, s_labels[i], values[i], flags[i]))
             result = 0;
     CMN_ArgFree(&args);
-    if (pRng->eTypFlag == RNG_GIVEN && pRng->eMinFlag == RNG_GIVEN &&
-        pRng->eMaxFlag == RNG_GIVEN && s_typOutside(*pRng))
+    if (pRng->eTypFlag == RNG_GIVEN && pRng->eMinFlag == RNG_GIVEN && pRng->eMaxFlag == RNG_GIVEN &&
+        s_typOutside(*pRng))
         ERRLOG_LineWarnNew(3903);
     *ppRng = pRng;
     return result;

@@ -28,8 +28,7 @@ typedef struct RNGP {
 /* Reads one table line into a new RNGP in *ppLine: 1 when the line was made
  * (whatever its columns held), 0 when the split or allocation failed.
  * szName names the table, szXLabel its first column ("Voltage", "Time"). */
-int RNGP_ParseLine(const char *szText, const char *szName, const char *szXLabel,
-                   RNGP **ppLine);
+int RNGP_ParseLine(const char *szText, const char *szName, const char *szXLabel, RNGP **ppLine);
 /* A new line with null links and every value and flag 0: 1, or bug 1404
  * and 0. */
 int RNGP_New(RNGP **ppLine);

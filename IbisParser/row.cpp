@@ -265,8 +265,7 @@ void ROW_CheckColumns(ROW *pRows, int iMode)
                 ERRLOG_LineErrorNew(ERRLOG_VARIANT(3116, 1), pRow->uiColumnCount,
                                     pRow->szPin_Number, uiBefore);
             else
-                ERRLOG_LineErrorNew(3116, pRow->uiColumnCount, pRow->szPin_Number, uiBefore,
-                                    's');
+                ERRLOG_LineErrorNew(3116, pRow->uiColumnCount, pRow->szPin_Number, uiBefore, 's');
             bNoColumnError = false;
         } else if (iMode == 0 && pRow->uiFilled == 0) {
             ERRLOG_LineErrorNew(3117, pRow->szPin_Number);

@@ -20,8 +20,8 @@ REC_TAIL<SPINMPG> s_tail;
 
 /* The model-type check of one model of a row; szSelector is null when the
  * row names the model itself, and picks the selector form of the texts. */
-void s_checkModel(const char *szSelector, const char *szModel, const SPINMPG *pRow,
-                  MDL *pMdls, const char *szCmpnt, SSWCH *pSswch)
+void s_checkModel(const char *szSelector, const char *szModel, const SPINMPG *pRow, MDL *pMdls,
+                  const char *szCmpnt, SSWCH *pSswch)
 {
     const char *szGroup = pRow->szFunction_table_group;
     const bool bGroup = szGroup[0] != '\0';

@@ -45,11 +45,13 @@ const WAVEFORM_KEYWORD kWaveforms[] = {
     {112, offsetof(TESTDATA, pFalling_Waveform_Far), 2307, "Falling Waveform Far", false},
     {113, offsetof(TESTDATA, pDiff_Rising_Waveform_Near), 2308, "Diff Rising Waveform Near", true},
     {114, offsetof(TESTDATA, pDiff_Rising_Waveform_Far), 2310, "Diff Rising Waveform Far", true},
-    {115, offsetof(TESTDATA, pDiff_Falling_Waveform_Near), 2309, "Diff Falling Waveform Near", true},
+    {115, offsetof(TESTDATA, pDiff_Falling_Waveform_Near), 2309, "Diff Falling Waveform Near",
+     true},
     {116, offsetof(TESTDATA, pDiff_Falling_Waveform_Far), 2311, "Diff Falling Waveform Far", true},
 };
 
-const REC_NAMECODES kNameCodes = {"TestData", "Test Data", 2314, 2315, 2316, 2317, 2318, 2319, 2320};
+const REC_NAMECODES kNameCodes = {"TestData", "Test Data", 2314, 2315, 2316,
+                                  2317,       2318,        2319, 2320};
 /* Sub-parameter lines: first-token split bug, item count, invalid line,
  * (no value reader), missing setting. */
 const REC_SUBCODES kSubCodes = {2321, 2327, 2326, 0, 2325};
@@ -199,8 +201,8 @@ void s_testLoad(const TESTDATA *pTd, TESTLOAD *pLoads)
     }
     if (pTd->szTest_load[0] == '\0')
         return;
-    const TESTLOAD *pLoad = REC_FindIf(
-        pLoads, [pTd](TESTLOAD *p) { return strcmp(p->szName, pTd->szTest_load) == 0; });
+    const TESTLOAD *pLoad =
+        REC_FindIf(pLoads, [pTd](TESTLOAD *p) { return strcmp(p->szName, pTd->szTest_load) == 0; });
     if (pLoad == nullptr)
         ERRLOG_ErrorNew(2343, pTd->szTest_load, pTd->szName);
     else if (pLoad->eTest_load_type != pTd->eTest_data_type)

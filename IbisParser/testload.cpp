@@ -31,12 +31,28 @@ enum {
 };
 
 const REC_NAMECODE testload_subs[] = {
-    {"Test_load_type", 1}, {"C1_near", 2},         {"Rs_near", 3},       {"Ls_near", 4},
-    {"C2_near", 5},        {"Rp1_near", 6},        {"Rp2_near", 7},      {"Td", 8},
-    {"Zo", 9},             {"Rp1_far", 10},        {"Rp2_far", 11},      {"C2_far", 12},
-    {"Ls_far", 13},        {"Rs_far", 14},         {"C1_far", 15},       {"V_term1", 16},
-    {"V_term2", 17},       {"Receiver_model", 18}, {"Receiver_model_inv", 19},
-    {"R_diff_near", 20},   {"R_diff_far", 21},     {"NOT_SUB", 0},
+    {"Test_load_type", 1},
+    {"C1_near", 2},
+    {"Rs_near", 3},
+    {"Ls_near", 4},
+    {"C2_near", 5},
+    {"Rp1_near", 6},
+    {"Rp2_near", 7},
+    {"Td", 8},
+    {"Zo", 9},
+    {"Rp1_far", 10},
+    {"Rp2_far", 11},
+    {"C2_far", 12},
+    {"Ls_far", 13},
+    {"Rs_far", 14},
+    {"C1_far", 15},
+    {"V_term1", 16},
+    {"V_term2", 17},
+    {"Receiver_model", 18},
+    {"Receiver_model_inv", 19},
+    {"R_diff_near", 20},
+    {"R_diff_far", 21},
+    {"NOT_SUB", 0},
 };
 
 const REC_NAMECODE testloadtypes[] = {
@@ -62,7 +78,8 @@ const NUMERIC_FIELD kNumeric[] = {
     {20, offsetof(TESTLOAD, pdR_diff_near)}, {21, offsetof(TESTLOAD, pdR_diff_far)},
 };
 
-const REC_NAMECODES kNameCodes = {"TestLoad", "Test Load", 2206, 2207, 2208, 2209, 2210, 2211, 2212};
+const REC_NAMECODES kNameCodes = {"TestLoad", "Test Load", 2206, 2207, 2208,
+                                  2209,       2210,        2211, 2212};
 const REC_SUBCODES kSubCodes = {2213, 2219, 2218, 2238, 2217};
 
 double *&s_numericField(TESTLOAD *pTl, const NUMERIC_FIELD &f)

@@ -69,8 +69,7 @@ const LEAF_STRUCT *ParamParser::GetLeaf(const char *szName) const
  * own stack: nesting depth comes from the input and is not bounded. A branch
  * whose path the name does not continue is not entered, as nothing below it
  * can match. */
-const LEAF_STRUCT *ParamParser::FindLeafWithName(const BRANCH_STRUCT *pBranch,
-                                                 const char *szName,
+const LEAF_STRUCT *ParamParser::FindLeafWithName(const BRANCH_STRUCT *pBranch, const char *szName,
                                                  const char *szPrefix) const
 {
     struct Frame {

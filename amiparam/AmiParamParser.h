@@ -23,7 +23,7 @@ public:
     explicit ParamParser(const char *szText);
     ~ParamParser();
 
-    ParamParser(const ParamParser &) = delete;            /* owns its tree */
+    ParamParser(const ParamParser &) = delete; /* owns its tree */
     ParamParser &operator=(const ParamParser &) = delete;
 
     /* Each GetValue answers true and stores the leaf's first value when the
@@ -52,8 +52,7 @@ public:
 private:
     PTREE m_pOutTree; /* null when parsing failed */
 
-    const LEAF_STRUCT *FindLeafWithName(const BRANCH_STRUCT *pBranch,
-                                        const char *szName,
+    const LEAF_STRUCT *FindLeafWithName(const BRANCH_STRUCT *pBranch, const char *szName,
                                         const char *szPrefix) const;
     bool IsParamLeafBranch(const BRANCH_STRUCT *pBranch) const;
     const VALUE_STRUCT *FirstValue(const char *szName, int eType1, int eType2) const;

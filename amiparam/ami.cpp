@@ -23,10 +23,10 @@
 namespace {
 
 /* Reserved words of string values, each at the index that is its code. */
-const char *const s_reservedWords[] = {
-    "In",    "Out",   "Info",      "InOut",  "Float", "Integer",  "String",
-    "Boolean", "Tap", "UI",        "Value",  "Range", "List",     "Corner",
-    "Increment", "Steps", "Table", "Gaussian", "Dual-Dirac", "DjRj"};
+const char *const s_reservedWords[] = {"In",      "Out",    "Info",     "InOut",      "Float",
+                                       "Integer", "String", "Boolean",  "Tap",        "UI",
+                                       "Value",   "Range",  "List",     "Corner",     "Increment",
+                                       "Steps",   "Table",  "Gaussian", "Dual-Dirac", "DjRj"};
 
 struct ParamKeyword {
     const char *szName;
@@ -34,23 +34,28 @@ struct ParamKeyword {
 };
 
 /* Leaf names that are keywords of parameter files. */
-const ParamKeyword s_paramKeywords[] = {
-    {"Usage", AMI_KEY_USAGE},     {"Type", AMI_KEY_TYPE},
-    {"Format", AMI_KEY_FORMAT},   {"Default", AMI_KEY_DEFAULT},
-    {"Description", AMI_KEY_DESCRIPTION}, {"Labels", AMI_KEY_LABELS}};
+const ParamKeyword s_paramKeywords[] = {{"Usage", AMI_KEY_USAGE},
+                                        {"Type", AMI_KEY_TYPE},
+                                        {"Format", AMI_KEY_FORMAT},
+                                        {"Default", AMI_KEY_DEFAULT},
+                                        {"Description", AMI_KEY_DESCRIPTION},
+                                        {"Labels", AMI_KEY_LABELS}};
 
 /* State of one scan; lives for one GetParsedTree call. */
 struct Scan {
-    char *r;            /* where the next turn starts */
-    int d;              /* depth counter, in half levels */
-    int i;              /* turns done */
-    int n;              /* nodes made (entries used) */
-    int K;              /* capacity: the number of entries */
+    char *r; /* where the next turn starts */
+    int d;   /* depth counter, in half levels */
+    int i;   /* turns done */
+    int n;   /* nodes made (entries used) */
+    int K;   /* capacity: the number of entries */
     NODE_STRUCT *pNodes;
-    bool bIdle;         /* the last turn ran off the end and left r alone */
+    bool bIdle; /* the last turn ran off the end and left r alone */
 };
 
-bool s_IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool s_IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 /* The base-10 text-to-long conversion consumes the whole text: leading
  * whitespace, an optional sign and at least one digit. Checked by hand so
@@ -105,7 +110,10 @@ char *s_CopyTrimmed(const char *start, const char *end)
 
 /* Arrays grow to the next power of two when their count reaches one, so a
  * count alone tells when to grow (the structures keep no capacity). */
-bool s_IsFull(int count) { return (count & (count - 1)) == 0; }
+bool s_IsFull(int count)
+{
+    return (count & (count - 1)) == 0;
+}
 
 /* Makes room for one more item of an array holding `count` items. False
  * (logged by CMN_realloc) leaves the array as it was. */
@@ -456,8 +464,7 @@ int s_Link(NODE_STRUCT *pNodes, int c)
             stack[size++] = j;
     }
     CMN_free(stack);
-    if (rc == AMI_PARSE_OK &&
-        (pNodes[0].eNodeType != AMI_NODE_BRANCH || !pNodes[0].pNode))
+    if (rc == AMI_PARSE_OK && (pNodes[0].eNodeType != AMI_NODE_BRANCH || !pNodes[0].pNode))
         rc = AMI_PARSE_NO_ROOT; /* a leaf (or nothing) where the root belongs */
     return rc;
 }

@@ -23,18 +23,15 @@ extern "C" {
 #endif
 
 /* eNodeType of a NODE_STRUCT. */
-enum {
-    AMI_NODE_BRANCH = 0,
-    AMI_NODE_LEAF = 1
-};
+enum { AMI_NODE_BRANCH = 0, AMI_NODE_LEAF = 1 };
 
 /* eValueType of a VALUE_STRUCT (GetValueType). */
 enum {
-    AMI_VALUE_NONE = -1,    /* null or empty text */
-    AMI_VALUE_STRING = 0,   /* quoted text or any other word */
-    AMI_VALUE_INTEGER = 1,  /* base-10 integer, the whole text */
-    AMI_VALUE_BOOLEAN = 2,  /* exactly True or False */
-    AMI_VALUE_FLOAT = 3     /* real number, the whole text */
+    AMI_VALUE_NONE = -1,   /* null or empty text */
+    AMI_VALUE_STRING = 0,  /* quoted text or any other word */
+    AMI_VALUE_INTEGER = 1, /* base-10 integer, the whole text */
+    AMI_VALUE_BOOLEAN = 2, /* exactly True or False */
+    AMI_VALUE_FLOAT = 3    /* real number, the whole text */
 };
 
 /* eStringType of a string value: the reserved word it is (exact match). */
@@ -76,49 +73,49 @@ enum {
 /* Results of GetParsedTree. */
 enum {
     AMI_PARSE_OK = 0,
-    AMI_PARSE_UNBALANCED = 1,   /* parentheses outside quotes do not balance */
-    AMI_PARSE_NO_OPEN = 2,      /* first non-blank character is not '(' */
-    AMI_PARSE_NO_ROOT = 3,      /* null argument, or no root branch */
-    AMI_PARSE_NO_MEMORY = 4,    /* an allocation failed */
-    AMI_PARSE_NO_PARENT = 5,    /* a node finds no parent on the level stack */
+    AMI_PARSE_UNBALANCED = 1,      /* parentheses outside quotes do not balance */
+    AMI_PARSE_NO_OPEN = 2,         /* first non-blank character is not '(' */
+    AMI_PARSE_NO_ROOT = 3,         /* null argument, or no root branch */
+    AMI_PARSE_NO_MEMORY = 4,       /* an allocation failed */
+    AMI_PARSE_NO_PARENT = 5,       /* a node finds no parent on the level stack */
     AMI_PARSE_MISPLACED_CLOSE = 6, /* ')' where a name belongs */
-    AMI_PARSE_TOO_MANY = 7,     /* more nodes than '(' counted */
-    AMI_PARSE_EMPTY_WORD = 8    /* a name or value ends before it starts */
+    AMI_PARSE_TOO_MANY = 7,        /* more nodes than '(' counted */
+    AMI_PARSE_EMPTY_WORD = 8       /* a name or value ends before it starts */
 };
 
 /* One entry of the tree: a branch or a leaf, or no node at all (a dropped
  * leaf, or an entry after the last node made). */
 typedef struct NODE_STRUCT {
-    int eNodeType;  /* AMI_NODE_BRANCH or AMI_NODE_LEAF */
-    int iLevel;     /* nesting level: the root 1, its children 2, ... */
-    void *pNode;    /* BRANCH_STRUCT or LEAF_STRUCT, or null */
+    int eNodeType; /* AMI_NODE_BRANCH or AMI_NODE_LEAF */
+    int iLevel;    /* nesting level: the root 1, its children 2, ... */
+    void *pNode;   /* BRANCH_STRUCT or LEAF_STRUCT, or null */
 } NODE_STRUCT;
 
 typedef struct _tagBranchStruct {
-    char *szName;           /* may be empty */
-    NODE_STRUCT *pItems;    /* copies of the children's entries, text order */
+    char *szName;        /* may be empty */
+    NODE_STRUCT *pItems; /* copies of the children's entries, text order */
     int nItems;
 } BRANCH_STRUCT;
 
 typedef struct VALUE_STRUCT {
-    char *szValue;      /* the value text, double quotes kept */
-    int eValueType;     /* AMI_VALUE_... */
-    int eStringType;    /* AMI_STR_...; AMI_STR_NONE unless a reserved word */
+    char *szValue;   /* the value text, double quotes kept */
+    int eValueType;  /* AMI_VALUE_... */
+    int eStringType; /* AMI_STR_...; AMI_STR_NONE unless a reserved word */
 } VALUE_STRUCT;
 
 typedef struct _tagLeafStruct {
     char *szName;
-    VALUE_STRUCT *pItems;   /* null when the leaf has no values */
+    VALUE_STRUCT *pItems; /* null when the leaf has no values */
     int nItems;
-    int eParamKeyword;      /* AMI_KEY_... */
+    int eParamKeyword; /* AMI_KEY_... */
 } LEAF_STRUCT;
 
 /* The tree owns every node, name, value and array through pNodes; the
  * children arrays of branches only hold copies of entries. */
 typedef struct _tagTree {
-    NODE_STRUCT *pNodes;    /* one entry per '(' outside double quotes */
+    NODE_STRUCT *pNodes; /* one entry per '(' outside double quotes */
     int nNodes;
-} *PTREE;
+} * PTREE;
 
 /* Parses szText. 0: *ppTree receives a new tree that the caller frees with
  * FreeParsedTree. Any other result (AMI_PARSE_...): *ppTree is untouched and

@@ -40,9 +40,15 @@ constexpr Polynomial kPolys[kMaxOrder + 1] = {
     {kPoly6, 6}, {kPoly1, 1}, {kPoly2, 2}, {kPoly3, 3}, {kPoly4, 4}, {kPoly5, 5}, {kPoly6, 6},
 };
 
-int s_OrderIndex(int order) { return (order >= 1 && order <= kMaxOrder) ? order : 0; }
+int s_OrderIndex(int order)
+{
+    return (order >= 1 && order <= kMaxOrder) ? order : 0;
+}
 
-bool s_IsPowerOfTwo(size_t n) { return n != 0 && (n & (n - 1)) == 0; }
+bool s_IsPowerOfTwo(size_t n)
+{
+    return n != 0 && (n & (n - 1)) == 0;
+}
 
 // e^(sign * j*2*pi*r/n) for r = 0 .. n-1: the exact kernel of a length-n DFT.
 std::vector<Complex> s_Twiddles(size_t n, double sign)
@@ -59,7 +65,7 @@ std::vector<Complex> s_Twiddles(size_t n, double sign)
 Complex s_DftBin(const Complex* x, size_t n, size_t k, const std::vector<Complex>& twiddles)
 {
     Complex sum(0.0, 0.0);
-    size_t r = 0;  // k*m mod n, advanced without overflow
+    size_t r = 0; // k*m mod n, advanced without overflow
     for (size_t m = 0; m < n; ++m) {
         sum += x[m] * twiddles[r];
         r += k;
@@ -71,7 +77,10 @@ Complex s_DftBin(const Complex* x, size_t n, size_t k, const std::vector<Complex
 }
 
 // Kernel sign of a transform direction: isign 1 is forward (e^-j).
-double s_KernelSign(int isign) { return isign == 1 ? -1.0 : 1.0; }
+double s_KernelSign(int isign)
+{
+    return isign == 1 ? -1.0 : 1.0;
+}
 
 void s_DirectTransform(double* data, size_t n, int isign)
 {
@@ -107,7 +116,8 @@ void s_Radix2Transform(double* data, size_t nn, int isign)
     }
     for (size_t mmax = 2; n > mmax;) {
         const size_t istep = 2 * mmax;
-        const double theta = -kRadix2TwoPi / (static_cast<double>(isign) * static_cast<double>(mmax));
+        const double theta =
+            -kRadix2TwoPi / (static_cast<double>(isign) * static_cast<double>(mmax));
         const double wtemp = std::sin(theta / 2.0);
         const double wpr = -2.0 * wtemp * wtemp;
         const double wpi = std::sin(theta);
@@ -183,7 +193,10 @@ void BesselLPF::fft_cx(std::vector<Complex>& data, int n, int isign)
     }
 }
 
-void BesselLPF::ifft_cx(std::vector<Complex>& data, int n, int isign) { fft_cx(data, n, isign); }
+void BesselLPF::ifft_cx(std::vector<Complex>& data, int n, int isign)
+{
+    fft_cx(data, n, isign);
+}
 
 bool BesselLPF::Setup()
 {
@@ -243,11 +256,12 @@ std::vector<Complex> BesselLPF::SampledResponse() const
     for (int k = 0; k < n; ++k) {
         const bool nyquist = n % 2 == 0 && k == n / 2;
         if (nyquist) {
-            continue;  // value-initialised to 0
+            continue; // value-initialised to 0
         }
         const int f = k <= n / 2 ? k : k - n;
-        const double w = (((static_cast<double>(f) / static_cast<double>(n)) * SampleRate) /
-                          (0.5 * Bandwidth)) * norm;
+        const double w =
+            (((static_cast<double>(f) / static_cast<double>(n)) * SampleRate) / (0.5 * Bandwidth)) *
+            norm;
         spectrum[static_cast<size_t>(k)] = dc / BesselPoly(BesselOrder, Complex(0.0, w));
     }
     return spectrum;
@@ -273,7 +287,8 @@ void BesselLPF::DesignTaps(const std::vector<Complex>& spectrum)
     }
     const std::vector<Complex> twiddles = s_Twiddles(n, s_KernelSign(-1));
     for (size_t k = 0; k < m; ++k) {
-        m_DesignedTaps[k] = s_DftBin(spectrum.data(), n, bin(k), twiddles).real() / static_cast<double>(n);
+        m_DesignedTaps[k] =
+            s_DftBin(spectrum.data(), n, bin(k), twiddles).real() / static_cast<double>(n);
     }
 }
 

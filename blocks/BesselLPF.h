@@ -58,7 +58,7 @@ public:
     // Same as fft_cx; callers pass isign -1 for the scaled inverse.
     static void ifft_cx(std::vector<std::complex<double>>& data, int n, int isign);
 
-    double Bandwidth;  // Hz; the response is 3 dB down at Bandwidth / 2
+    double Bandwidth; // Hz; the response is 3 dB down at Bandwidth / 2
     int BesselOrder;
     int NumTaps;
     double SampleRate;
@@ -66,8 +66,8 @@ public:
     CircularBuffer<double> Input;
     CircularBuffer<double> Output;
     std::vector<double> m_DesignedTaps;
-    std::vector<double> m_DelayLine;  // the last NumTaps inputs, circular
-    int m_iDelayIndex;                // slot of the newest input
+    std::vector<double> m_DelayLine; // the last NumTaps inputs, circular
+    int m_iDelayIndex;               // slot of the newest input
 
 private:
     // One sample of every filter; they must be ready and in step.

@@ -36,8 +36,9 @@ bool BiquadCascade::Initialize()
     m_bReady = false;
     if (m_iNumTaps < 1 || m_iNumTaps % kTapsPerBiquad != 0) {
         std::ostringstream text;
-        text << "The number of parameter taps must not be zero " << "and must be a multiple of "
-             << kTapsPerBiquad << " taps. " << "There are currently " << m_iNumTaps << " taps.";
+        text << "The number of parameter taps must not be zero "
+             << "and must be a multiple of " << kTapsPerBiquad << " taps. "
+             << "There are currently " << m_iNumTaps << " taps.";
         s_PostStream(this, text);
         return false;
     }

@@ -29,12 +29,12 @@ public:
     // Between a successful Initialize and the next Finalize.
     bool IsReady() const { return m_bReady; }
 
-    double* m_pTaps;  // set by the owner; never released by the cascade
+    double* m_pTaps; // set by the owner; never released by the cascade
     int m_iNumTaps;
     CircularBuffer<double> m_dInput;
     CircularBufferBusT<CircularBuffer<double>> m_dOutput;
-    double* m_pState1;  // w[n-1] of each biquad (owned)
-    double* m_pState2;  // w[n-2] of each biquad (owned)
+    double* m_pState1; // w[n-1] of each biquad (owned)
+    double* m_pState2; // w[n-2] of each biquad (owned)
     size_t m_iNumBiquads;
 
 protected:

@@ -39,9 +39,9 @@ public:
 
     CircularBuffer<T> m_input;
     CircularBuffer<T> m_output;
-    CircularBuffer<T> m_History;  // past inputs, newest at position depth - 1
+    CircularBuffer<T> m_History; // past inputs, newest at position depth - 1
     T* m_pHistoryStorage = nullptr;
-    T* m_Taps = nullptr;  // owner's array of m_iNumTaps values
+    T* m_Taps = nullptr; // owner's array of m_iNumTaps values
     int m_iNumTaps = 0;
     int Decimation = 1;
     int DecimationPhase = 0;
@@ -61,7 +61,8 @@ private:
         bool operator==(const Geometry& o) const
         {
             return numTaps == o.numTaps && decimation == o.decimation && phase == o.phase &&
-                   interpolation == o.interpolation && tapsPerPhase == o.tapsPerPhase && depth == o.depth;
+                   interpolation == o.interpolation && tapsPerPhase == o.tapsPerPhase &&
+                   depth == o.depth;
         }
     };
 

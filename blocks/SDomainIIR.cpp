@@ -9,8 +9,8 @@ namespace QuorvelixModelBuilder {
 namespace {
 
 constexpr size_t kTapsPerBiquad = 6;
-constexpr size_t kNumerator = 0;    // N0 of a section
-constexpr size_t kDenominator = 3;  // D0 of a section
+constexpr size_t kNumerator = 0;   // N0 of a section
+constexpr size_t kDenominator = 3; // D0 of a section
 constexpr double kTwoPi = 6.283185307179586;
 
 // A fifth-order Butterworth low-pass at 650148.0708064173 rad/s with unit

@@ -44,7 +44,7 @@ public:
     static void StepGroup(const std::array<SDomainIIR*, N>& filters, std::array<double, N>& x);
 
     double SampleRate;
-    double m_dGain;  // magnitude in the coefficients, sign applied in Run
+    double m_dGain; // magnitude in the coefficients, sign applied in Run
     Matrix<double> m_RealPoles;
     Matrix<std::complex<double>> m_ComplexConjugatePoles;
     Matrix<double> m_RealZeros;

@@ -20,8 +20,14 @@ double s_ReduceByPi(double x)
 
 } // namespace
 
-bool CTrig::Initialize() { return true; }
-bool CTrig::Finalize() { return true; }
+bool CTrig::Initialize()
+{
+    return true;
+}
+bool CTrig::Finalize()
+{
+    return true;
+}
 
 bool CTrig::Emit(double value)
 {
@@ -43,7 +49,8 @@ bool TrigSin::Run()
 {
     const double x = Input();
     if (std::fabs(x) > kMaxPeriodicArgument) {
-        return Fail(Compose("Sin magnitude |", x, "| exceed ", kMaxPeriodicArgument, " radians."), 0.0);
+        return Fail(Compose("Sin magnitude |", x, "| exceed ", kMaxPeriodicArgument, " radians."),
+                    0.0);
     }
     return Emit(std::sin(x));
 }
@@ -52,7 +59,8 @@ bool TrigCos::Run()
 {
     const double x = Input();
     if (std::fabs(x) > kMaxPeriodicArgument) {
-        return Fail(Compose("Cos magnitude |", x, "| exceed ", kMaxPeriodicArgument, " radians."), 1.0);
+        return Fail(Compose("Cos magnitude |", x, "| exceed ", kMaxPeriodicArgument, " radians."),
+                    1.0);
     }
     return Emit(std::cos(x));
 }
@@ -61,7 +69,8 @@ bool TrigTan::Run()
 {
     const double x = Input();
     if (std::fabs(x) > kMaxPeriodicArgument) {
-        return Fail(Compose("Tan magnitude |", x, "| exceed ", kMaxPeriodicArgument, " radians."), 0.0);
+        return Fail(Compose("Tan magnitude |", x, "| exceed ", kMaxPeriodicArgument, " radians."),
+                    0.0);
     }
     const double r = s_ReduceByPi(x);
     if (std::fabs(r - kHalfPi) < kPoleDistance) {
@@ -75,7 +84,8 @@ bool TrigCot::Run()
 {
     const double x = Input();
     if (std::fabs(x) > kMaxPeriodicArgument) {
-        return Fail(Compose("Cot magnitude |", x, "| exceed ", kMaxPeriodicArgument, " radians."), kDblMax);
+        return Fail(Compose("Cot magnitude |", x, "| exceed ", kMaxPeriodicArgument, " radians."),
+                    kDblMax);
     }
     const double r = s_ReduceByPi(x);
     if (std::fabs(r) < kPoleDistance) {
@@ -109,9 +119,15 @@ bool TrigAcos::Run()
     return Emit(std::acos(x));
 }
 
-bool TrigAtan::Run() { return Emit(std::atan(Input())); }
+bool TrigAtan::Run()
+{
+    return Emit(std::atan(Input()));
+}
 
-bool TrigAcot::Run() { return Emit(kHalfPi - std::atan(Input())); }
+bool TrigAcot::Run()
+{
+    return Emit(kHalfPi - std::atan(Input()));
+}
 
 bool TrigSinh::Run()
 {
@@ -127,12 +143,16 @@ bool TrigCosh::Run()
 {
     const double x = Input();
     if (std::fabs(x) > kMaxHyperbolicArgument) {
-        return Fail(Compose("Cosh input magnitude |", x, "| exceed ", kMaxHyperbolicArgument, " ."), kDblMax);
+        return Fail(Compose("Cosh input magnitude |", x, "| exceed ", kMaxHyperbolicArgument, " ."),
+                    kDblMax);
     }
     return Emit(std::cosh(x));
 }
 
-bool TrigTanh::Run() { return Emit(TrigTanhValue(Input())); }
+bool TrigTanh::Run()
+{
+    return Emit(TrigTanhValue(Input()));
+}
 
 bool TrigCoth::Run()
 {
@@ -149,7 +169,8 @@ bool TrigAsinh::Run()
 {
     const double x = Input();
     if (x < -kSqrtInverseEpsilon) {
-        return Fail(Compose("Asinh input ", x, " is less than ", -kSqrtInverseEpsilon, ". "), kLogDblMin);
+        return Fail(Compose("Asinh input ", x, " is less than ", -kSqrtInverseEpsilon, ". "),
+                    kLogDblMin);
     }
     // Beyond 2^26, x*x + 1 rounds to x*x and the sum to 2x: ln(2x) directly.
     if (x > kSqrtInverseEpsilon) {

@@ -40,12 +40,12 @@ protected:
     }
 };
 
-#define QUORVELIX_TRIG_BLOCK(Name)          \
-    class Name : public CTrig {             \
-    public:                                 \
-        Name() = default;                   \
-        ~Name() override {}                 \
-        bool Run() override;                \
+#define QUORVELIX_TRIG_BLOCK(Name)                                                                 \
+    class Name : public CTrig {                                                                    \
+    public:                                                                                        \
+        Name() = default;                                                                          \
+        ~Name() override {}                                                                        \
+        bool Run() override;                                                                       \
     }
 
 QUORVELIX_TRIG_BLOCK(TrigSin);
@@ -69,26 +69,29 @@ QUORVELIX_TRIG_BLOCK(TrigAcoth);
 
 // What TrigTanh emits for x (it never fails), for an owner that holds the
 // wire values itself.
-inline double TrigTanhValue(double x) { return std::tanh(x); }
+inline double TrigTanhValue(double x)
+{
+    return std::tanh(x);
+}
 
 // The limits and fallbacks the blocks test against, exact doubles.
 namespace TrigConstants {
 // 2*pi * floor(floor(2^52 / 2*pi) / 12): largest multiple of 2*pi not above
 // 2^52 / 12; beyond it sin and cos of a double say nothing useful.
 constexpr double kMaxPeriodicArgument = 375299968947541.1;
-constexpr double kPoleDistance = 6.975736996017264e-16;  // pi * 2^-52
+constexpr double kPoleDistance = 6.975736996017264e-16; // pi * 2^-52
 constexpr double kSqrtTwoEpsilon = 2.1073424255447017e-08;
-constexpr double kMaxHyperbolicArgument = 710.4758600739439;  // ln(DBL_MAX) + ln 2
-constexpr double kSqrtInverseEpsilon = 67108864.0;            // 2^26
+constexpr double kMaxHyperbolicArgument = 710.4758600739439; // ln(DBL_MAX) + ln 2
+constexpr double kSqrtInverseEpsilon = 67108864.0;           // 2^26
 constexpr double kLogDblMin = -708.3964185322641;
 constexpr double kDblMax = 1.7976931348623157e+308;
 constexpr double kDblMin = 2.2250738585072014e-308;
-constexpr double kInverseDblMin = 4.49423283715579e+307;  // 2^1022
+constexpr double kInverseDblMin = 4.49423283715579e+307; // 2^1022
 constexpr double kPi = 3.141592653589793;
 constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kLn2 = 0.6931471805599453;
-constexpr double kOneMinusEpsilon = 0.9999999999999998;  // 1 - 2^-52
-constexpr double kOnePlusEpsilon = 1.0000000000000002;   // 1 + 2^-52
+constexpr double kOneMinusEpsilon = 0.9999999999999998; // 1 - 2^-52
+constexpr double kOnePlusEpsilon = 1.0000000000000002;  // 1 + 2^-52
 } // namespace TrigConstants
 
 } // namespace QuorvelixModelBuilder

@@ -41,8 +41,9 @@ public:
 
     void SetBuffer(void* pBuffer, size_t iNumberItems, size_t iAdvanceRate, size_t iStartLocation)
     {
-        assert(pBuffer == nullptr ? (iNumberItems == 0 && iStartLocation == 0)
-                                  : (iStartLocation < iNumberItems && iAdvanceRate <= iNumberItems));
+        assert(pBuffer == nullptr
+                   ? (iNumberItems == 0 && iStartLocation == 0)
+                   : (iStartLocation < iNumberItems && iAdvanceRate <= iNumberItems));
         m_pBuffer = pBuffer;
         m_iSize = iNumberItems;
         m_iRate = iAdvanceRate;
@@ -219,7 +220,10 @@ template <typename T>
 class CircularBufferBusT : public CircularBufferBus {
 public:
     CircularBufferBusT() = default;
-    CircularBufferBusT(const CircularBufferBusT& other) : CircularBufferBus() { CopyFromBus(other); }
+    CircularBufferBusT(const CircularBufferBusT& other) : CircularBufferBus()
+    {
+        CopyFromBus(other);
+    }
     CircularBufferBusT(CircularBufferBusT&& other) noexcept : CircularBufferBus() { Swap(other); }
     CircularBufferBusT& operator=(const CircularBufferBusT& other)
     {

@@ -4,11 +4,26 @@
 
 namespace QuorvelixModelBuilder {
 
-bool DFModel::Setup() { return true; }
-bool DFModel::Initialize() { return true; }
-bool DFModel::Run() { return true; }
-bool DFModel::Finalize() { return true; }
-bool DFModel::UpdateDynamicParameters() { return true; }
+bool DFModel::Setup()
+{
+    return true;
+}
+bool DFModel::Initialize()
+{
+    return true;
+}
+bool DFModel::Run()
+{
+    return true;
+}
+bool DFModel::Finalize()
+{
+    return true;
+}
+bool DFModel::UpdateDynamicParameters()
+{
+    return true;
+}
 DFModel::~DFModel() = default;
 
 namespace {
@@ -27,13 +42,31 @@ void s_WriteLine(const char* pText)
 
 } // namespace
 
-void DFErrorHandler::PostError(DFModel*, const char* pText) { s_WriteLine(pText); }
-void DFErrorHandler::PostWarning(DFModel*, const char* pText) { s_WriteLine(pText); }
-void DFErrorHandler::PostInfo(DFModel*, const char* pText) { s_WriteLine(pText); }
-void DFErrorHandler::PostLog(DFModel*, const char* pText) { s_WriteLine(pText); }
-void DFErrorHandler::PostProgress(DFModel*, const char* pText) { s_WriteLine(pText); }
+void DFErrorHandler::PostError(DFModel*, const char* pText)
+{
+    s_WriteLine(pText);
+}
+void DFErrorHandler::PostWarning(DFModel*, const char* pText)
+{
+    s_WriteLine(pText);
+}
+void DFErrorHandler::PostInfo(DFModel*, const char* pText)
+{
+    s_WriteLine(pText);
+}
+void DFErrorHandler::PostLog(DFModel*, const char* pText)
+{
+    s_WriteLine(pText);
+}
+void DFErrorHandler::PostProgress(DFModel*, const char* pText)
+{
+    s_WriteLine(pText);
+}
 void DFErrorHandler::ClearProgress(DFModel*) {}
-bool DFErrorHandler::StopRequested() { return false; }
+bool DFErrorHandler::StopRequested()
+{
+    return false;
+}
 
 std::shared_ptr<Quorvelix::IServiceProvider> DFErrorHandler::serviceProvider()
 {

@@ -7,7 +7,7 @@
 namespace Quorvelix {
 // Declared for the handler's interface only; nothing in the system defines it.
 class IServiceProvider;
-}
+} // namespace Quorvelix
 
 namespace QuorvelixModelBuilder {
 

@@ -125,7 +125,8 @@ bool JitterGenerator::IsReady() const
 bool JitterGenerator::Run()
 {
     if (!IsReady()) {
-        DFErrorHandler::PostError(this, "JitterGenerator must be set up and initialized before it runs.");
+        DFErrorHandler::PostError(this,
+                                  "JitterGenerator must be set up and initialized before it runs.");
         return false;
     }
     Output[0] = Step(Input[0]);
@@ -195,7 +196,8 @@ double JitterGenerator::Weight(int iPhase) const
     if (iPhase < h || iPhase > SamplesPerBit - h) {
         return 1.0;
     }
-    const double q = static_cast<double>(iPhase - h) / static_cast<double>(SamplesPerBit - 2 * h + 1);
+    const double q =
+        static_cast<double>(iPhase - h) / static_cast<double>(SamplesPerBit - 2 * h + 1);
     return 0.5 * std::fabs(1.0 + std::cos(2.0 * q * kPi));
 }
 
@@ -212,7 +214,8 @@ double JitterGenerator::Interpolate(double t) const
     } else if (d > 0.0) {
         m = static_cast<size_t>(d);
     }
-    return m_vValue[m] + ((t - m_vTime[m]) * (m_vValue[m + 1] - m_vValue[m])) / (m_vTime[m + 1] - m_vTime[m]);
+    return m_vValue[m] +
+           ((t - m_vTime[m]) * (m_vValue[m + 1] - m_vValue[m])) / (m_vTime[m + 1] - m_vTime[m]);
 }
 
 bool JitterGenerator::Finalize()

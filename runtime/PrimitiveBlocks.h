@@ -125,7 +125,10 @@ public:
     }
 
 private:
-    bool ControlInRange() const { return control >= 0 && static_cast<size_t>(control) < input.GetSize(); }
+    bool ControlInRange() const
+    {
+        return control >= 0 && static_cast<size_t>(control) < input.GetSize();
+    }
 };
 
 // Constant source: writes zero for the first m_iInitialDelay firings after

@@ -20,7 +20,10 @@ std::uint32_t s_WallClockSeed()
 std::mt19937 gRandomSeedGen(s_WallClockSeed());
 std::mutex gRandomSeedGenLock; // constexpr constructor: ready before any dynamic initialiser
 
-CUniform01::CUniform01(unsigned long seed) { Initialize(seed); }
+CUniform01::CUniform01(unsigned long seed)
+{
+    Initialize(seed);
+}
 
 void CUniform01::Initialize(unsigned long seed)
 {
@@ -35,7 +38,10 @@ void CUniform01::Initialize(unsigned long seed)
     m_Engine.seed(engineSeed);
 }
 
-double CUniform01::operator()() { return static_cast<double>(m_Engine()) / 4294967295.0; }
+double CUniform01::operator()()
+{
+    return static_cast<double>(m_Engine()) / 4294967295.0;
+}
 
 CUniform::CUniform() : CUniform(0.0, 1.0, kDefaultSeed) {}
 
@@ -51,7 +57,10 @@ void CUniform::Initialize(double a, double b, unsigned long seed)
     m_Uniform01.Initialize(seed);
 }
 
-double CUniform::operator()() { return m_Uniform01() * m_dRange + m_dLow; }
+double CUniform::operator()()
+{
+    return m_Uniform01() * m_dRange + m_dLow;
+}
 
 CNormal::CNormal() : CNormal(0.0, 1.0, kDefaultSeed) {}
 
@@ -91,7 +100,9 @@ double CNormal::operator()()
 
 CNegativeExpntl::CNegativeExpntl() : CNegativeExpntl(1.0, kDefaultSeed) {}
 
-CNegativeExpntl::CNegativeExpntl(double mean, unsigned long seed) : m_Uniform01(seed), m_dMean(mean) {}
+CNegativeExpntl::CNegativeExpntl(double mean, unsigned long seed) : m_Uniform01(seed), m_dMean(mean)
+{
+}
 
 void CNegativeExpntl::Initialize(double mean, unsigned long seed)
 {
@@ -99,6 +110,9 @@ void CNegativeExpntl::Initialize(double mean, unsigned long seed)
     m_Uniform01.Initialize(seed);
 }
 
-double CNegativeExpntl::operator()() { return -std::log(m_Uniform01()) * m_dMean; }
+double CNegativeExpntl::operator()()
+{
+    return -std::log(m_Uniform01()) * m_dMean;
+}
 
 } // namespace QuorvelixModelBuilder

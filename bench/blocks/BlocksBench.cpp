@@ -35,7 +35,8 @@ void BM_SDomainIIR(benchmark::State& state)
 {
     const size_t poles = static_cast<size_t>(state.range(0));
     std::vector<double> realPoles(poles);
-    for (size_t i = 0; i < poles; ++i) realPoles[i] = -1e9 * (1.0 + static_cast<double>(i));
+    for (size_t i = 0; i < poles; ++i)
+        realPoles[i] = -1e9 * (1.0 + static_cast<double>(i));
     double in = 0, out = 0;
     SDomainIIR filter;
     filter.SampleRate = 1.6e11;
@@ -44,10 +45,12 @@ void BM_SDomainIIR(benchmark::State& state)
     filter.m_RealPoles.ResizeMultidimensional(2, sizes);
     filter.m_RealPoles.CopyFrom(realPoles.data(), poles);
     filter.m_ComplexConjugatePoles.ResizeMultidimensional(2, sizes);
-    filter.m_ComplexConjugatePoles.CopyFrom(std::vector<std::complex<double>>(poles, {-2e9, 3e9}).data(), poles);
+    filter.m_ComplexConjugatePoles.CopyFrom(
+        std::vector<std::complex<double>>(poles, {-2e9, 3e9}).data(), poles);
     filter.m_dInput.SetBuffer(&in, 1, 1, 0);
     filter.m_dOutput[0].SetBuffer(&out, 1, 1, 0);
-    if (!filter.Setup() || !filter.Initialize()) state.SkipWithError("design failed");
+    if (!filter.Setup() || !filter.Initialize())
+        state.SkipWithError("design failed");
     FireEverySample(state, filter, in, out);
 }
 BENCHMARK(BM_SDomainIIR)->Arg(2)->Arg(4)->Arg(8);
@@ -65,7 +68,8 @@ void BM_BesselLPF(benchmark::State& state)
     filter.FFTSize = 8 * samplesPerBit;
     filter.Input.SetBuffer(&in, 1, 1, 0);
     filter.Output.SetBuffer(&out, 1, 1, 0);
-    if (!filter.Setup() || !filter.Initialize()) state.SkipWithError("design failed");
+    if (!filter.Setup() || !filter.Initialize())
+        state.SkipWithError("design failed");
     FireEverySample(state, filter, in, out);
 }
 BENCHMARK(BM_BesselLPF)->Arg(16)->Arg(20)->Arg(32)->Arg(64);
@@ -100,17 +104,23 @@ void BM_FIR(benchmark::State& state)
     fir.m_iNumTaps = n;
     fir.Decimation = D;
     fir.Interpolation = I;
-    if (!fir.Setup()) state.SkipWithError("setup failed");
+    if (!fir.Setup())
+        state.SkipWithError("setup failed");
     fir.m_input.SetBuffer(inputs.data(), inputs.size(), inputs.size(), 0);
     fir.m_output.SetBuffer(outputs.data(), outputs.size(), outputs.size(), 0);
-    if (!fir.Initialize()) state.SkipWithError("initialize failed");
+    if (!fir.Initialize())
+        state.SkipWithError("initialize failed");
     for (auto _ : state) {
         benchmark::DoNotOptimize(fir.Run());
         benchmark::DoNotOptimize(outputs.data());
     }
     state.SetItemsProcessed(state.iterations() * D);
 }
-BENCHMARK_TEMPLATE(BM_FIR, double)->Args({1, 1, 2})->Args({1, 1, 32})->Args({2, 3, 32})->Args({4, 1, 64});
+BENCHMARK_TEMPLATE(BM_FIR, double)
+    ->Args({1, 1, 2})
+    ->Args({1, 1, 32})
+    ->Args({2, 3, 32})
+    ->Args({4, 1, 64});
 BENCHMARK_TEMPLATE(BM_FIR, std::complex<double>)->Args({1, 1, 32})->Args({2, 3, 32});
 
 // The argument shifts the input into the block's domain (acosh and acoth

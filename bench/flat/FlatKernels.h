@@ -22,8 +22,7 @@ class FlatCascade {
 public:
     explicit FlatCascade(const QuorvelixModelBuilder::SDomainIIR& filter)
         : m_c(filter.m_pTaps, filter.m_pTaps + 6 * filter.m_iNumBiquads),
-          m_s1(filter.m_iNumBiquads, 0.0),
-          m_s2(filter.m_iNumBiquads, 0.0),
+          m_s1(filter.m_iNumBiquads, 0.0), m_s2(filter.m_iNumBiquads, 0.0),
           m_negate(filter.m_dGain < 0.0)
     {
     }
@@ -53,8 +52,7 @@ private:
 class FlatConvolution {
 public:
     explicit FlatConvolution(const QuorvelixModelBuilder::BesselLPF& filter)
-        : m_taps(filter.m_DesignedTaps),
-          m_line(filter.m_DelayLine),
+        : m_taps(filter.m_DesignedTaps), m_line(filter.m_DelayLine),
           m_index(static_cast<std::size_t>(filter.m_iDelayIndex))
     {
     }
@@ -147,8 +145,7 @@ private:
     struct Filter {
         explicit Filter(const QuorvelixModelBuilder::SDomainIIR& filter)
             : c(filter.m_pTaps, filter.m_pTaps + 6 * filter.m_iNumBiquads),
-              s1(filter.m_iNumBiquads, 0.0),
-              s2(filter.m_iNumBiquads, 0.0),
+              s1(filter.m_iNumBiquads, 0.0), s2(filter.m_iNumBiquads, 0.0),
               negate(filter.m_dGain < 0.0)
         {
         }
@@ -167,10 +164,7 @@ private:
 class FlatConvolutionBank {
 public:
     // Every filter must have the tap count and delay index of the first.
-    void Add(const QuorvelixModelBuilder::BesselLPF& filter)
-    {
-        m_filters.push_back(&filter);
-    }
+    void Add(const QuorvelixModelBuilder::BesselLPF& filter) { m_filters.push_back(&filter); }
     std::size_t Size() const { return m_n; }
 
     // Lays the added filters out; call once, after the last Add.
@@ -215,15 +209,21 @@ private:
     std::size_t m_n = 0;
     std::size_t m_m = 0;
     std::size_t m_index = 0;
-    std::vector<double> m_taps;  // tap k of filter f at k * n + f
-    std::vector<double> m_line;  // slot s of filter f at s * n + f
+    std::vector<double> m_taps; // tap k of filter f at k * n + f
+    std::vector<double> m_line; // slot s of filter f at s * n + f
 };
 
 // A*tanh(B*x).
-inline double Limit(double x, double b, double a) { return std::tanh(x * b) * a; }
+inline double Limit(double x, double b, double a)
+{
+    return std::tanh(x * b) * a;
+}
 
 // The input a multiplexer passes for a control value.
-inline int Select(double control) { return QuorvelixModelBuilder::RoundToClosestInteger(control); }
+inline int Select(double control)
+{
+    return QuorvelixModelBuilder::RoundToClosestInteger(control);
+}
 
 } // namespace QvBench
 

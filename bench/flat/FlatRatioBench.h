@@ -54,8 +54,8 @@ void FlatRatio(benchmark::State& state, const char* libraryPath, const char* par
     double impulse[1] = {1.0};
     std::unique_ptr<Reference> reference = MakeReference<Reference>(configure);
     if (reference == nullptr ||
-        lib.Init()(impulse, 1, 0, QvTest::kBenchBitTime / QvTest::kBenchSamplesPerBit, QvTest::kBenchBitTime,
-                   text.data(), nullptr, &handle, &msg) != 1) {
+        lib.Init()(impulse, 1, 0, QvTest::kBenchBitTime / QvTest::kBenchSamplesPerBit,
+                   QvTest::kBenchBitTime, text.data(), nullptr, &handle, &msg) != 1) {
         state.SkipWithError("the model or its flat loop cannot be set up");
         lib.Close()(handle);
         return;
@@ -80,7 +80,8 @@ void FlatRatio(benchmark::State& state, const char* libraryPath, const char* par
         wave = pattern;
         flat = pattern;
         const auto t0 = Clock::now();
-        const long ok = lib.GetWave()(wave.data(), static_cast<long>(block), clockTimes.data(), nullptr, handle);
+        const long ok = lib.GetWave()(wave.data(), static_cast<long>(block), clockTimes.data(),
+                                      nullptr, handle);
         const auto t1 = Clock::now();
         reference->Run(flat.data(), block);
         const auto t2 = Clock::now();

@@ -18,7 +18,8 @@ void Linear(Model& m)
     m.TX_AC_EN = 1;
 }
 
-void FlatRatio(benchmark::State& state, const char* path, const char* parameters, QvBench::Configure<Model> configure)
+void FlatRatio(benchmark::State& state, const char* path, const char* parameters,
+               QvBench::Configure<Model> configure)
 {
     QvBench::FlatRatio<Reference>(state, path, parameters, configure);
 }
@@ -28,7 +29,8 @@ void FlatRatio(benchmark::State& state, const char* path, const char* parameters
 BENCHMARK_CAPTURE(GetWave, defaults, FRL_MODEL_PATH, "(Redriver_FRL_Signal_Path)")
     ->Arg(4096)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(GetWave, linear, FRL_MODEL_PATH, "(Redriver_FRL_Signal_Path (GLOBAL_LINR_EN 1) (TX_AC_EN 1))")
+BENCHMARK_CAPTURE(GetWave, linear, FRL_MODEL_PATH,
+                  "(Redriver_FRL_Signal_Path (GLOBAL_LINR_EN 1) (TX_AC_EN 1))")
     ->Arg(4096)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(FlatRatio, defaults, FRL_MODEL_PATH, "(Redriver_FRL_Signal_Path)", Defaults)

@@ -5,22 +5,23 @@ using QvBench::Limit;
 using QvBench::Select;
 
 template <class BranchClass, class SwingClass>
-Redriver_FRL_Signal_PathReference::Nonlinear Redriver_FRL_Signal_PathReference::MakeNonlinear(BranchClass& branch,
-                                                                                             SwingClass& swing)
+Redriver_FRL_Signal_PathReference::Nonlinear
+Redriver_FRL_Signal_PathReference::MakeNonlinear(BranchClass& branch, SwingClass& swing)
 {
     auto& slew = branch.TX_slew_block;
     m_bessel.Add(slew.B3);
     m_bessel.Add(slew.B4);
     return Nonlinear{{branch.TX_DC_NL_block.G22.m_Gain, branch.TX_DC_NL_block.G23.m_Gain},
-                     {swing.G1.m_Gain, swing.G4.m_Gain, swing.G3.m_Gain, swing.G2.m_Gain, swing.G5.m_Gain,
-                      swing.G8.m_Gain, swing.G7.m_Gain, swing.G6.m_Gain},
+                     {swing.G1.m_Gain, swing.G4.m_Gain, swing.G3.m_Gain, swing.G2.m_Gain,
+                      swing.G5.m_Gain, swing.G8.m_Gain, swing.G7.m_Gain, swing.G6.m_Gain},
                      FlatTwoTap(branch.TX_FFE_block),
                      slew.TX_gain1_slew6_block.m_Gain,
                      slew.TX_gain1_slew7_block.m_Gain};
 }
 
 template <class BranchClass>
-Redriver_FRL_Signal_PathReference::Linear Redriver_FRL_Signal_PathReference::MakeLinear(BranchClass& branch)
+Redriver_FRL_Signal_PathReference::Linear
+Redriver_FRL_Signal_PathReference::MakeLinear(BranchClass& branch)
 {
     return Linear{{branch.TX_DC_NL_block.G22.m_Gain, branch.TX_DC_NL_block.G23.m_Gain},
                   branch.TX_gain_block.m_Gain,
@@ -29,17 +30,16 @@ Redriver_FRL_Signal_PathReference::Linear Redriver_FRL_Signal_PathReference::Mak
 }
 
 Redriver_FRL_Signal_PathReference::Redriver_FRL_Signal_PathReference(Model& m)
-    : m_receiveLimiter{m.Subnetwork1.CTLE_Nom_DC_NL.G22.m_Gain, m.Subnetwork1.CTLE_Nom_DC_NL.G23.m_Gain},
-      m_eq(Select(m.EQ)),
-      m_vod(Select(m.VOD)),
-      m_slew(Select(m.SLEW_8G10G12G - 6.0)),
-      m_txffe(Select(m.TXFFE)),
-      m_acCoupled(Select(m.TX_AC_EN)),
+    : m_receiveLimiter{m.Subnetwork1.CTLE_Nom_DC_NL.G22.m_Gain,
+                       m.Subnetwork1.CTLE_Nom_DC_NL.G23.m_Gain},
+      m_eq(Select(m.EQ)), m_vod(Select(m.VOD)), m_slew(Select(m.SLEW_8G10G12G - 6.0)),
+      m_txffe(Select(m.TXFFE)), m_acCoupled(Select(m.TX_AC_EN)),
       m_linearEnabled(Select(m.GLOBAL_LINR_EN))
 {
     auto& bank = m.Subnetwork1.CTLE_Nom_12G;
-    for (const auto* s : {&bank.S0, &bank.S1, &bank.S2, &bank.S3, &bank.S4, &bank.S5, &bank.S6, &bank.S7, &bank.S8,
-                          &bank.S9, &bank.S10, &bank.S11, &bank.S12, &bank.S13, &bank.S14, &bank.S15}) {
+    for (const auto* s :
+         {&bank.S0, &bank.S1, &bank.S2, &bank.S3, &bank.S4, &bank.S5, &bank.S6, &bank.S7, &bank.S8,
+          &bank.S9, &bank.S10, &bank.S11, &bank.S12, &bank.S13, &bank.S14, &bank.S15}) {
         m_equalisers.Add(*s);
     }
     auto& tx = m.TX_Signal_Path;
@@ -67,8 +67,9 @@ Redriver_FRL_Signal_PathReference::Redriver_FRL_Signal_PathReference(Model& m)
 
 bool Redriver_FRL_Signal_PathReference::Valid() const
 {
-    return m_eq >= 0 && m_eq < 16 && m_vod >= 0 && m_vod < 8 && m_slew >= 0 && m_slew < 2 && m_txffe >= 0 &&
-           m_txffe < 8 && m_acCoupled >= 0 && m_acCoupled < 2 && m_linearEnabled >= 0 && m_linearEnabled < 2;
+    return m_eq >= 0 && m_eq < 16 && m_vod >= 0 && m_vod < 8 && m_slew >= 0 && m_slew < 2 &&
+           m_txffe >= 0 && m_txffe < 8 && m_acCoupled >= 0 && m_acCoupled < 2 &&
+           m_linearEnabled >= 0 && m_linearEnabled < 2;
 }
 
 // Every gain, limiter and filter of every branch, whatever the selections;
@@ -100,7 +101,8 @@ double Redriver_FRL_Signal_PathReference::Sample(double x)
     m_bessel.Step(slewIn, slewOut);
     double nonlinear[kNonlinear];
     for (std::size_t j = 0; j < kNonlinear; ++j) {
-        const double slewed[2] = {slewOut[2 * j] * m_nonlinear[j].gain6, slewOut[2 * j + 1] * m_nonlinear[j].gain7};
+        const double slewed[2] = {slewOut[2 * j] * m_nonlinear[j].gain6,
+                                  slewOut[2 * j + 1] * m_nonlinear[j].gain7};
         nonlinear[j] = slewed[m_slew];
     }
     double linear[kLinear];

@@ -57,19 +57,20 @@ private:
     static constexpr std::size_t kLinear = 2;
     static constexpr std::size_t kBessel = 2 * kNonlinear + kLinear;
 
-    QvBench::FlatCascadeBank m_equalisers;  // S0 .. S15
+    QvBench::FlatCascadeBank m_equalisers; // S0 .. S15
     Limiter m_receiveLimiter;
-    std::vector<Nonlinear> m_nonlinear;  // branches 1, 6, 7, 8, 2, 3, 4, 5, 11, 16, 17, 18, 12, 13, 14, 15
-    std::vector<Linear> m_linear;        // branches 19, 9
+    std::vector<Nonlinear>
+        m_nonlinear;              // branches 1, 6, 7, 8, 2, 3, 4, 5, 11, 16, 17, 18, 12, 13, 14, 15
+    std::vector<Linear> m_linear; // branches 19, 9
     // Slew filters 6 and 7 of each nonlinear branch (2j, 2j + 1), then the
     // linear branches' low-passes.
     QvBench::FlatConvolutionBank m_bessel;
-    int m_eq;             // EQ
-    int m_vod;            // VOD
-    int m_slew;           // SLEW_8G10G12G - 6
-    int m_txffe;          // TXFFE
-    int m_acCoupled;      // TX_AC_EN
-    int m_linearEnabled;  // GLOBAL_LINR_EN
+    int m_eq;            // EQ
+    int m_vod;           // VOD
+    int m_slew;          // SLEW_8G10G12G - 6
+    int m_txffe;         // TXFFE
+    int m_acCoupled;     // TX_AC_EN
+    int m_linearEnabled; // GLOBAL_LINR_EN
 };
 
 #endif

@@ -15,24 +15,23 @@
 
 namespace {
 
-const char kHeader[] =
-    "[IBIS Ver]       4.2\n"
-    "[File Name]      ibis_bench_large.ibs\n"
-    "[File Rev]       1.0\n"
-    "[Date]           December 14, 2026\n"
-    "[Source]         Generated for the checker benchmark.\n"
-    "[Notes]          Many models of the same shape.\n"
-    "[Disclaimer]     None.\n"
-    "[Copyright]      None.\n"
-    "|\n"
-    "[Component]      BENCH\n"
-    "[Manufacturer]   Quorvelix\n"
-    "[Package]\n"
-    "| variable       typ         min         max\n"
-    "R_pkg            250.0m      225.0m      275.0m\n"
-    "L_pkg            5.0nH       4.5nH       5.5nH\n"
-    "C_pkg            1.0pF       0.9pF       1.1pF\n"
-    "[Pin]  signal_name       model_name   R_pin   L_pin   C_pin\n";
+const char kHeader[] = "[IBIS Ver]       4.2\n"
+                       "[File Name]      ibis_bench_large.ibs\n"
+                       "[File Rev]       1.0\n"
+                       "[Date]           December 14, 2026\n"
+                       "[Source]         Generated for the checker benchmark.\n"
+                       "[Notes]          Many models of the same shape.\n"
+                       "[Disclaimer]     None.\n"
+                       "[Copyright]      None.\n"
+                       "|\n"
+                       "[Component]      BENCH\n"
+                       "[Manufacturer]   Quorvelix\n"
+                       "[Package]\n"
+                       "| variable       typ         min         max\n"
+                       "R_pkg            250.0m      225.0m      275.0m\n"
+                       "L_pkg            5.0nH       4.5nH       5.5nH\n"
+                       "C_pkg            1.0pF       0.9pF       1.1pF\n"
+                       "[Pin]  signal_name       model_name   R_pin   L_pin   C_pin\n";
 
 /* One model block, repeated with a numbered name. */
 std::string s_model(int n)
@@ -70,8 +69,8 @@ std::string s_model(int n)
          "V_fixture = 0.0\n";
     for (int i = 0; i < 20; ++i) {
         char line[96];
-        snprintf(line, sizeof line, "%6.3fns   %6.3fV   %6.3fV   %6.3fV\n", 0.1 * i,
-                 0.08 * i, 0.07 * i, 0.09 * i);
+        snprintf(line, sizeof line, "%6.3fns   %6.3fV   %6.3fV   %6.3fV\n", 0.1 * i, 0.08 * i,
+                 0.07 * i, 0.09 * i);
         m += line;
     }
     return m;
@@ -85,8 +84,8 @@ long s_writeLargeFile(const char *szPath, int nModels)
         return 0;
     std::string text = kHeader;
     for (int i = 0; i < nModels; ++i)
-        text += std::to_string(i + 1) + "  SIG" + std::to_string(i) + "  io" +
-                std::to_string(i) + "  50m  1nH  0.5pF\n";
+        text += std::to_string(i + 1) + "  SIG" + std::to_string(i) + "  io" + std::to_string(i) +
+                "  50m  1nH  0.5pF\n";
     for (int i = 0; i < nModels; ++i)
         text += s_model(i);
     text += "[End]\n";

@@ -117,7 +117,8 @@ void BM_ScalarToScalar(benchmark::State& state)
 {
     Wiring<double> doubles;
     Wiring<int> ints;
-    ScalarToScalar<CircularBuffer<double>, CircularBuffer<int>, TypeConverterRound, DFModel> converter;
+    ScalarToScalar<CircularBuffer<double>, CircularBuffer<int>, TypeConverterRound, DFModel>
+        converter;
     double& in = doubles.Bind(converter.input);
     int& out = ints.Bind(converter.output);
     double x = 0.0;

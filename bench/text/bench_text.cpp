@@ -14,8 +14,8 @@ void BM_ErrorTableLookup(benchmark::State &state)
 {
     for (auto _ : state)
         for (int i = 0; i < errorLogTableSize; ++i)
-            benchmark::DoNotOptimize(
-                BSearchErrorLogTable(ERRLOG_VARIANT(errorLogTable[i].code, errorLogTable[i].variant)));
+            benchmark::DoNotOptimize(BSearchErrorLogTable(
+                ERRLOG_VARIANT(errorLogTable[i].code, errorLogTable[i].variant)));
     state.SetItemsProcessed(state.iterations() * errorLogTableSize);
 }
 BENCHMARK(BM_ErrorTableLookup);

@@ -19,7 +19,8 @@ void CtleSel1Term0(Model& m)
     m.TERM = 0;
 }
 
-void FlatRatio(benchmark::State& state, const char* path, const char* parameters, QvBench::Configure<Model> configure)
+void FlatRatio(benchmark::State& state, const char* path, const char* parameters,
+               QvBench::Configure<Model> configure)
 {
     QvBench::FlatRatio<Reference>(state, path, parameters, configure);
 }

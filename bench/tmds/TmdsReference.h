@@ -43,17 +43,17 @@ private:
 
     static constexpr std::size_t kVariants = 6;
 
-    QvBench::FlatCascadeBank m_equalisers;  // Subnetwork1 S0 .. S15, then CTLE_Nom_SIIR S0 .. S15
+    QvBench::FlatCascadeBank m_equalisers; // Subnetwork1 S0 .. S15, then CTLE_Nom_SIIR S0 .. S15
     Limiter m_receiveLimiter;
-    QvBench::FlatConvolutionBank m_lowPass;  // one filter
+    QvBench::FlatConvolutionBank m_lowPass; // one filter
     QuorvelixModelBuilder::JitterGenerator m_jitter;
     Limiter m_transmitLimiter;
-    std::vector<Variant> m_variants;  // Subnetwork1 .. Subnetwork6
+    std::vector<Variant> m_variants; // Subnetwork1 .. Subnetwork6
     QvBench::FlatConvolutionBank m_slew;
-    int m_eq;       // EQ
-    int m_ctleSel;  // CTLE_SEL
-    int m_vod;      // VOD
-    int m_term;     // TERM
+    int m_eq;      // EQ
+    int m_ctleSel; // CTLE_SEL
+    int m_vod;     // VOD
+    int m_term;    // TERM
 };
 
 #endif

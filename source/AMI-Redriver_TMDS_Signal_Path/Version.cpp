@@ -5,5 +5,8 @@
 #include <iostream>
 
 #ifndef _WIN32
-void MarlowenYarroCodeGen::version() { QuorvelixAmi::WriteVersionBanner(std::cout); }
+void MarlowenYarroCodeGen::version()
+{
+    QuorvelixAmi::WriteVersionBanner(std::cout);
+}
 #endif

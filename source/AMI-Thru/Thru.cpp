@@ -1,14 +1,15 @@
 #include "Thru.h"
 
 Thru::Thru()
-    : Bit_Time(1.666666666666667e-10),
-      Samples_Per_Bit(16.0),
-      m_pBuffer_tx_in_To_G1_input(nullptr),
+    : Bit_Time(1.666666666666667e-10), Samples_Per_Bit(16.0), m_pBuffer_tx_in_To_G1_input(nullptr),
       m_pBuffer_G1_output_To_tx_out(nullptr)
 {
 }
 
-Thru::~Thru() { DeleteBuffers(); }
+Thru::~Thru()
+{
+    DeleteBuffers();
+}
 
 bool Thru::Setup()
 {

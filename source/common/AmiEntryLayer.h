@@ -64,14 +64,14 @@ using Port = QuorvelixModelBuilder::CircularBuffer<double>;
 // One row of a model's parameter table.
 template <class Model>
 struct ModelParameter {
-    const char* name;       // leaf name under the model class name
-    double Model::*member;  // model variable the value is read into
+    const char* name;      // leaf name under the model class name
+    double Model::*member; // model variable the value is read into
 };
 
 // What the layer needs to know of one model class.
 template <class Model>
 struct ModelInfo {
-    const char* className;  // root of the parameter paths, and used in the texts
+    const char* className; // root of the parameter paths, and used in the texts
     Port Model::*input;
     Port Model::*output;
     const ModelParameter<Model>* parameters;
@@ -139,15 +139,17 @@ inline bool ComputeSamplesPerBit(double bitTime, double sampleInterval, int& sam
 
 inline std::string TimingText(const char* className, double bitTime, double sampleInterval)
 {
-    return std::string("The IBIS-AMI model, ") + className + ", cannot run with bit_time = " +
-           FormatNumber(bitTime) + " and sample_interval = " + FormatNumber(sampleInterval) +
+    return std::string("The IBIS-AMI model, ") + className +
+           ", cannot run with bit_time = " + FormatNumber(bitTime) +
+           " and sample_interval = " + FormatNumber(sampleInterval) +
            ": both must be finite and positive, with at most 2147483647 samples per bit. ";
 }
 
 inline std::string ParameterText(const char* className, const char* parameter)
 {
-    return std::string("The IBIS-AMI model, ") + className + ", is unable to initialize the parameter " +
-           parameter + " from the AMI_Init arguments.  The model will use the default setting. ";
+    return std::string("The IBIS-AMI model, ") + className +
+           ", is unable to initialize the parameter " + parameter +
+           " from the AMI_Init arguments.  The model will use the default setting. ";
 }
 
 inline std::string LifecycleText(const char* className, const char* operation)
@@ -184,8 +186,14 @@ void ReadParameters(const ModelInfo<Model>& info, Container& c,
 }
 
 // Binds one double of storage to a port.
-inline void BindPort(Port& port, double* storage) { port.SetBuffer(storage, 1, 1, 0); }
-inline void UnbindPort(Port& port) { port.SetBuffer(nullptr, 0, 1, 0); }
+inline void BindPort(Port& port, double* storage)
+{
+    port.SetBuffer(storage, 1, 1, 0);
+}
+inline void UnbindPort(Port& port)
+{
+    port.SetBuffer(nullptr, 0, 1, 0);
+}
 
 // Runs a lifecycle operation; on failure appends its text and returns false.
 template <class Model, class Container>
@@ -217,7 +225,8 @@ template <class Model>
 bool RunColumn(const ModelInfo<Model>& info, ImpulseContainer<Model>& c, double* column, long rows)
 {
     Model& m = c.cQuorvelixModel;
-    bool ok = Step(info, c, &Model::Setup, "Setup") && Step(info, c, &Model::Initialize, "Initialize");
+    bool ok =
+        Step(info, c, &Model::Setup, "Setup") && Step(info, c, &Model::Initialize, "Initialize");
     for (long i = 0; ok && i < rows; ++i) {
         (m.*info.input)[0] = column[i];
         ok = Step(info, c, &Model::Run, "Run");
@@ -241,7 +250,8 @@ bool RunColumns(const ModelInfo<Model>& info, ImpulseContainer<Model>& c, double
     BindPort(m.*info.output, &outputStorage);
     bool ok = true;
     // Counted unsigned so that the largest `long` aggressor count cannot overflow.
-    for (unsigned long j = 0; aggressors >= 0 && j <= static_cast<unsigned long>(aggressors) && ok; ++j) {
+    for (unsigned long j = 0; aggressors >= 0 && j <= static_cast<unsigned long>(aggressors) && ok;
+         ++j) {
         ok = RunColumn(info, c, matrix + static_cast<std::ptrdiff_t>(j) * rows, rows);
     }
     UnbindPort(m.*info.input);
@@ -263,9 +273,9 @@ inline bool InitArgumentsUsable(void** handle, char** msg, const char* parameter
 } // namespace Detail
 
 template <class Model>
-long ImpulseInit(const ModelInfo<Model>& info, double* impulse_matrix, long row_size, long aggressors,
-                 double sample_interval, double bit_time, char* AMI_parameters_in, void** AMI_memory_handle,
-                 char** msg) noexcept
+long ImpulseInit(const ModelInfo<Model>& info, double* impulse_matrix, long row_size,
+                 long aggressors, double sample_interval, double bit_time, char* AMI_parameters_in,
+                 void** AMI_memory_handle, char** msg) noexcept
 {
     if (!Detail::InitArgumentsUsable(AMI_memory_handle, msg, AMI_parameters_in) ||
         (aggressors >= 0 && (row_size < 0 || (row_size > 0 && impulse_matrix == nullptr)))) {
@@ -337,8 +347,8 @@ inline void WriteClockTimes(long wave_size, double* clock_times)
 } // namespace Detail
 
 template <class Model>
-long WaveformGetWave(const ModelInfo<Model>& info, double* wave, long wave_size, double* clock_times,
-                     void* AMI_memory) noexcept
+long WaveformGetWave(const ModelInfo<Model>& info, double* wave, long wave_size,
+                     double* clock_times, void* AMI_memory) noexcept
 {
     if (AMI_memory == nullptr || wave_size < 0 ||
         (wave_size > 0 && (wave == nullptr || clock_times == nullptr))) {
@@ -387,31 +397,38 @@ long WaveformClose(const ModelInfo<Model>& info, void* AMI_memory) noexcept
 
 // The exported functions of a model library, defined at global scope of the
 // model's <Model>_AMI.cpp; `info` is its ModelInfo<Model>.
-#define QV_AMI_IMPULSE_ENTRY_POINTS(Model, info)                                                       \
-    using AMIContainer = QuorvelixAmi::ImpulseContainer<Model>;                                        \
-    extern "C" long AMI_Init(double* impulse_matrix, long row_size, long aggressors,                  \
-                             double sample_interval, double bit_time, char* AMI_parameters_in,        \
-                             char** /*AMI_parameters_out*/, void** AMI_memory_handle, char** msg)     \
-    {                                                                                                  \
-        return QuorvelixAmi::ImpulseInit(info, impulse_matrix, row_size, aggressors, sample_interval, \
-                                         bit_time, AMI_parameters_in, AMI_memory_handle, msg);        \
-    }                                                                                                  \
-    extern "C" long AMI_Close(void* AMI_memory) { return QuorvelixAmi::ImpulseClose<Model>(AMI_memory); }
+#define QV_AMI_IMPULSE_ENTRY_POINTS(Model, info)                                                   \
+    using AMIContainer = QuorvelixAmi::ImpulseContainer<Model>;                                    \
+    extern "C" long AMI_Init(double* impulse_matrix, long row_size, long aggressors,               \
+                             double sample_interval, double bit_time, char* AMI_parameters_in,     \
+                             char** /*AMI_parameters_out*/, void** AMI_memory_handle, char** msg)  \
+    {                                                                                              \
+        return QuorvelixAmi::ImpulseInit(info, impulse_matrix, row_size, aggressors,               \
+                                         sample_interval, bit_time, AMI_parameters_in,             \
+                                         AMI_memory_handle, msg);                                  \
+    }                                                                                              \
+    extern "C" long AMI_Close(void* AMI_memory)                                                    \
+    {                                                                                              \
+        return QuorvelixAmi::ImpulseClose<Model>(AMI_memory);                                      \
+    }
 
-#define QV_AMI_WAVEFORM_ENTRY_POINTS(Model, info)                                                      \
-    using AMIContainer = QuorvelixAmi::WaveformContainer<Model>;                                       \
-    extern "C" long AMI_Init(double* /*impulse_matrix*/, long /*row_size*/, long /*aggressors*/,      \
-                             double sample_interval, double bit_time, char* AMI_parameters_in,        \
-                             char** /*AMI_parameters_out*/, void** AMI_memory_handle, char** msg)     \
-    {                                                                                                  \
-        return QuorvelixAmi::WaveformInit(info, sample_interval, bit_time, AMI_parameters_in,         \
-                                          AMI_memory_handle, msg);                                     \
-    }                                                                                                  \
-    extern "C" long AMI_GetWave(double* wave, long wave_size, double* clock_times,                    \
-                                char** /*AMI_parameters_out*/, void* AMI_memory)                       \
-    {                                                                                                  \
-        return QuorvelixAmi::WaveformGetWave(info, wave, wave_size, clock_times, AMI_memory);         \
-    }                                                                                                  \
-    extern "C" long AMI_Close(void* AMI_memory) { return QuorvelixAmi::WaveformClose(info, AMI_memory); }
+#define QV_AMI_WAVEFORM_ENTRY_POINTS(Model, info)                                                  \
+    using AMIContainer = QuorvelixAmi::WaveformContainer<Model>;                                   \
+    extern "C" long AMI_Init(double* /*impulse_matrix*/, long /*row_size*/, long /*aggressors*/,   \
+                             double sample_interval, double bit_time, char* AMI_parameters_in,     \
+                             char** /*AMI_parameters_out*/, void** AMI_memory_handle, char** msg)  \
+    {                                                                                              \
+        return QuorvelixAmi::WaveformInit(info, sample_interval, bit_time, AMI_parameters_in,      \
+                                          AMI_memory_handle, msg);                                 \
+    }                                                                                              \
+    extern "C" long AMI_GetWave(double* wave, long wave_size, double* clock_times,                 \
+                                char** /*AMI_parameters_out*/, void* AMI_memory)                   \
+    {                                                                                              \
+        return QuorvelixAmi::WaveformGetWave(info, wave, wave_size, clock_times, AMI_memory);      \
+    }                                                                                              \
+    extern "C" long AMI_Close(void* AMI_memory)                                                    \
+    {                                                                                              \
+        return QuorvelixAmi::WaveformClose(info, AMI_memory);                                      \
+    }
 
 #endif

@@ -19,12 +19,18 @@ struct ParseCase {
 const std::string kWideBlank(200, ' ');
 
 const ParseCase kParseCases[] = {
-    {"whitespace of every kind between tokens", "\n( \troot\v\n(\f EQ\t 8 \r\n)\n)\n", 0, "root(EQ[8:1])"},
+    {"whitespace of every kind between tokens", "\n( \troot\v\n(\f EQ\t 8 \r\n)\n)\n", 0,
+     "root(EQ[8:1])"},
     {"no whitespace before a child", "(root(EQ 8))", 0, "root(EQ[8:1])"},
-    {"runs of whitespace longer than a line", kWideBlank + "(" + kWideBlank + "root" + kWideBlank + "(EQ" + kWideBlank + "8" + kWideBlank + ")" + kWideBlank + ")", 0, "root(EQ[8:1])"},
-    {"nested branch", "(root (sub (EQ 8) (X 1 2 3)) (Y 4))", 0, "root(sub(EQ[8:1] X[1:1 2:1 3:1]) Y[4:1])"},
+    {"runs of whitespace longer than a line",
+     kWideBlank + "(" + kWideBlank + "root" + kWideBlank + "(EQ" + kWideBlank + "8" + kWideBlank +
+         ")" + kWideBlank + ")",
+     0, "root(EQ[8:1])"},
+    {"nested branch", "(root (sub (EQ 8) (X 1 2 3)) (Y 4))", 0,
+     "root(sub(EQ[8:1] X[1:1 2:1 3:1]) Y[4:1])"},
     {"a group among values drops the leaf", "(root (EQ 1 (2 3) 4) (VOD 3))", 0, "root(VOD[3:1])"},
-    {"a group right after a name makes a branch", "(root (EQ (1 2) 3) (VOD 3))", 0, "root(EQ(1[2:1]) VOD[3:1])"},
+    {"a group right after a name makes a branch", "(root (EQ (1 2) 3) (VOD 3))", 0,
+     "root(EQ(1[2:1]) VOD[3:1])"},
     {"empty root name", "((a 1))", 0, "(a[1:1])"},
     {"empty branch name further down", "(r ((x 1)))", 0, "r((x[1:1]))"},
     {"text after the root is never read", "(root (EQ 1)) trailing words", 0, "root(EQ[1:1])"},
@@ -42,7 +48,8 @@ const ParseCase kParseCases[] = {
     {"blank text", " \t\n", 2, nullptr},
     {"unbalanced", "(root (EQ 1", 1, nullptr},
     {"whitespace before ')' carried into the next name", "(r ((a )a))", 8, nullptr},
-    {"a quote in a name hides a '(' from the count", "(r (s (x 1)) (a\" (b 1) (c 2) \"))", 7, nullptr},
+    {"a quote in a name hides a '(' from the count", "(r (s (x 1)) (a\" (b 1) (c 2) \"))", 7,
+     nullptr},
     {"value types", "(root (A 1 2) (B True) (C true) (D 0x10) (E -5) (F 1e))", 0,
      "root(A[1:1 2:1] B[True:2] C[true:0] D[0x10:3] E[-5:1] F[1e:0])"},
     {"a quoted number is a string", "(root (V \"5.1\"))", 0, "root(V[\"5.1\":0])"},
@@ -96,7 +103,8 @@ TEST(GetParsedTree, EntriesLevelsAndCount)
     ASSERT_EQ(0, GetParsedTree("(root (EQ 1 (2 3) 4) (sub (VOD 3)))", &pTree));
     ASSERT_EQ(5, pTree->nNodes);
     const int expectedLevels[] = {1, 2, 3, 0, 0};
-    const int expectedTypes[] = {AMI_NODE_BRANCH, AMI_NODE_BRANCH, AMI_NODE_LEAF, AMI_NODE_BRANCH, AMI_NODE_BRANCH};
+    const int expectedTypes[] = {AMI_NODE_BRANCH, AMI_NODE_BRANCH, AMI_NODE_LEAF, AMI_NODE_BRANCH,
+                                 AMI_NODE_BRANCH};
     for (int k = 0; k < 5; ++k) {
         SCOPED_TRACE(k);
         EXPECT_EQ(expectedLevels[k], pTree->pNodes[k].iLevel);
@@ -143,14 +151,13 @@ TEST(GetValueType, Classification)
         const char *text;
         int type;
     } cases[] = {
-        {nullptr, -1}, {"", -1},
-        {"\"x\"", 0}, {"\"5\"", 0}, {"\"", 0},
-        {"5", 1}, {"-5", 1}, {"+5", 1}, {"007", 1}, {"99999999999999999999", 1},
-        {"1.5", 3}, {"-.5", 3}, {"5.", 3}, {"1e5", 3}, {"1E-5", 3}, {"0x10", 3}, {"0x1p3", 3},
-        {"inf", 3}, {"-Infinity", 3}, {"NAN", 3}, {"1e999", 3},
-        {"True", 2}, {"False", 2},
-        {"true", 0}, {"FALSE", 0}, {"1e", 0}, {"1,5", 0}, {"-", 0}, {".", 0}, {"0x", 0},
-        {"5x", 0}, {"In", 0}, {"5 ", 0},
+        {nullptr, -1}, {"", -1},     {"\"x\"", 0}, {"\"5\"", 0},     {"\"", 0},
+        {"5", 1},      {"-5", 1},    {"+5", 1},    {"007", 1},       {"99999999999999999999", 1},
+        {"1.5", 3},    {"-.5", 3},   {"5.", 3},    {"1e5", 3},       {"1E-5", 3},
+        {"0x10", 3},   {"0x1p3", 3}, {"inf", 3},   {"-Infinity", 3}, {"NAN", 3},
+        {"1e999", 3},  {"True", 2},  {"False", 2}, {"true", 0},      {"FALSE", 0},
+        {"1e", 0},     {"1,5", 0},   {"-", 0},     {".", 0},         {"0x", 0},
+        {"5x", 0},     {"In", 0},    {"5 ", 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text ? c.text : "(null)");
@@ -165,8 +172,8 @@ TEST(ISValidBuffer, CountsParenthesesOutsideQuotes)
         int valid;
         int count;
     } cases[] = {
-        {nullptr, 1, 0}, {"", 1, 0}, {"(a)", 1, 1}, {"((a) (b))", 1, 3},
-        {"(\"(\")", 1, 1}, {")(", 1, 1}, {"((", 0, 0}, {"\"(\"", 1, 0}, {"(\")", 0, 0},
+        {nullptr, 1, 0}, {"", 1, 0},   {"(a)", 1, 1},   {"((a) (b))", 1, 3}, {"(\"(\")", 1, 1},
+        {")(", 1, 1},    {"((", 0, 0}, {"\"(\"", 1, 0}, {"(\")", 0, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text ? c.text : "(null)");

@@ -27,13 +27,13 @@ TEST(ParamParser, DoubleLookups)
     } cases[] = {
         {"Redriver_FRL_Signal_Path.VOD", true, 3.5},
         {"Redriver_FRL_Signal_Path.EQ", true, 8.0},
-        {"Redriver_FRL_Signal_Path.L", true, 1.0},    // first value only
+        {"Redriver_FRL_Signal_Path.L", true, 1.0}, // first value only
         {"Redriver_FRL_Signal_Path.Big", true, 1e10},
-        {"EQ", false, 0},                              // the root is always named
-        {"Redriver_FRL_Signal_Path.eq", false, 0},     // case matters
-        {"Redriver_FRL_Signal_Path", false, 0},        // a branch is no value
+        {"EQ", false, 0},                          // the root is always named
+        {"Redriver_FRL_Signal_Path.eq", false, 0}, // case matters
+        {"Redriver_FRL_Signal_Path", false, 0},    // a branch is no value
         {"Redriver_FRL_Signal_Path.EQ.", false, 0},
-        {"Redriver_FRL_Signal_Path.Q", false, 0},      // a quoted number is text
+        {"Redriver_FRL_Signal_Path.Q", false, 0}, // a quoted number is text
         {"Redriver_FRL_Signal_Path.X", false, 0},
         {"Redriver_FRL_Signal_Path.T", false, 0},
         {"", false, 0},
@@ -61,7 +61,7 @@ TEST(ParamParser, IntLookupsTruncateAndSaturate)
         {"Redriver_FRL_Signal_Path.Big", true, INT_MAX},
         {"Redriver_FRL_Signal_Path.Neg", true, INT_MIN},
         {"Redriver_FRL_Signal_Path.Inf", true, INT_MAX},
-        {"Redriver_FRL_Signal_Path.N", false, -7},     // NaN has no int
+        {"Redriver_FRL_Signal_Path.N", false, -7}, // NaN has no int
         {"Redriver_FRL_Signal_Path.Q", false, -7},
     };
     for (const auto &c : cases) {
@@ -82,7 +82,7 @@ TEST(ParamParser, BoolLookups)
     } cases[] = {
         {"Redriver_FRL_Signal_Path.T", true, true},
         {"Redriver_FRL_Signal_Path.F", true, false},
-        {"Redriver_FRL_Signal_Path.t", false, true},   // lower case is a string
+        {"Redriver_FRL_Signal_Path.t", false, true}, // lower case is a string
         {"Redriver_FRL_Signal_Path.EQ", false, true},
     };
     for (const auto &c : cases) {
@@ -103,9 +103,9 @@ TEST(ParamParser, TextLookups)
         const char *text; // null: not found
     } cases[] = {
         {"Redriver_FRL_Signal_Path.Q", "8"},
-        {"Redriver_FRL_Signal_Path.X", ""},    // one character: nothing left
-        {"Redriver_FRL_Signal_Path.Two", ""},  // two quotes
-        {"Redriver_FRL_Signal_Path.t", "ru"},  // unquoted: loses its ends too
+        {"Redriver_FRL_Signal_Path.X", ""},   // one character: nothing left
+        {"Redriver_FRL_Signal_Path.Two", ""}, // two quotes
+        {"Redriver_FRL_Signal_Path.t", "ru"}, // unquoted: loses its ends too
         {"Redriver_FRL_Signal_Path.EQ", nullptr},
         {"Redriver_FRL_Signal_Path.T", nullptr},
     };
@@ -132,11 +132,11 @@ TEST(ParamParser, PathsThroughNestedBranches)
         bool found;
         double value;
     } cases[] = {
-        {"root.sub.leaf", true, 1},          // the first of two equal paths
+        {"root.sub.leaf", true, 1}, // the first of two equal paths
         {"root.sub.deeper.leaf", true, 2},
         {"root.leaf", true, 3},
-        {"root.s.x", true, 5},               // a leaf in an earlier branch wins
-        {"root..y", true, 7},                // an empty branch name
+        {"root.s.x", true, 5}, // a leaf in an earlier branch wins
+        {"root..y", true, 7},  // an empty branch name
         {"root.z", true, 8},
         {"root.deeper.leaf", false, 0},
         {"sub.leaf", false, 0},
@@ -209,7 +209,8 @@ TEST(ParamParser, DeepNestingIsSearchedWithoutRecursion)
 // Numbers read the same under a locale whose decimal point is a comma.
 TEST(ParamParser, NumbersReadInTheCLocale)
 {
-    const char *const commaLocales[] = {"de_DE.UTF-8", "de_DE", "fr_FR.UTF-8", "German_Germany.1252", "German"};
+    const char *const commaLocales[] = {"de_DE.UTF-8", "de_DE", "fr_FR.UTF-8",
+                                        "German_Germany.1252", "German"};
     std::string saved = std::setlocale(LC_ALL, nullptr);
     const char *used = nullptr;
     for (const char *name : commaLocales) {

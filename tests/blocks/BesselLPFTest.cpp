@@ -48,12 +48,14 @@ LComplex ReverseBessel(int n, LComplex s)
 {
     auto factorial = [](int k) {
         long double f = 1;
-        for (int i = 2; i <= k; ++i) f *= i;
+        for (int i = 2; i <= k; ++i)
+            f *= i;
         return f;
     };
     LComplex sum = 0;
     for (int k = 0; k <= n; ++k) {
-        const long double a = factorial(2 * n - k) / (std::pow(2.0L, n - k) * factorial(k) * factorial(n - k));
+        const long double a =
+            factorial(2 * n - k) / (std::pow(2.0L, n - k) * factorial(k) * factorial(n - k));
         sum += a * std::pow(s, k);
     }
     return sum;
@@ -74,9 +76,11 @@ std::vector<double> ReferenceTaps(const Design& d)
     const int order = d.order >= 1 && d.order <= 6 ? d.order : 6;
     std::vector<LComplex> H(n);
     for (int k = 0; k < n; ++k) {
-        if (n % 2 == 0 && k == n / 2) continue;
-        const int f = 2 * k < n ? k : k - n;  // signed frequency index
-        const long double w = (static_cast<long double>(f) / n) * d.sampleRate / (0.5L * d.bandwidth) * Norm(d.order);
+        if (n % 2 == 0 && k == n / 2)
+            continue;
+        const int f = 2 * k < n ? k : k - n; // signed frequency index
+        const long double w =
+            (static_cast<long double>(f) / n) * d.sampleRate / (0.5L * d.bandwidth) * Norm(d.order);
         H[k] = ReverseBessel(order, 0) / ReverseBessel(order, LComplex(0, w));
     }
     std::vector<double> taps(d.numTaps);
@@ -84,11 +88,13 @@ std::vector<double> ReferenceTaps(const Design& d)
         const int bin = ((k - d.numTaps / 2) % n + n) % n;
         LComplex h = 0;
         for (int m = 0; m < n; ++m) {
-            const long double angle = 2 * kPiL * static_cast<long double>((static_cast<long long>(bin) * m) % n) / n;
+            const long double angle =
+                2 * kPiL * static_cast<long double>((static_cast<long long>(bin) * m) % n) / n;
             h += H[m] * std::exp(LComplex(0, angle));
         }
         h /= static_cast<long double>(n);
-        EXPECT_LT(std::abs(h.imag()), 1e-12L) << "the sampled response must be that of a real filter";
+        EXPECT_LT(std::abs(h.imag()), 1e-12L)
+            << "the sampled response must be that of a real filter";
         taps[k] = static_cast<double>(h.real());
     }
     return taps;
@@ -108,7 +114,8 @@ TEST(BesselLPF, SetupPostsOnlyTheFirstFailingCheck)
         {{5, 1e9, 1e8, 2, 64}, "NumTaps must be >=3\n"},
         {{5, 1e9, 1e8, 3, 8}, "FFTSize must be >=16\n"},
         {{5, 1e9, 1e8, 32, 32}, "NumTaps must be < FFTSize\n"},
-        {{5, 1e9, 1e8, 300, 256}, "NumTaps is >256, simulation speed may be slow\nNumTaps must be < FFTSize\n"},
+        {{5, 1e9, 1e8, 300, 256},
+         "NumTaps is >256, simulation speed may be slow\nNumTaps must be < FFTSize\n"},
     };
     for (const auto& c : cases) {
         BesselLPF filter;
@@ -124,7 +131,8 @@ TEST(BesselLPF, ManyTapsWarnAndSucceed)
     BesselLPF filter;
     Apply(filter, {5, 1e9, 1e8, 300, 512});
     bool ok = false;
-    EXPECT_EQ(StderrOf([&] { ok = filter.Setup(); }), "NumTaps is >256, simulation speed may be slow\n");
+    EXPECT_EQ(StderrOf([&] { ok = filter.Setup(); }),
+              "NumTaps is >256, simulation speed may be slow\n");
     EXPECT_TRUE(ok);
 }
 
@@ -133,13 +141,14 @@ TEST(BesselLPF, ManyTapsWarnAndSucceed)
 TEST(BesselLPF, TapsMatchADirectDftDesign)
 {
     const Design designs[] = {
-        {5, 1.0, 0.25, 32, 128},       {5, 1.0, 0.25, 33, 128},     {1, 1.6e11, 2e10, 3, 16},
-        {2, 1.6e11, 2e10, 16, 64},     {3, 2.56e11, 8e10, 64, 256}, {4, 1.0, 0.1, 255, 256},
-        {6, 1.0, 0.4, 20, 1024},       {5, 1.2e11, 1e10, 40, 160},  {5, 1.44e11, 2e10, 48, 192},
-        {6, 1.0, 0.3, 16, 17},         {3, 1.0, 0.2, 21, 45},       {0, 1.0, 0.25, 10, 24},
+        {5, 1.0, 0.25, 32, 128},   {5, 1.0, 0.25, 33, 128},     {1, 1.6e11, 2e10, 3, 16},
+        {2, 1.6e11, 2e10, 16, 64}, {3, 2.56e11, 8e10, 64, 256}, {4, 1.0, 0.1, 255, 256},
+        {6, 1.0, 0.4, 20, 1024},   {5, 1.2e11, 1e10, 40, 160},  {5, 1.44e11, 2e10, 48, 192},
+        {6, 1.0, 0.3, 16, 17},     {3, 1.0, 0.2, 21, 45},       {0, 1.0, 0.25, 10, 24},
     };
     for (const Design& d : designs) {
-        SCOPED_TRACE(testing::Message() << "order " << d.order << " M " << d.numTaps << " N " << d.fftSize);
+        SCOPED_TRACE(testing::Message()
+                     << "order " << d.order << " M " << d.numTaps << " N " << d.fftSize);
         BesselLPF filter;
         Apply(filter, d);
         ASSERT_TRUE(filter.Initialize());
@@ -174,7 +183,8 @@ TEST(BesselLPF, HugeBandwidthIsADelay)
         ASSERT_TRUE(filter.Initialize());
         for (int k = 0; k < 32; ++k) {
             const int distance = k - 16;
-            const double expected = distance == 0 ? 1.0 - 1.0 / n : (distance % 2 != 0 ? 1.0 : -1.0) / n;
+            const double expected =
+                distance == 0 ? 1.0 - 1.0 / n : (distance % 2 != 0 ? 1.0 : -1.0) / n;
             EXPECT_NEAR(filter.m_DesignedTaps[k], expected, 1e-15) << n << " " << k;
         }
     }
@@ -243,8 +253,8 @@ TEST(BesselLPF, RunNeedsASuccessfulInitialize)
 struct GroupCase {
     const char* what;
     std::vector<Design> designs;
-    std::vector<int> warmUp;  // samples a filter runs alone before the group starts
-    size_t notReady;          // index of a filter left without Initialize; npos for none
+    std::vector<int> warmUp; // samples a filter runs alone before the group starts
+    size_t notReady;         // index of a filter left without Initialize; npos for none
 };
 
 // RunGroup must give every filter the samples (bit for bit) and texts that
@@ -254,10 +264,22 @@ TEST(BesselLPF, GroupRunEqualsEachFilterRunningAlone)
     constexpr size_t kN = 3;
     const size_t none = static_cast<size_t>(-1);
     const GroupCase cases[] = {
-        {"in step", {{4, 1.0, 0.3, 9, 32}, {6, 1.0, 0.125, 9, 32}, {1, 2.0, 0.7, 9, 24}}, {0, 0, 0}, none},
-        {"tap counts differ", {{4, 1.0, 0.3, 9, 32}, {6, 1.0, 0.125, 12, 32}, {1, 2.0, 0.7, 9, 24}}, {0, 0, 0}, none},
-        {"delay positions differ", {{4, 1.0, 0.3, 9, 32}, {6, 1.0, 0.125, 9, 32}, {1, 2.0, 0.7, 9, 24}}, {0, 2, 0}, none},
-        {"one not ready", {{4, 1.0, 0.3, 9, 32}, {6, 1.0, 0.125, 9, 32}, {1, 2.0, 0.7, 9, 24}}, {0, 0, 0}, 1},
+        {"in step",
+         {{4, 1.0, 0.3, 9, 32}, {6, 1.0, 0.125, 9, 32}, {1, 2.0, 0.7, 9, 24}},
+         {0, 0, 0},
+         none},
+        {"tap counts differ",
+         {{4, 1.0, 0.3, 9, 32}, {6, 1.0, 0.125, 12, 32}, {1, 2.0, 0.7, 9, 24}},
+         {0, 0, 0},
+         none},
+        {"delay positions differ",
+         {{4, 1.0, 0.3, 9, 32}, {6, 1.0, 0.125, 9, 32}, {1, 2.0, 0.7, 9, 24}},
+         {0, 2, 0},
+         none},
+        {"one not ready",
+         {{4, 1.0, 0.3, 9, 32}, {6, 1.0, 0.125, 9, 32}, {1, 2.0, 0.7, 9, 24}},
+         {0, 0, 0},
+         1},
     };
     for (const GroupCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -281,7 +303,8 @@ TEST(BesselLPF, GroupRunEqualsEachFilterRunningAlone)
         }
         for (int n = 0; n < 40; ++n) {
             for (size_t f = 0; f < kN; ++f) {
-                aloneIn[f].value = groupIn[f].value = std::sin(0.7 * n + static_cast<double>(f)) + (n % 5 == 0 ? 1.0 : 0.0);
+                aloneIn[f].value = groupIn[f].value =
+                    std::sin(0.7 * n + static_cast<double>(f)) + (n % 5 == 0 ? 1.0 : 0.0);
             }
             bool aloneOk = true;
             bool groupOk = true;
@@ -290,8 +313,9 @@ TEST(BesselLPF, GroupRunEqualsEachFilterRunningAlone)
                     aloneOk &= filter.Run();
                 }
             });
-            const std::string groupText = StderrOf(
-                [&] { groupOk = BesselLPF::RunGroup<kN>({&grouped[0], &grouped[1], &grouped[2]}); });
+            const std::string groupText = StderrOf([&] {
+                groupOk = BesselLPF::RunGroup<kN>({&grouped[0], &grouped[1], &grouped[2]});
+            });
             ASSERT_EQ(groupOk, aloneOk);
             ASSERT_EQ(groupText, aloneText);
             for (size_t f = 0; f < kN; ++f) {
@@ -319,7 +343,8 @@ TEST(BesselLPF, TransformsAgreeWithTheDftForAnySize)
 {
     for (int n : {1, 2, 8, 64, 12, 45, 160}) {
         std::vector<Complex> x(n);
-        for (int i = 0; i < n; ++i) x[i] = Complex(std::sin(1.3 * i + 0.2), std::cos(0.7 * i * i));
+        for (int i = 0; i < n; ++i)
+            x[i] = Complex(std::sin(1.3 * i + 0.2), std::cos(0.7 * i * i));
         for (int isign : {1, -1}) {
             std::vector<double> data(2 * n);
             for (int i = 0; i < n; ++i) {
@@ -330,7 +355,8 @@ TEST(BesselLPF, TransformsAgreeWithTheDftForAnySize)
             const std::vector<LComplex> X = DirectDft(x, isign == 1 ? -1 : 1);
             for (int k = 0; k < n; ++k) {
                 EXPECT_NEAR(data[2 * k], static_cast<double>(X[k].real()), 1e-11) << n << " " << k;
-                EXPECT_NEAR(data[2 * k + 1], static_cast<double>(X[k].imag()), 1e-11) << n << " " << k;
+                EXPECT_NEAR(data[2 * k + 1], static_cast<double>(X[k].imag()), 1e-11)
+                    << n << " " << k;
             }
             std::vector<Complex> scaled = x;
             BesselLPF::ifft_cx(scaled, n, isign);

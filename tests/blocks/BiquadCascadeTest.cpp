@@ -67,8 +67,10 @@ TEST(BiquadCascade, RejectsTapCountsThatAreNotPositiveMultiplesOfSix)
         bool ok = true;
         const std::string text = StderrOf([&] { ok = cascade.Initialize(); });
         EXPECT_FALSE(ok);
-        EXPECT_EQ(text, "The number of parameter taps must not be zero and must be a multiple of 6 taps. "
-                        "There are currently " + std::to_string(count) + " taps.\n");
+        EXPECT_EQ(text,
+                  "The number of parameter taps must not be zero and must be a multiple of 6 taps. "
+                  "There are currently " +
+                      std::to_string(count) + " taps.\n");
         EXPECT_EQ(cascade.m_iNumBiquads, 42u);
         EXPECT_EQ(cascade.m_pState1, nullptr);
         EXPECT_EQ(taps, std::vector<double>(12, 1.0));
@@ -102,7 +104,8 @@ TEST(BiquadCascade, ZeroD0StopsAtThatBiquadAndNamesIt)
     const std::string text = StderrOf([&] { ok = f.cascade.Initialize(); });
     EXPECT_FALSE(ok);
     EXPECT_EQ(text, "The D0 coefficient for biquad number 2 cannot be zero. \n");
-    const std::vector<double> expected{1, 1, 1, 1, 1, 1, /**/ 1, 1, 1, 0, 1, 1, /**/ 3, 3, 3, 3, 3, 3};
+    const std::vector<double> expected{1, 1, 1, 1,      1, 1, /**/ 1, 1, 1,
+                                       0, 1, 1, /**/ 3, 3, 3, 3,      3, 3};
     EXPECT_EQ(f.taps, expected);
     EXPECT_EQ(f.cascade.m_pState1, nullptr);
     EXPECT_EQ(f.cascade.m_pState2, nullptr);
@@ -141,8 +144,8 @@ TEST(BiquadCascade, ImpulseStartsFromZeroState)
 
 TEST(BiquadCascade, OutputBusCarriesTheLastSectionsFromTheEnd)
 {
-    const std::vector<double> taps{0.5, 0.2, 0.1, 2, -0.4, 0.1, /**/ 1, -1, 0.5, 1, 0.3, 0.2,
-                                   /**/ 0.7, 0.1, 0, 1.5, -0.2, 0};
+    const std::vector<double> taps{0.5,      0.2, 0.1, 2,   -0.4, 0.1, /**/ 1, -1, 0.5, 1, 0.3, 0.2,
+                                   /**/ 0.7, 0.1, 0,   1.5, -0.2, 0};
     CascadeFixture f(taps, 2);
     ASSERT_TRUE(f.cascade.Initialize());
     ReferenceSection sections[3] = {
@@ -175,8 +178,9 @@ TEST(BiquadCascade, MoreOutputsThanBiquadsFailsAfterZeroingStates)
     bool ok = true;
     const std::string text = StderrOf([&] { ok = f.cascade.Initialize(); });
     EXPECT_FALSE(ok);
-    EXPECT_EQ(text, "The number of outputs must be less than or equal to the number of biquads in the "
-                    "cascade.  Currently, there are 3 outputs and 2 biquads.\n");
+    EXPECT_EQ(text,
+              "The number of outputs must be less than or equal to the number of biquads in the "
+              "cascade.  Currently, there are 3 outputs and 2 biquads.\n");
     ASSERT_NE(f.cascade.m_pState1, nullptr);
     EXPECT_EQ(f.cascade.m_pState1[1], 0.0);
     EXPECT_EQ(f.cascade.m_pState2[0], 0.0);

@@ -29,7 +29,8 @@ struct FirFixture {
     }
     bool Start()
     {
-        if (!fir.Setup()) return false;
+        if (!fir.Setup())
+            return false;
         inputs.assign(fir.Decimation, T());
         outputs.assign(fir.Interpolation, T());
         fir.m_input.SetBuffer(inputs.data(), inputs.size(), inputs.size(), 0);
@@ -58,7 +59,8 @@ struct FirFixture {
 // The textbook resampler: upsample by I with zeros, convolve, keep every
 // D-th sample starting at the phase.
 template <typename T>
-std::vector<T> Resample(const std::vector<T>& x, const std::vector<T>& h, int D, int I, int phase, size_t count)
+std::vector<T> Resample(const std::vector<T>& x, const std::vector<T>& h, int D, int I, int phase,
+                        size_t count)
 {
     std::vector<T> y(count);
     for (size_t q = 0; q < count; ++q) {
@@ -128,16 +130,20 @@ TEST(FIR, MatchesDirectConvolutionForEveryRateAndPhase)
     } cases[] = {{2, 1, 1, 0}, {1, 1, 1, 0}, {5, 1, 2, 0}, {4, 2, 1, 0}, {4, 2, 1, 1}, {7, 3, 2, 0},
                  {7, 3, 2, 2}, {8, 2, 3, 1}, {3, 4, 1, 3}, {9, 1, 4, 0}, {6, 5, 3, 4}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "n " << c.numTaps << " D " << c.d << " I " << c.i << " phase " << c.phase);
+        SCOPED_TRACE(testing::Message()
+                     << "n " << c.numTaps << " D " << c.d << " I " << c.i << " phase " << c.phase);
         std::vector<double> h(c.numTaps), x(60);
-        for (int k = 0; k < c.numTaps; ++k) h[k] = 0.5 + k * 0.37 - (k % 3) * 0.21;
-        for (size_t n = 0; n < x.size(); ++n) x[n] = std::sin(0.3 * n) + (n % 5) * 0.1;
+        for (int k = 0; k < c.numTaps; ++k)
+            h[k] = 0.5 + k * 0.37 - (k % 3) * 0.21;
+        for (size_t n = 0; n < x.size(); ++n)
+            x[n] = std::sin(0.3 * n) + (n % 5) * 0.1;
         FirFixture<double> f(h, c.d, c.i, c.phase);
         ASSERT_TRUE(f.Start());
         const std::vector<double> y = f.Filter(x);
         const std::vector<double> expected = Resample(x, h, c.d, c.i, c.phase, y.size());
         ASSERT_EQ(y.size(), x.size() / c.d * c.i);
-        for (size_t q = 0; q < y.size(); ++q) EXPECT_NEAR(y[q], expected[q], 1e-12) << q;
+        for (size_t q = 0; q < y.size(); ++q)
+            EXPECT_NEAR(y[q], expected[q], 1e-12) << q;
     }
 }
 
@@ -145,12 +151,14 @@ TEST(FIR, ComplexAndExportedInstancesFilterAlike)
 {
     const std::vector<Complex> h{{1, 0.5}, {-0.25, 2}, {0.75, -1}, {0.1, 0.1}, {0, -0.3}};
     std::vector<Complex> x(40);
-    for (size_t n = 0; n < x.size(); ++n) x[n] = Complex(std::cos(0.4 * n), 0.1 * n);
+    for (size_t n = 0; n < x.size(); ++n)
+        x[n] = Complex(std::cos(0.4 * n), 0.1 * n);
     FirFixture<Complex> f(h, 2, 3, 1);
     ASSERT_TRUE(f.Start());
     const std::vector<Complex> y = f.Filter(x);
     const std::vector<Complex> expected = Resample(x, h, 2, 3, 1, y.size());
-    for (size_t q = 0; q < y.size(); ++q) EXPECT_LT(std::abs(y[q] - expected[q]), 1e-12) << q;
+    for (size_t q = 0; q < y.size(); ++q)
+        EXPECT_LT(std::abs(y[q] - expected[q]), 1e-12) << q;
 
     FirFixture<double, true> exported({1.0, -0.91}, 1, 1, 0);
     ASSERT_TRUE(exported.Start());
@@ -172,7 +180,8 @@ TEST(FIR, RunAndInitializeRefuseWithoutTheirPredecessor)
     const std::string notReady = std::string(kRunWithoutInitializeText) + "\n";
     FirFixture<double> f({1.0, 1.0}, 1, 1, 0);
     bool ok = true;
-    EXPECT_EQ(StderrOf([&] { ok = f.fir.Initialize(); }), "Initialize called without a successful Setup.\n");
+    EXPECT_EQ(StderrOf([&] { ok = f.fir.Initialize(); }),
+              "Initialize called without a successful Setup.\n");
     EXPECT_FALSE(ok);
     EXPECT_EQ(StderrOf([&] { ok = f.fir.Run(); }), notReady);
     EXPECT_FALSE(ok);
@@ -190,7 +199,8 @@ TEST(FIR, RunAndInitializeRefuseWithoutTheirPredecessor)
     f.fir.Decimation = 0;
     StderrOf([&] { ok = f.fir.Setup(); });
     EXPECT_FALSE(ok);
-    EXPECT_EQ(StderrOf([&] { ok = f.fir.Initialize(); }), "Initialize called without a successful Setup.\n");
+    EXPECT_EQ(StderrOf([&] { ok = f.fir.Initialize(); }),
+              "Initialize called without a successful Setup.\n");
 }
 
 } // namespace

@@ -33,7 +33,7 @@ struct PoleZeroSet {
     std::vector<Complex> complexPoles;
     std::vector<double> realZeros;
     std::vector<Complex> complexZeros;
-    bool stable;  // impulse response decays, so it can be measured by running
+    bool stable; // impulse response decays, so it can be measured by running
 };
 
 template <typename T>
@@ -60,17 +60,21 @@ void Configure(SDomainIIR& filter, const PoleZeroSet& set)
 LComplex AnalogResponse(const PoleZeroSet& set, LComplex s)
 {
     LComplex h = set.gain;
-    for (double z : set.realZeros) h *= s - LComplex(z);
-    for (Complex z : set.complexZeros) h *= (s - LComplex(z)) * (s - std::conj(LComplex(z)));
-    for (double p : set.realPoles) h /= s - LComplex(p);
-    for (Complex p : set.complexPoles) h /= (s - LComplex(p)) * (s - std::conj(LComplex(p)));
+    for (double z : set.realZeros)
+        h *= s - LComplex(z);
+    for (Complex z : set.complexZeros)
+        h *= (s - LComplex(z)) * (s - std::conj(LComplex(z)));
+    for (double p : set.realPoles)
+        h /= s - LComplex(p);
+    for (Complex p : set.complexPoles)
+        h /= (s - LComplex(p)) * (s - std::conj(LComplex(p)));
     return h;
 }
 
 // The cascade's response at z = e^(j*omega), read from its coefficients.
 LComplex CascadeResponse(const SDomainIIR& filter, double omega)
 {
-    const LComplex zi = std::exp(LComplex(0.0L, -omega));  // z^-1
+    const LComplex zi = std::exp(LComplex(0.0L, -omega)); // z^-1
     LComplex h = filter.m_dGain < 0 ? -1.0L : 1.0L;
     for (int b = 0; b < filter.m_iNumTaps / 6; ++b) {
         const double* c = filter.m_pTaps + 6 * b;
@@ -101,17 +105,41 @@ struct FilterFixture {
 const std::vector<PoleZeroSet>& Sets()
 {
     static const std::vector<PoleZeroSet> sets = {
-        {"butterworth", 1e6, 1.1616128054708951e+29, {-650148.0708064173},
-         {{-200906.8027392695, 618327.5592971661}, {-525980.8381424781, 382147.44782641466}}, {}, {},
+        {"butterworth",
+         1e6,
+         1.1616128054708951e+29,
+         {-650148.0708064173},
+         {{-200906.8027392695, 618327.5592971661}, {-525980.8381424781, 382147.44782641466}},
+         {},
+         {},
          true},
         {"one real pole", 1e6, 1000.0, {-1000.0}, {}, {}, {}, true},
         {"equaliser", 1.6e11, 2.5e10, {-3.1e10, -5.0e10}, {{-4.0e10, 2.5e10}}, {-6.0e9}, {}, true},
-        {"negative gain, complex zeros", 4e9, -7.0e9, {-2.0e9}, {{-1.0e9, 3.0e9}},
-         {}, {{-5.0e8, 1.5e9}}, true},
+        {"negative gain, complex zeros",
+         4e9,
+         -7.0e9,
+         {-2.0e9},
+         {{-1.0e9, 3.0e9}},
+         {},
+         {{-5.0e8, 1.5e9}},
+         true},
         {"more zeros than poles", 1e6, 2.0, {}, {}, {-1.0e5, -3.0e5}, {}, false},
-        {"odd zero beyond 2*SampleRate", 1e6, 1.0e6, {-1.0e5, -2.0e5, -3.0e5}, {}, {6.0e6}, {}, true},
-        {"right-half-plane zero pair", 1e6, 3.0, {-4.0e5, -7.0e5}, {{-3.0e5, 2.0e5}},
-         {}, {{2.0e5, 9.0e5}}, true},
+        {"odd zero beyond 2*SampleRate",
+         1e6,
+         1.0e6,
+         {-1.0e5, -2.0e5, -3.0e5},
+         {},
+         {6.0e6},
+         {},
+         true},
+        {"right-half-plane zero pair",
+         1e6,
+         3.0,
+         {-4.0e5, -7.0e5},
+         {{-3.0e5, 2.0e5}},
+         {},
+         {{2.0e5, 9.0e5}},
+         true},
     };
     return sets;
 }
@@ -140,7 +168,8 @@ TEST(SDomainIIR, MatchesAnalogResponseAtWarpedFrequencies)
 TEST(SDomainIIR, RunningFilterHasTheAnalogResponse)
 {
     for (const PoleZeroSet& set : Sets()) {
-        if (!set.stable) continue;
+        if (!set.stable)
+            continue;
         SCOPED_TRACE(set.name);
         FilterFixture f;
         Configure(f.filter, set);
@@ -175,9 +204,10 @@ TEST(SDomainIIR, DefaultButterworthSectionsAndUnitDcGain)
         }
         EXPECT_EQ(c[6 * b + 3], 1.0);
     }
-    EXPECT_EQ(c[17], 0.0);  // the real pole is a first-order last section
+    EXPECT_EQ(c[17], 0.0); // the real pole is a first-order last section
     double y = 0;
-    for (int n = 0; n < 2000; ++n) y = f.Step(1.0);
+    for (int n = 0; n < 2000; ++n)
+        y = f.Step(1.0);
     EXPECT_NEAR(y, 1.0, 1e-12);
 }
 
@@ -204,17 +234,23 @@ TEST(SDomainIIR, NoPolesNoZerosIsAPureSignedGain)
     ASSERT_TRUE(f.filter.Initialize());
     EXPECT_EQ(std::vector<double>(f.filter.m_pTaps, f.filter.m_pTaps + 6),
               (std::vector<double>{2, 0, 0, 1, 0, 0}));
-    for (double x : {1.0, -0.5, 3.0}) EXPECT_EQ(f.Step(x), -2.0 * x);
+    for (double x : {1.0, -0.5, 3.0})
+        EXPECT_EQ(f.Step(x), -2.0 * x);
 }
 
 TEST(SDomainIIR, HertzDesignEqualsRadianDesignAndKeepsHertzValues)
 {
-    const PoleZeroSet hz = {"hz", 2e9, 4.0e9, {-3.0e8}, {{-1.0e8, 2.0e8}}, {-5.0e7}, {{-2.0e7, 1.0e8}}, true};
+    const PoleZeroSet hz = {
+        "hz", 2e9, 4.0e9, {-3.0e8}, {{-1.0e8, 2.0e8}}, {-5.0e7}, {{-2.0e7, 1.0e8}}, true};
     PoleZeroSet rad = hz;
-    for (double& p : rad.realPoles) p *= kTwoPi;
-    for (double& z : rad.realZeros) z *= kTwoPi;
-    for (Complex& p : rad.complexPoles) p = Complex(p.real() * kTwoPi, p.imag() * kTwoPi);
-    for (Complex& z : rad.complexZeros) z = Complex(z.real() * kTwoPi, z.imag() * kTwoPi);
+    for (double& p : rad.realPoles)
+        p *= kTwoPi;
+    for (double& z : rad.realZeros)
+        z *= kTwoPi;
+    for (Complex& p : rad.complexPoles)
+        p = Complex(p.real() * kTwoPi, p.imag() * kTwoPi);
+    for (Complex& z : rad.complexZeros)
+        z = Complex(z.real() * kTwoPi, z.imag() * kTwoPi);
     FilterFixture inHz, inRad;
     Configure(inHz.filter, hz);
     inHz.filter.m_FreqUnit = SDomainIIR::eHz;
@@ -223,7 +259,8 @@ TEST(SDomainIIR, HertzDesignEqualsRadianDesignAndKeepsHertzValues)
     ASSERT_TRUE(inHz.filter.Initialize());
     ASSERT_TRUE(inRad.filter.Initialize());
     ASSERT_EQ(inHz.filter.m_iNumTaps, inRad.filter.m_iNumTaps);
-    EXPECT_EQ(0, std::memcmp(inHz.filter.m_pTaps, inRad.filter.m_pTaps, sizeof(double) * inHz.filter.m_iNumTaps));
+    EXPECT_EQ(0, std::memcmp(inHz.filter.m_pTaps, inRad.filter.m_pTaps,
+                             sizeof(double) * inHz.filter.m_iNumTaps));
     EXPECT_EQ(inHz.filter.m_RealPoles(0), hz.realPoles[0]);
     EXPECT_EQ(inHz.filter.m_RealZeros(0), hz.realZeros[0]);
     EXPECT_EQ(inHz.filter.m_ComplexConjugatePoles(0), hz.complexPoles[0]);
@@ -305,7 +342,8 @@ TEST(SDomainIIR, GroupRunEqualsEachFilterRunningAlone)
         }
         for (int n = 0; n < 40; ++n) {
             for (size_t f = 0; f < kN; ++f) {
-                alone[f].in.value = grouped[f].in.value = std::cos(0.3 * n * static_cast<double>(f + 1)) + (n == 0 ? 1.0 : 0.0);
+                alone[f].in.value = grouped[f].in.value =
+                    std::cos(0.3 * n * static_cast<double>(f + 1)) + (n == 0 ? 1.0 : 0.0);
             }
             bool aloneOk = true;
             bool groupOk = true;
@@ -318,10 +356,12 @@ TEST(SDomainIIR, GroupRunEqualsEachFilterRunningAlone)
             ASSERT_EQ(groupOk, aloneOk);
             ASSERT_EQ(groupText, aloneText);
             for (size_t f = 0; f < kN; ++f) {
-                ASSERT_EQ(std::memcmp(&grouped[f].out.value, &alone[f].out.value, sizeof(double)), 0)
+                ASSERT_EQ(std::memcmp(&grouped[f].out.value, &alone[f].out.value, sizeof(double)),
+                          0)
                     << Sets()[f].name << ", sample " << n;
             }
-            ASSERT_EQ(std::memcmp(&groupPartial.value, &alonePartial.value, sizeof(double)), 0) << n;
+            ASSERT_EQ(std::memcmp(&groupPartial.value, &alonePartial.value, sizeof(double)), 0)
+                << n;
         }
     }
 }
@@ -353,7 +393,8 @@ TEST(SDomainIIR, UnusablePolesAndZerosFailWithOneText)
         EXPECT_FALSE(ok);
         EXPECT_EQ(StderrOf([&] { ok = f.filter.Initialize(); }), text);
         EXPECT_FALSE(ok);
-        EXPECT_EQ(StderrOf([&] { ok = f.filter.Run(); }), std::string(kRunWithoutInitializeText) + "\n");
+        EXPECT_EQ(StderrOf([&] { ok = f.filter.Run(); }),
+                  std::string(kRunWithoutInitializeText) + "\n");
         EXPECT_FALSE(ok);
     }
 }
@@ -371,7 +412,8 @@ TEST(SDomainIIR, FinalizeReleasesOnceAndInitializeRebuilds)
     ASSERT_TRUE(f.filter.Initialize());
     ASSERT_NE(f.filter.m_pTaps, nullptr);
     double y = 0;
-    for (int n = 0; n < 2000; ++n) y = f.Step(1.0);
+    for (int n = 0; n < 2000; ++n)
+        y = f.Step(1.0);
     EXPECT_NEAR(y, 1.0, 1e-12);
 }
 

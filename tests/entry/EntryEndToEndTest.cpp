@@ -13,8 +13,8 @@
 
 namespace {
 
-using QvTest::ProgramResult;
 using QvTest::HasLine;
+using QvTest::ProgramResult;
 using QvTest::ScratchFile;
 
 std::vector<double> ReadColumn(const std::string& path)
@@ -59,17 +59,18 @@ TEST(EntryEndToEnd, TheHostStreamsAWaveformFileInAnyBlockSizeWithTheSameResult)
     }
     // The largest block asks the host for no more than the whole wave.
     const std::string largest = std::to_string(std::numeric_limits<long>::max());
-    for (const std::string& block : {std::string("1"), std::string("7"), std::string("100"), std::string("777"),
-                                     std::string("5000"), largest}) {
+    for (const std::string& block : {std::string("1"), std::string("7"), std::string("100"),
+                                     std::string("777"), std::string("5000"), largest}) {
         SCOPED_TRACE(block);
         ScratchFile out("wave_out");
-        const ProgramResult r = Host({"--params", "(Wave_Test_Model (GAIN 3))", "--wave", in.Path(), "--block",
-                                      block, "--out", out.Path()});
+        const ProgramResult r = Host({"--params", "(Wave_Test_Model (GAIN 3))", "--wave", in.Path(),
+                                      "--block", block, "--out", out.Path()});
         EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
         EXPECT_TRUE(HasLine(r.out, "AMI_Init returned 1")) << r.out;
-        EXPECT_TRUE(HasLine(r.out, "AMI_GetWave returned 1 for all " +
-                                       std::to_string((input.size() + std::stoul(block) - 1) / std::stoul(block)) +
-                                       " blocks (777 samples)"))
+        EXPECT_TRUE(HasLine(
+            r.out, "AMI_GetWave returned 1 for all " +
+                       std::to_string((input.size() + std::stoul(block) - 1) / std::stoul(block)) +
+                       " blocks (777 samples)"))
             << r.out;
         EXPECT_TRUE(HasLine(r.out, "AMI_Close returned 1")) << r.out;
         EXPECT_EQ(ReadColumn(out.Path()), expected);
@@ -89,15 +90,16 @@ TEST(EntryEndToEnd, TheHostReportsFailuresAndTheMessage)
         {{"--params", "(Wave_Test_Model (FAIL 1) (GAIN 1) (ECHO 1) (RUN_OK 0) (MIN_SPB 2))"},
          {"AMI_Init returned 0", "AMI_Init message: Error occurred in Wave_Test_Model::Setup(). ",
           "AMI_GetWave not called: AMI_Init failed", "AMI_Close returned 1"}},
-        {{"--params", "(Wave_Test_Model (FAIL 3) (GAIN 1) (ECHO 1) (RUN_OK 0) (MIN_SPB 2))", "--bits", "20",
-          "--block", "128"},
+        {{"--params", "(Wave_Test_Model (FAIL 3) (GAIN 1) (ECHO 1) (RUN_OK 0) (MIN_SPB 2))",
+          "--bits", "20", "--block", "128"},
          {"AMI_Init returned 1", "AMI_Init message: (none)",
           "AMI_GetWave returned 0 for 3 of 3 blocks (first: block 0)", "AMI_Close returned 1"}},
         {{"--params", "(Wave_Test_Model (FAIL 4) (GAIN 1) (RUN_OK 0) (MIN_SPB 2))", "--bits", "1"},
-         {"AMI_Init returned 1", "AMI_Init message: " + unableEcho, "AMI_GetWave returned 1 for all 1 blocks (16 samples)",
-          "AMI_Close returned 0"}},
+         {"AMI_Init returned 1", "AMI_Init message: " + unableEcho,
+          "AMI_GetWave returned 1 for all 1 blocks (16 samples)", "AMI_Close returned 0"}},
         {{"--bit-time", "0"},
-         {"AMI_Init returned 0", "AMI_GetWave not called: AMI_Init failed", "AMI_Close returned 1"}},
+         {"AMI_Init returned 0", "AMI_GetWave not called: AMI_Init failed",
+          "AMI_Close returned 1"}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.args[1]);
@@ -115,8 +117,9 @@ TEST(EntryEndToEnd, TheHostReportsFailuresAndTheMessage)
 TEST(EntryEndToEnd, TheHostsOwnPrbsRunsAtTheBitTimeInSamples)
 {
     ScratchFile out("wave_out");
-    const ProgramResult r = Host({"--params", "(Wave_Test_Model (GAIN 1) (ECHO 0))", "--prbs", "7", "--bits",
-                                  "127", "--bit-time", "1e-10", "--sample-interval", "1.25e-11", "--out", out.Path()});
+    const ProgramResult r =
+        Host({"--params", "(Wave_Test_Model (GAIN 1) (ECHO 0))", "--prbs", "7", "--bits", "127",
+              "--bit-time", "1e-10", "--sample-interval", "1.25e-11", "--out", out.Path()});
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
     const std::vector<double> wave = ReadColumn(out.Path());
     ASSERT_EQ(wave.size(), 127u * 8u);

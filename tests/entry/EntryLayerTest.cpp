@@ -30,9 +30,9 @@ public:
     enum Operation { kNoFailure, kSetup, kInitialize, kRun, kFinalize };
     struct Knobs {
         Operation fail = kNoFailure;
-        Operation alsoFail = kNoFailure;  // a second operation failing in the same cycle
-        int cycle = 0;                    // which column's cycle fails
-        long sample = 0;                  // Run fails at this sample of that column
+        Operation alsoFail = kNoFailure; // a second operation failing in the same cycle
+        int cycle = 0;                   // which column's cycle fails
+        long sample = 0;                 // Run fails at this sample of that column
         bool throwInstead = false;
     };
     static Knobs knobs;
@@ -96,7 +96,8 @@ std::string Lifecycle(const char* model, const char* operation)
 
 std::string Unable(const char* parameter)
 {
-    return std::string("The IBIS-AMI model, Wave_Test_Model, is unable to initialize the parameter ") +
+    return std::string(
+               "The IBIS-AMI model, Wave_Test_Model, is unable to initialize the parameter ") +
            parameter + " from the AMI_Init arguments.  The model will use the default setting. ";
 }
 
@@ -141,7 +142,7 @@ struct Matrix {
 };
 
 struct ImpulseRun {
-    void* handle = reinterpret_cast<void*>(1);  // must be overwritten
+    void* handle = reinterpret_cast<void*>(1); // must be overwritten
     char* msg = nullptr;
     long status = -1;
 
@@ -153,7 +154,10 @@ struct ImpulseRun {
                                            sampleInterval, bitTime, text.data(), &handle, &msg);
     }
     ~ImpulseRun() { QuorvelixAmi::ImpulseClose<Impulse_Test_Model>(handle); }
-    Impulse_Test_Model& Model() { return static_cast<ImpulseContainer<Impulse_Test_Model>*>(handle)->cQuorvelixModel; }
+    Impulse_Test_Model& Model()
+    {
+        return static_cast<ImpulseContainer<Impulse_Test_Model>*>(handle)->cQuorvelixModel;
+    }
 };
 
 class ImpulseLayer : public ::testing::Test {
@@ -167,7 +171,8 @@ TEST_F(ImpulseLayer, RunsEveryColumnThroughAFreshCycleAndNothingBeyond)
         long rows, aggressors;
         int cycles;
     };
-    for (const Case& k : {Case{5, 0, 1}, Case{5, 2, 3}, Case{0, 2, 3}, Case{5, -1, 0}, Case{1, 3, 4}}) {
+    for (const Case& k :
+         {Case{5, 0, 1}, Case{5, 2, 3}, Case{0, 2, 3}, Case{5, -1, 0}, Case{1, 3, 4}}) {
         SCOPED_TRACE(testing::Message() << "rows " << k.rows << ", aggressors " << k.aggressors);
         Matrix m(k.rows, k.aggressors);
         const Matrix before = m;
@@ -181,7 +186,8 @@ TEST_F(ImpulseLayer, RunsEveryColumnThroughAFreshCycleAndNothingBeyond)
         for (long c = 0; c < k.cycles; ++c) {
             EXPECT_EQ(m.Column(c), Processed(before.Column(c))) << "column " << c;
         }
-        EXPECT_TRUE(std::equal(m.data.end() - Matrix::kGuard, m.data.end(), before.data.end() - Matrix::kGuard));
+        EXPECT_TRUE(std::equal(m.data.end() - Matrix::kGuard, m.data.end(),
+                               before.data.end() - Matrix::kGuard));
     }
 }
 
@@ -192,7 +198,7 @@ TEST_F(ImpulseLayer, AFailingColumnStopsTheLoopWithItsTexts)
         M::Operation fail, alsoFail;
         long sample;
         std::string message;
-        long processedUpTo;  // samples of column 1 that come out processed
+        long processedUpTo; // samples of column 1 that come out processed
         int cycles;
     };
     const Case cases[] = {
@@ -201,7 +207,8 @@ TEST_F(ImpulseLayer, AFailingColumnStopsTheLoopWithItsTexts)
         {M::kRun, M::kNoFailure, 2, Lifecycle("Impulse_Test_Model", "Run"), 2, 2},
         {M::kFinalize, M::kNoFailure, 0, Lifecycle("Impulse_Test_Model", "Finalize"), 4, 2},
         {M::kSetup, M::kFinalize, 0,
-         Lifecycle("Impulse_Test_Model", "Setup") + Lifecycle("Impulse_Test_Model", "Finalize"), 0, 2},
+         Lifecycle("Impulse_Test_Model", "Setup") + Lifecycle("Impulse_Test_Model", "Finalize"), 0,
+         2},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.message);
@@ -218,7 +225,8 @@ TEST_F(ImpulseLayer, AFailingColumnStopsTheLoopWithItsTexts)
         EXPECT_EQ(m.Column(0), Processed(before.Column(0)));
         const std::vector<double> done = Processed(before.Column(1));
         for (long i = 0; i < 4; ++i) {
-            EXPECT_EQ(m.Column(1)[i], i < k.processedUpTo ? done[i] : before.Column(1)[i]) << "sample " << i;
+            EXPECT_EQ(m.Column(1)[i], i < k.processedUpTo ? done[i] : before.Column(1)[i])
+                << "sample " << i;
         }
         EXPECT_EQ(m.Column(2), before.Column(2)) << "columns after the failing one are left alone";
     }
@@ -229,11 +237,14 @@ TEST_F(ImpulseLayer, AFailingColumnStopsTheLoopWithItsTexts)
 struct BadTiming {
     double bitTime, sampleInterval;
 };
-const BadTiming kBadTimings[] = {
-    {0.0, 6.25e-12}, {-1e-10, 6.25e-12}, {kNaN, 6.25e-12}, {kInf, 6.25e-12},
-    {1e-10, 0.0},    {1e-10, -1e-12},    {1e-10, kNaN},    {1e-10, kInf},
-    {1.0, 1e-10},    // 1e10 samples per bit: beyond int
-    {1e300, 1e-300}, // the ratio itself overflows
+const BadTiming
+    kBadTimings
+        [] =
+            {
+                {0.0, 6.25e-12}, {-1e-10, 6.25e-12}, {kNaN, 6.25e-12}, {kInf, 6.25e-12},
+                {1e-10, 0.0},    {1e-10, -1e-12},    {1e-10, kNaN},    {1e-10, kInf},
+                {1.0, 1e-10},    // 1e10 samples per bit: beyond int
+                {1e300, 1e-300}, // the ratio itself overflows
 };
 
 std::string TimingText(const char* model, const char* bitTime, const char* sampleInterval)
@@ -270,7 +281,8 @@ TEST_F(ImpulseLayer, ArgumentsOutsideTheContractReturnZeroAndHandOutNothing)
     void* handle = reinterpret_cast<void*>(1);
     char* msg = nullptr;
     auto init = [&](double* matrix, long rows, char* p, void** h, char** out) {
-        return QuorvelixAmi::ImpulseInit(kImpulseModel, matrix, rows, 1, 6.25e-12, 1e-10, p, h, out);
+        return QuorvelixAmi::ImpulseInit(kImpulseModel, matrix, rows, 1, 6.25e-12, 1e-10, p, h,
+                                         out);
     };
     EXPECT_EQ(init(m.data.data(), 4, params.data(), nullptr, &msg), 0);
     EXPECT_EQ(init(m.data.data(), 4, params.data(), &handle, nullptr), 0);
@@ -284,14 +296,16 @@ TEST_F(ImpulseLayer, ArgumentsOutsideTheContractReturnZeroAndHandOutNothing)
     EXPECT_EQ(msg, nullptr);
     EXPECT_EQ(m.data, before.data);
     // Without columns a null matrix is never touched.
-    EXPECT_EQ(QuorvelixAmi::ImpulseInit(kImpulseModel, nullptr, 0, 0, 6.25e-12, 1e-10, params.data(),
-                                        &handle, &msg), 1);
+    EXPECT_EQ(QuorvelixAmi::ImpulseInit(kImpulseModel, nullptr, 0, 0, 6.25e-12, 1e-10,
+                                        params.data(), &handle, &msg),
+              1);
     EXPECT_EQ(QuorvelixAmi::ImpulseClose<Impulse_Test_Model>(handle), 1);
 }
 
 TEST_F(ImpulseLayer, AnExceptionReleasesTheInstanceAndReturnsZero)
 {
-    for (auto op : {Impulse_Test_Model::kSetup, Impulse_Test_Model::kRun, Impulse_Test_Model::kFinalize}) {
+    for (auto op :
+         {Impulse_Test_Model::kSetup, Impulse_Test_Model::kRun, Impulse_Test_Model::kFinalize}) {
         Impulse_Test_Model::knobs = {op, Impulse_Test_Model::kNoFailure, 0, 1, true};
         Matrix m(3, 0);
         ImpulseRun run(m);
@@ -315,10 +329,12 @@ struct WaveRun {
     char* msg = nullptr;
     long status = -1;
 
-    explicit WaveRun(const std::string& params, double bitTime = 1e-10, double sampleInterval = 6.25e-12)
+    explicit WaveRun(const std::string& params, double bitTime = 1e-10,
+                     double sampleInterval = 6.25e-12)
     {
         std::vector<char> text = Text(params);
-        status = QuorvelixAmi::WaveformInit(kWaveTestModel, sampleInterval, bitTime, text.data(), &handle, &msg);
+        status = QuorvelixAmi::WaveformInit(kWaveTestModel, sampleInterval, bitTime, text.data(),
+                                            &handle, &msg);
     }
     ~WaveRun() { Close(); }
     long Close()
@@ -365,7 +381,8 @@ TEST(WaveformLayer, ReadsEveryParameterInTableOrderAndWarnsForEachOneMissing)
     const std::string rest = Unable("FAIL") + Unable("RUN_OK") + Unable("MIN_SPB");
     const Case cases[] = {
         {"", 2.0, 0.5, Unable("GAIN") + Unable("ECHO") + rest},
-        {"(Wave_Test_Model (GAIN 3)", 2.0, 0.5, Unable("GAIN") + Unable("ECHO") + rest},  // does not parse
+        {"(Wave_Test_Model (GAIN 3)", 2.0, 0.5,
+         Unable("GAIN") + Unable("ECHO") + rest}, // does not parse
         {"(Wave_Test_Model (ECHO 0.125))", 2.0, 0.125, Unable("GAIN") + rest},
         {"(Wave_Test_Model (GAIN \"3\") (ECHO 1))", 2.0, 1.0, Unable("GAIN") + rest},
         {"(Other_Model (GAIN 3) (ECHO 1))", 2.0, 0.5, Unable("GAIN") + Unable("ECHO") + rest},
@@ -388,7 +405,9 @@ TEST(WaveformLayer, AllParametersGivenLeaveMsgUnwritten)
     void* handle = nullptr;
     char* msg = marker;
     std::vector<char> params = Text(kAllParameters);
-    EXPECT_EQ(QuorvelixAmi::WaveformInit(kWaveTestModel, 6.25e-12, 1e-10, params.data(), &handle, &msg), 1);
+    EXPECT_EQ(
+        QuorvelixAmi::WaveformInit(kWaveTestModel, 6.25e-12, 1e-10, params.data(), &handle, &msg),
+        1);
     EXPECT_EQ(msg, marker);
     EXPECT_EQ(static_cast<WaveContainer*>(handle)->cQuorvelixModel.GAIN, 3.0);
     EXPECT_EQ(QuorvelixAmi::WaveformClose(kWaveTestModel, handle), 1);
@@ -402,9 +421,12 @@ TEST(WaveformLayer, AFailedInitKeepsTheHandleAndGetWaveDoesNotRunTheModel)
         int initializeCalls;
     };
     const Case cases[] = {
-        {"(Wave_Test_Model (FAIL 1) (GAIN 1) (ECHO 0) (RUN_OK 0) (MIN_SPB 2))", Lifecycle("Wave_Test_Model", "Setup"), 0},
-        {"(Wave_Test_Model (FAIL 0) (GAIN 1) (ECHO 0) (RUN_OK 0) (MIN_SPB 17))", Lifecycle("Wave_Test_Model", "Setup"), 0},
-        {"(Wave_Test_Model (FAIL 2) (GAIN 1) (ECHO 0) (RUN_OK 0) (MIN_SPB 2))", Lifecycle("Wave_Test_Model", "Initialize"), 1},
+        {"(Wave_Test_Model (FAIL 1) (GAIN 1) (ECHO 0) (RUN_OK 0) (MIN_SPB 2))",
+         Lifecycle("Wave_Test_Model", "Setup"), 0},
+        {"(Wave_Test_Model (FAIL 0) (GAIN 1) (ECHO 0) (RUN_OK 0) (MIN_SPB 17))",
+         Lifecycle("Wave_Test_Model", "Setup"), 0},
+        {"(Wave_Test_Model (FAIL 2) (GAIN 1) (ECHO 0) (RUN_OK 0) (MIN_SPB 2))",
+         Lifecycle("Wave_Test_Model", "Initialize"), 1},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.params);
@@ -432,7 +454,9 @@ TEST(WaveformLayer, RejectsTimingWithoutAUsableSamplesPerBitCount)
         EXPECT_EQ(run.status, 0);
         ASSERT_NE(run.handle, nullptr);
         ASSERT_NE(run.msg, nullptr);
-        EXPECT_EQ(std::string(run.msg).rfind("The IBIS-AMI model, Wave_Test_Model, cannot run with bit_time = ", 0), 0u);
+        EXPECT_EQ(std::string(run.msg).rfind(
+                      "The IBIS-AMI model, Wave_Test_Model, cannot run with bit_time = ", 0),
+                  0u);
         EXPECT_EQ(run.Model().setupCalls, 0);
         double wave[2] = {1.0, 2.0};
         double clocks[2] = {kSentinel, kSentinel};
@@ -442,8 +466,8 @@ TEST(WaveformLayer, RejectsTimingWithoutAUsableSamplesPerBitCount)
     }
     WaveRun run("", 1e-10, kNaN);
     const std::string rest = Unable("FAIL") + Unable("RUN_OK") + Unable("MIN_SPB");
-    EXPECT_EQ(std::string(run.msg),
-              TimingText("Wave_Test_Model", "1e-10", "nan") + Unable("GAIN") + Unable("ECHO") + rest);
+    EXPECT_EQ(std::string(run.msg), TimingText("Wave_Test_Model", "1e-10", "nan") + Unable("GAIN") +
+                                        Unable("ECHO") + rest);
 }
 
 TEST(WaveformLayer, ConsecutiveBlocksFormOneContinuousWaveform)
@@ -474,8 +498,9 @@ TEST(WaveformLayer, ClockTimesHoldOnlyTheEndMarker)
         long size;
     };
     // The last case has 0 samples per bit: the bound falls back to the block size.
-    for (const Case& k : {Case{kAllParameters, 1e-10, 0}, Case{kAllParameters, 1e-10, 1},
-                          Case{kAllParameters, 1e-10, 300}, Case{"(Wave_Test_Model (MIN_SPB 0))", 1e-12, 5}}) {
+    for (const Case& k :
+         {Case{kAllParameters, 1e-10, 0}, Case{kAllParameters, 1e-10, 1},
+          Case{kAllParameters, 1e-10, 300}, Case{"(Wave_Test_Model (MIN_SPB 0))", 1e-12, 5}}) {
         SCOPED_TRACE(k.size);
         WaveRun run(k.params, k.bitTime);
         ASSERT_EQ(run.status, 1);
@@ -512,7 +537,8 @@ TEST(WaveformLayer, AFailingRunStopsTheBlockAndTheHandedOutTextStaysAsItWas)
     }
     EXPECT_EQ(run.msg, handedOut);
     EXPECT_EQ(std::string(handedOut), text);
-    EXPECT_EQ(run.C().sMessage.size(), text.size() + 201 * Lifecycle("Wave_Test_Model", "Run").size());
+    EXPECT_EQ(run.C().sMessage.size(),
+              text.size() + 201 * Lifecycle("Wave_Test_Model", "Run").size());
 }
 
 TEST(WaveformLayer, GetWaveArgumentsOutsideTheContractReturnZeroAndWriteNothing)
@@ -536,11 +562,16 @@ TEST(WaveformLayer, InitArgumentsOutsideTheContractReturnZeroAndHandOutNothing)
     std::vector<char> params = Text(kAllParameters);
     void* handle = reinterpret_cast<void*>(1);
     char* msg = nullptr;
-    EXPECT_EQ(QuorvelixAmi::WaveformInit(kWaveTestModel, 6.25e-12, 1e-10, params.data(), nullptr, &msg), 0);
-    EXPECT_EQ(QuorvelixAmi::WaveformInit(kWaveTestModel, 6.25e-12, 1e-10, params.data(), &handle, nullptr), 0);
+    EXPECT_EQ(
+        QuorvelixAmi::WaveformInit(kWaveTestModel, 6.25e-12, 1e-10, params.data(), nullptr, &msg),
+        0);
+    EXPECT_EQ(QuorvelixAmi::WaveformInit(kWaveTestModel, 6.25e-12, 1e-10, params.data(), &handle,
+                                         nullptr),
+              0);
     EXPECT_EQ(handle, nullptr);
     handle = reinterpret_cast<void*>(1);
-    EXPECT_EQ(QuorvelixAmi::WaveformInit(kWaveTestModel, 6.25e-12, 1e-10, nullptr, &handle, &msg), 0);
+    EXPECT_EQ(QuorvelixAmi::WaveformInit(kWaveTestModel, 6.25e-12, 1e-10, nullptr, &handle, &msg),
+              0);
     EXPECT_EQ(handle, nullptr);
     EXPECT_EQ(msg, nullptr);
 }
@@ -548,13 +579,13 @@ TEST(WaveformLayer, InitArgumentsOutsideTheContractReturnZeroAndHandOutNothing)
 TEST(WaveformLayer, NoExceptionLeavesAnEntryPoint)
 {
     {
-        WaveRun run("(Wave_Test_Model (FAIL 5))");  // Setup throws: nothing handed out
+        WaveRun run("(Wave_Test_Model (FAIL 5))"); // Setup throws: nothing handed out
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.handle, nullptr);
         EXPECT_EQ(run.msg, nullptr);
     }
     {
-        WaveRun run("(Wave_Test_Model (FAIL 6))");  // Run throws
+        WaveRun run("(Wave_Test_Model (FAIL 6))"); // Run throws
         ASSERT_EQ(run.status, 1);
         double wave[2] = {1.0, 2.0};
         double clocks[3] = {};
@@ -562,7 +593,8 @@ TEST(WaveformLayer, NoExceptionLeavesAnEntryPoint)
         EXPECT_EQ(run.Close(), 1);
     }
     {
-        WaveRun run("(Wave_Test_Model (FAIL 7))");  // Finalize throws: the instance is freed all the same
+        WaveRun run(
+            "(Wave_Test_Model (FAIL 7))"); // Finalize throws: the instance is freed all the same
         ASSERT_EQ(run.status, 1);
         EXPECT_EQ(run.Close(), 0);
     }

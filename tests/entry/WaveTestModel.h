@@ -20,7 +20,7 @@ public:
         kNone = 0,
         kFailSetup = 1,
         kFailInitialize = 2,
-        kFailRun = 3,       // from sample RUN_OK (counted from Initialize) on
+        kFailRun = 3, // from sample RUN_OK (counted from Initialize) on
         kFailFinalize = 4,
         kThrowSetup = 5,
         kThrowRun = 6,
@@ -36,7 +36,7 @@ public:
     double ECHO = 0.5;
     double FAIL = kNone;
     double RUN_OK = 0.0;
-    double MIN_SPB = 2.0;  // Setup fails below this many samples per bit
+    double MIN_SPB = 2.0; // Setup fails below this many samples per bit
 
     int setupCalls = 0;
     int initializeCalls = 0;
@@ -93,8 +93,8 @@ private:
 
 // Its description for the entry layer, shared by the library and the tests.
 inline const QuorvelixAmi::ModelParameter<Wave_Test_Model> kWaveTestParameters[] = {
-    {"GAIN", &Wave_Test_Model::GAIN},     {"ECHO", &Wave_Test_Model::ECHO},
-    {"FAIL", &Wave_Test_Model::FAIL},     {"RUN_OK", &Wave_Test_Model::RUN_OK},
+    {"GAIN", &Wave_Test_Model::GAIN},       {"ECHO", &Wave_Test_Model::ECHO},
+    {"FAIL", &Wave_Test_Model::FAIL},       {"RUN_OK", &Wave_Test_Model::RUN_OK},
     {"MIN_SPB", &Wave_Test_Model::MIN_SPB},
 };
 inline const QuorvelixAmi::ModelInfo<Wave_Test_Model> kWaveTestModel = {

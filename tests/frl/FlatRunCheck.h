@@ -29,8 +29,8 @@ inline std::vector<double> Pattern(std::size_t samples)
 }
 
 template <class Model>
-std::vector<double> Outputs(void (*configure)(Model&), const std::vector<double>& input, bool flatFirst,
-                            std::size_t leaveFlatAt)
+std::vector<double> Outputs(void (*configure)(Model&), const std::vector<double>& input,
+                            bool flatFirst, std::size_t leaveFlatAt)
 {
     Model m;
     double in = 0.0;

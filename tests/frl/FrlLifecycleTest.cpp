@@ -44,7 +44,7 @@ TEST(FrlLifecycle, RepeatedCallsReleaseEverythingOnce)
     using Step = bool (Redriver_FRL_Signal_Path::*)();
     struct Sequence {
         const char* what;
-        std::vector<Step> steps;  // each followed by a few samples when it is Initialize
+        std::vector<Step> steps; // each followed by a few samples when it is Initialize
         bool finalizeAtEnd;
     };
     const Step setup = &Redriver_FRL_Signal_Path::Setup;
@@ -108,8 +108,9 @@ TEST(FrlLifecycle, FailedRunStillRunsEveryBlockAndWritesTheOutputPort)
     // Both TXFFE multiplexers report; the output port is copied from its
     // connection whatever the status: here the tree's never-written, zeroed
     // storage.
-    const std::string text = "Control input signal value is equal to 8.  There are 8 inputs connected.  "
-                             "The valid control input range is [0,7].\n";
+    const std::string text =
+        "Control input signal value is equal to 8.  There are 8 inputs connected.  "
+        "The valid control input range is [0,7].\n";
     EXPECT_EQ(err, text + text);
     EXPECT_EQ(m.out, 0.0);
 }

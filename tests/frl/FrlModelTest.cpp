@@ -17,7 +17,8 @@ using namespace FrlTest;
 
 namespace {
 
-const char* const kParameterNames[] = {"EQ", "GLOBAL_LINR_EN", "TX_AC_EN", "TXFFE", "VOD", "SLEW_8G10G12G"};
+const char* const kParameterNames[] = {"EQ",  "GLOBAL_LINR_EN", "TX_AC_EN", "TXFFE",
+                                       "VOD", "SLEW_8G10G12G"};
 
 // The model's output for a constant input once every filter has settled.
 double SteadyLevel(const Params& params, double x, int samplesPerBit = 16)
@@ -29,7 +30,8 @@ double SteadyLevel(const Params& params, double x, int samplesPerBit = 16)
     }
     const std::vector<double> out = model.Process(std::vector<double>(8000, x));
     const double last = out.back();
-    EXPECT_NEAR(out[out.size() - 200], last, 1e-12 * std::fabs(last) + 1e-300) << "not settled: " << Text(params);
+    EXPECT_NEAR(out[out.size() - 200], last, 1e-12 * std::fabs(last) + 1e-300)
+        << "not settled: " << Text(params);
     return last;
 }
 
@@ -48,21 +50,29 @@ struct Branch {
     const char* txAcEn;
     const char* txffe;
     const double* swing;
-    double tap;     // second FFE tap
-    double slew6;   // gain behind B3
-    double slew7;   // gain behind B4
-    bool fastSlew;  // Bessel bandwidths 8e10 / 9e10 instead of 9.8e9 / 1e10
+    double tap;    // second FFE tap
+    double slew6;  // gain behind B3
+    double slew7;  // gain behind B4
+    bool fastSlew; // Bessel bandwidths 8e10 / 9e10 instead of 9.8e9 / 1e10
 };
 
 const Branch kBranches[] = {
-    {1, "1", "0", kSwingA, -0.87, 1.0, 1.0, true},     {6, "1", "1", kSwingA, -0.87, 1.0, 1.0, true},
-    {7, "1", "2", kSwingA, -0.87, 1.0, 1.0, true},     {8, "1", "3", kSwingA, -0.87, 1.0, 1.0, true},
-    {2, "1", "4", kSwingB, -0.93, 1.04, 1.0, false},   {3, "1", "5", kSwingC, -0.94, 1.04, 1.0, false},
-    {4, "1", "6", kSwingD, -0.945, 1.04, 1.0, false},  {5, "1", "7", kSwingE, -0.955, 1.04, 1.0, false},
-    {11, "0", "0", kSwingA, 0.0, 0.26, 0.25, false},   {16, "0", "1", kSwingA, 0.0, 0.26, 0.25, false},
-    {17, "0", "2", kSwingA, 0.0, 0.26, 0.25, false},   {18, "0", "3", kSwingA, 0.0, 0.26, 0.25, false},
-    {12, "0", "4", kSwingB, -0.87, 0.624, 0.6, false}, {13, "0", "5", kSwingC, -0.925, 0.884, 0.85, false},
-    {14, "0", "6", kSwingD, -0.93, 0.832, 0.8, false}, {15, "0", "7", kSwingE, -0.94, 0.832, 0.8, false},
+    {1, "1", "0", kSwingA, -0.87, 1.0, 1.0, true},
+    {6, "1", "1", kSwingA, -0.87, 1.0, 1.0, true},
+    {7, "1", "2", kSwingA, -0.87, 1.0, 1.0, true},
+    {8, "1", "3", kSwingA, -0.87, 1.0, 1.0, true},
+    {2, "1", "4", kSwingB, -0.93, 1.04, 1.0, false},
+    {3, "1", "5", kSwingC, -0.94, 1.04, 1.0, false},
+    {4, "1", "6", kSwingD, -0.945, 1.04, 1.0, false},
+    {5, "1", "7", kSwingE, -0.955, 1.04, 1.0, false},
+    {11, "0", "0", kSwingA, 0.0, 0.26, 0.25, false},
+    {16, "0", "1", kSwingA, 0.0, 0.26, 0.25, false},
+    {17, "0", "2", kSwingA, 0.0, 0.26, 0.25, false},
+    {18, "0", "3", kSwingA, 0.0, 0.26, 0.25, false},
+    {12, "0", "4", kSwingB, -0.87, 0.624, 0.6, false},
+    {13, "0", "5", kSwingC, -0.925, 0.884, 0.85, false},
+    {14, "0", "6", kSwingD, -0.93, 0.832, 0.8, false},
+    {15, "0", "7", kSwingE, -0.94, 0.832, 0.8, false},
 };
 
 Params Select(const Branch& b, const Params& more = {})
@@ -79,7 +89,10 @@ const double kEqDcGain[16] = {1.2269, 1.2288, 1.2272, 1.2322, 1.2335, 1.2350, 1.
                               1.2400, 1.2445, 1.2129, 1.2122, 1.2395, 1.2397, 1.2101, 1.2090};
 
 // The receive limiter's output for a constant input through filter S8.
-double ReceiveLevel(double x) { return 1.1 * std::tanh(0.5 * kEqDcGain[8] * x); }
+double ReceiveLevel(double x)
+{
+    return 1.1 * std::tanh(0.5 * kEqDcGain[8] * x);
+}
 
 } // namespace
 
@@ -87,8 +100,9 @@ double ReceiveLevel(double x) { return 1.1 * std::tanh(0.5 * kEqDcGain[8] * x); 
 
 TEST(FrlParameters, EmptyStringWarnsSixTimesInTableOrderAndRunsWithDefaults)
 {
-    ExpectEveryParameterWarnedAndDefaulted({"", "(Redriver_FRL_Signal_Path)", "(not parsable"},
-                                           {std::begin(kParameterNames), std::end(kParameterNames)});
+    ExpectEveryParameterWarnedAndDefaulted(
+        {"", "(Redriver_FRL_Signal_Path)", "(not parsable"},
+        {std::begin(kParameterNames), std::end(kParameterNames)});
 }
 
 TEST(FrlParameters, EachMissingParameterWarnsAlone)
@@ -104,15 +118,18 @@ TEST(FrlParameters, EachMissingParameterWarnsAlone)
 
 struct OutOfRange {
     Params params;
-    std::string text;  // the multiplexer's message
-    size_t count;      // messages per sample
+    std::string text; // the multiplexer's message
+    size_t count;     // messages per sample
 };
 
 TEST(FrlParameters, OutOfRangeValuePassesInitAndFailsEveryGetWave)
 {
-    const std::string sixteen = ".  There are 16 inputs connected.  The valid control input range is [0,15].";
-    const std::string eight = ".  There are 8 inputs connected.  The valid control input range is [0,7].";
-    const std::string two = ".  There are 2 inputs connected.  The valid control input range is [0,1].";
+    const std::string sixteen =
+        ".  There are 16 inputs connected.  The valid control input range is [0,15].";
+    const std::string eight =
+        ".  There are 8 inputs connected.  The valid control input range is [0,7].";
+    const std::string two =
+        ".  There are 2 inputs connected.  The valid control input range is [0,1].";
     const std::string head = "Control input signal value is equal to ";
     const OutOfRange cases[] = {
         {With({{"EQ", "15.5"}}), head + "16" + sixteen, 1},
@@ -158,7 +175,7 @@ TEST(FrlParameters, SamplesPerBitOutsideTheBesselRangeReportsPerFilter)
     struct Case {
         int samplesPerBit;
         long status;
-        std::vector<std::string> perFilter;  // the lines each of the 34 posts
+        std::vector<std::string> perFilter; // the lines each of the 34 posts
         std::string message;
     };
     const std::string setupFailed = "Error occurred in Redriver_FRL_Signal_Path::Setup(). ";
@@ -215,13 +232,17 @@ TEST(FrlSelection, ParametersSelectAsRoundedHalvesAwayFromZero)
         // Branches 1, 6, 7, 8 share their constants, and so do 11, 16, 17, 18.
         {With({{"TXFFE", "0"}}), With({{"TXFFE", "3"}}), true},
         {With({{"TXFFE", "1"}}), With({{"TXFFE", "2"}}), true},
-        {With({{"TXFFE", "0"}, {"TX_AC_EN", "1"}}), With({{"TXFFE", "2"}, {"TX_AC_EN", "1"}}), true},
+        {With({{"TXFFE", "0"}, {"TX_AC_EN", "1"}}), With({{"TXFFE", "2"}, {"TX_AC_EN", "1"}}),
+         true},
         {With({{"TXFFE", "3"}}), With({{"TXFFE", "4"}}), false},
         // The linear branches ignore TXFFE, VOD and SLEW_8G10G12G.
-        {With({{"GLOBAL_LINR_EN", "1"}}), With({{"GLOBAL_LINR_EN", "1"}, {"TXFFE", "6"}, {"VOD", "0"}, {"SLEW_8G10G12G", "6"}}), true},
+        {With({{"GLOBAL_LINR_EN", "1"}}),
+         With({{"GLOBAL_LINR_EN", "1"}, {"TXFFE", "6"}, {"VOD", "0"}, {"SLEW_8G10G12G", "6"}}),
+         true},
         {With({{"GLOBAL_LINR_EN", "1"}, {"TX_AC_EN", "1"}}),
          With({{"GLOBAL_LINR_EN", "1"}, {"TX_AC_EN", "1"}, {"TXFFE", "5"}, {"VOD", "7"}}), true},
-        {With({{"GLOBAL_LINR_EN", "1"}, {"TX_AC_EN", "1"}}), With({{"GLOBAL_LINR_EN", "1"}}), false},
+        {With({{"GLOBAL_LINR_EN", "1"}, {"TX_AC_EN", "1"}}), With({{"GLOBAL_LINR_EN", "1"}}),
+         false},
     };
     const std::vector<double> in = Stimulus(2000, 16, 7);
     for (const Pair& c : cases) {
@@ -241,7 +262,7 @@ TEST(FrlLevels, VodLadderFollowsTheSwingGains)
 {
     for (const Branch& b : kBranches) {
         if (b.number > 5 && b.number < 12 && b.number != 11) {
-            continue;  // 6, 7, 8 equal branch 1
+            continue; // 6, 7, 8 equal branch 1
         }
         SCOPED_TRACE(b.number);
         const double reference = SteadyLevel(Select(b), 10.0);
@@ -254,7 +275,8 @@ TEST(FrlLevels, VodLadderFollowsTheSwingGains)
 
 TEST(FrlLevels, LimiterPlateauDoesNotDependOnTheInput)
 {
-    for (const Params& p : {With({}), With({{"TX_AC_EN", "1"}, {"TXFFE", "5"}}), With({{"EQ", "15"}})}) {
+    for (const Params& p :
+         {With({}), With({{"TX_AC_EN", "1"}, {"TXFFE", "5"}}), With({{"EQ", "15"}})}) {
         const double plateau = SteadyLevel(p, 10.0);
         EXPECT_NEAR(SteadyLevel(p, 1000.0) / plateau, 1.0, 1e-12) << Text(p);
         EXPECT_EQ(SteadyLevel(p, -1000.0), -SteadyLevel(p, 1000.0)) << Text(p);
@@ -265,7 +287,7 @@ TEST(FrlLevels, LimiterPlateauDoesNotDependOnTheInput)
 // swing gain, FFE sum 1 + t and slew gain.
 TEST(FrlLevels, BranchPlateausFollowGainsTapsAndSlewGains)
 {
-    const Branch& ref = kBranches[8];  // branch 11, the default
+    const Branch& ref = kBranches[8]; // branch 11, the default
     for (const char* slew : {"6", "7"}) {
         const double reference = SteadyLevel(Select(ref, {{"SLEW_8G10G12G", slew}}), 10.0);
         for (const Branch& b : kBranches) {
@@ -274,8 +296,9 @@ TEST(FrlLevels, BranchPlateausFollowGainsTapsAndSlewGains)
             }
             SCOPED_TRACE(std::to_string(b.number) + " slew " + slew);
             const bool six = slew[0] == '6';
-            const double expected = (b.swing[3] * (1.0 + b.tap) * (six ? b.slew6 : b.slew7)) /
-                                    (ref.swing[3] * (1.0 + ref.tap) * (six ? ref.slew6 : ref.slew7));
+            const double expected =
+                (b.swing[3] * (1.0 + b.tap) * (six ? b.slew6 : b.slew7)) /
+                (ref.swing[3] * (1.0 + ref.tap) * (six ? ref.slew6 : ref.slew7));
             const double level = SteadyLevel(Select(b, {{"SLEW_8G10G12G", slew}}), 10.0);
             EXPECT_NEAR(level / reference, expected, 1e-12);
         }
@@ -294,7 +317,8 @@ TEST(FrlLevels, LinearBranchesDcGainAgainstPlateau)
     for (const Case& c : {Case{"1", 1.0}, Case{"0", 5.0}}) {
         const Params p = With({{"GLOBAL_LINR_EN", "1"}, {"TX_AC_EN", c.txAcEn}});
         const double x = 1e-6;
-        const double expected = std::tanh(c.b * ReceiveLevel(x)) / std::tanh(c.b * ReceiveLevel(10.0));
+        const double expected =
+            std::tanh(c.b * ReceiveLevel(x)) / std::tanh(c.b * ReceiveLevel(10.0));
         EXPECT_NEAR(SteadyLevel(p, x) / SteadyLevel(p, 10.0) / expected, 1.0, 1e-4) << c.b;
     }
 }
@@ -331,8 +355,9 @@ TEST(FrlLevels, SamplesPerBitNeedNotBeAPowerOfTwo)
 TEST(FrlStreaming, TwoBlocksGiveTheOutputOfOneBlock)
 {
     const std::vector<double> in = Stimulus(4000, 16, 3);
-    for (const Params& p : {With({}), With({{"GLOBAL_LINR_EN", "1"}, {"TX_AC_EN", "1"}}),
-                            With({{"TX_AC_EN", "1"}, {"TXFFE", "6"}, {"VOD", "7"}, {"SLEW_8G10G12G", "6"}})}) {
+    for (const Params& p :
+         {With({}), With({{"GLOBAL_LINR_EN", "1"}, {"TX_AC_EN", "1"}}),
+          With({{"TX_AC_EN", "1"}, {"TXFFE", "6"}, {"VOD", "7"}, {"SLEW_8G10G12G", "6"}})}) {
         ExpectSplitsGiveTheWhole(p, in, {1, 1000, 2345});
     }
 }
@@ -340,9 +365,11 @@ TEST(FrlStreaming, TwoBlocksGiveTheOutputOfOneBlock)
 TEST(FrlStreaming, ZeroInGivesZeroOutAndNegatedInGivesNegatedOut)
 {
     const std::vector<double> in = Stimulus(3000, 16, 5);
-    for (const Params& p : {With({}), With({{"GLOBAL_LINR_EN", "1"}}), With({{"GLOBAL_LINR_EN", "1"}, {"TX_AC_EN", "1"}}),
-                            With({{"TX_AC_EN", "1"}, {"TXFFE", "5"}, {"VOD", "7"}, {"SLEW_8G10G12G", "6"}}),
-                            With({{"EQ", "15"}, {"TXFFE", "7"}}), With({{"EQ", "0"}, {"TX_AC_EN", "1"}})}) {
+    for (const Params& p :
+         {With({}), With({{"GLOBAL_LINR_EN", "1"}}),
+          With({{"GLOBAL_LINR_EN", "1"}, {"TX_AC_EN", "1"}}),
+          With({{"TX_AC_EN", "1"}, {"TXFFE", "5"}, {"VOD", "7"}, {"SLEW_8G10G12G", "6"}}),
+          With({{"EQ", "15"}, {"TXFFE", "7"}}), With({{"EQ", "0"}, {"TX_AC_EN", "1"}})}) {
         ExpectZeroInZeroOutAndOddSymmetry(p, in);
     }
 }
@@ -369,5 +396,6 @@ const char* const kReferencePath = "data/frl_reference.txt";
 // every build must reproduce it within a few units of rounding.
 TEST(FrlPlatform, OutputMatchesTheReference)
 {
-    ExpectOutputMatchesReference(kReferenceConfigs, kReferenceSamples, kReferencePath, "FRL_WRITE_REFERENCE");
+    ExpectOutputMatchesReference(kReferenceConfigs, kReferenceSamples, kReferencePath,
+                                 "FRL_WRITE_REFERENCE");
 }

@@ -82,7 +82,8 @@ void CheckLookups(const ParamParser &parser, const std::string &path)
     int i = 0;
     bool b = false;
     char *s = nullptr;
-    Require(parser.GetValue(d, path.c_str()) == (type == AMI_VALUE_INTEGER || type == AMI_VALUE_FLOAT));
+    Require(parser.GetValue(d, path.c_str()) ==
+            (type == AMI_VALUE_INTEGER || type == AMI_VALUE_FLOAT));
     parser.GetValue(i, path.c_str());
     Require(parser.GetValue(b, path.c_str()) == (type == AMI_VALUE_BOOLEAN));
     Require(parser.GetValue(s, path.c_str()) == (type == AMI_VALUE_STRING));

@@ -50,7 +50,9 @@ TEST(AlgorithmicModelFiles, AreFoundBesideTheComponentFileFromAnotherFolder)
     }
 
     int status = -1;
-    const std::string output = CaptureOutput([&] { status = QvProcess::Run({CheckerPath(), path}); });
+    const std::string output = CaptureOutput([&] {
+        status = QvProcess::Run({CheckerPath(), path});
+    });
     EXPECT_EQ(output, expected);
     EXPECT_EQ(status, 1);
     /* Every parameter file that exists was read, none was missed. */

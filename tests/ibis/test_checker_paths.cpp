@@ -128,8 +128,9 @@ TEST(ProcessRun, AWaitThatFailsIsReportedNotRetried)
     void (*previous)(int) = signal(SIGCHLD, SIG_IGN);
     alarm(60);
     int status = 0;
-    const std::string text =
-        QvTest::StderrOf([&] { status = QvProcess::Run({"/bin/sh", "-c", "exit 3"}); });
+    const std::string text = QvTest::StderrOf([&] {
+        status = QvProcess::Run({"/bin/sh", "-c", "exit 3"});
+    });
     alarm(0);
     signal(SIGCHLD, previous);
     EXPECT_EQ(status, -1);

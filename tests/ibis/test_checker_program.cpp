@@ -83,7 +83,8 @@ std::vector<FixtureCase> s_fixtures()
             continue;
         const std::string file = name.substr(0, name.size() - kSuffix.size());
         const std::string report = s_expected(file);
-        const bool passed = report.size() >= 12 && report.compare(report.size() - 12, 12, "File Passed\n") == 0;
+        const bool passed =
+            report.size() >= 12 && report.compare(report.size() - 12, 12, "File Passed\n") == 0;
         found.push_back({file, passed ? 0 : 1});
     }
     std::sort(found.begin(), found.end(),
@@ -158,7 +159,9 @@ TEST(CheckerProgram, UsageErrorsAndHelp)
         {{"notes.txt"}, 2, nullptr},
         {{"clean.pkg", "noext"}, 2, nullptr},
         {{"--bogus", "clean.pkg"}, 2, nullptr},
-        {{"--help"}, 0, "Exit status: 0 when every file passed, 1 when any failed,\n2 for a usage error.\n"},
+        {{"--help"},
+         0,
+         "Exit status: 0 when every file passed, 1 when any failed,\n2 for a usage error.\n"},
         {{"--", "clean.pkg"}, 0, "File Passed\n"},
     };
     for (const UsageCase &c : cases) {
@@ -178,12 +181,9 @@ TEST(ChildProcess, WindowsArgumentsAreQuotedSoTheRuntimeSplitsThemBack)
         const char *arg;
         const char *quoted;
     } cases[] = {
-        {"plain.ibs", "plain.ibs"},
-        {"", "\"\""},
-        {"a b.ibs", "\"a b.ibs\""},
-        {"a\"b", "\"a\\\"b\""},
-        {"dir\\x.ibs", "dir\\x.ibs"},
-        {"my dir\\", "\"my dir\\\\\""},
+        {"plain.ibs", "plain.ibs"},       {"", "\"\""},
+        {"a b.ibs", "\"a b.ibs\""},       {"a\"b", "\"a\\\"b\""},
+        {"dir\\x.ibs", "dir\\x.ibs"},     {"my dir\\", "\"my dir\\\\\""},
         {"a\\\"b c", "\"a\\\\\\\"b c\""},
     };
     for (const auto &c : cases)

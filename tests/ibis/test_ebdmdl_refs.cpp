@@ -44,8 +44,7 @@ TEST(BoardReferences, AreFoundBesideTheBoardFileFromAnotherWorkingDirectory)
          at = expected.find("fixtures/", at + dir.size()))
         expected.replace(at, 9, dir);
 
-    const std::string out =
-        ProcessScratchPath("qv_ebdrefs_report_").string() + ".txt";
+    const std::string out = ProcessScratchPath("qv_ebdrefs_report_").string() + ".txt";
     const int status = QvProcess::Run({CheckerPath(), dir + "ebd_refs.ebd"}, out);
     EXPECT_EQ(s_read(out), expected);
     EXPECT_EQ(status, 1);

@@ -15,7 +15,8 @@ namespace {
 
 bool s_endsWith(const std::string &text, const std::string &tail)
 {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 TEST(IbisRoot, RootsFormAStack)
@@ -51,7 +52,11 @@ TEST(IbisRoot, RootsFormAStack)
 TEST(IbisRoot, TestAndFiniWithoutARootReportNothing)
 {
     ASSERT_EQ(gpIbis, nullptr);
-    EXPECT_EQ(CaptureOutput([] { (TEST)(FILE_IBS, 0); (TEST)(FILE_EBD, 0); }), "");
+    EXPECT_EQ(CaptureOutput([] {
+                  (TEST)(FILE_IBS, 0);
+                  (TEST)(FILE_EBD, 0);
+              }),
+              "");
     const std::string totals = CaptureOutput([] { FINI(); });
     EXPECT_NE(totals.find("Errors  : "), std::string::npos);
 }
@@ -71,14 +76,10 @@ TEST(IbisRoot, ParseFillsTheHeaderOfTheTreeOnTop)
         int (*get)(HDR *, char **);
         const char *value;
     } fields[] = {
-        {HDR_GetIBIS_Ver, "3.2"},
-        {HDR_GetFile_name, "clean.pkg"},
-        {HDR_GetFile_Rev, "1.0"},
-        {HDR_GetDate, "December 14, 2026"},
-        {HDR_GetSource, "Hand written."},
-        {HDR_GetNotes, "Nothing but the header."},
-        {HDR_GetDisclaimer, "None."},
-        {HDR_GetCopyright, "None."},
+        {HDR_GetIBIS_Ver, "3.2"},         {HDR_GetFile_name, "clean.pkg"},
+        {HDR_GetFile_Rev, "1.0"},         {HDR_GetDate, "December 14, 2026"},
+        {HDR_GetSource, "Hand written."}, {HDR_GetNotes, "Nothing but the header."},
+        {HDR_GetDisclaimer, "None."},     {HDR_GetCopyright, "None."},
     };
     for (const auto &f : fields) {
         EXPECT_EQ(f.get(pHdr, &text), 1) << f.value;
@@ -107,9 +108,9 @@ TEST(HeaderSwitches, AcceptAnyVersionAndAnyFileName)
      * then a second [IBIS Ver] 1.1. */
     const struct {
         int anyVersion, oneX, anyName;
-        int version;          /* geFileVersion after the file */
-        const char *present;  /* a text the report holds */
-        const char *absent;   /* a text it does not */
+        int version;         /* geFileVersion after the file */
+        const char *present; /* a text the report holds */
+        const char *absent;  /* a text it does not */
     } cases[] = {
         {0, 0, 0, 0, "Illegal IBIS_Version '4.3'.", "File Passed"},
         {0, 0, 0, 0, "Illegal IBIS_Version '1.1'.", "IBIS 5.0"},

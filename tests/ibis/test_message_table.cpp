@@ -85,8 +85,8 @@ TEST(MessageTable, OnlyTheSharedCodesHaveSeveralTexts)
         if (errorLogTable[i].variant > 0)
             variants[errorLogTable[i].code] = errorLogTable[i].variant;
     const std::map<int, int> expected = {
-        {3116, 1}, {3900, 1}, {3901, 1}, {4300, 3}, {4301, 3}, {4302, 2}, {4303, 3}, {4304, 3},
-        {4305, 2}, {4306, 2}, {4307, 2}, {4308, 2}, {4309, 2},
+        {3116, 1}, {3900, 1}, {3901, 1}, {4300, 3}, {4301, 3}, {4302, 2}, {4303, 3},
+        {4304, 3}, {4305, 2}, {4306, 2}, {4307, 2}, {4308, 2}, {4309, 2},
     };
     EXPECT_EQ(variants, expected);
 }
@@ -107,12 +107,18 @@ TEST(MessageTable, TextsAreExact)
         {1007, "IBIS_Version must be first keyword.\n", ERRLOG_LINE_ERROR},
         {3903, "Typ value is not in between Min and Max ", ERRLOG_LINE_WARN},
         {1403, "Value %e repeated in the First Column", ERRLOG_LINE_WARN},
-        {1500, "Model '%s': %s VI curves cannot drive through Vmeas=%gV\n"
-               "          given load Rref=%g Ohms to Vref=%gV", ERRLOG_WARN},
-        {1817, "Circuit Call Line %d instantiates  External Circuit at %d with Floating "
-               "Internal Node <%s> type %s", ERRLOG_ERROR},
-        {2433, "Submodel %s: [Submodel Spec] Off_delay  cannot be specified with "
-               "Dynamic_clamp submodels", ERRLOG_ERROR},
+        {1500,
+         "Model '%s': %s VI curves cannot drive through Vmeas=%gV\n"
+         "          given load Rref=%g Ohms to Vref=%gV",
+         ERRLOG_WARN},
+        {1817,
+         "Circuit Call Line %d instantiates  External Circuit at %d with Floating "
+         "Internal Node <%s> type %s",
+         ERRLOG_ERROR},
+        {2433,
+         "Submodel %s: [Submodel Spec] Off_delay  cannot be specified with "
+         "Dynamic_clamp submodels",
+         ERRLOG_ERROR},
         {1716, "Model '%s': C_comp %s value %gpF out of expected range (%gpF, %gpF)  ",
          ERRLOG_WARN},
         {249, "Orphan External Cucuit keyword.", ERRLOG_LINE_ERROR},
@@ -138,18 +144,24 @@ TEST(MessageTable, TextsAreExact)
 
 /* Codes that the checker raises with either of two kinds, by call site. */
 const std::set<std::pair<int, ERRLOG_LEVEL>> kSecondKinds = {
-    {134, ERRLOG_LINE_BUG},  {191, ERRLOG_WARN},     {192, ERRLOG_WARN},
+    {134, ERRLOG_LINE_BUG},  {191, ERRLOG_WARN},      {192, ERRLOG_WARN},
     {534, ERRLOG_BUG},       {1303, ERRLOG_LINE_BUG}, {1503, ERRLOG_WARN},
-    {2002, ERRLOG_LINE_BUG}, {2213, ERRLOG_BUG},     {2321, ERRLOG_BUG},
+    {2002, ERRLOG_LINE_BUG}, {2213, ERRLOG_BUG},      {2321, ERRLOG_BUG},
     {2415, ERRLOG_LINE_BUG}, {2703, ERRLOG_LINE_BUG}, {2802, ERRLOG_LINE_BUG},
     {3203, ERRLOG_LINE_BUG}, {3803, ERRLOG_LINE_BUG}, {4702, ERRLOG_BUG},
     {4802, ERRLOG_BUG},
 };
 
 const std::map<std::string, ERRLOG_LEVEL> kFunctionKinds = {
-    {"Bug", ERRLOG_BUG},         {"LineBug", ERRLOG_LINE_BUG}, {"Error", ERRLOG_ERROR},
-    {"LineError", ERRLOG_LINE_ERROR}, {"Warn", ERRLOG_WARN}, {"LineWarn", ERRLOG_LINE_WARN},
-    {"Caution", ERRLOG_CAUTION}, {"Note", ERRLOG_NOTE},       {"LineNote", ERRLOG_LINE_NOTE},
+    {"Bug", ERRLOG_BUG},
+    {"LineBug", ERRLOG_LINE_BUG},
+    {"Error", ERRLOG_ERROR},
+    {"LineError", ERRLOG_LINE_ERROR},
+    {"Warn", ERRLOG_WARN},
+    {"LineWarn", ERRLOG_LINE_WARN},
+    {"Caution", ERRLOG_CAUTION},
+    {"Note", ERRLOG_NOTE},
+    {"LineNote", ERRLOG_LINE_NOTE},
 };
 
 std::string s_readFile(const std::string &path)
@@ -333,8 +345,7 @@ TEST(MessageTable, EveryCallSiteMatchesItsRow)
             const ERRLOG_ENTRY *row = s_row(key);
             ASSERT_NE(row, nullptr) << where << ": no such message";
             ++checked;
-            EXPECT_TRUE(row->kind == kind->second ||
-                        kSecondKinds.count({row->code, kind->second}))
+            EXPECT_TRUE(row->kind == kind->second || kSecondKinds.count({row->code, kind->second}))
                 << where << ": raised as another kind than the table's";
             const std::string wanted = s_conversions(row->format);
             ASSERT_EQ(args.size() - 1, wanted.size()) << where << ": \"" << row->format << "\"";
@@ -351,9 +362,11 @@ TEST(MessageTable, EveryCallSiteMatchesItsRow)
 /* ---- the whole table against its second transcription --------------- */
 
 const std::map<std::string, ERRLOG_LEVEL> kKindWords = {
-    {"bug", ERRLOG_BUG},         {"bug(line)", ERRLOG_LINE_BUG},   {"error", ERRLOG_ERROR},
-    {"error(line)", ERRLOG_LINE_ERROR}, {"warning", ERRLOG_WARN}, {"warning(line)", ERRLOG_LINE_WARN},
-    {"caution", ERRLOG_CAUTION}, {"note(line)", ERRLOG_LINE_NOTE}, {"info", ERRLOG_INFO},
+    {"bug", ERRLOG_BUG},         {"bug(line)", ERRLOG_LINE_BUG},
+    {"error", ERRLOG_ERROR},     {"error(line)", ERRLOG_LINE_ERROR},
+    {"warning", ERRLOG_WARN},    {"warning(line)", ERRLOG_LINE_WARN},
+    {"caution", ERRLOG_CAUTION}, {"note(line)", ERRLOG_LINE_NOTE},
+    {"info", ERRLOG_INFO},
 };
 
 /* One line of message_texts.txt: key, kinds (comma-separated, "-" for

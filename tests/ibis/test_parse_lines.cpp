@@ -22,9 +22,7 @@ namespace {
  * object lives, so the checker's reports name files as given. */
 class ScratchDir {
 public:
-    ScratchDir()
-        : m_dir(ProcessScratchPath("qv_ibis_lines_")),
-          m_previous(fs::current_path())
+    ScratchDir() : m_dir(ProcessScratchPath("qv_ibis_lines_")), m_previous(fs::current_path())
     {
         fs::create_directories(m_dir);
         fs::current_path(m_dir);
@@ -71,8 +69,8 @@ TEST(ParseDriverLines, LongerThanTheBufferKeepTheirFirst1023Characters)
         SCOPED_TRACE(std::string(c.version) + (c.allowAnyLength ? " any length" : ""));
         ScratchDir::Write("long.ibs", std::string("[IBIS Ver] ") + c.version +
                                           "\n[File Name] long.ibs\n[File Rev] 1.0\n"
-                                          "[Notes] " + notesValue + "\n" + dataLine +
-                                          "\n[Date] today\n[End]\n");
+                                          "[Notes] " +
+                                          notesValue + "\n" + dataLine + "\n[Date] today\n[End]\n");
         PARSE_AllowAnyLineLength(c.allowAnyLength);
         ASSERT_EQ(INIT(), 1);
         int result = 0;
@@ -85,7 +83,8 @@ TEST(ParseDriverLines, LongerThanTheBufferKeepTheirFirst1023Characters)
         char *text = nullptr;
         ASSERT_EQ(IBIS_GetHdrs(gpIbis, &pHdr), 1);
         ASSERT_EQ(HDR_GetNotes(pHdr, &text), 1);
-        EXPECT_EQ(std::string(text), notesValue.substr(0, 1023 - 8) + "\n" + dataLine.substr(0, 1023));
+        EXPECT_EQ(std::string(text),
+                  notesValue.substr(0, 1023 - 8) + "\n" + dataLine.substr(0, 1023));
         ASSERT_EQ(HDR_GetDate(pHdr, &text), 1);
         EXPECT_STREQ(text, "today");
         EXPECT_EQ(gulLineNum, 7u);
@@ -97,8 +96,9 @@ TEST(ParseDriverLines, ParameterFileLinesAreReadWhole)
 {
     ScratchDir scratch;
     const std::string description(100000, 'x');
-    ScratchDir::Write("long.ami", "(Long\n  (Description \"" + description + "\")\n"
-                                  "  (Reserved_Parameters (AMI_Version (Usage Info))))\n");
+    ScratchDir::Write("long.ami", "(Long\n  (Description \"" + description +
+                                      "\")\n"
+                                      "  (Reserved_Parameters (AMI_Version (Usage Info))))\n");
     int result = 0;
     const std::string printed = CaptureOutput([&] { result = PARSE("long.ami", FILE_AMI); });
     EXPECT_EQ(result, 1);

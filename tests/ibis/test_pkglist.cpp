@@ -25,8 +25,8 @@ TEST(PackageFiles, ListsThePackageFilesOfTheDirectory)
     const fs::path dir = ProcessScratchPath("qv_ibis_pkglist_test_");
     fs::remove_all(dir);
     fs::create_directories(dir / "sub.pkg");
-    for (const char *name : {"a.pkg", "B.pkg", "c.PKG", "x y.pkg", "notes.txt", "apkg",
-                             "z.pkg.bak"})
+    for (const char *name :
+         {"a.pkg", "B.pkg", "c.PKG", "x y.pkg", "notes.txt", "apkg", "z.pkg.bak"})
         std::ofstream(dir / name) << "[IBIS Ver] 3.2\n";
 #ifdef _WIN32
     std::ofstream(dir / "hidden.pkg") << "[IBIS Ver] 3.2\n";

@@ -32,8 +32,8 @@ Report s_check(const std::string &name, const std::string &content)
     std::ofstream(dir / name, std::ios::binary) << content;
     const fs::path out = dir / "report.txt";
     Report r;
-    r.status = QvProcess::Run({CheckerPath(), (dir / name).make_preferred().string()},
-                              out.string());
+    r.status =
+        QvProcess::Run({CheckerPath(), (dir / name).make_preferred().string()}, out.string());
     {
         /* Closed before the directory goes: Windows keeps an open file. */
         std::ifstream in(out, std::ios::binary);
@@ -47,7 +47,8 @@ Report s_check(const std::string &name, const std::string &content)
 
 bool s_endsWith(const std::string &text, const std::string &tail)
 {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 size_t s_count(const std::string &text, const std::string &what)
@@ -71,9 +72,11 @@ TEST(PackageLimits, PackagePinForksNestedAsDeepAsTheFileGoes)
     const Report r = s_check("deep.pkg", file);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(s_count(r.text, "Cannot Nest Forks"), static_cast<size_t>(kDepth - 1));
-    EXPECT_NE(r.text.find("ERROR - Some Fork sub parameters were not terminated with Endfork\n"
-                          "ERROR - Pin '1' has 200001 sections. This is greater than the Number of Sections 1 specified\n"),
-              std::string::npos);
+    EXPECT_NE(
+        r.text.find(
+            "ERROR - Some Fork sub parameters were not terminated with Endfork\n"
+            "ERROR - Pin '1' has 200001 sections. This is greater than the Number of Sections 1 specified\n"),
+        std::string::npos);
     EXPECT_TRUE(s_endsWith(r.text, "File Failed\n"));
 }
 
@@ -135,9 +138,10 @@ TEST(PackageLimits, APinCountAsLargeAsItsTypeCostsOnlyWhatTheLinesGive)
         "[Capacitance Matrix] Banded_matrix\n[Bandwidth] 4294967294\n[Row] 1\n1 2\n"
         "[End Model Data]\n[End Package Model]\n[End]\n");
     EXPECT_EQ(pkg.status, 1);
-    EXPECT_NE(pkg.text.find("ERROR (line   21) - Expected 4294967295 columns of Row data for [Row] 1 "
-                            "in Matrix ending previous to this line, found 3 columns.\n"),
-              std::string::npos)
+    EXPECT_NE(
+        pkg.text.find("ERROR (line   21) - Expected 4294967295 columns of Row data for [Row] 1 "
+                      "in Matrix ending previous to this line, found 3 columns.\n"),
+        std::string::npos)
         << pkg.text;
     EXPECT_NE(pkg.text.find("ERROR - Number of Pins <4294967295> not the same as count of Pin "
                             "Numbers names found <3> for Package Model 'HUGE'.\n"),

@@ -101,8 +101,8 @@ TEST(RngpParseLine, ReadsEveryLineItCanSplit)
         RNGP *pLine = nullptr;
         int result = -1;
         gulLineNum = 12;
-        const std::string printed = CaptureOutput(
-            [&] { result = RNGP_ParseLine(c.text, "Pulldown", "Voltage", &pLine); });
+        const std::string printed =
+            CaptureOutput([&] { result = RNGP_ParseLine(c.text, "Pulldown", "Voltage", &pLine); });
         SCOPED_TRACE(c.text);
         EXPECT_EQ(printed, c.printed);
         EXPECT_EQ(result, 1);
@@ -142,7 +142,8 @@ TEST(RngpLinkLine, KeepsFileOrderAndReportsRepeatedX)
         }
         EXPECT_EQ(count, 4);
         /* The last line meets two earlier lines at 1.0, the third one. */
-        const std::string repeated = "WARNING (line    3) - Value 1.000000e+00 repeated in the First Column\n";
+        const std::string repeated =
+            "WARNING (line    3) - Value 1.000000e+00 repeated in the First Column\n";
         EXPECT_EQ(printed, bRepeatCheck ? repeated + repeated + repeated : "");
         RNGP *pLine = pList;
         for (double x : xs) {

@@ -53,7 +53,8 @@ TEST(NoAllocation, PrimitiveBlockRuns)
     Fork<CircularBuffer<double>> fork;
     fork.output.Initialize(3);
     double& forkIn = wires.Bind(fork.input);
-    for (size_t i = 0; i < 3; ++i) wires.Bind(fork.output[i]);
+    for (size_t i = 0; i < 3; ++i)
+        wires.Bind(fork.output[i]);
     ExpectQuietRuns(fork, forkIn);
 
     Mux<CircularBuffer<double>> mux;
@@ -73,7 +74,8 @@ TEST(NoAllocation, PrimitiveBlockRuns)
     double unused = 0.0;
     ExpectQuietRuns(constant, unused);
 
-    ScalarToScalar<CircularBuffer<double>, CircularBuffer<int>, TypeConverterRound, DFModel> convert;
+    ScalarToScalar<CircularBuffer<double>, CircularBuffer<int>, TypeConverterRound, DFModel>
+        convert;
     double& convertIn = wires.Bind(convert.input);
     intWires.Bind(convert.output);
     ExpectQuietRuns(convert, convertIn);

@@ -11,7 +11,8 @@
 using namespace QuorvelixModelBuilder;
 
 template <typename T>
-class CircularBufferTyped : public testing::Test {};
+class CircularBufferTyped : public testing::Test {
+};
 using ItemTypes = testing::Types<double, int, std::complex<double>>;
 TYPED_TEST_SUITE(CircularBufferTyped, ItemTypes);
 
@@ -50,8 +51,10 @@ TYPED_TEST(CircularBufferTyped, AllocatedStorageStartsZeroedAndDeallocateUnbinds
 TYPED_TEST(CircularBufferTyped, AllocationCountTooLargeForBytesThrows)
 {
     CircularBuffer<TypeParam> buffer;
-    EXPECT_THROW(buffer.AllocateMemory(std::numeric_limits<size_t>::max()), std::bad_array_new_length);
-    EXPECT_THROW(buffer.AllocateMemory(std::numeric_limits<size_t>::max() / 2), std::bad_array_new_length);
+    EXPECT_THROW(buffer.AllocateMemory(std::numeric_limits<size_t>::max()),
+                 std::bad_array_new_length);
+    EXPECT_THROW(buffer.AllocateMemory(std::numeric_limits<size_t>::max() / 2),
+                 std::bad_array_new_length);
 }
 
 TYPED_TEST(CircularBufferTyped, ZeroClearsLogicalRangeAcrossTheWrap)
@@ -60,9 +63,11 @@ TYPED_TEST(CircularBufferTyped, ZeroClearsLogicalRangeAcrossTheWrap)
     CircularBuffer<TypeParam> buffer;
     buffer.SetBuffer(storage.data(), 4, 1, 3);
     EXPECT_TRUE(buffer.Zero(1, 0, nullptr));
-    EXPECT_EQ(storage, (std::vector<TypeParam>{TypeParam(1), TypeParam(2), TypeParam(3), TypeParam(4)}));
+    EXPECT_EQ(storage,
+              (std::vector<TypeParam>{TypeParam(1), TypeParam(2), TypeParam(3), TypeParam(4)}));
     EXPECT_TRUE(buffer.Zero(0, 2, nullptr)); // logical 0, 1 are storage 3, 0
-    EXPECT_EQ(storage, (std::vector<TypeParam>{TypeParam(0), TypeParam(2), TypeParam(3), TypeParam(0)}));
+    EXPECT_EQ(storage,
+              (std::vector<TypeParam>{TypeParam(0), TypeParam(2), TypeParam(3), TypeParam(0)}));
 }
 
 TYPED_TEST(CircularBufferTyped, RawCopyIgnoresBufferState)
@@ -155,8 +160,9 @@ TEST(CircularBuffer, RingCopyMatchesItemByItemCopy)
                                 for (size_t k = 0; k < count; ++k) {
                                     r[(iTo + k) % nTo] = a[(iFrom + k) % nFrom];
                                 }
-                                ASSERT_EQ(dst, ref) << nFrom << ' ' << nTo << ' ' << curFrom << ' ' << curTo
-                                                    << ' ' << count << ' ' << iFrom << ' ' << iTo;
+                                ASSERT_EQ(dst, ref)
+                                    << nFrom << ' ' << nTo << ' ' << curFrom << ' ' << curTo << ' '
+                                    << count << ' ' << iFrom << ' ' << iTo;
                             }
                         }
                     }

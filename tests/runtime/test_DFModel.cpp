@@ -67,7 +67,9 @@ INSTANTIATE_TEST_SUITE_P(AllLevels, DFErrorHandlerPost,
                                          PostCase{"Info", &DFErrorHandler::PostInfo},
                                          PostCase{"Log", &DFErrorHandler::PostLog},
                                          PostCase{"Progress", &DFErrorHandler::PostProgress}),
-                         [](const testing::TestParamInfo<PostCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<PostCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(DFErrorHandler, QuietQueries)
 {

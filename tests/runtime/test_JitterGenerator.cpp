@@ -89,7 +89,8 @@ double DelayError(const std::vector<double>& x, const std::vector<double>& y, in
 {
     double worst = 0.0;
     for (size_t n = 0; n < y.size(); ++n) {
-        const double expected = n < static_cast<size_t>(latency) ? 0.0 : x[n - static_cast<size_t>(latency)];
+        const double expected =
+            n < static_cast<size_t>(latency) ? 0.0 : x[n - static_cast<size_t>(latency)];
         worst = std::max(worst, std::fabs(y[n] - expected));
     }
     return worst;
@@ -363,8 +364,22 @@ TEST(JitterGenerator, InitializeWithoutASuccessfulSetupFails)
 TEST(JitterGenerator, DisplacementFollowsTheRaisedCosineOfTheBitPhase)
 {
     const double kWeight[16] = {
-        1.0, 1.0, 1.0, 1.0, 1.0, 0.883022221559489, 0.5868240888334653, 0.25,
-        0.03015368960704584, 0.03015368960704579, 0.25, 0.586824088833465, 0.883022221559489, 1.0, 1.0, 1.0,
+        1.0,
+        1.0,
+        1.0,
+        1.0,
+        1.0,
+        0.883022221559489,
+        0.5868240888334653,
+        0.25,
+        0.03015368960704584,
+        0.03015368960704579,
+        0.25,
+        0.586824088833465,
+        0.883022221559489,
+        1.0,
+        1.0,
+        1.0,
     };
     Params p;
     p.rj = 2.0 * kSI;
@@ -380,9 +395,9 @@ TEST(JitterGenerator, DisplacementFollowsTheRaisedCosineOfTheBitPhase)
     int spans = 0;
     // A draw happens at phase 8 (samples 7, 23, ...) and holds for 16 samples.
     for (size_t draw = 7; draw + 16 + 8 <= y.size(); draw += 16) {
-        const double full = displacement(draw + 8);  // phase 0
+        const double full = displacement(draw + 8); // phase 0
         if (std::fabs(full) < 0.1 * kSI) {
-            continue;  // too small a draw to read ratios from
+            continue; // too small a draw to read ratios from
         }
         ++spans;
         for (size_t c = draw; c < draw + 16; ++c) {

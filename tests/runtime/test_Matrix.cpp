@@ -9,7 +9,8 @@
 using namespace QuorvelixModelBuilder;
 
 template <typename T>
-class MatrixTyped : public testing::Test {};
+class MatrixTyped : public testing::Test {
+};
 using ElementTypes = testing::Types<double, std::complex<double>>;
 TYPED_TEST_SUITE(MatrixTyped, ElementTypes);
 
@@ -97,7 +98,8 @@ TYPED_TEST(MatrixTyped, SizesTooLargeToAllocateThrowAndKeepTheMatrixValid)
 
 TYPED_TEST(MatrixTyped, CopyFromCopiesTheSmallerCountAndZeroesTheRest)
 {
-    const TypeParam source[] = {TypeParam(1), TypeParam(2), TypeParam(3), TypeParam(4), TypeParam(5)};
+    const TypeParam source[] = {TypeParam(1), TypeParam(2), TypeParam(3), TypeParam(4),
+                                TypeParam(5)};
     const struct {
         size_t iSize;
         TypeParam expected[4];

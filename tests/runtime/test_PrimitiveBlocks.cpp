@@ -13,7 +13,8 @@ using namespace QuorvelixModelBuilder;
 using QvTest::StderrOf;
 using QvTest::Wiring;
 
-using DoubleToInt = ScalarToScalar<CircularBuffer<double>, CircularBuffer<int>, TypeConverterRound, DFModel>;
+using DoubleToInt =
+    ScalarToScalar<CircularBuffer<double>, CircularBuffer<int>, TypeConverterRound, DFModel>;
 
 TEST(RoundToClosestInteger, HalvesAwayFromZeroClampedNaNLowest)
 {
@@ -196,17 +197,21 @@ TEST_F(MuxTest, ControlOutOfRangeFailsWithTheRangeText)
         int control;
         const char* text;
     } cases[] = {
-        {1, 5, "Control input signal value is equal to 5.  There is 1 input connected.  "
-               "The valid control input range is [0,0].\n"},
-        {8, -1, "Control input signal value is equal to -1.  There are 8 inputs connected.  "
-                "The valid control input range is [0,7].\n"},
-        {16, 16, "Control input signal value is equal to 16.  There are 16 inputs connected.  "
-                 "The valid control input range is [0,15].\n"},
+        {1, 5,
+         "Control input signal value is equal to 5.  There is 1 input connected.  "
+         "The valid control input range is [0,0].\n"},
+        {8, -1,
+         "Control input signal value is equal to -1.  There are 8 inputs connected.  "
+         "The valid control input range is [0,7].\n"},
+        {16, 16,
+         "Control input signal value is equal to 16.  There are 16 inputs connected.  "
+         "The valid control input range is [0,15].\n"},
         {2, std::numeric_limits<int>::min(),
          "Control input signal value is equal to -2147483648.  There are 2 inputs connected.  "
          "The valid control input range is [0,1].\n"},
-        {0, 0, "Control input signal value is equal to 0.  There is 0 input connected.  "
-               "The valid control input range is [0,-1].\n"},
+        {0, 0,
+         "Control input signal value is equal to 0.  There is 0 input connected.  "
+         "The valid control input range is [0,-1].\n"},
     };
     for (const auto& c : cases) {
         Wiring<double> wires;
@@ -314,7 +319,8 @@ TEST(ConstUnTimed, NegativeDelayFailsInitializeAndUpdate)
     bool ok = true;
     EXPECT_EQ(StderrOf([&] { ok = constant.Initialize(); }), "InitialDelay must be >= 0\n");
     EXPECT_FALSE(ok);
-    EXPECT_EQ(StderrOf([&] { ok = constant.UpdateDynamicParameters(); }), "InitialDelay must be >= 0\n");
+    EXPECT_EQ(StderrOf([&] { ok = constant.UpdateDynamicParameters(); }),
+              "InitialDelay must be >= 0\n");
     EXPECT_FALSE(ok);
 }
 

@@ -46,7 +46,8 @@ TEST(CUniform01, MatchesStandardEngineForFixedSeeds)
         CUniform01 uniform(seed);
         std::mt19937 reference(static_cast<std::uint32_t>(seed));
         for (int i = 0; i < 1000; ++i) {
-            ASSERT_EQ(uniform(), static_cast<double>(reference()) / kDivisor) << "seed " << seed << " draw " << i;
+            ASSERT_EQ(uniform(), static_cast<double>(reference()) / kDivisor)
+                << "seed " << seed << " draw " << i;
         }
     }
 }
@@ -67,7 +68,8 @@ TEST(CUniform01, LongSeedsUseTheirLow32Bits)
     if (sizeof(unsigned long) < 8) {
         GTEST_SKIP() << "unsigned long is 32 bits here: no seed above 2^32 - 1";
     }
-    const unsigned long two32 = static_cast<unsigned long>(std::numeric_limits<std::uint32_t>::max()) + 1;
+    const unsigned long two32 =
+        static_cast<unsigned long>(std::numeric_limits<std::uint32_t>::max()) + 1;
     CUniform01 low(7);
     CUniform01 high(two32 + 7);
     EXPECT_EQ(Draw(low, 10), Draw(high, 10));
@@ -164,7 +166,7 @@ TEST(CNormal, InitializeDiscardsThePendingCachedValue)
     CNormal normal(0.0, 1.0, 11);
     const double first = normal();
     normal(); // the cached partner
-    normal();  // leaves a cached value pending
+    normal(); // leaves a cached value pending
     normal.Initialize(0.0, 1.0, 11);
     EXPECT_EQ(normal(), first);
 }

@@ -20,5 +20,6 @@ template class Sub<double>;
 template class Fork<CircularBuffer<double>>;
 template class Mux<CircularBuffer<double>>;
 template class ConstUnTimed<double>;
-template class ScalarToScalar<CircularBuffer<double>, CircularBuffer<int>, TypeConverterRound, DFModel>;
-}
+template class ScalarToScalar<CircularBuffer<double>, CircularBuffer<int>, TypeConverterRound,
+                              DFModel>;
+} // namespace QuorvelixModelBuilder

@@ -45,8 +45,8 @@ inline void GetWave(benchmark::State& state, const char* libraryPath, const char
     void* handle = nullptr;
     char* msg = nullptr;
     double impulse[1] = {1.0};
-    if (lib.Init()(impulse, 1, 0, kBenchBitTime / kBenchSamplesPerBit, kBenchBitTime, text.data(), nullptr,
-                   &handle, &msg) != 1) {
+    if (lib.Init()(impulse, 1, 0, kBenchBitTime / kBenchSamplesPerBit, kBenchBitTime, text.data(),
+                   nullptr, &handle, &msg) != 1) {
         state.SkipWithError("AMI_Init failed");
         lib.Close()(handle);
         return;
@@ -61,7 +61,8 @@ inline void GetWave(benchmark::State& state, const char* libraryPath, const char
         state.PauseTiming();
         wave = pattern;
         state.ResumeTiming();
-        if (lib.GetWave()(wave.data(), static_cast<long>(block), clockTimes.data(), nullptr, handle) != 1) {
+        if (lib.GetWave()(wave.data(), static_cast<long>(block), clockTimes.data(), nullptr,
+                          handle) != 1) {
             state.SkipWithError("AMI_GetWave failed");
             break;
         }
@@ -69,7 +70,8 @@ inline void GetWave(benchmark::State& state, const char* libraryPath, const char
     }
     const double samples = static_cast<double>(state.iterations()) * static_cast<double>(block);
     state.SetItemsProcessed(static_cast<int64_t>(samples));
-    state.counters["allocs_per_sample"] = samples > 0 ? (AllocationCount() - before) / samples : 0.0;
+    state.counters["allocs_per_sample"] =
+        samples > 0 ? (AllocationCount() - before) / samples : 0.0;
     lib.Close()(handle);
 }
 

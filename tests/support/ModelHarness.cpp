@@ -10,7 +10,10 @@
 
 namespace QvTest {
 
-const AmiHost::AmiLibrary& Library() { return LoadModel(ModelUnderTest().path); }
+const AmiHost::AmiLibrary& Library()
+{
+    return LoadModel(ModelUnderTest().path);
+}
 
 std::string Text(const Params& params)
 {
@@ -32,7 +35,8 @@ Params With(const Params& changes)
 
 std::string Warning(const std::string& parameter)
 {
-    return "The IBIS-AMI model, " + ModelUnderTest().root + ", is unable to initialize the parameter " + parameter +
+    return "The IBIS-AMI model, " + ModelUnderTest().root +
+           ", is unable to initialize the parameter " + parameter +
            " from the AMI_Init arguments.  The model will use the default setting. ";
 }
 
@@ -53,14 +57,17 @@ void Instance::Init(const std::string& parameterText, double sampleInterval, dou
     parameters.push_back('\0');
     double impulse[4] = {1.0, 0.0, 0.0, 0.0};
     char* msg = nullptr;
-    m_iInitStatus = Library().Init()(impulse, 4, 0, sampleInterval, bitTime, parameters.data(), nullptr,
-                                     &m_pHandle, &msg);
+    m_iInitStatus = Library().Init()(impulse, 4, 0, sampleInterval, bitTime, parameters.data(),
+                                     nullptr, &m_pHandle, &msg);
     if (msg != nullptr) {
         m_sMessage = msg;
     }
 }
 
-Instance::~Instance() { Close(); }
+Instance::~Instance()
+{
+    Close();
+}
 
 long Instance::Close()
 {
@@ -75,8 +82,8 @@ long Instance::Close()
 long Instance::GetWave(std::vector<double>& wave)
 {
     m_vClockTimes.assign(wave.size() + 1, 0.0);
-    return Library().GetWave()(wave.data(), static_cast<long>(wave.size()), m_vClockTimes.data(), nullptr,
-                               m_pHandle);
+    return Library().GetWave()(wave.data(), static_cast<long>(wave.size()), m_vClockTimes.data(),
+                               nullptr, m_pHandle);
 }
 
 std::vector<double> Instance::Process(std::vector<double> wave)
@@ -129,8 +136,10 @@ void ExpectSplitsGiveTheWhole(const Params& params, const std::vector<double>& i
     const std::vector<double> expected = whole.Process(in);
     for (std::size_t split : splits) {
         Instance parts(Text(params));
-        std::vector<double> out = parts.Process(std::vector<double>(in.begin(), in.begin() + static_cast<long>(split)));
-        const std::vector<double> rest = parts.Process(std::vector<double>(in.begin() + static_cast<long>(split), in.end()));
+        std::vector<double> out =
+            parts.Process(std::vector<double>(in.begin(), in.begin() + static_cast<long>(split)));
+        const std::vector<double> rest =
+            parts.Process(std::vector<double>(in.begin() + static_cast<long>(split), in.end()));
         out.insert(out.end(), rest.begin(), rest.end());
         EXPECT_EQ(out, expected) << Text(params) << " split " << split;
     }
@@ -144,7 +153,8 @@ void ExpectZeroInZeroOutAndOddSymmetry(const Params& params, const std::vector<d
 {
     SCOPED_TRACE(Text(params));
     Instance zero(Text(params));
-    EXPECT_EQ(zero.Process(std::vector<double>(in.size(), 0.0)), std::vector<double>(in.size(), 0.0));
+    EXPECT_EQ(zero.Process(std::vector<double>(in.size(), 0.0)),
+              std::vector<double>(in.size(), 0.0));
     std::vector<double> negated = in;
     for (double& v : negated) {
         v = -v;
@@ -160,7 +170,8 @@ void ExpectZeroInZeroOutAndOddSymmetry(const Params& params, const std::vector<d
 
 namespace {
 
-void WriteReference(const std::vector<Params>& configs, const std::vector<double>& in, const std::string& path)
+void WriteReference(const std::vector<Params>& configs, const std::vector<double>& in,
+                    const std::string& path)
 {
     std::ofstream out(path);
     out.precision(17);

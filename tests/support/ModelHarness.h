@@ -19,10 +19,10 @@ using Params = std::map<std::string, std::string>;
 
 // What the harness needs to know of the model it drives.
 struct ModelSpec {
-    std::string path;  // the library file
-    std::string root;  // the root of the model's parameter tree
-    Params defaults;   // every parameter at its default
-    double bitTime;    // bit time of the link used by every test
+    std::string path; // the library file
+    std::string root; // the root of the model's parameter tree
+    Params defaults;  // every parameter at its default
+    double bitTime;   // bit time of the link used by every test
 };
 
 // Defined by each test program: the one model library it tests.

@@ -128,6 +128,9 @@ std::string StderrCapture::Text()
     return m_sText;
 }
 
-StderrCapture::~StderrCapture() { Text(); }
+StderrCapture::~StderrCapture()
+{
+    Text();
+}
 
 } // namespace QvTest

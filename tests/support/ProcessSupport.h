@@ -13,9 +13,9 @@
 namespace QvTest {
 
 struct ProgramResult {
-    int exitCode = -1;   // -1 when the program could not be started
-    std::string out;     // standard output
-    std::string err;     // standard error
+    int exitCode = -1; // -1 when the program could not be started
+    std::string out;   // standard output
+    std::string err;   // standard error
 };
 
 // Runs argv[0] with the arguments, no shell in between; waits for it.

@@ -28,7 +28,8 @@ public:
         return m_items.back().value;
     }
     // Producer and consumer ports sharing one item.
-    T& Connect(QuorvelixModelBuilder::CircularBuffer<T>& from, QuorvelixModelBuilder::CircularBuffer<T>& to)
+    T& Connect(QuorvelixModelBuilder::CircularBuffer<T>& from,
+               QuorvelixModelBuilder::CircularBuffer<T>& to)
     {
         m_items.emplace_back();
         m_items.back().Bind(from);

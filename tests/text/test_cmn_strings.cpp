@@ -22,7 +22,10 @@
 #endif
 #ifdef QV_TEXT_ASAN
 // The allocation-failure tests ask for impossible sizes and expect null.
-extern "C" const char *__asan_default_options() { return "allocator_may_return_null=1"; }
+extern "C" const char *__asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
 #endif
 
 namespace {
@@ -111,7 +114,7 @@ TEST(CmnStrings, CaseInsensitiveComparison)
         const char *b;
         int same;
     } whole[] = {
-        {"", "", 1},           {"", "a", 0},       {"Pin", "PIN", 1},  {"pin", "pins", 0},
+        {"", "", 1},           {"", "a", 0},        {"Pin", "PIN", 1}, {"pin", "pins", 0},
         {"[Pin]", "[pin]", 1}, {"\xe9", "\xc9", 0}, {"a_b", "A_B", 1}, {"\xe9x", "\xe9X", 1},
     };
     for (const auto &c : whole)
@@ -157,7 +160,7 @@ TEST(CmnStrings, TerminateEnd)
         const char *in;
         const char *out;
     } cases[] = {
-        {"ab \t\n", "ab"}, {"   ", " "},   {"", ""},         {"a", "a"},
+        {"ab \t\n", "ab"}, {"   ", " "},     {"", ""},       {"a", "a"},
         {"\n", "\n"},      {"a b  ", "a b"}, {"x\r\n", "x"}, {"\xa0 ", "\xa0"},
     };
     for (const auto &c : cases) {
@@ -241,8 +244,8 @@ TEST(CmnArgs, SplitterCases)
         {"A=1", 5, '=', {"A", "=", "1"}, 3},
         {"x==y", 5, '=', {"x", "=", "=", "y"}, 4},
         {"  lead\ttab  trail  ", 5, 0, {"lead", "tab", "trail"}, 3},
-        {"a\nb c\r", 5, 0, {"a\nb", "c\r"}, 2},     // LF and CR do not end a token
-        {"\n a", 5, 0, {"a"}, 1},                   // but are skipped before one
+        {"a\nb c\r", 5, 0, {"a\nb", "c\r"}, 2}, // LF and CR do not end a token
+        {"\n a", 5, 0, {"a"}, 1},               // but are skipped before one
         {"a_b c", 5, '_', {"a", "_", "b", "c"}, 4},
         {"a b", 5, ' ', {"a", "b"}, 2},
         {"\xe9t\xe9 x", 5, 0, {"\xe9t\xe9", "x"}, 2},

@@ -31,16 +31,36 @@ TEST(CmnNumbers, ScaleLettersUnitsAndSuffixDigits)
         int result;
         double value; // kUntouched where nothing is stored
     } cases[] = {
-        {"1.5nH", 1, 1.5 * 1e-9},  {"10V", 1, 10},          {"3.3V2", 2, 3.3},
-        {"5 ohm", 0, kUntouched},   {"1e", 1, 1},            {"2M", 1, 2 * 1e6},
-        {"2m", 1, 2 * 1e-3},        {"1k5", 2, 1 * 1e3},     {"NA", 0, kUntouched},
-        {"na", 0, kUntouched},      {"", 0, kUntouched},     {"abc", 0, kUntouched},
-        {" -2.5e3", 1, -2500},      {"+7", 1, 7},            {"0x10", 1, 16},
-        {"5T", 1, 5 * 1e12},        {"4G", 1, 4 * 1e9},      {"3u", 1, 3 * 1e-6},
-        {"6p", 1, 6 * 1e-12},       {"3f", 1, 3 * 1e-15},    {"1p5", 2, 1 * 1e-12},
-        {"1.0Ohm", 1, 1},           {"1.0,", 0, kUntouched}, {"2.2nF ", 1, 2.2 * 1e-9},
-        {"1.5\xb5", 0, kUntouched}, {"7 ", 0, kUntouched},   {"1K", 1, 1},
-        {"-0.5mA", 1, -0.5 * 1e-3}, {".5", 1, 0.5},          {"1,5", 0, kUntouched},
+        {"1.5nH", 1, 1.5 * 1e-9},
+        {"10V", 1, 10},
+        {"3.3V2", 2, 3.3},
+        {"5 ohm", 0, kUntouched},
+        {"1e", 1, 1},
+        {"2M", 1, 2 * 1e6},
+        {"2m", 1, 2 * 1e-3},
+        {"1k5", 2, 1 * 1e3},
+        {"NA", 0, kUntouched},
+        {"na", 0, kUntouched},
+        {"", 0, kUntouched},
+        {"abc", 0, kUntouched},
+        {" -2.5e3", 1, -2500},
+        {"+7", 1, 7},
+        {"0x10", 1, 16},
+        {"5T", 1, 5 * 1e12},
+        {"4G", 1, 4 * 1e9},
+        {"3u", 1, 3 * 1e-6},
+        {"6p", 1, 6 * 1e-12},
+        {"3f", 1, 3 * 1e-15},
+        {"1p5", 2, 1 * 1e-12},
+        {"1.0Ohm", 1, 1},
+        {"1.0,", 0, kUntouched},
+        {"2.2nF ", 1, 2.2 * 1e-9},
+        {"1.5\xb5", 0, kUntouched},
+        {"7 ", 0, kUntouched},
+        {"1K", 1, 1},
+        {"-0.5mA", 1, -0.5 * 1e-3},
+        {".5", 1, 0.5},
+        {"1,5", 0, kUntouched},
     };
     for (const auto &c : cases) {
         double value = kUntouched;
@@ -109,14 +129,22 @@ TEST(CmnNumbers, UnsignedAndDouble)
         int result;
         unsigned int value;
     } unsignedCases[] = {
-        {"12", 1, 12},  {"12x", 2, 12},         {"-1", 0, 777}, {"x", 0, 0},
-        {" 7", 1, 7},   {"4294967295", 1, 4294967295u}, {"0", 1, 0},
+        {"12", 1, 12},
+        {"12x", 2, 12},
+        {"-1", 0, 777},
+        {"x", 0, 0},
+        {" 7", 1, 7},
+        {"4294967295", 1, 4294967295u},
+        {"0", 1, 0},
         // Beyond 32 bits: the largest value on every build, never the low
         // bits (4294967297 is not 1).
-        {"4294967296", 1, 4294967295u},  {"4294967297", 1, 4294967295u},
+        {"4294967296", 1, 4294967295u},
+        {"4294967297", 1, 4294967295u},
         {"99999999999999999999999", 1, 4294967295u},
         // A sign after leading blanks: minus negates modulo 2^32.
-        {" -5", 1, 4294967291u},  {" +5", 1, 5},  {" -4294967297", 1, 4294967295u},
+        {" -5", 1, 4294967291u},
+        {" +5", 1, 5},
+        {" -4294967297", 1, 4294967295u},
         {" - 5", 0, 0},
     };
     for (const auto &c : unsignedCases) {
@@ -229,8 +257,8 @@ TEST(CmnFields, RequiredAndReservedWords)
         const char *word;
         int result;
     } cases[] = {
-        {"GND", 0},  {"gnd", 0},   {"Nc", 0},   {"power", 0}, {"CircuitCall", 0},
-        {"NA", 0},   {"NAN", 1},   {"GND1", 1}, {"", 1},      {"VCC", 1},
+        {"GND", 0}, {"gnd", 0}, {"Nc", 0},   {"power", 0}, {"CircuitCall", 0},
+        {"NA", 0},  {"NAN", 1}, {"GND1", 1}, {"", 1},      {"VCC", 1},
     };
     for (const auto &c : cases)
         EXPECT_EQ(CMN_ReservedWord(c.word), c.result) << c.word;
@@ -273,10 +301,14 @@ TEST(CmnGettok, TokenSequences)
     const TokCase cases[] = {
         {"Len=0 L=1n /", {{1, 0, "L=1n /"}, {4, 1e-9, "/"}, {5, 0, ""}, {6, 0, ""}}, ""},
         {"Len = 0.5 L=6.0n C=2.0p /",
-         {{1, 0.5, "L=6.0n C=2.0p /"}, {4, 6e-9, "C=2.0p /"}, {3, 2e-12, "/"}, {5, 0, ""},
+         {{1, 0.5, "L=6.0n C=2.0p /"},
+          {4, 6e-9, "C=2.0p /"},
+          {3, 2e-12, "/"},
+          {5, 0, ""},
           {6, 0, ""}},
          ""},
-        {"Len\t=\t2.5\t/ R=0.1", {{1, 2.5, "/ R=0.1"}, {5, 0, "R=0.1"}, {2, 0.1, ""}, {6, 0, ""}},
+        {"Len\t=\t2.5\t/ R=0.1",
+         {{1, 2.5, "/ R=0.1"}, {5, 0, "R=0.1"}, {2, 0.1, ""}, {6, 0, ""}},
          ""},
         {"L=1.2nH", {{4, 1.2e-9, ""}, {6, 0, ""}}, ""},
         {"", {{6, 0, ""}}, ""},
@@ -291,13 +323,15 @@ TEST(CmnGettok, TokenSequences)
         {"R", {{6, 0, ""}}, LineError("Premature end of R/L/C section")},
         {"R   ", {{6, 0, ""}}, LineError("Premature end of R/L/C section")},
         {"R = ", {{6, 0, ""}}, LineError("Premature end of R/L/C section")},
-        {"R 5 / L=1", {{0, 0, " L=1"}, {4, 1, ""}},
+        {"R 5 / L=1",
+         {{0, 0, " L=1"}, {4, 1, ""}},
          LineError("Error parsing R/L/C section. Missing '='")},
         {"R 5", {{0, 0, ""}, {6, 0, ""}}, LineError("Error parsing R/L/C section. Missing '='")},
         {"C=/", {{3, 0.0, "/"}, {5, 0, ""}}, LineError("Numerical value expected")},
         {"C=1x2 /", {{3, 1.0, "/"}}, LineError("Illegal number found '1x2'")},
         {"L=abc", {{4, 0.0, ""}}, LineError("Illegal number found 'abc'")},
-        {"C=1 ohm", {{3, 1.0, "ohm"}, {0, 0, ""}},
+        {"C=1 ohm",
+         {{3, 1.0, "ohm"}, {0, 0, ""}},
          LineError("Unexpected token 'ohm' found in R/L/C section")},
     };
     for (const TokCase &c : cases) {

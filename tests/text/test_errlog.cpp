@@ -71,7 +71,8 @@ TEST(ErrlogForms, CodedMessagesInBothStyles)
     ERRLOG_ErrorNew(1905, "dir/", "x.ibs");
     EXPECT_EQ(log.Take(), "E1905 - Unable To Open File 'dir/x.ibs'\n");
     ERRLOG_LineWarnNew(1910, "Ramp", "typ", "1k5");
-    EXPECT_EQ(log.Take(), "W1910 (line   12) - Suspicious Ramp typ Value (\"1k5\"); Numeric in Scale\n");
+    EXPECT_EQ(log.Take(),
+              "W1910 (line   12) - Suspicious Ramp typ Value (\"1k5\"); Numeric in Scale\n");
     ERRLOG_BugNew(2101, "IbisParser/string.cpp", 99);
     EXPECT_EQ(log.Take(), "B2101 - Should not be here IbisParser/string.cpp 99\n");
     // The coded style wraps over the same lengths: 1919 with a word of 30

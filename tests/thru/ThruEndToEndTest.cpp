@@ -19,8 +19,8 @@
 
 namespace {
 
-using QvTest::ProgramResult;
 using QvTest::HasLine;
+using QvTest::ProgramResult;
 using QvTest::ScratchFile;
 
 const double kInf = std::numeric_limits<double>::infinity();
@@ -61,8 +61,11 @@ void ExpectSameRows(const AmiHost::SampleRows& got, const AmiHost::SampleRows& e
 TEST(ThruEndToEnd, EveryColumnOfAnImpulseFilePassesUnchanged)
 {
     const AmiHost::SampleRows input = {
-        {0.0, -0.0, 1.0},        {kInf, -kInf, kNaN},       {1e-310, -1e308, 0.1},
-        {-2.5, 123456.789, 1e-300}, {0.3333333333333333, -7.0, 2.0},
+        {0.0, -0.0, 1.0},
+        {kInf, -kInf, kNaN},
+        {1e-310, -1e308, 0.1},
+        {-2.5, 123456.789, 1e-300},
+        {0.3333333333333333, -7.0, 2.0},
     };
     ScratchFile in("impulse_in");
     ScratchFile out("impulse_out");
@@ -90,9 +93,9 @@ TEST(ThruEndToEnd, AggressorsAndRowSizesAtTheirEdges)
         const char* initStatus;
     };
     const Case cases[] = {
-        {64, 0, 0, "1"}, {64, 3, 0, "1"}, {1, 0, 0, "1"}, {0, 2, 0, "1"},
-        {5, -1, 0, "1"},  // no column at all: nothing to do, success
-        {-3, 0, 1, "0"},  // a negative row size is outside the contract
+        {64, 0, 0, "1"}, {64, 3, 0, "1"}, {1, 0, 0, "1"},
+        {0, 2, 0, "1"},  {5, -1, 0, "1"}, // no column at all: nothing to do, success
+        {-3, 0, 1, "0"},                  // a negative row size is outside the contract
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << "rows " << k.rows << ", aggressors " << k.aggressors);
@@ -152,8 +155,9 @@ TEST(ThruEndToEnd, TheBannerIsExportedByTheLinuxBuildOnly)
     EXPECT_TRUE(HasLine(r.out, std::string("no version banner in ") + QV_THRU_MODEL)) << r.out;
 #else
     const std::vector<std::string> banner = {
-        "$Id: File Description   $",      "$Id: File Version      2022 $", "$Id: Product Name      Quorvelix $",
-        "$Id: Product Version   2022 $", "$Id: Company Name       $",      "$Id: Copyright          $",
+        "$Id: File Description   $",          "$Id: File Version      2022 $",
+        "$Id: Product Name      Quorvelix $", "$Id: Product Version   2022 $",
+        "$Id: Company Name       $",          "$Id: Copyright          $",
     };
     ASSERT_GE(lines.size(), banner.size()) << r.out;
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 6), banner);
@@ -181,8 +185,9 @@ TEST(ThruEndToEnd, TheLibraryAsASimulatorLoadsIt)
     EXPECT_EQ(lib.Init()(impulse, 2, 0, 0.0, 1e-10, params, &out, &handle, &msg), 0);
     ASSERT_NE(handle, nullptr);
     ASSERT_NE(msg, nullptr);
-    EXPECT_EQ(std::string(msg), "The IBIS-AMI model, Thru, cannot run with bit_time = 1e-10 and sample_interval = 0: "
-                                "both must be finite and positive, with at most 2147483647 samples per bit. ");
+    EXPECT_EQ(std::string(msg),
+              "The IBIS-AMI model, Thru, cannot run with bit_time = 1e-10 and sample_interval = 0: "
+              "both must be finite and positive, with at most 2147483647 samples per bit. ");
     EXPECT_EQ(impulse[0], 0.5);
     EXPECT_EQ(lib.Close()(handle), 1);
     // No place for the message: nothing is handed out.
@@ -214,7 +219,8 @@ TEST(ThruEndToEnd, TheDllCarriesTheVersionResource)
     EXPECT_EQ(VersionString(info, "ProductName"), "Quorvelix");
     EXPECT_EQ(VersionString(info, "FileVersion"), "2022");
     EXPECT_EQ(VersionString(info, "ProductVersion"), "2022");
-    for (const char* empty : {"CompanyName", "FileDescription", "InternalName", "LegalCopyright", "OriginalFilename"}) {
+    for (const char* empty :
+         {"CompanyName", "FileDescription", "InternalName", "LegalCopyright", "OriginalFilename"}) {
         EXPECT_EQ(VersionString(info, empty), "") << empty;
     }
 }

@@ -33,7 +33,10 @@ struct BoundThru {
     }
 };
 
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 TEST(Thru, ConstructsWithItsDefaults)
 {
@@ -73,10 +76,11 @@ TEST(Thru, RepeatedLifecycleCallsAreSafeAndTheCycleRestarts)
     BoundThru t;
     ASSERT_TRUE(t.model.Setup());
     ASSERT_TRUE(t.model.Initialize());
-    ASSERT_TRUE(t.model.Initialize());  // frees the first storage (a leak shows under the sanitizers)
+    ASSERT_TRUE(
+        t.model.Initialize()); // frees the first storage (a leak shows under the sanitizers)
     EXPECT_EQ(t.Pass(3.0), 3.0);
     EXPECT_TRUE(t.model.Finalize());
-    EXPECT_TRUE(t.model.Finalize());  // nothing left to free
+    EXPECT_TRUE(t.model.Finalize()); // nothing left to free
     ASSERT_TRUE(t.model.Setup());
     ASSERT_TRUE(t.model.Initialize());
     EXPECT_EQ(t.Pass(-4.0), -4.0);
@@ -97,7 +101,7 @@ TEST(ThruEntryPoints, PassEveryColumnThroughInPlace)
     ASSERT_EQ(AMI_Init(matrix, 3, 2, 6.25e-12, 1e-10, params, &out, &handle, &msg), 1);
     EXPECT_EQ(msg, nullptr);
     for (size_t i = 0; i < 10; ++i) {
-        EXPECT_TRUE(SameBits(matrix[i], before[i])) << i;  // the last sample lies beyond the matrix
+        EXPECT_TRUE(SameBits(matrix[i], before[i])) << i; // the last sample lies beyond the matrix
     }
     EXPECT_EQ(AMI_Close(handle), 1);
     EXPECT_EQ(AMI_Close(nullptr), 1);
@@ -107,13 +111,12 @@ TEST(VersionBanner, WritesTheSixTextsInOrder)
 {
     std::ostringstream out;
     QuorvelixAmi::WriteVersionBanner(out);
-    EXPECT_EQ(out.str(),
-              "$Id: File Description   $\n"
-              "$Id: File Version      2022 $\n"
-              "$Id: Product Name      Quorvelix $\n"
-              "$Id: Product Version   2022 $\n"
-              "$Id: Company Name       $\n"
-              "$Id: Copyright          $\n");
+    EXPECT_EQ(out.str(), "$Id: File Description   $\n"
+                         "$Id: File Version      2022 $\n"
+                         "$Id: Product Name      Quorvelix $\n"
+                         "$Id: Product Version   2022 $\n"
+                         "$Id: Company Name       $\n"
+                         "$Id: Copyright          $\n");
     EXPECT_EQ(std::strlen(MarlowenYarroCodeGen::LegalCopyright), 25u);
 }
 

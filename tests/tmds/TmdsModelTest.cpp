@@ -29,9 +29,11 @@ double SteadyLevel(const Params& params, double x, int samplesPerBit = 16)
         ADD_FAILURE() << "AMI_Init failed for " << Text(params);
         return 0.0;
     }
-    const std::vector<double> out = model.Process(std::vector<double>(600 * static_cast<size_t>(samplesPerBit), x));
+    const std::vector<double> out =
+        model.Process(std::vector<double>(600 * static_cast<size_t>(samplesPerBit), x));
     const double last = out.back();
-    EXPECT_NEAR(out[out.size() - 200], last, 1e-12 * std::fabs(last) + 1e-300) << "not settled: " << Text(params);
+    EXPECT_NEAR(out[out.size() - 200], last, 1e-12 * std::fabs(last) + 1e-300)
+        << "not settled: " << Text(params);
     return last;
 }
 
@@ -39,16 +41,16 @@ double SteadyLevel(const Params& params, double x, int samplesPerBit = 16)
 
 struct Variant {
     int number;
-    const char* ctleSel;  // rate class: 0 3G, 1 6G
-    const char* term;     // a TERM value that selects the termination
+    const char* ctleSel; // rate class: 0 3G, 1 6G
+    const char* term;    // a TERM value that selects the termination
     const char* slewParameter;
-    double gain1, gain3, gain5;  // tx_gain_1, tx_gain_3, tx_gain_5
+    double gain1, gain3, gain5; // tx_gain_1, tx_gain_3, tx_gain_5
 };
 
 const Variant kVariants[] = {
-    {1, "0", "0", "SLEW_3G", 2.12, 2.28, 2.46},     {2, "1", "0", "SLEW_3G", 2.17, 2.34, 2.5},
+    {1, "0", "0", "SLEW_3G", 2.12, 2.28, 2.46},      {2, "1", "0", "SLEW_3G", 2.17, 2.34, 2.5},
     {3, "0", "1", "SLEW_3G", 1.833, 1.9516, 2.0967}, {4, "1", "1", "SLEW_3G", 1.86, 2.0, 2.14},
-    {5, "0", "2", "SLEW_6G", 1.84, 1.98, 2.12},     {6, "1", "3", "SLEW_6G", 1.866, 2.0136, 2.155},
+    {5, "0", "2", "SLEW_6G", 1.84, 1.98, 2.12},      {6, "1", "3", "SLEW_6G", 1.866, 2.0136, 2.155},
 };
 
 Params Select(const Variant& v, const Params& more = {})
@@ -73,8 +75,10 @@ std::vector<double> SwingLevels(const Variant& v)
 // DC gains of the equaliser filters S0 to S15: bank Subnetwork1 (CTLE_SEL 0)
 // and bank CTLE_Nom_SIIR (CTLE_SEL 1), given to three decimals.
 const double kDcGain[2][16] = {
-    {0.657, 0.654, 0.652, 0.651, 0.652, 0.650, 0.642, 0.624, 0.652, 0.644, 0.641, 0.639, 0.649, 0.628, 0.629, 0.640},
-    {0.650, 0.650, 0.653, 0.653, 0.653, 0.652, 0.654, 0.649, 0.658, 0.652, 0.646, 0.647, 0.642, 0.648, 0.638, 0.636},
+    {0.657, 0.654, 0.652, 0.651, 0.652, 0.650, 0.642, 0.624, 0.652, 0.644, 0.641, 0.639, 0.649,
+     0.628, 0.629, 0.640},
+    {0.650, 0.650, 0.653, 0.653, 0.653, 0.652, 0.654, 0.649, 0.658, 0.652, 0.646, 0.647, 0.642,
+     0.648, 0.638, 0.636},
 };
 
 // The receive path's output y for a constant input, recovered from the model's
@@ -92,16 +96,17 @@ double ReceiveOutput(const Params& p, double x)
 
 TEST(TmdsParameters, EmptyOrUnparsableStringWarnsSixTimesInTableOrder)
 {
-    ExpectEveryParameterWarnedAndDefaulted({"", "(Redriver_TMDS_Signal_Path)", "(not parsable", "(Other_Model (EQ 3))"},
-                                           {std::begin(kParameterNames), std::end(kParameterNames)});
+    ExpectEveryParameterWarnedAndDefaulted(
+        {"", "(Redriver_TMDS_Signal_Path)", "(not parsable", "(Other_Model (EQ 3))"},
+        {std::begin(kParameterNames), std::end(kParameterNames)});
 }
 
 TEST(TmdsParameters, OnlyEqGivenWarnsForTheOtherFiveInOrder)
 {
     Instance model("(Redriver_TMDS_Signal_Path (EQ 7))");
     EXPECT_EQ(model.InitStatus(), 1);
-    EXPECT_EQ(model.Message(),
-              Warning("CTLE_SEL") + Warning("VOD") + Warning("SLEW_3G") + Warning("SLEW_6G") + Warning("TERM"));
+    EXPECT_EQ(model.Message(), Warning("CTLE_SEL") + Warning("VOD") + Warning("SLEW_3G") +
+                                   Warning("SLEW_6G") + Warning("TERM"));
     const std::vector<double> in = Stimulus(2000, 16, 2);
     Instance reference(Text(With({{"EQ", "7"}})));
     EXPECT_EQ(model.Process(in), reference.Process(in));
@@ -127,7 +132,8 @@ const std::string kHead = "Control input signal value is equal to ";
 std::string RangeText(const std::string& control, int inputs)
 {
     return kHead + control + ".  There are " + std::to_string(inputs) +
-           " inputs connected.  The valid control input range is [0," + std::to_string(inputs - 1) + "].";
+           " inputs connected.  The valid control input range is [0," + std::to_string(inputs - 1) +
+           "].";
 }
 
 // Runs one block on a model whose parameters lie outside their range: the
@@ -149,8 +155,8 @@ TEST(TmdsParameters, OutOfRangeValuePassesInitAndFailsEveryGetWave)
 {
     struct Case {
         Params params;
-        std::string text;  // the multiplexer's message
-        size_t count;      // multiplexers that fail in each Run
+        std::string text; // the multiplexer's message
+        size_t count;     // multiplexers that fail in each Run
     };
     const Case cases[] = {
         {With({{"CTLE_SEL", "1.5"}}), RangeText("2", 2), 5},
@@ -265,8 +271,9 @@ TEST(TmdsTiming, SamplesPerBitNeedNotBeAPowerOfTwo)
         EXPECT_EQ(model.InitStatus(), 1) << spb;
         EXPECT_EQ(err.Text(), "") << spb;
         // The equaliser's DC gain does not depend on the sample rate.
-        EXPECT_NEAR(std::atanh(SteadyLevel(p, 0.04, spb) / SteadyLevel(p, 10.0, spb)) / 15.0 / reference, 1.0,
-                    1e-9)
+        EXPECT_NEAR(std::atanh(SteadyLevel(p, 0.04, spb) / SteadyLevel(p, 10.0, spb)) / 15.0 /
+                        reference,
+                    1.0, 1e-9)
             << spb;
     }
 }
@@ -385,7 +392,8 @@ TEST(TmdsLevels, EqualiserDcGainsFollowTheirTable)
             for (double x : {0.04, 0.1}) {
                 const double y = ReceiveOutput(p, x);
                 const double g = std::atanh(y / 0.8584) / (1.577 * x);
-                EXPECT_NEAR(g, kDcGain[bank][k], 6e-4) << "CTLE_SEL " << bank << " EQ " << k << " x " << x;
+                EXPECT_NEAR(g, kDcGain[bank][k], 6e-4)
+                    << "CTLE_SEL " << bank << " EQ " << k << " x " << x;
             }
         }
     }
@@ -404,7 +412,7 @@ TEST(TmdsLevels, SlewSettingsOrderTheRiseTime)
             std::vector<double> wave(1000, 0.0);
             std::fill(wave.begin() + 500, wave.end(), 10.0);
             const std::vector<double> out = model.Process(wave);
-            double area = 0.0;  // the step response, normalised, over the rise
+            double area = 0.0; // the step response, normalised, over the rise
             for (size_t i = 500; i < 580; ++i) {
                 area += out[i] / out.back();
             }
@@ -525,5 +533,6 @@ const char* const kReferencePath = "data/tmds_reference.txt";
 // units of rounding.
 TEST(TmdsPlatform, OutputMatchesTheReference)
 {
-    ExpectOutputMatchesReference(kReferenceConfigs, kReferenceSamples, kReferencePath, "TMDS_WRITE_REFERENCE");
+    ExpectOutputMatchesReference(kReferenceConfigs, kReferenceSamples, kReferencePath,
+                                 "TMDS_WRITE_REFERENCE");
 }

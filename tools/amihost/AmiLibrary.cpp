@@ -31,7 +31,10 @@ void* FindSymbol(void* handle, const char* name)
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
 }
 
-void CloseLibrary(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
+void CloseLibrary(void* handle)
+{
+    FreeLibrary(static_cast<HMODULE>(handle));
+}
 #else
 void* OpenLibrary(const std::string& path, std::string& error)
 {
@@ -43,9 +46,15 @@ void* OpenLibrary(const std::string& path, std::string& error)
     return handle;
 }
 
-void* FindSymbol(void* handle, const char* name) { return dlsym(handle, name); }
+void* FindSymbol(void* handle, const char* name)
+{
+    return dlsym(handle, name);
+}
 
-void CloseLibrary(void* handle) { dlclose(handle); }
+void CloseLibrary(void* handle)
+{
+    dlclose(handle);
+}
 #endif
 
 // Function pointers and object pointers have the same size on both targets;
@@ -78,9 +87,15 @@ AmiLibrary::AmiLibrary(const std::string& path)
     }
 }
 
-AmiLibrary::~AmiLibrary() { Unload(); }
+AmiLibrary::~AmiLibrary()
+{
+    Unload();
+}
 
-void* AmiLibrary::Symbol(const char* name) const { return FindSymbol(m_pHandle, name); }
+void* AmiLibrary::Symbol(const char* name) const
+{
+    return FindSymbol(m_pHandle, name);
+}
 
 void AmiLibrary::Unload()
 {

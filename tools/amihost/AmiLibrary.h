@@ -10,9 +10,8 @@ namespace AmiHost {
 // The IBIS-AMI functions as the host calls them; `long` is the platform's
 // (64 bits on Linux, 32 on Windows), exactly as the libraries export them.
 using InitFunction = long (*)(double* impulse_matrix, long row_size, long aggressors,
-                              double sample_interval, double bit_time,
-                              char* AMI_parameters_in, char** AMI_parameters_out,
-                              void** AMI_memory_handle, char** msg);
+                              double sample_interval, double bit_time, char* AMI_parameters_in,
+                              char** AMI_parameters_out, void** AMI_memory_handle, char** msg);
 using GetWaveFunction = long (*)(double* wave, long wave_size, double* clock_times,
                                  char** AMI_parameters_out, void* AMI_memory);
 using CloseFunction = long (*)(void* AMI_memory);

@@ -10,7 +10,7 @@ namespace {
 
 struct PrbsPolynomial {
     int order;
-    int tap;  // x^order + x^tap + 1
+    int tap; // x^order + x^tap + 1
 };
 
 const PrbsPolynomial kPolynomials[] = {{7, 6}, {9, 5}, {15, 14}, {23, 18}, {31, 28}};
@@ -53,7 +53,10 @@ std::vector<double> MakeImpulseMatrix(long rows, std::size_t columns, int sample
     return matrix;
 }
 
-bool IsPrbsOrder(int order) { return FindPolynomial(order) != nullptr; }
+bool IsPrbsOrder(int order)
+{
+    return FindPolynomial(order) != nullptr;
+}
 
 std::vector<double> MakePrbsWave(int order, long bits, int samplesPerBit)
 {

@@ -75,17 +75,28 @@ bool ParseLong(const std::string& text, long& value)
 bool ApplyOption(const std::string& name, const std::string& value, Options& o, std::string& error)
 {
     bool ok = true;
-    if (name == "--params") o.params = value;
-    else if (name == "--bit-time") ok = ParseSample(value, o.bitTime);
-    else if (name == "--sample-interval") ok = ParseSample(value, o.sampleInterval);
-    else if (name == "--impulse") o.impulseFile = value;
-    else if (name == "--row-size") ok = ParseLong(value, o.rowSize);
-    else if (name == "--aggressors") ok = ParseLong(value, o.aggressors);
-    else if (name == "--wave") o.waveFile = value;
-    else if (name == "--prbs") ok = ParseLong(value, o.prbsOrder) && IsPrbsOrder(static_cast<int>(o.prbsOrder));
-    else if (name == "--bits") ok = ParseLong(value, o.bits) && o.bits >= 0;
-    else if (name == "--block") ok = ParseLong(value, o.block) && o.block > 0;
-    else if (name == "--out") o.outFile = value;
+    if (name == "--params")
+        o.params = value;
+    else if (name == "--bit-time")
+        ok = ParseSample(value, o.bitTime);
+    else if (name == "--sample-interval")
+        ok = ParseSample(value, o.sampleInterval);
+    else if (name == "--impulse")
+        o.impulseFile = value;
+    else if (name == "--row-size")
+        ok = ParseLong(value, o.rowSize);
+    else if (name == "--aggressors")
+        ok = ParseLong(value, o.aggressors);
+    else if (name == "--wave")
+        o.waveFile = value;
+    else if (name == "--prbs")
+        ok = ParseLong(value, o.prbsOrder) && IsPrbsOrder(static_cast<int>(o.prbsOrder));
+    else if (name == "--bits")
+        ok = ParseLong(value, o.bits) && o.bits >= 0;
+    else if (name == "--block")
+        ok = ParseLong(value, o.block) && o.block > 0;
+    else if (name == "--out")
+        o.outFile = value;
     else {
         error = "unknown option " + name;
         return false;
@@ -157,7 +168,8 @@ bool LoadImpulse(const Options& o, ImpulseInput& in, std::string& error)
     if (o.impulseFile.empty()) {
         in.rows = o.rowSize;
         in.aggressors = o.aggressors;
-        in.matrix = MakeImpulseMatrix(o.rowSize, ColumnCount(o.aggressors), StimulusSamplesPerBit(o));
+        in.matrix =
+            MakeImpulseMatrix(o.rowSize, ColumnCount(o.aggressors), StimulusSamplesPerBit(o));
         return true;
     }
     SampleRows rows;
@@ -244,17 +256,19 @@ bool StreamWave(const AmiLibrary& lib, void* handle, std::vector<double>& wave, 
     for (size_t start = 0; start < wave.size(); start += blockSize, ++calls) {
         const long size = static_cast<long>(std::min(wave.size() - start, blockSize));
         char* parametersOut = nullptr;
-        if (lib.GetWave()(wave.data() + start, size, clockTimes.data(), &parametersOut, handle) != 1) {
+        if (lib.GetWave()(wave.data() + start, size, clockTimes.data(), &parametersOut, handle) !=
+            1) {
             ++failed;
             firstFailed = firstFailed < 0 ? calls : firstFailed;
         }
         ReportParametersOut(report, "AMI_GetWave", parametersOut);
     }
     if (failed == 0) {
-        std::fprintf(report, "AMI_GetWave returned 1 for all %ld blocks (%zu samples)\n", calls, wave.size());
+        std::fprintf(report, "AMI_GetWave returned 1 for all %ld blocks (%zu samples)\n", calls,
+                     wave.size());
     } else {
-        std::fprintf(report, "AMI_GetWave returned 0 for %ld of %ld blocks (first: block %ld)\n", failed,
-                     calls, firstFailed);
+        std::fprintf(report, "AMI_GetWave returned 0 for %ld of %ld blocks (first: block %ld)\n",
+                     failed, calls, firstFailed);
     }
     return failed == 0;
 }
@@ -265,7 +279,8 @@ int RunModel(const AmiLibrary& lib, const Options& o, const Outputs& out)
     ImpulseInput impulse;
     std::vector<double> wave;
     std::string error;
-    if (!LoadImpulse(o, impulse, error) || (lib.GetWave() != nullptr && !LoadWave(o, wave, error))) {
+    if (!LoadImpulse(o, impulse, error) ||
+        (lib.GetWave() != nullptr && !LoadWave(o, wave, error))) {
         std::fprintf(stderr, "amihost: %s\n", error.c_str());
         return 2;
     }
@@ -274,9 +289,9 @@ int RunModel(const AmiLibrary& lib, const Options& o, const Outputs& out)
     void* handle = nullptr;
     char* message = nullptr;
     char* parametersOut = nullptr;
-    const long init = lib.Init()(impulse.matrix.empty() ? nullptr : impulse.matrix.data(), impulse.rows,
-                                 impulse.aggressors, o.sampleInterval, o.bitTime, params.data(),
-                                 &parametersOut, &handle, &message);
+    const long init = lib.Init()(impulse.matrix.empty() ? nullptr : impulse.matrix.data(),
+                                 impulse.rows, impulse.aggressors, o.sampleInterval, o.bitTime,
+                                 params.data(), &parametersOut, &handle, &message);
     std::fprintf(out.report, "AMI_Init returned %ld\n", init);
     std::fprintf(out.report, "AMI_Init message: %s\n", message != nullptr ? message : "(none)");
     ReportParametersOut(out.report, "AMI_Init", parametersOut);

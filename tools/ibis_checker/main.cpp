@@ -23,13 +23,12 @@ namespace {
 
 enum ExitStatus { kPassed = 0, kFailed = 1, kUsage = 2 };
 
-const char kUsageText[] =
-    "Usage: ibis_checker [--] FILE...\n"
-    "Checks each IBIS file and prints the checker's messages and totals.\n"
-    "The file type comes from the extension: .ibs component, .pkg package,\n"
-    ".ebd board, .ami algorithmic-model parameter file.\n"
-    "Exit status: 0 when every file passed, 1 when any failed,\n"
-    "2 for a usage error.\n";
+const char kUsageText[] = "Usage: ibis_checker [--] FILE...\n"
+                          "Checks each IBIS file and prints the checker's messages and totals.\n"
+                          "The file type comes from the extension: .ibs component, .pkg package,\n"
+                          ".ebd board, .ami algorithmic-model parameter file.\n"
+                          "Exit status: 0 when every file passed, 1 when any failed,\n"
+                          "2 for a usage error.\n";
 
 struct Extension {
     const char *szExt;

@@ -84,7 +84,8 @@ HANDLE s_outputHandle(const std::string &path, DWORD which, bool *pOwned)
 
 } // namespace
 
-int Run(const std::vector<std::string> &argv, const std::string &outPath, const std::string &errPath)
+int Run(const std::vector<std::string> &argv, const std::string &outPath,
+        const std::string &errPath)
 {
     if (argv.empty())
         return -1;
@@ -102,8 +103,8 @@ int Run(const std::vector<std::string> &argv, const std::string &outPath, const 
     PROCESS_INFORMATION pi = {};
     std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back('\0');
-    const BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                        nullptr, &si, &pi);
+    const BOOL started =
+        CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
     if (bOwnOut && si.hStdOutput != INVALID_HANDLE_VALUE)
         CloseHandle(si.hStdOutput);
     if (bOwnErr && si.hStdError != INVALID_HANDLE_VALUE)
@@ -149,7 +150,8 @@ int s_wait(pid_t pid, const char *szProgram)
 
 } // namespace
 
-int Run(const std::vector<std::string> &argv, const std::string &outPath, const std::string &errPath)
+int Run(const std::vector<std::string> &argv, const std::string &outPath,
+        const std::string &errPath)
 {
     if (argv.empty())
         return -1;

@@ -47,7 +47,7 @@ void SMSPEC_ReceiveLine(char *szLine, SMSPEC *pSpec, const char *szSubmodelName)
 {
     CMN_ASSERT(szLine != nullptr && szSubmodelName != nullptr);
     if (pSpec == nullptr)
-        return; /* the spec could not be allocated (bug 2701) */
+        return; /* the Submodel Spec record could not be allocated (bug 2701) */
     char szName[32];
     if (!REC_FirstToken(szLine, szName, sizeof szName, "Sub Model Spec Sub-Parameter", 2703,
                         REC_HERE))

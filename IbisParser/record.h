@@ -26,6 +26,7 @@
 #include <string.h>
 
 #include "cmn.h"
+#include "cmn_chars.h"
 #include "errlog.h"
 
 /* ---- reporting site ------------------------------------------------------ */
@@ -266,19 +267,21 @@ T *REC_FindIf(T *pHead, P pred)
 
 /* ---- table rows -------------------------------------------------------------- */
 
-/* Splits a table row in place at blanks and tabs, as strtok with " \t"
- * does: the first nMax tokens are terminated in place and go to apTokens
- * (slots without a token are null); returns the number of tokens of the
- * whole row, also those beyond nMax (left as they are). Allocates nothing,
- * so rows of large tables cost no heap traffic. */
-inline int REC_SplitRow(char *szLine, char **apTokens, int nMax)
+/* Splits a line in place into words: characters for which bSkip holds are
+ * passed over before a word, a word ends at a blank, a tab or the end of the
+ * line. The first nMax words are terminated in place and go to apTokens
+ * (slots without a word are null); returns the number of words of the whole
+ * line, also those beyond nMax (left as they are). Allocates nothing, so
+ * rows of large tables cost no heap traffic. */
+template <typename SkipFn>
+inline int REC_SplitInPlace(char *szLine, char **apTokens, int nMax, SkipFn bSkip)
 {
     for (int i = 0; i < nMax; ++i)
         apTokens[i] = nullptr;
     int nCount = 0;
     char *p = szLine;
     for (;;) {
-        while (*p == ' ' || *p == '\t')
+        while (bSkip(*p))
             ++p;
         if (*p == '\0')
             return nCount;
@@ -292,6 +295,12 @@ inline int REC_SplitRow(char *szLine, char **apTokens, int nMax)
         }
         ++nCount;
     }
+}
+
+/* A table row split at blanks and tabs, as strtok with " \t" splits it. */
+inline int REC_SplitRow(char *szLine, char **apTokens, int nMax)
+{
+    return REC_SplitInPlace(szLine, apTokens, nMax, [](char c) { return c == ' ' || c == '\t'; });
 }
 
 /* ---- file-order tables with a count of rows per name ------------------------ */
@@ -445,35 +454,13 @@ private:
 
 /* ---- words of a line, split as CMN_ArgParse splits ----------------------------- */
 
-#include "cmn_chars.h"
-
-/* Splits a line in place into the words CMN_ArgParse (no separator) gives:
- * whitespace of every kind (blank, tab, CR, LF, VT, FF) before a word is
- * skipped, a word ends at a blank, a tab or the end of the line. The first
- * nMax words are terminated in place and go to apTokens (slots without a
- * word are null); returns the number of words of the whole line, also those
- * beyond nMax. Allocates nothing: for readers called once per table line. */
+/* The words CMN_ArgParse (no separator) gives: whitespace of every kind
+ * (blank, tab, CR, LF, VT, FF) before a word is skipped, a word ends at a
+ * blank, a tab or the end of the line. For readers called once per table
+ * line. */
 inline int REC_SplitArgs(char *szLine, char **apTokens, int nMax)
 {
-    for (int i = 0; i < nMax; ++i)
-        apTokens[i] = nullptr;
-    int nCount = 0;
-    char *p = szLine;
-    for (;;) {
-        while (CMN_IsSpaceC(*p))
-            ++p;
-        if (*p == '\0')
-            return nCount;
-        char *pStart = p;
-        while (*p != '\0' && *p != ' ' && *p != '\t')
-            ++p;
-        if (nCount < nMax) {
-            apTokens[nCount] = pStart;
-            if (*p != '\0')
-                *p++ = '\0';
-        }
-        ++nCount;
-    }
+    return REC_SplitInPlace(szLine, apTokens, nMax, CMN_IsSpaceC);
 }
 
 #endif /* QV_RECORD_H */

@@ -179,9 +179,28 @@ bool s_IsPlain(int c)
     return (c >= 32 && c < 128) || c == '\t';
 }
 
-/* What ends a line at character c (already read): LF, CR LF, or Ctrl-Z at
- * the end of the file. The CR or Ctrl-Z that ends nothing stays a
- * character of the line. */
+/* Whether nothing but line ends (CR, LF) follows up to the end of the
+ * file; they are then consumed. Otherwise the stream is put back where it
+ * was. The look-ahead reaches at most to the next other character, so a
+ * file is scanned at most twice whatever its Ctrl-Z characters. */
+bool s_OnlyLineEndsFollow(FILE *fp)
+{
+    fpos_t pos;
+    if (fgetpos(fp, &pos) != 0)
+        return false;
+    int c = s_GetChar(fp);
+    while (c == '\r' || c == '\n')
+        c = s_GetChar(fp);
+    if (c == EOF)
+        return true;
+    fsetpos(fp, &pos);
+    return false;
+}
+
+/* What ends a line at character c (already read): LF, CR LF, or Ctrl-Z
+ * with nothing but line ends after it up to the end of the file (a DOS
+ * end-of-text mark, often followed by a last line end). The CR or Ctrl-Z
+ * that ends nothing stays a character of the line. */
 enum LineEnd { kNotEnd, kEndWithLf, kEndOfFile };
 
 LineEnd s_LineEnd(int c, FILE *fp)
@@ -190,13 +209,13 @@ LineEnd s_LineEnd(int c, FILE *fp)
         return kEndOfFile;
     if (c == '\n')
         return kEndWithLf;
-    if (c != '\r' && c != kCtrlZ)
+    if (c == kCtrlZ)
+        return s_OnlyLineEndsFollow(fp) ? kEndOfFile : kNotEnd;
+    if (c != '\r')
         return kNotEnd;
     const int next = s_GetChar(fp);
-    if (c == '\r' && next == '\n')
+    if (next == '\n')
         return kEndWithLf;
-    if (c == kCtrlZ && next == EOF)
-        return kEndOfFile;
     if (next != EOF)
         ungetc(next, fp);
     return kNotEnd;

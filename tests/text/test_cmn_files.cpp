@@ -85,6 +85,23 @@ const LineCase kLineCases[] = {
      {"a\tb\x7f   ~ "},
      Illegal("control", "1f") + Illegal("non-7-bit ASCII", "c0") + Illegal("control", "1a")},
     {"blank line between runs", "ab\n\ncd", 1024, {"ab\n", "\n", "cd"}, ""},
+    // Ctrl-Z with nothing but line ends after it ends the text (a DOS file
+    // often has one more line end behind it); with anything else after it
+    // it is an illegal character, and what follows it is read as before.
+    {"Ctrl-Z, then line ends to the end", "ab\n\x1a\r\n\n\r", 1024, {"ab\n", ""}, ""},
+    {"Ctrl-Z ends the line it is on", "ab\x1a\r\n", 1024, {"ab"}, ""},
+    {"full buffer, then Ctrl-Z and a line end", "abc\x1a\n", 4, {"abc"}, ""},
+    {"Ctrl-Z, a line end and text", "a\x1a\nb\n", 1024, {"a \n", "b\n"}, Illegal("control", "1a")},
+    {"Ctrl-Z, line ends and a lone CR before text",
+     "\x1a\r\r\nx",
+     1024,
+     {"  \n", "x"},
+     Illegal("control", "1a") + Illegal("control", "d")},
+    {"Ctrl-Z, blank lines, then Ctrl-Z at the end",
+     "\x1a\n\n\x1a",
+     1024,
+     {" \n", "\n", ""},
+     Illegal("control", "1a")},
 };
 
 TEST(CmnLines, BoundedReader)
@@ -161,6 +178,29 @@ TEST(CmnLines, UnboundedReader)
     EXPECT_EQ(CMN_GetInfiniteLine(&length, fp), nullptr);
     std::fclose(fp);
     EXPECT_EQ(log.Take(), Illegal("control", "1"));
+}
+
+// The unbounded reader (parameter files) ends the text at a Ctrl-Z with
+// only line ends after it, too.
+TEST(CmnLines, UnboundedReaderCtrlZ)
+{
+    TempDir dir("infinitez");
+    LogCapture log;
+    PARSE_SetLineNum(5);
+    const std::string path = dir.Write("a.txt", "x\x1ay\n\x1a\r\n\r\n");
+    std::FILE *fp = CMN_fopen(path.c_str(), "r");
+    for (const std::string line : {"x y\n", ""}) {
+        unsigned int length = 0;
+        char *text = CMN_GetInfiniteLine(&length, fp);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(std::string(text), line);
+        EXPECT_EQ(length, line.size() + 1);
+        CMN_free(text);
+    }
+    unsigned int length = 9;
+    EXPECT_EQ(CMN_GetInfiniteLine(&length, fp), nullptr);
+    std::fclose(fp);
+    EXPECT_EQ(log.Take(), Illegal("control", "1a"));
 }
 
 class CmnOpen : public ::testing::Test {

@@ -148,6 +148,11 @@ const char *s_IllegalClass(int c)
     return nullptr;
 }
 
+/* While the version pre-scan reads, illegal characters become blanks as
+ * always but are only counted: the read of the file reports them. */
+bool s_bQuietCheck = false;
+unsigned long s_ulQuietIllegal = 0;
+
 /* Checks one character read: an illegal one is reported (the suffix told
  * only when the character is stored) and becomes a blank, unless any
  * character is allowed. */
@@ -156,8 +161,11 @@ int s_CheckChar(int c, bool bStored)
     const char *szClass = s_IllegalClass(c);
     if (szClass == nullptr || gbAllowAnyCharacter)
         return c;
-    ERRLOG_LineErrorNew(kErrIllegalChar, szClass, static_cast<unsigned int>(c),
-                        bStored ? "  Converting to space." : "");
+    if (s_bQuietCheck)
+        ++s_ulQuietIllegal;
+    else
+        ERRLOG_LineErrorNew(kErrIllegalChar, szClass, static_cast<unsigned int>(c),
+                            bStored ? "  Converting to space." : "");
     return ' ';
 }
 
@@ -408,11 +416,20 @@ int CMN_getIbisVer(const char *szPath, unsigned long *pulLines, int type)
     if (!CMN_OpenFile(szName, type, &fp, szBase))
         return 0;
 
-    /* The first line whose first non-blank character is '[' decides. */
+    /* The first line whose first non-blank character is '[' decides. The
+     * count goes up before each read, so a line's messages carry its own
+     * number. */
+    const unsigned long ulFirst = *pulLines;
+    s_bQuietCheck = true;
+    s_ulQuietIllegal = 0;
     int iVersion = 0;
     char szLine[121];
-    while (CMN_GetLine(szLine, sizeof szLine, fp) != nullptr) {
+    for (;;) {
         ++*pulLines;
+        if (CMN_GetLine(szLine, sizeof szLine, fp) == nullptr) {
+            --*pulLines;
+            break;
+        }
         char *p = szLine;
         CMN_EatWhitespace(&p);
         if (*p != '[')
@@ -424,6 +441,21 @@ int CMN_getIbisVer(const char *szPath, unsigned long *pulLines, int type)
                 iVersion = *p - '0';
         }
         break;
+    }
+    s_bQuietCheck = false;
+
+    /* A file without a version the parser reads (2 to 5) is not read again,
+     * so the illegal characters of the lines scanned are reported here,
+     * once, on a second pass over the same lines. */
+    if (iVersion < 2 && s_ulQuietIllegal > 0 && fseek(fp, 0, SEEK_SET) == 0) {
+        const unsigned long ulLast = *pulLines;
+        *pulLines = ulFirst;
+        while (*pulLines < ulLast) {
+            ++*pulLines;
+            if (CMN_GetLine(szLine, sizeof szLine, fp) == nullptr)
+                break;
+        }
+        *pulLines = ulLast;
     }
     fclose(fp);
     return iVersion;

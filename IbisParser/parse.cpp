@@ -455,6 +455,8 @@ void s_banner(const char *szPath, const char *szVersion)
 int s_preScan(const char *szPath, int eFileType)
 {
     static const char *const s_versionNames[] = {"2.1", "3.2", "4.2", "5.0"};
+    /* Lines the pre-scan reports on are counted from this file's top. */
+    gulLineNum = 0;
     const int eVersion = CMN_getIbisVer(szPath, &gulLineNum, eFileType);
     if (eVersion < 2 || eVersion > 5) {
         ERRLOG_ErrorNew(900, szPath);
@@ -494,9 +496,15 @@ int s_parseIbisFile(const char *szPath, int eFileType)
     FILE *fp = nullptr;
     if (!s_open(szPath, eFileType, &fp))
         return 0;
+    /* The count goes up before each read: what the reader reports of a
+     * line (its illegal characters) carries that line's number. */
     char szLine[kLineBufferSize];
-    while (CMN_GetLine(szLine, kLineBufferSize, fp)) {
+    for (;;) {
         ++gulLineNum;
+        if (!CMN_GetLine(szLine, kLineBufferSize, fp)) {
+            --gulLineNum;
+            break;
+        }
         s_testLine(szLine);
         s_processLine(szLine);
     }
@@ -566,8 +574,14 @@ void s_readAmiLines(FILE *fp)
     bool bDescription = false;
     bool bInQuote = false;
     unsigned int uLength = 0;
-    while (char *szLine = CMN_GetInfiniteLine(&uLength, fp)) {
+    /* Counted before each read, as the lines of the other file types. */
+    for (;;) {
         ++gulLineNum;
+        char *szLine = CMN_GetInfiniteLine(&uLength, fp);
+        if (!szLine) {
+            --gulLineNum;
+            break;
+        }
         const size_t len = s_testLine(szLine);
         char *p = szLine;
         CMN_EatWhitespace(&p);

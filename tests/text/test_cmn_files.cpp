@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cmn.h"
+#include "parse.h"
 #include "parse_state.h"
 #include "text_test_support.h"
 
@@ -23,16 +24,19 @@ const std::string kSep = "\\";
 const std::string kSep = "/";
 #endif
 
-std::string LineError(const std::string &text)
+std::string LineError(const std::string &text, int line = 5)
 {
     const bool wrapped = text.size() >= 60 && text.size() <= 75;
-    return std::string("ERROR (line    5)") + (wrapped ? " -\n    " : " - ") + text + "\n";
+    char head[32];
+    std::snprintf(head, sizeof head, "ERROR (line %4d)", line);
+    return std::string(head) + (wrapped ? " -\n    " : " - ") + text + "\n";
 }
 
-std::string Illegal(const char *cls, const char *hex, bool stored = true)
+std::string Illegal(const char *cls, const char *hex, bool stored = true, int line = 5)
 {
     return LineError(std::string("Found illegal ") + cls + " character (code " + hex + ")." +
-                     (stored ? "  Converting to space." : ""));
+                         (stored ? "  Converting to space." : ""),
+                     line);
 }
 
 struct LineCase {
@@ -424,6 +428,37 @@ TEST_F(CmnOpen, VersionPreScan)
     EXPECT_EQ(CMN_getIbisVer(missing.c_str(), &lines, FILE_IBS), 0);
     EXPECT_EQ(lines, 0u);
     EXPECT_EQ(m_log.Take(), "ERROR - Unable To Open File '" + missing + "'\n");
+}
+
+// The pre-scan reads the top of a file that the parser reads again: it
+// keeps quiet about illegal characters, which the read reports. Only a file
+// it finds no version 2 to 5 in, which is not read again, has them reported
+// here, once, with the numbers of their lines.
+TEST_F(CmnOpen, VersionPreScanReportsIllegalCharactersOnlyOfRefusedFiles)
+{
+    const struct {
+        std::string text;
+        int version;
+        unsigned long lines;
+        std::string messages;
+    } cases[] = {
+        {"|\x01\n[IBIS\x01Ver] 4.2\n", 4, 2, ""},
+        {"|\xe9\n\n[IBIS Ver] 5.1\x0c\n[File Name] \x01\n", 5, 3, ""},
+        {"|\n|\x01\n[Component] \x02\n[IBIS Ver] 3.2\x03\n", 0, 3,
+         Illegal("control", "1", true, 2) + Illegal("control", "2", true, 3)},
+        {"\x0c\n[IBIS Ver] 1.1\n", 1, 2, Illegal("control", "c", true, 1)},
+        {"a\x1a\n|\x1a", 0, 2, Illegal("control", "1a", true, 1)},
+    };
+    int i = 0;
+    for (const auto &c : cases) {
+        const std::string path = m_dir.Write("q" + std::to_string(i++) + ".ibs", c.text);
+        /* The driver hands the pre-scan its own line count, which the
+         * messages carry. */
+        PARSE_SetLineNum(0);
+        EXPECT_EQ(CMN_getIbisVer(path.c_str(), &gulLineNum, FILE_IBS), c.version) << c.text;
+        EXPECT_EQ(PARSE_GetLineNum(), c.lines) << c.text;
+        EXPECT_EQ(m_log.Take(), c.messages) << c.text;
+    }
 }
 
 TEST(CmnPaths, Basename)

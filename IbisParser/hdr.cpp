@@ -98,6 +98,12 @@ void s_versionRule(const char *szValue)
         return;
     }
     ERRLOG_LineErrorNew(1008, szValue);
+    /* A value such as 5.1 names a version this checker does not know, but
+     * the pre-scan took its first digit and the banner promised the rules
+     * of that version: the file is read under them rather than under
+     * whatever version the previous file left. */
+    if (geBannerVersion >= 2 && szValue[0] == '0' + geBannerVersion)
+        geFileVersion = geBannerVersion;
 }
 
 void s_ibisVer(const char *szValue)

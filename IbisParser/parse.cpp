@@ -25,6 +25,7 @@
 extern "C" {
 
 int geFileVersion = 0;
+int geBannerVersion = 0;
 int geCurrFileType = 0;
 int geCurrentKeyword = KW_NOT_KEY;
 int gbIBIS_VerFound = 0;
@@ -458,10 +459,12 @@ int s_preScan(const char *szPath, int eFileType)
     /* Lines the pre-scan reports on are counted from this file's top. */
     gulLineNum = 0;
     const int eVersion = CMN_getIbisVer(szPath, &gulLineNum, eFileType);
+    geBannerVersion = 0;
     if (eVersion < 2 || eVersion > 5) {
         ERRLOG_ErrorNew(900, szPath);
         return 0;
     }
+    geBannerVersion = eVersion;
     s_banner(szPath, s_versionNames[eVersion - 2]);
     return eVersion;
 }

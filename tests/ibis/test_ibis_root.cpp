@@ -105,15 +105,17 @@ TEST(IbisRoot, NoModuleKeepsARecordOfAReleasedTree)
 TEST(HeaderSwitches, AcceptAnyVersionAndAnyFileName)
 {
     /* switches.ibs: [IBIS Ver] 4.3, a [File Name] that breaks every rule,
-     * then a second [IBIS Ver] 1.1. */
+     * then a second [IBIS Ver] 1.1. A refused 4.3 still leaves the file
+     * read under the 4.2 rules its banner names; the refused 1.1 changes
+     * nothing. */
     const struct {
         int anyVersion, oneX, anyName;
         int version;         /* geFileVersion after the file */
         const char *present; /* a text the report holds */
         const char *absent;  /* a text it does not */
     } cases[] = {
-        {0, 0, 0, 0, "Illegal IBIS_Version '4.3'.", "File Passed"},
-        {0, 0, 0, 0, "Illegal IBIS_Version '1.1'.", "IBIS 5.0"},
+        {0, 0, 0, 4, "Illegal IBIS_Version '4.3'.", "File Passed"},
+        {0, 0, 0, 4, "Illegal IBIS_Version '1.1'.", "IBIS 5.0"},
         {0, 1, 0, 1, "File_name 'Not A Name' contains an upper case character 'N'.",
          "Illegal IBIS_Version '1.1'."},
         {1, 0, 1, 5, "Checking switches.ibs", "File_name 'Not A Name'"},

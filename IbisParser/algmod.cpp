@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "cmn.h"
@@ -194,7 +195,14 @@ int s_readParamFile(const FileBase &base, const char *szName)
 
 PTREE s_AmiTest();
 
-void s_testExec(const FileBase &base, ALGMOD_EXEC *pExec, const char *szModel)
+/* The parameter files one check has read, by the path that was read. */
+using CheckedFiles = std::unordered_set<std::string>;
+
+/* The files of one entry. A parameter file that several entries name (one
+ * per platform, as a rule) is read and checked once per check, by the
+ * first entry that names it; the others keep no tree. */
+void s_testExec(const FileBase &base, ALGMOD_EXEC *pExec, const char *szModel,
+                CheckedFiles &checked)
 {
     if (pExec->szFileName[0] != '\0' && !s_checkFileExists(base.resolve(pExec->szFileName)))
         ERRLOG_ErrorNew(kErrCodeFileMissing, pExec->szFileName, szModel);
@@ -204,10 +212,13 @@ void s_testExec(const FileBase &base, ALGMOD_EXEC *pExec, const char *szModel)
         ERRLOG_ErrorNew(kErrNoExtension, pExec->szParamFile, szModel);
         return;
     }
-    if (!s_checkFileExists(base.resolve(pExec->szParamFile))) {
+    const std::string path = base.resolve(pExec->szParamFile);
+    if (!s_checkFileExists(path)) {
         ERRLOG_ErrorNew(kErrParamFileMissing, pExec->szParamFile, szModel);
         return;
     }
+    if (!checked.insert(path).second)
+        return;
     if (!s_readParamFile(base, pExec->szParamFile)) {
         if (gsBuffer != nullptr)
             CMN_freeSetNull(&gsBuffer);
@@ -687,6 +698,7 @@ void ALGMOD_Test(MDL *pMdls)
 {
     FileBase base;
     CMN_GetIbsPath(base.szDir);
+    CheckedFiles checked;
     for (MDL *pMdl = pMdls; pMdl != nullptr; pMdl = pMdl->pNext) {
         const ALGMOD *pAlgMod = pMdl->pAlgorithmic_Model;
         if (pAlgMod == nullptr)
@@ -694,7 +706,7 @@ void ALGMOD_Test(MDL *pMdls)
         if (pAlgMod->pExecs == nullptr)
             ERRLOG_ErrorNew(kErrEmpty, pMdl->szName);
         for (ALGMOD_EXEC *pExec = pAlgMod->pExecs; pExec != nullptr; pExec = pExec->pNext)
-            s_testExec(base, pExec, pMdl->szName);
+            s_testExec(base, pExec, pMdl->szName, checked);
     }
 }
 

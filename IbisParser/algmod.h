@@ -28,7 +28,9 @@ typedef struct ALGMOD_EXEC {
     int iBits;                             /* -1 until a valid number is read */
     char szFileName[ALGMOD_NAME_MAX + 1];  /* the executable model file */
     char szParamFile[ALGMOD_NAME_MAX + 1]; /* its .ami parameter file */
-    PTREE pTree; /* the parameter file's tree, kept after its check; null before */
+    /* the parameter file's tree, kept after its check by the one entry of
+     * the check that read the file; null before, and in the other entries */
+    PTREE pTree;
 } ALGMOD_EXEC;
 
 /* One model's [Algorithmic Model] block: its entries, newest first. */

@@ -13,13 +13,12 @@
 #include <vector>
 
 /* Names (without directory) of the package files of szDir, a directory
- * with its trailing separator or empty for the current directory:
- *  - Linux: plain files (not links, not directories) whose name ends in
- *    ".pkg" and does not begin with '.', in byte order of their names;
- *  - Windows: files that are neither directories nor hidden nor system
- *    files whose extension is ".pkg" in any case, named in lower case, in
- *    alphabetical order ignoring case.
- * An unreadable directory gives no names. */
+ * with its trailing separator or empty for the current directory: the
+ * files whose name ends in ".pkg" in any case, as the names stand on disk,
+ * in alphabetical order ignoring case (names that differ only in case in
+ * byte order). Linux skips names beginning with '.' and what is not a plain
+ * file (links, directories); Windows skips directories, hidden and system
+ * files. An unreadable directory gives no names. */
 std::vector<std::string> PKGLIST_PackageFiles(const char *szDir);
 
 #endif /* QV_PKGLIST_H */

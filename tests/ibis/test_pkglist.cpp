@@ -1,6 +1,6 @@
 /*
  * The package files of a directory: which names the search gets, and in
- * which order, as the platform's plain listing of "<dir>*.pkg" gives them.
+ * which order, the same on both platforms.
  */
 #include <filesystem>
 #include <fstream>
@@ -31,15 +31,23 @@ TEST(PackageFiles, ListsThePackageFilesOfTheDirectory)
 #ifdef _WIN32
     std::ofstream(dir / "hidden.pkg") << "[IBIS Ver] 3.2\n";
     SetFileAttributesA((dir / "hidden.pkg").string().c_str(), FILE_ATTRIBUTE_HIDDEN);
-    const std::vector<std::string> expected = {"a.pkg", "b.pkg", "c.pkg", "x y.pkg"};
 #else
     std::ofstream(dir / ".hidden.pkg") << "[IBIS Ver] 3.2\n";
     fs::create_symlink(dir / "a.pkg", dir / "link.pkg");
-    const std::vector<std::string> expected = {"B.pkg", "a.pkg", "x y.pkg"};
 #endif
+    /* The same names on both platforms: ".pkg" in any case, as they stand
+     * on disk, alphabetical ignoring case. */
+    const std::vector<std::string> expected = {"a.pkg", "B.pkg", "c.PKG", "x y.pkg"};
     const std::string withSeparator = (dir / "").string();
     EXPECT_EQ(PKGLIST_PackageFiles(withSeparator.c_str()), expected);
     EXPECT_TRUE(PKGLIST_PackageFiles((dir / "missing" / "").string().c_str()).empty());
+
+    /* Names equal but for case (possible on Linux only) keep byte order. */
+#ifndef _WIN32
+    std::ofstream(dir / "A.pkg") << "[IBIS Ver] 3.2\n";
+    const std::vector<std::string> both = {"A.pkg", "a.pkg", "B.pkg", "c.PKG", "x y.pkg"};
+    EXPECT_EQ(PKGLIST_PackageFiles(withSeparator.c_str()), both);
+#endif
 #ifdef _WIN32
     SetFileAttributesA((dir / "hidden.pkg").string().c_str(), FILE_ATTRIBUTE_NORMAL);
 #endif

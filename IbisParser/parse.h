@@ -38,10 +38,7 @@ char *PARSE_GetKeywordStr(int eCode, char *szBuf);
 void PARSE_SuppressBanners(int flag);
 
 /* Driver state (see the driver for what each PARSE sets back). */
-extern int geFileVersion; /* 0 at load; then 1 to 5 from [IBIS Ver] */
-/* 2 to 5: the version the pre-scan found in the file being read, whose
- * rules its banner names; 0 when no banner was printed for a pre-scan. */
-extern int geBannerVersion;
+extern int geFileVersion;    /* 0 at load; then 1 to 5 from [IBIS Ver] */
 extern int geCurrFileType;   /* file type of the running parse */
 extern int geCurrentKeyword; /* code in force; 119 before any keyword */
 extern int gbIBIS_VerFound;  /* an [IBIS Ver] line came in this file */
@@ -55,6 +52,9 @@ extern int gbSuppressBanners;
 /* Text of the last parameter file read, without comments, line ends or
  * indentation; null when it held none. Whoever releases it sets it null. */
 extern char *gsBuffer;
+/* 2 to 5: the version the pre-scan found in the file being read, whose
+ * rules its banner names; 0 when the pre-scan found none. */
+extern int geBannerVersion;
 
 /* Characters that may not serve as comment character. */
 extern const char gpcBadCommChars[];

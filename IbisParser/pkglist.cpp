@@ -5,7 +5,7 @@
  * name ends in ".pkg" in any case, named as it is on disk (the reader then
  * opens it by that name and prints it as it is), sorted alphabetically
  * ignoring case. A component file then finds the same package files on
- * Linux as on Windows, where names differ in case only for the eye.
+ * Linux, where case tells names apart, as on Windows, where it does not.
  */
 #include "pkglist.h"
 

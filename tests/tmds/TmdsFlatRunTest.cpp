@@ -34,3 +34,18 @@ TEST(TmdsFlatRun, EqualsTheBlocksOwnRun)
         QvFlatRun::ExpectFlatRunEqualsBlockRun<Model>(configure);
     }
 }
+
+// Every setting of the six parameters: the flat path runs only the blocks
+// that reach the output, and gives the blocks' own samples.
+TEST(TmdsFlatRun, EveryInRangeSettingEqualsTheBlocksOwnRun)
+{
+    using Model = Redriver_TMDS_Signal_Path;
+    QvFlatRun::ExpectFlatPathEqualsBlocksForEveryCombination<Model>({
+        {&Model::CTLE_SEL, 0, 1},
+        {&Model::EQ, 0, 15},
+        {&Model::VOD, 0, 7},
+        {&Model::SLEW_3G, 2, 4},
+        {&Model::SLEW_6G, 3, 5},
+        {&Model::TERM, 0, 3},
+    });
+}

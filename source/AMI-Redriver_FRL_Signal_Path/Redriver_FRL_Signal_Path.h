@@ -13,6 +13,7 @@
 #include "TypeConverter.h"
 
 #include <string>
+#include <vector>
 
 class Redriver_FRL_Signal_Path : public QuorvelixModelBuilder::DFModel {
 public:
@@ -2313,6 +2314,7 @@ private:
     // Per block that carries the signal: whether its output reaches the
     // model's output under the controls (the flat path runs only those).
     bool m_FlatLive[361] = {};
+    std::vector<double> m_FlatScratch;
 
     bool PrepareFlatRun();
     bool RunBlocks();

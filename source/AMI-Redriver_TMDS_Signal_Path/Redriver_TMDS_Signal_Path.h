@@ -13,6 +13,7 @@
 #include "TypeConverter.h"
 
 #include <string>
+#include <vector>
 
 class Redriver_TMDS_Signal_Path : public QuorvelixModelBuilder::DFModel {
 public:
@@ -1004,6 +1005,7 @@ private:
     // Per block that carries the signal: whether its output reaches the
     // model's output under the controls (the flat path runs only those).
     bool m_FlatLive[144] = {};
+    std::vector<double> m_FlatScratch;
 
     bool RunEquations();
     bool PrepareFlatRun();

@@ -506,7 +506,7 @@ class Checker:
                     (member_name(*conns[1]), "double*", "private"),
                     ("rx_out_CirBuf", "CircularBuffer<double>", "private")]
             out += [(member_name(*c), kind(c), "private") for c in conns[2:]]
-            return out + [("m_bFlatRun", "bool", "private")]
+            return out + [("m_bFlatRun", "bool", "private"), ("m_FlatScratch", "std::vector<double>", "private")]
         types = dict(TYPES, var="double", derive="double", control="CircularBuffer<int>")
         return [(n, s.name if k == "subnet" else types[k], "private" if k == "derive" else "public")
                 for n, k, s in cls.members]
@@ -820,8 +820,10 @@ class Checker:
                 ok = ("const double gain = %s.m_Gain;" % blk) in joined and "wave[i] = wave[i] * gain;" in joined
             elif kind == "tanh":
                 ok = "wave[i] = QuorvelixModelBuilder::TrigTanhValue(wave[i]);" in joined
-            elif kind in ("sdiir", "bessel"):
-                ok = ("filter[1] = {&%s};" % blk) in joined and "StepGroup<1>({filter[0]}, x);" in joined
+            elif kind == "sdiir":
+                ok = ("QuorvelixModelBuilder::StepBlock(%s, wave, n);" % blk) in joined
+            elif kind == "bessel":
+                ok = ("QuorvelixModelBuilder::StepBlock(%s, wave, n, m_FlatScratch.data());" % blk) in joined
             elif kind == "fir":
                 ok = ("wave[i] = %s.Step(wave[i]);" % blk) in joined
             else:

@@ -196,9 +196,12 @@ class Generates(unittest.TestCase):
         self.assertIn("    if (%s) {\n        const double gain = A.G1.m_Gain;\n"
                       "        for (std::size_t i = 0; i < n; ++i) {\n"
                       "            wave[i] = wave[i] * gain;\n" % ref("A.G1"), samples)
-        self.assertIn("QuorvelixModelBuilder::BesselLPF::StepGroup<1>({filter[0]}, x);\n"
-                      "            wave[i] = x[0];\n        }\n"
+        self.assertIn("        QuorvelixModelBuilder::StepBlock(A.B, wave, n, m_FlatScratch.data());\n"
                       "        *m_pBuffer_A_B_Output_To_A_S_m_dInput = wave[n - 1];", samples)
+        self.assertIn("        QuorvelixModelBuilder::StepBlock(A.S, wave, n);\n", samples)
+        # The Bessel low-passes' scratch is sized once, by the largest.
+        self.assertIn("scratch = std::max(scratch, QuorvelixModelBuilder::BlockStepScratch(B.B));", prepare)
+        self.assertIn("m_FlatScratch.assign(scratch, 0.0);", prepare)
         # Multiplexers keep their output in the connection storage, as their
         # own Run would.
         self.assertIn("    if (%s) {\n        *m_pBuffer_A_M_output_To_D_input_0_ = wave[n - 1];\n    }"

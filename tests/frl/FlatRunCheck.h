@@ -60,16 +60,48 @@ std::vector<double> Outputs(void (*configure)(Model&), const std::vector<double>
     return result;
 }
 
+// The same input in whole blocks through RunSamples, the blocks' sizes
+// uneven and on both sides of the filters' chunk.
+template <class Model>
+std::vector<double> BlockOutputs(void (*configure)(Model&), const std::vector<double>& input)
+{
+    Model m;
+    double in = 0.0;
+    double out = 0.0;
+    m.rx_in.SetBuffer(&in, 1, 1, 0);
+    m.rx_out.SetBuffer(&out, 1, 1, 0);
+    configure(m);
+    EXPECT_TRUE(m.Setup());
+    EXPECT_TRUE(m.Initialize());
+    EXPECT_TRUE(m.CanRunSamples());
+    std::vector<double> result = input;
+    const std::size_t sizes[] = {700, 256, 1, 255, 257, 0, 1000};
+    std::size_t done = 0;
+    for (std::size_t k = 0; done < result.size(); ++k) {
+        const std::size_t n = std::min(sizes[k % std::size(sizes)], result.size() - done);
+        m.RunSamples(result.data() + done, static_cast<long>(n));
+        done += n;
+        if (n > 0) {
+            EXPECT_EQ(out, result[done - 1]);
+        }
+    }
+    EXPECT_TRUE(m.Finalize());
+    return result;
+}
+
 template <class Model>
 void ExpectFlatRunEqualsBlockRun(void (*configure)(Model&))
 {
     const std::vector<double> input = Pattern(3000);
     const std::vector<double> blocks = Outputs<Model>(configure, input, false, 0);
     const std::vector<double> flat = Outputs<Model>(configure, input, true, 2000);
+    const std::vector<double> whole = BlockOutputs<Model>(configure, input);
     ASSERT_EQ(blocks.size(), flat.size());
+    ASSERT_EQ(blocks.size(), whole.size());
     std::size_t differing = 0;
     for (std::size_t i = 0; i < flat.size(); ++i) {
         differing += std::memcmp(&blocks[i], &flat[i], sizeof(double)) != 0 ? 1 : 0;
+        differing += std::memcmp(&blocks[i], &whole[i], sizeof(double)) != 0 ? 1 : 0;
     }
     EXPECT_EQ(differing, 0u);
     // The pattern reaches the output: the comparison is not of silence.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -144,6 +145,15 @@ TEST(FrlFlatRun, EqualsTheBlocksOwnRun)
             m.TX_AC_EN = 1;
         },
         [](Model& m) { m.GLOBAL_LINR_EN = 1; },
+        // Bessel low-passes longer than the chunk of outputs they sum at once.
+        [](Model& m) {
+            m.Samples_Per_Bit = 200;
+            m.TXFFE = 4;
+        },
+        [](Model& m) {
+            m.Samples_Per_Bit = 200;
+            m.GLOBAL_LINR_EN = 1;
+        },
     };
     for (Configure configure : settings) {
         SCOPED_TRACE(&configure - settings);
@@ -203,4 +213,31 @@ TEST(FrlParameterText, ValuesPrintAsTheyReadBack)
     message = "A warning. ";
     QuorvelixModelBuilder::AppendRangeText(message, "EQ", 16.0, "0 to 15");
     EXPECT_EQ(message, "A warning. \nEQ = 16 is outside its range 0 to 15.\n");
+}
+
+// A Setup without Initialize after the flat path, with other settings: the
+// blocks' own Run takes over, and the blocks the flat path left out resume
+// from where they were left; every sample still runs.
+TEST(FrlFlatRun, SetupWithOtherSettingsAfterTheFlatPathKeepsRunning)
+{
+    BoundModel b;
+    Redriver_FRL_Signal_Path& m = b.model;
+    ASSERT_TRUE(m.Setup());
+    ASSERT_TRUE(m.Initialize());
+    ASSERT_TRUE(m.CanRunSamples());
+    std::vector<double> wave = QvFlatRun::Pattern(400);
+    m.RunSamples(wave.data(), static_cast<long>(wave.size()));
+    m.EQ = 3;
+    m.GLOBAL_LINR_EN = 1;
+    ASSERT_TRUE(m.Setup());
+    EXPECT_FALSE(m.CanRunSamples());
+    double energy = 0.0;
+    for (double x : QvFlatRun::Pattern(400)) {
+        b.in = x;
+        ASSERT_TRUE(m.Run());
+        ASSERT_TRUE(std::isfinite(b.out));
+        energy += b.out * b.out;
+    }
+    EXPECT_GT(energy, 1.0);
+    EXPECT_TRUE(m.Finalize());
 }

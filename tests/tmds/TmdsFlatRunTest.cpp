@@ -28,6 +28,11 @@ TEST(TmdsFlatRun, EqualsTheBlocksOwnRun)
             m.SLEW_6G = 5;
             m.EQ = 9;
         },
+        // Bessel low-passes longer than the chunk of outputs they sum at once.
+        [](Model& m) {
+            m.Samples_Per_Bit = 200;
+            m.TERM = 1;
+        },
     };
     for (Configure configure : settings) {
         SCOPED_TRACE(&configure - settings);

@@ -12,6 +12,9 @@
 #include "Trig.h"
 #include "TypeConverter.h"
 
+#include <string>
+#include <vector>
+
 class Redriver_TMDS_Signal_Path : public QuorvelixModelBuilder::DFModel {
 public:
     QuorvelixModelBuilder::CircularBuffer<double> rx_in;
@@ -42,8 +45,20 @@ public:
     bool Run() override;
     bool Finalize() override;
 
+    // After Setup: one line per parameter whose value selects no input of a
+    // multiplexer it controls ("EQ = 16 is outside its range 0 to 15."),
+    // appended to message in parameter order; false when there is one.
+    bool CheckParameterRanges(std::string& message) const;
+    // True after a successful Initialize whose controls all select an input:
+    // RunSamples may then stand in for Run over a whole block.
+    bool CanRunSamples() const { return m_bFlatRun; }
+    // count samples through the model in place, the same doubles as count
+    // calls of Run, none of which can fail; only when CanRunSamples().
+    void RunSamples(double* wave, long count);
+
     // The flat reference loops of the benchmarks read the designed filters.
     friend struct Redriver_TMDS_Signal_PathReference;
+    friend struct Redriver_TMDS_Signal_PathPathReference;
 
 private:
     class Subnetwork_RX_Nom_Path {
@@ -987,6 +1002,10 @@ private:
     // Initialize and Finalize.
     bool m_bFlatRun = false;
     int m_FlatControl[20] = {};
+    // Per block that carries the signal: whether its output reaches the
+    // model's output under the controls (the flat path runs only those).
+    bool m_FlatLive[144] = {};
+    std::vector<double> m_FlatScratch;
 
     bool RunEquations();
     bool PrepareFlatRun();

@@ -55,6 +55,8 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace QuorvelixAmi {
@@ -259,6 +261,37 @@ bool RunColumns(const ModelInfo<Model>& info, ImpulseContainer<Model>& c, double
     return ok;
 }
 
+// Models that can name a parameter whose value selects no input of a
+// multiplexer (CheckParameterRanges), and that can run a whole block at once
+// when no sample can fail (CanRunSamples, RunSamples).
+template <class Model, class = void>
+struct HasRangeCheck : std::false_type {
+};
+template <class Model>
+struct HasRangeCheck<Model, std::void_t<decltype(std::declval<const Model&>().CheckParameterRanges(
+                                std::declval<std::string&>()))>> : std::true_type {
+};
+template <class Model, class = void>
+struct HasBlockRun : std::false_type {
+};
+template <class Model>
+struct HasBlockRun<
+    Model, std::void_t<decltype(std::declval<Model&>().RunSamples(std::declval<double*>(), 0L))>>
+    : std::true_type {
+};
+
+// False, with one line per such parameter appended, when the settings cannot
+// run: every Run would fail at its first sample.
+template <class Model, class Container>
+bool CheckParameterRanges(Container& c)
+{
+    if constexpr (HasRangeCheck<Model>::value) {
+        return c.cQuorvelixModel.CheckParameterRanges(c.sMessage);
+    } else {
+        return true;
+    }
+}
+
 // Arguments outside the IBIS-AMI contract that leave AMI_Init nothing to do:
 // the handle slot is cleared where there is one, so closing it is harmless.
 inline bool InitArgumentsUsable(void** handle, char** msg, const char* parameters)
@@ -324,7 +357,10 @@ long WaveformInit(const ModelInfo<Model>& info, double sample_interval, double b
             ok = Detail::Step(info, *c, &Model::Setup, "Setup") &&
                  Detail::Step(info, *c, &Model::Initialize, "Initialize");
         }
+        // Settings that select no input fail here; AMI_GetWave still runs
+        // such an instance (and fails at its first sample).
         c->bReady = ok;
+        ok = ok && Detail::CheckParameterRanges<Model>(*c);
         Detail::HandOut(std::move(c), AMI_memory_handle, msg);
         return ok ? 1 : 0;
     } catch (...) {
@@ -360,6 +396,13 @@ long WaveformGetWave(const ModelInfo<Model>& info, double* wave, long wave_size,
     }
     try {
         Model& m = c.cQuorvelixModel;
+        if constexpr (Detail::HasBlockRun<Model>::value) {
+            if (m.CanRunSamples()) {
+                m.RunSamples(wave, wave_size);
+                Detail::WriteClockTimes(wave_size, clock_times);
+                return 1;
+            }
+        }
         bool ok = true;
         for (long i = 0; ok && i < wave_size; ++i) {
             (m.*info.input)[0] = wave[i];

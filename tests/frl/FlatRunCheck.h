@@ -8,8 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <memory>
 #include <vector>
 
 namespace QvFlatRun {
@@ -56,16 +60,48 @@ std::vector<double> Outputs(void (*configure)(Model&), const std::vector<double>
     return result;
 }
 
+// The same input in whole blocks through RunSamples, the blocks' sizes
+// uneven and on both sides of the filters' chunk.
+template <class Model>
+std::vector<double> BlockOutputs(void (*configure)(Model&), const std::vector<double>& input)
+{
+    Model m;
+    double in = 0.0;
+    double out = 0.0;
+    m.rx_in.SetBuffer(&in, 1, 1, 0);
+    m.rx_out.SetBuffer(&out, 1, 1, 0);
+    configure(m);
+    EXPECT_TRUE(m.Setup());
+    EXPECT_TRUE(m.Initialize());
+    EXPECT_TRUE(m.CanRunSamples());
+    std::vector<double> result = input;
+    const std::size_t sizes[] = {700, 256, 1, 255, 257, 0, 1000};
+    std::size_t done = 0;
+    for (std::size_t k = 0; done < result.size(); ++k) {
+        const std::size_t n = std::min(sizes[k % std::size(sizes)], result.size() - done);
+        m.RunSamples(result.data() + done, static_cast<long>(n));
+        done += n;
+        if (n > 0) {
+            EXPECT_EQ(out, result[done - 1]);
+        }
+    }
+    EXPECT_TRUE(m.Finalize());
+    return result;
+}
+
 template <class Model>
 void ExpectFlatRunEqualsBlockRun(void (*configure)(Model&))
 {
     const std::vector<double> input = Pattern(3000);
     const std::vector<double> blocks = Outputs<Model>(configure, input, false, 0);
     const std::vector<double> flat = Outputs<Model>(configure, input, true, 2000);
+    const std::vector<double> whole = BlockOutputs<Model>(configure, input);
     ASSERT_EQ(blocks.size(), flat.size());
+    ASSERT_EQ(blocks.size(), whole.size());
     std::size_t differing = 0;
     for (std::size_t i = 0; i < flat.size(); ++i) {
         differing += std::memcmp(&blocks[i], &flat[i], sizeof(double)) != 0 ? 1 : 0;
+        differing += std::memcmp(&blocks[i], &whole[i], sizeof(double)) != 0 ? 1 : 0;
     }
     EXPECT_EQ(differing, 0u);
     // The pattern reaches the output: the comparison is not of silence.
@@ -74,6 +110,106 @@ void ExpectFlatRunEqualsBlockRun(void (*configure)(Model&))
         energy += y * y;
     }
     EXPECT_GT(energy, 1.0);
+}
+
+// One parameter of a model and the whole numbers of its range.
+template <class Model>
+struct Axis {
+    double Model::*member;
+    int first;
+    int last;
+};
+
+// Every combination of the axes' values, the flat path (whole blocks through
+// RunSamples, several block sizes including single samples through Run, and
+// for some combinations a Setup part-way that hands the rest to the blocks'
+// own Run) against the blocks' own Run from the start, bit for bit.
+template <class Model>
+void ExpectFlatPathEqualsBlocksForEveryCombination(const std::vector<Axis<Model>>& axes)
+{
+    const std::size_t samples = 160;
+    const std::vector<double> input = Pattern(samples);
+    const std::size_t blockSizes[] = {1, 3, 16, 64, 160};
+    std::vector<int> value(axes.size());
+    for (std::size_t a = 0; a < axes.size(); ++a) {
+        value[a] = axes[a].first;
+    }
+    std::size_t combinations = 0;
+    std::size_t differing = 0;
+    double energy = 0.0;
+    for (bool more = true; more; ++combinations) {
+        auto configure = [&](Model& m) {
+            for (std::size_t a = 0; a < axes.size(); ++a) {
+                m.*axes[a].member = value[a];
+            }
+        };
+        double in = 0.0;
+        double out = 0.0;
+        auto blocks = std::make_unique<Model>();
+        auto flat = std::make_unique<Model>();
+        for (Model* m : {blocks.get(), flat.get()}) {
+            m->rx_in.SetBuffer(&in, 1, 1, 0);
+            m->rx_out.SetBuffer(&out, 1, 1, 0);
+            configure(*m);
+            ASSERT_TRUE(m->Setup());
+            ASSERT_TRUE(m->Initialize());
+            std::string message;
+            EXPECT_TRUE(m->CheckParameterRanges(message));
+            EXPECT_TRUE(m->CanRunSamples());
+        }
+        ASSERT_TRUE(blocks->Setup()); // leaves the flat path, touches no state
+        std::vector<double> expected(samples);
+        for (std::size_t i = 0; i < samples; ++i) {
+            in = input[i];
+            EXPECT_TRUE(blocks->Run());
+            expected[i] = out;
+        }
+        const std::size_t block = blockSizes[combinations % std::size(blockSizes)];
+        const std::size_t switchAt = combinations % 3 == 0 ? 100 : samples;
+        std::vector<double> got = input;
+        for (std::size_t i = 0; i < switchAt;) {
+            const std::size_t n = std::min(block, switchAt - i);
+            if (n == 1) {
+                in = input[i];
+                EXPECT_TRUE(flat->Run());
+                got[i] = out;
+            } else {
+                flat->RunSamples(got.data() + i, static_cast<long>(n));
+            }
+            i += n;
+        }
+        if (switchAt < samples) {
+            ASSERT_TRUE(flat->Setup());
+            EXPECT_FALSE(flat->CanRunSamples());
+            for (std::size_t i = switchAt; i < samples; ++i) {
+                in = input[i];
+                EXPECT_TRUE(flat->Run());
+                got[i] = out;
+            }
+        }
+        EXPECT_TRUE(blocks->Finalize());
+        EXPECT_TRUE(flat->Finalize());
+        const bool same = std::memcmp(expected.data(), got.data(), samples * sizeof(double)) == 0;
+        differing += same ? 0 : 1;
+        if (!same && differing <= 3) {
+            ADD_FAILURE() << "combination " << combinations << " differs";
+        }
+        for (double y : got) {
+            energy += y * y;
+        }
+        // The next combination, the last axis fastest.
+        more = false;
+        for (std::size_t a = axes.size(); a-- > 0;) {
+            if (value[a] < axes[a].last) {
+                ++value[a];
+                more = true;
+                break;
+            }
+            value[a] = axes[a].first;
+        }
+    }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(energy, static_cast<double>(combinations));
 }
 
 } // namespace QvFlatRun

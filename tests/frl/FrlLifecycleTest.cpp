@@ -3,10 +3,14 @@
 // sanitizers this shows that connection storage and tap arrays are released
 // exactly once, whatever the sequence.
 #include "FlatRunCheck.h"
+#include "ParameterRange.h"
 #include "Redriver_FRL_Signal_Path.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -141,9 +145,99 @@ TEST(FrlFlatRun, EqualsTheBlocksOwnRun)
             m.TX_AC_EN = 1;
         },
         [](Model& m) { m.GLOBAL_LINR_EN = 1; },
+        // Bessel low-passes longer than the chunk of outputs they sum at once.
+        [](Model& m) {
+            m.Samples_Per_Bit = 200;
+            m.TXFFE = 4;
+        },
+        [](Model& m) {
+            m.Samples_Per_Bit = 200;
+            m.GLOBAL_LINR_EN = 1;
+        },
     };
     for (Configure configure : settings) {
         SCOPED_TRACE(&configure - settings);
         QvFlatRun::ExpectFlatRunEqualsBlockRun<Model>(configure);
     }
+}
+
+// Every setting of the six parameters: the flat path runs only the blocks
+// that reach the output, and gives the blocks' own samples.
+TEST(FrlFlatRun, EveryInRangeSettingEqualsTheBlocksOwnRun)
+{
+    using Model = Redriver_FRL_Signal_Path;
+    QvFlatRun::ExpectFlatPathEqualsBlocksForEveryCombination<Model>({
+        {&Model::EQ, 0, 15},
+        {&Model::GLOBAL_LINR_EN, 0, 1},
+        {&Model::TX_AC_EN, 0, 1},
+        {&Model::TXFFE, 0, 7},
+        {&Model::VOD, 0, 7},
+        {&Model::SLEW_8G10G12G, 6, 7},
+    });
+}
+
+// The values AMI_Init names read the same on every platform: the shortest
+// text that reads back as the same double, fixed words for the others.
+TEST(FrlParameterText, ValuesPrintAsTheyReadBack)
+{
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {16.0, "16"},
+        {15.5, "15.5"},
+        {-0.5, "-0.5"},
+        {0.1, "0.1"},
+        {1.0 / 3.0, "0.3333333333333333"},
+        {1e12, "1e+12"},
+        {1e-7, "1e-07"},
+        {2147483648.0, "2147483648"},
+        {5e-324, "5e-324"},
+        {1.7976931348623157e308, "1.7976931348623157e+308"},
+        {-0.0, "-0"},
+        {std::numeric_limits<double>::infinity(), "inf"},
+        {-std::numeric_limits<double>::infinity(), "-inf"},
+        {std::numeric_limits<double>::quiet_NaN(), "nan"},
+        {-std::numeric_limits<double>::quiet_NaN(), "nan"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(QuorvelixModelBuilder::ShortestText(c.value), c.text);
+    }
+    // Each text starts a line of its own.
+    std::string message;
+    QuorvelixModelBuilder::AppendRangeText(message, "EQ", 16.0, "0 to 15");
+    QuorvelixModelBuilder::AppendRangeText(message, "VOD", -0.5, "0 to 7");
+    EXPECT_EQ(message,
+              "EQ = 16 is outside its range 0 to 15.\nVOD = -0.5 is outside its range 0 to 7.\n");
+    message = "A warning. ";
+    QuorvelixModelBuilder::AppendRangeText(message, "EQ", 16.0, "0 to 15");
+    EXPECT_EQ(message, "A warning. \nEQ = 16 is outside its range 0 to 15.\n");
+}
+
+// A Setup without Initialize after the flat path, with other settings: the
+// blocks' own Run takes over, and the blocks the flat path left out resume
+// from where they were left; every sample still runs.
+TEST(FrlFlatRun, SetupWithOtherSettingsAfterTheFlatPathKeepsRunning)
+{
+    BoundModel b;
+    Redriver_FRL_Signal_Path& m = b.model;
+    ASSERT_TRUE(m.Setup());
+    ASSERT_TRUE(m.Initialize());
+    ASSERT_TRUE(m.CanRunSamples());
+    std::vector<double> wave = QvFlatRun::Pattern(400);
+    m.RunSamples(wave.data(), static_cast<long>(wave.size()));
+    m.EQ = 3;
+    m.GLOBAL_LINR_EN = 1;
+    ASSERT_TRUE(m.Setup());
+    EXPECT_FALSE(m.CanRunSamples());
+    double energy = 0.0;
+    for (double x : QvFlatRun::Pattern(400)) {
+        b.in = x;
+        ASSERT_TRUE(m.Run());
+        ASSERT_TRUE(std::isfinite(b.out));
+        energy += b.out * b.out;
+    }
+    EXPECT_GT(energy, 1.0);
+    EXPECT_TRUE(m.Finalize());
 }

@@ -118,11 +118,12 @@ TEST(FrlParameters, EachMissingParameterWarnsAlone)
 
 struct OutOfRange {
     Params params;
-    std::string text; // the multiplexer's message
-    size_t count;     // messages per sample
+    std::string message; // what AMI_Init hands out
+    std::string text;    // the multiplexer's message
+    size_t count;        // messages per sample
 };
 
-TEST(FrlParameters, OutOfRangeValuePassesInitAndFailsEveryGetWave)
+TEST(FrlParameters, OutOfRangeValueFailsInitAndEveryGetWave)
 {
     const std::string sixteen =
         ".  There are 16 inputs connected.  The valid control input range is [0,15].";
@@ -132,30 +133,48 @@ TEST(FrlParameters, OutOfRangeValuePassesInitAndFailsEveryGetWave)
         ".  There are 2 inputs connected.  The valid control input range is [0,1].";
     const std::string head = "Control input signal value is equal to ";
     const OutOfRange cases[] = {
-        {With({{"EQ", "15.5"}}), head + "16" + sixteen, 1},
-        {With({{"EQ", "-0.5"}}), head + "-1" + sixteen, 1},
-        {With({{"EQ", "1e12"}}), head + "2147483647" + sixteen, 1},
-        {With({{"EQ", "inf"}}), head + "2147483647" + sixteen, 1},
-        {With({{"EQ", "nan"}}), head + "-2147483648" + sixteen, 1},
-        {With({{"GLOBAL_LINR_EN", "2"}}), head + "2" + two, 1},
-        {With({{"GLOBAL_LINR_EN", "-0.5"}}), head + "-1" + two, 1},
-        {With({{"TX_AC_EN", "1.5"}}), head + "2" + two, 2},
-        {With({{"TX_AC_EN", "-0.5"}}), head + "-1" + two, 2},
-        {With({{"TXFFE", "7.5"}}), head + "8" + eight, 2},
-        {With({{"TXFFE", "9"}, {"GLOBAL_LINR_EN", "1"}}), head + "9" + eight, 2},
-        {With({{"TXFFE", "-0.5"}}), head + "-1" + eight, 2},
-        {With({{"VOD", "7.5"}}), head + "8" + eight, 16},
-        {With({{"VOD", "8"}, {"GLOBAL_LINR_EN", "1"}}), head + "8" + eight, 16},
-        {With({{"VOD", "-0.5"}}), head + "-1" + eight, 16},
-        {With({{"SLEW_8G10G12G", "5.5"}}), head + "-1" + two, 16},
-        {With({{"SLEW_8G10G12G", "5"}, {"GLOBAL_LINR_EN", "1"}}), head + "-1" + two, 16},
-        {With({{"SLEW_8G10G12G", "7.5"}}), head + "2" + two, 16},
+        {With({{"EQ", "15.5"}}), "EQ = 15.5 is outside its range 0 to 15.\n", head + "16" + sixteen,
+         1},
+        {With({{"EQ", "-0.5"}}), "EQ = -0.5 is outside its range 0 to 15.\n", head + "-1" + sixteen,
+         1},
+        {With({{"EQ", "1e12"}}), "EQ = 1e+12 is outside its range 0 to 15.\n",
+         head + "2147483647" + sixteen, 1},
+        {With({{"EQ", "inf"}}), "EQ = inf is outside its range 0 to 15.\n",
+         head + "2147483647" + sixteen, 1},
+        {With({{"EQ", "nan"}}), "EQ = nan is outside its range 0 to 15.\n",
+         head + "-2147483648" + sixteen, 1},
+        {With({{"GLOBAL_LINR_EN", "2"}}), "GLOBAL_LINR_EN = 2 is outside its range 0 to 1.\n",
+         head + "2" + two, 1},
+        {With({{"GLOBAL_LINR_EN", "-0.5"}}), "GLOBAL_LINR_EN = -0.5 is outside its range 0 to 1.\n",
+         head + "-1" + two, 1},
+        {With({{"TX_AC_EN", "1.5"}}), "TX_AC_EN = 1.5 is outside its range 0 to 1.\n",
+         head + "2" + two, 2},
+        {With({{"TX_AC_EN", "-0.5"}}), "TX_AC_EN = -0.5 is outside its range 0 to 1.\n",
+         head + "-1" + two, 2},
+        {With({{"TXFFE", "7.5"}}), "TXFFE = 7.5 is outside its range 0 to 7.\n", head + "8" + eight,
+         2},
+        {With({{"TXFFE", "9"}, {"GLOBAL_LINR_EN", "1"}}),
+         "TXFFE = 9 is outside its range 0 to 7.\n", head + "9" + eight, 2},
+        {With({{"TXFFE", "-0.5"}}), "TXFFE = -0.5 is outside its range 0 to 7.\n",
+         head + "-1" + eight, 2},
+        {With({{"VOD", "7.5"}}), "VOD = 7.5 is outside its range 0 to 7.\n", head + "8" + eight,
+         16},
+        {With({{"VOD", "8"}, {"GLOBAL_LINR_EN", "1"}}), "VOD = 8 is outside its range 0 to 7.\n",
+         head + "8" + eight, 16},
+        {With({{"VOD", "-0.5"}}), "VOD = -0.5 is outside its range 0 to 7.\n", head + "-1" + eight,
+         16},
+        {With({{"SLEW_8G10G12G", "5.5"}}), "SLEW_8G10G12G = 5.5 is outside its range 6 to 7.\n",
+         head + "-1" + two, 16},
+        {With({{"SLEW_8G10G12G", "5"}, {"GLOBAL_LINR_EN", "1"}}),
+         "SLEW_8G10G12G = 5 is outside its range 6 to 7.\n", head + "-1" + two, 16},
+        {With({{"SLEW_8G10G12G", "7.5"}}), "SLEW_8G10G12G = 7.5 is outside its range 6 to 7.\n",
+         head + "2" + two, 16},
     };
     for (const OutOfRange& c : cases) {
         SCOPED_TRACE(Text(c.params));
         Instance model(Text(c.params));
-        EXPECT_EQ(model.InitStatus(), 1);
-        EXPECT_EQ(model.Message(), "");
+        EXPECT_EQ(model.InitStatus(), 0);
+        EXPECT_EQ(model.Message(), c.message);
         for (int call = 0; call < 2; ++call) {
             const std::vector<double> in = {0.25, -0.5, 0.75};
             std::vector<double> wave = in;
@@ -167,6 +186,25 @@ TEST(FrlParameters, OutOfRangeValuePassesInitAndFailsEveryGetWave)
             EXPECT_EQ(wave, in);
         }
     }
+}
+
+// Several values outside their range: one line each, in the order of the
+// parameter table, after the warning of a parameter that is missing; a value
+// beyond the range of a double reads as infinity.
+TEST(FrlParameters, SeveralOutOfRangeValuesNamedInTableOrder)
+{
+    Params p = With({{"SLEW_8G10G12G", "5"},
+                     {"VOD", "-0.5"},
+                     {"EQ", "1e400"},
+                     {"GLOBAL_LINR_EN", "1"},
+                     {"TX_AC_EN", "0.4999999999999999"}});
+    p.erase("TXFFE");
+    Instance model(Text(p));
+    EXPECT_EQ(model.InitStatus(), 0);
+    EXPECT_EQ(model.Message(), Warning("TXFFE") +
+                                   "\nEQ = inf is outside its range 0 to 15.\n"
+                                   "VOD = -0.5 is outside its range 0 to 7.\n"
+                                   "SLEW_8G10G12G = 5 is outside its range 6 to 7.\n");
 }
 
 // Samples per bit set up the Bessel low-passes: each of the 34 posts its text.

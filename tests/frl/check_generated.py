@@ -497,7 +497,8 @@ class Checker:
         if cls is self.root:
             out = [("rx_in", "CircularBuffer<double>", "public"), ("rx_out", "CircularBuffer<double>", "public")]
             out += [(n, "double", "public") for n, k, _ in cls.members if k == "var"]
-            out += [(MODEL + "Reference", "friend struct", "public")]
+            out += [(MODEL + "Reference", "friend struct", "public"),
+                    (MODEL + "PathReference", "friend struct", "public")]
             out += [(n, s.name, "private") for n, k, s in cls.members if k == "subnet"]
             kind = lambda c: "int*" if c[1].endswith(CONTROL) else "double*"
             out += [(member_name(*conns[0]), "double*", "private"),
@@ -505,7 +506,7 @@ class Checker:
                     (member_name(*conns[1]), "double*", "private"),
                     ("rx_out_CirBuf", "CircularBuffer<double>", "private")]
             out += [(member_name(*c), kind(c), "private") for c in conns[2:]]
-            return out + [("m_bFlatRun", "bool", "private")]
+            return out + [("m_bFlatRun", "bool", "private"), ("m_FlatScratch", "std::vector<double>", "private")]
         types = dict(TYPES, var="double", derive="double", control="CircularBuffer<int>")
         return [(n, s.name if k == "subnet" else types[k], "private" if k == "derive" else "public")
                 for n, k, s in cls.members]
@@ -697,7 +698,6 @@ class Checker:
         compares the term it hands to rx_out with the netlist's own."""
         kinds = dict(blocks(self.root))
         feeds = {b: a for a, b in connections(self.root)}
-        conns = set(member_name(a, b) for a, b in connections(self.root))
         gain_values = dict(static_gains(self.root))
         inport = {"sdiir": "m_dInput", "bessel": "Input", "fir": "m_input", "tanh": "m_dInput", "gain": "input"}
 
@@ -752,73 +752,146 @@ class Checker:
         if sorted(controls.values()) != sorted(m for m, kind in kinds.items() if kind == "mux"):
             self.problem("PrepareFlatRun: not every multiplexer has its control")
 
-        body = self.gen.functions.get((MODEL, "Run"), ("", ""))[1]
-        lines = [l.strip() for l in re.sub(r"//[^\n]*", "", body).split("\n") if l.strip()]
-        if lines[:3] != ["if (!m_bFlatRun) {", "return RunBlocks();", "}"] or lines[-1] != "return true;":
-            self.problem("Run: not the flat path guarded by m_bFlatRun")
+        # The pruning rule, read again from the netlist: a block reaches
+        # rx_out when a consumer does, a multiplexer input only when the
+        # multiplexer selects it. Constant wires are no part of it.
+        by_mux = {m: k for k, m in controls.items()}
+        live = {}
+        for k, expr, blk in re.findall(r"m_FlatLive\[(\d+)\] = (.*); // ([\w.]+)", prepare):
+            live[blk] = (k, expr)
+        constant = {b for b, k in kinds.items() if k in ("const", "d2i", "sub")}
+        signal = sorted(b for b in kinds if b not in constant)
+        if sorted(live) != signal:
+            self.problem("PrepareFlatRun: the pruning covers %d blocks, the signal runs through %d"
+                         % (len(live), len(signal)))
             return
-        env, fired, counted, produced, out = {}, [], [], {}, None
-        ident = r"[A-Za-z_][\w.]*"
-        operand = r"[\w\[\]]+"  # a local, or an element of a filter group's array
-        for line in lines[3:-1]:
-            m = None
-            try:
-                if re.fullmatch(r"const double (\w+) = rx_in\[0\];", line):
-                    env[line.split()[2]] = ("in",)
-                elif re.fullmatch(r"\+\+(%s)\.iSampleCount;" % ident, line):
-                    counted.append(line[2:-len(".iSampleCount;")])
-                elif re.fullmatch(r"std::array<double, \d+> (\w+) = \{(.*)\};", line):
-                    m = re.fullmatch(r"std::array<double, \d+> (\w+) = \{(.*)\};", line)
-                    env[m.group(1)] = [env[a] for a in m.group(2).split(", ")]
-                elif "::StepGroup<" in line:
-                    m = re.fullmatch(r"QuorvelixModelBuilder::(SDomainIIR|BesselLPF)::StepGroup<(\d+)>"
-                                     r"\(\{(.*)\}, (\w+)\);", line)
-                    kind = {"SDomainIIR": "sdiir", "BesselLPF": "bessel"}[m.group(1)]
-                    group = [p.lstrip("&") for p in m.group(3).split(", ")]
-                    for i, blk in enumerate(group):
-                        if kinds.get(blk) != kind:
-                            self.problem("Run: %s is no %s" % (blk, kind))
-                        env["%s[%d]" % (m.group(4), i)] = (kind, blk, env[m.group(4)][i])
-                        produced["%s[%d]" % (m.group(4), i)] = blk
-                        fired.append(blk)
-                elif re.fullmatch(r"const double (\w+) = (%s) \* (%s)\.m_Gain;" % (operand, ident), line):
-                    m = re.fullmatch(r"const double (\w+) = (%s) \* (%s)\.m_Gain;" % (operand, ident), line)
-                    env[m.group(1)] = ("gain", gain_values[m.group(3)], env[m.group(2)])
-                elif re.fullmatch(r"const double (\w+) = QuorvelixModelBuilder::TrigTanhValue\((%s)\);" % operand, line):
-                    m = re.fullmatch(r"const double (\w+) = QuorvelixModelBuilder::TrigTanhValue\((%s)\);" % operand, line)
-                    env[m.group(1)] = ("tanh", env[m.group(2)])
-                elif re.fullmatch(r"const double (\w+) = (%s)\.Step\((%s)\);" % (ident, operand), line):
-                    m = re.fullmatch(r"const double (\w+) = (%s)\.Step\((%s)\);" % (ident, operand), line)
-                    env[m.group(1)] = (kinds[m.group(2)], m.group(2), env[m.group(3)])
-                    produced[m.group(1)] = m.group(2)
-                    fired.append(m.group(2))
-                elif re.fullmatch(r"const double (\w+)_inputs\[\d+\] = \{(.*)\};", line):
-                    m = re.fullmatch(r"const double (\w+)_inputs\[\d+\] = \{(.*)\};", line)
-                    env[m.group(1) + "_inputs"] = tuple(env[a] for a in m.group(2).split(", "))
-                elif re.fullmatch(r"const double (\w+) = (\w+)_inputs\[m_FlatControl\[(\d+)\]\];", line):
-                    m = re.fullmatch(r"const double (\w+) = (\w+)_inputs\[m_FlatControl\[(\d+)\]\];", line)
-                    mux = controls.get(m.group(3))
-                    env[m.group(1)] = ("mux", mux, env[m.group(2) + "_inputs"])
-                    produced[m.group(1)] = mux
-                    fired.append(mux)
-                elif re.fullmatch(r"\*(m_pBuffer_\w+) = ([\w\[\]]+);", line):
-                    m = re.fullmatch(r"\*(m_pBuffer_\w+) = ([\w\[\]]+);", line)
-                    blk = produced.get(m.group(2), "?")
-                    if m.group(1) not in conns or not m.group(1).startswith(member_name(blk, "")[:-len("_To_")]):
-                        self.problem("Run: %s stored into %s" % (blk, m.group(1)))
-                elif re.fullmatch(r"rx_out\[0\] = (\w+);", line):
-                    out = env[line.split()[-1].rstrip(";")]
-                else:
-                    self.problem("Run: unexpected line %r" % line[:80])
-            except KeyError as e:
-                self.problem("Run: %r uses %s before it is computed" % (line[:60], e))
-        stateful = sorted(b for b, k in kinds.items() if k in ("sdiir", "bessel", "fir", "mux"))
-        if sorted(fired) != stateful:
-            self.problem("Run: the filters and multiplexers do not fire exactly once each")
+        for blk in signal:
+            terms = set()
+            for a, c in connections(self.root):
+                if owner(a) != blk:
+                    continue
+                if c == "rx_out":
+                    terms = {"true"}
+                    break
+                consumer = owner(c)
+                ref = "m_FlatLive[%s]" % live[consumer][0]
+                if kinds[consumer] == "mux":
+                    index = re.search(r"\[(\d+)\]$", c).group(1)
+                    ref = "(%s && m_FlatControl[%s] == %s)" % (ref, by_mux[consumer], index)
+                terms.add(ref)
+            if set(live[blk][1].split(" || ")) != terms:
+                self.problem("PrepareFlatRun: %s reaches the output when %s" % (blk, live[blk][1]))
+        position = {blk: i for i, blk in
+                    enumerate(re.findall(r"m_FlatLive\[\d+\] = .*; // ([\w.]+)", prepare))}
+        for blk in signal:
+            for a, c in connections(self.root):
+                if owner(a) == blk and owner(c) in live and position[owner(c)] > position[blk]:
+                    self.problem("PrepareFlatRun: %s is decided before its consumer %s" % (blk, owner(c)))
+
+        # RunSamples: each block that reaches the output takes the block in
+        # place, as its kind computes, after the block that feeds it.
+        name_of = {k: blk for blk, (k, _) in live.items()}
+        m = re.search(r"^void %s::RunSamples\(double\* wave, long count\)\n\{\n(.*?)^\}\n" % MODEL,
+                      self.gen.source, re.M | re.S)
+        body = m.group(1) if m else ""
+        lines = [l.strip() for l in re.sub(r"//[^\n]*", "", body).split("\n") if l.strip()]
+        counted = [l[:-len(".iSampleCount += n;")] for l in lines if l.endswith(".iSampleCount += n;")]
         if sorted(counted) != sorted(b for b, k in kinds.items() if k == "const"):
-            self.problem("Run: the constants do not advance exactly once each")
-        if out != want(feeds["rx_out"]):
-            self.problem("Run: the value handed to rx_out is not the netlist's")
+            self.problem("RunSamples: the constants do not count the samples exactly once each")
+        stages, current = [], None
+        for line in lines:
+            m = re.fullmatch(r"if \(m_FlatLive\[(\d+)\]\) \{", line)
+            if m:
+                current = [name_of[m.group(1)], []]
+                stages.append(current)
+            elif current is not None:
+                current[1].append(line)
+        inport = {"sdiir": "m_dInput", "bessel": "Input", "fir": "m_input", "tanh": "m_dInput",
+                  "gain": "input", "mux": None}
+        outport = {"sdiir": "m_dOutput[0]", "bessel": "Output", "fir": "m_output", "mux": "output"}
+        fired = [blk for blk, _ in stages]
+        want_fired = sorted(b for b in signal if kinds[b] != "fork")
+        if sorted(fired) != want_fired:
+            self.problem("RunSamples: not every block that can reach the output is a stage once")
+        for blk, text in stages:
+            kind = kinds[blk]
+            joined = " ".join(text)
+            if kind == "gain":
+                ok = ("const double gain = %s.m_Gain;" % blk) in joined and "wave[i] = wave[i] * gain;" in joined
+            elif kind == "tanh":
+                ok = "wave[i] = QuorvelixModelBuilder::TrigTanhValue(wave[i]);" in joined
+            elif kind == "sdiir":
+                ok = ("QuorvelixModelBuilder::StepBlock(%s, wave, n);" % blk) in joined
+            elif kind == "bessel":
+                ok = ("QuorvelixModelBuilder::StepBlock(%s, wave, n, m_FlatScratch.data());" % blk) in joined
+            elif kind == "fir":
+                ok = ("wave[i] = %s.Step(wave[i]);" % blk) in joined
+            else:
+                ok = kind == "mux"
+            if kind in outport:
+                store = "*%s = wave[n - 1];" % [member_name(a, c) for a, c in connections(self.root)
+                                                 if a == blk + "." + outport[kind]][0]
+                ok = ok and store in text
+            if not ok:
+                self.problem("RunSamples: %s does not compute as a %s" % (blk, kind))
+
+        # Over many selections: the chain of stages that reach the output,
+        # composed in their order, must be the netlist's term for rx_out
+        # under that selection.
+        def selected(port, sel, memo):
+            if port in memo:
+                return memo[port]
+            blk = owner(port)
+            kind = kinds.get(blk)
+            arg = lambda p: selected(feeds[blk + "." + p], sel, memo)
+            if port == "rx_in":
+                term = ("in",)
+            elif kind == "fork":
+                term = arg("input")
+            elif kind == "mux":
+                term = arg("input[%d]" % sel[blk])
+            elif kind == "gain":
+                term = ("gain", blk, arg("input"))
+            elif kind == "tanh":
+                term = ("tanh", arg("m_dInput"))
+            else:
+                term = (kind, blk, arg(inport[kind]))
+            memo[port] = term
+            return term
+
+        import random
+        rng = random.Random(5)
+        sizes = {m: sum(1 for c in feeds if c.startswith(m + ".input[")) for m in by_mux}
+        exprs = [(blk, re.sub(r"m_FlatLive\[(\d+)\]", r"L[\1]",
+                              re.sub(r"m_FlatControl\[(\d+)\]", r"C[\1]", e))
+                  .replace("&&", "and").replace("||", "or").replace("true", "True"))
+                 for blk, (k, e) in sorted(live.items(), key=lambda x: position[x[0]])]
+        for trial in range(400):
+            sel = {m: rng.randrange(sizes[m]) for m in by_mux}
+            C = {int(by_mux[m]): sel[m] for m in by_mux}
+            L = {}
+            for blk, e in exprs:
+                L[int(live[blk][0])] = eval(e, {}, {"L": L, "C": C, "True": True})
+            term = ("in",)
+            for blk, _ in stages:
+                if not L[int(live[blk][0])]:
+                    continue
+                kind = kinds[blk]
+                if kind == "gain":
+                    term = ("gain", blk, term)
+                elif kind == "tanh":
+                    term = ("tanh", term)
+                elif kind != "mux":
+                    term = (kind, blk, term)
+            if term != selected(feeds["rx_out"], sel, {}):
+                self.problem("RunSamples: under the selection %s the output is not the netlist's" % sel)
+                break
+
+        run = self.gen.functions.get((MODEL, "Run"), ("", ""))[1]
+        lines = [l.strip() for l in re.sub(r"//[^\n]*", "", run).split("\n") if l.strip()]
+        if lines != ["if (!m_bFlatRun) {", "return RunBlocks();", "}", "double sample = rx_in[0];",
+                     "RunSamples(&sample, 1);", "return true;"]:
+            self.problem("Run: not the flat path through RunSamples guarded by m_bFlatRun")
 
     def entry_points(self):
         got = re.findall(r'\{"(\w+)", &Model::(\w+)\}', self.gen.entry)

@@ -143,42 +143,79 @@ class Generates(unittest.TestCase):
         body = src[src.index(name):]
         return body[:body.index("\n}\n")]
 
-    def test_flat_schedule_keeps_wire_values_in_locals(self):
-        net = self._two_branches_with_filters().replace("  schedule levels\n", "  schedule flat\n")
+    @staticmethod
+    def _joined_by_a_multiplexer(net):
+        """The two branches of TWO_BRANCHES joined by a multiplexer D (input 0
+        branch A, 1 branch B) under the flat schedule."""
+        net = net.replace("  schedule levels\n", "  schedule flat\n")
+        net = net.replace("  block sub D\n", "  block mux D\n  block const CD Value=SEL\n  block d2i DD\n")
+        net = net.replace("A.M.output -> D.pos", "A.M.output -> D.input[0]")
+        net = net.replace("B.M.output -> D.neg[0]", "B.M.output -> D.input[1]\n"
+                          "  connect CD.output -> DD.input\n  connect DD.output -> D_control_CircularBuffer")
+        return net.replace("run F0 A B D", "run F0 A B CD DD D")
+
+    def test_flat_schedule_runs_only_the_blocks_that_reach_the_output(self):
+        net = self._joined_by_a_multiplexer(self._two_branches_with_filters())
         files = generate(net, {"t.json": json.dumps(self.TABLE)})
         src, hdr = files["Two.cpp"], files["Two.h"]
         self.assertIn("friend struct TwoReference;", hdr)
-        self.assertIn("int m_FlatControl[2] = {};", hdr)
+        self.assertIn("int m_FlatControl[3] = {};", hdr)
+        self.assertIn("void RunSamples(double* wave, long count);", hdr)
         prepare = self._function(src, "bool Two::PrepareFlatRun()")
         # The controls come from the constants once; each must select an
-        # input, the filters must be ready and the Bessel group in step.
+        # input, the filters must be ready.
         self.assertIn("QuorvelixModelBuilder::TypeConverterRound::Assign(A.C.Value, m_FlatControl[0]);", prepare)
+        self.assertIn("QuorvelixModelBuilder::TypeConverterRound::Assign(CD.Value, m_FlatControl[2]);", prepare)
         self.assertIn("ok = ok && m_FlatControl[1] >= 0 && m_FlatControl[1] < 2;", prepare)
         self.assertIn("ok = ok && A.S.IsReady();", prepare)
         self.assertIn("ok = ok && A.C.m_iInitialDelay == 0;", prepare)
-        self.assertIn("ok = ok && QuorvelixModelBuilder::BesselLPF::InStep<2>({&A.B, &B.B});", prepare)
+        self.assertIn("ok = ok && QuorvelixModelBuilder::BesselLPF::InStep<1>({&A.B});", prepare)
+        # The pruning rule, consumers first: a block reaches the output when
+        # a consumer does, a multiplexer only through the input it selects.
+        live = dict((name, expr) for expr, name in
+                    re.findall(r"m_FlatLive\[\d+\] = (.*); // ([\w.]+)", prepare))
+        index = dict((name, k) for k, name in re.findall(r"m_FlatLive\[(\d+)\] = .*; // ([\w.]+)", prepare))
+        ref = lambda name: "m_FlatLive[%s]" % index[name]
+        self.assertEqual(live["D"], "true")
+        self.assertEqual(live["A.M"], "(%s && m_FlatControl[2] == 0)" % ref("D"))
+        self.assertEqual(live["B.M"], "(%s && m_FlatControl[2] == 1)" % ref("D"))
+        self.assertEqual(live["A.S"], "(%s && m_FlatControl[0] == 1)" % ref("A.M"))
+        self.assertEqual(live["A.G2"], "(%s && m_FlatControl[0] == 0)" % ref("A.M"))
+        self.assertEqual(live["A.B"], ref("A.S"))
+        self.assertEqual(live["A.G1"], ref("A.B"))
+        self.assertEqual(live["A.F"], "%s || %s" % (ref("A.G1"), ref("A.G2")))
+        self.assertEqual(live["F0"], "%s || %s" % (ref("A.F"), ref("B.F")))
+        order = re.findall(r"m_FlatLive\[\d+\] = .*; // ([\w.]+)", prepare)
+        self.assertLess(order.index("A.M"), order.index("A.S"))
+        self.assertNotIn("A.C", live)   # constant wires are no part of it
+        samples = self._function(src, "void Two::RunSamples(double* wave, long count)")
+        # Every constant counts the block; the controls are not evaluated.
+        self.assertIn("A.C.iSampleCount += n;\n    B.C.iSampleCount += n;", samples)
+        self.assertNotIn("TypeConverter", samples)
+        # Each block that reaches the output takes the whole block in place.
+        self.assertIn("    if (%s) {\n        const double gain = A.G1.m_Gain;\n"
+                      "        for (std::size_t i = 0; i < n; ++i) {\n"
+                      "            wave[i] = wave[i] * gain;\n" % ref("A.G1"), samples)
+        self.assertIn("        QuorvelixModelBuilder::StepBlock(A.B, wave, n, m_FlatScratch.data());\n"
+                      "        *m_pBuffer_A_B_Output_To_A_S_m_dInput = wave[n - 1];", samples)
+        self.assertIn("        QuorvelixModelBuilder::StepBlock(A.S, wave, n);\n", samples)
+        # The Bessel low-passes' scratch is sized once, by the largest.
+        self.assertIn("scratch = std::max(scratch, QuorvelixModelBuilder::BlockStepScratch(B.B));", prepare)
+        self.assertIn("m_FlatScratch.assign(scratch, 0.0);", prepare)
+        # Multiplexers keep their output in the connection storage, as their
+        # own Run would.
+        self.assertIn("    if (%s) {\n        *m_pBuffer_A_M_output_To_D_input_0_ = wave[n - 1];\n    }"
+                      % ref("A.M"), samples)
+        self.assertIn("x_in[0] = wave[n - 1];", samples)
+        self.assertTrue(samples.endswith("x_out[0] = wave[n - 1];"))
+        # The stages run in the level order: producers first.
+        stages = re.findall(r"if \(m_FlatLive\[(\d+)\]\)", samples)
+        self.assertLess(stages.index(index["A.B"]), stages.index(index["A.S"]))
+        self.assertLess(stages.index(index["A.S"]), stages.index(index["A.M"]))
+        self.assertNotIn(index["A.F"], stages)  # a fork moves nothing
         run = self._function(src, "bool Two::Run()")
         self.assertIn("    if (!m_bFlatRun) {\n        return RunBlocks();\n    }\n"
-                      "    const double w_x_in = x_in[0];\n", run)
-        # Every constant advances; the controls are not evaluated per sample.
-        self.assertIn("++A.C.iSampleCount;\n    ++B.C.iSampleCount;", run)
-        self.assertNotIn("TypeConverter", run)
-        # G1 multiplies by the literal 1.0 in both branches, on the same
-        # value: computed once. G2's factors differ by branch.
-        self.assertIn("const double w_A_G1 = w_x_in * A.G1.m_Gain;", run)
-        self.assertNotIn("B.G1", run)
-        self.assertIn("const double w_B_G2 = w_x_in * B.G2.m_Gain;", run)
-        # The filters of one depth step as groups on the values.
-        self.assertIn("std::array<double, 2> w_A_B_group = {w_A_G1, w_A_G1};\n"
-                      "    QuorvelixModelBuilder::BesselLPF::StepGroup<2>({&A.B, &B.B}, w_A_B_group);\n"
-                      "    *m_pBuffer_A_B_Output_To_A_S_m_dInput = w_A_B_group[0];\n", run)
-        self.assertIn("QuorvelixModelBuilder::SDomainIIR::StepGroup<2>({&A.S, &B.S}, w_A_S_group);", run)
-        # Multiplexers select by their prepared control and keep their
-        # output in the connection storage, as their own Run would.
-        self.assertIn("const double w_A_M_inputs[2] = {w_A_G2, w_A_S_group[0]};", run)
-        self.assertIn("const double w_A_M = w_A_M_inputs[m_FlatControl[0]];\n"
-                      "    *m_pBuffer_A_M_output_To_D_pos = w_A_M;", run)
-        self.assertIn("const double w_D = (w_A_M - w_B_M);\n    x_out[0] = w_D;\n    return true;", run)
+                      "    double sample = x_in[0];\n    RunSamples(&sample, 1);\n    return true;", run)
         # The blocks' own level schedule stays for every other case.
         blocks = self._function(src, "bool Two::RunBlocks()")
         self.assertIn("ok &= A.M.Select();", blocks)
@@ -188,17 +225,40 @@ class Generates(unittest.TestCase):
         self.assertIn("    m_bFlatRun = ok && PrepareFlatRun();\n    return ok;",
                       self._function(src, "bool Two::Initialize()"))
 
-    def test_flat_schedule_shares_only_gains_the_netlist_fixes(self):
-        # Both branches take G2's factor from the variable g; pushed from the
-        # model it may differ at run time, so nothing is shared then.
+    def test_flat_schedule_refuses_a_block_that_joins_two_signals(self):
+        # D subtracts one branch from the other: both reach the output, so
+        # the blocks that reach it are no single chain.
         two = GOOD[GOOD.index("template pick"):] + TWO_BRANCHES.replace("  schedule levels\n", "  schedule flat\n")
-        two = two.replace("block gain G2 m_Gain=$g", "block gain G2 m_Gain=g\n  var g = 1.5")
-        run = self._function(generate(two)["Two.cpp"], "bool Two::Run()")
-        self.assertIn("const double w_A_G2 = w_x_in * A.G2.m_Gain;", run)
-        self.assertNotIn("B.G2", run)
-        pushed = two.replace("sub B pick(3.5) SEL=SEL", "sub B pick(3.5) SEL=SEL g=SEL")
-        run = self._function(generate(pushed)["Two.cpp"], "bool Two::Run()")
-        self.assertIn("const double w_B_G2 = w_x_in * B.G2.m_Gain;", run)
+        with self.assertRaisesRegex(modelgen.NetlistError, "one chain of blocks; D joins two signals"):
+            generate(two)
+        self.assertIsNotNone(generate(self._joined_by_a_multiplexer(GOOD[GOOD.index("template pick"):]
+                                                                    + TWO_BRANCHES)))
+
+    def test_flat_schedule_names_each_parameter_range(self):
+        # SEL drives the three multiplexers directly; OFF, minus 2, a fourth.
+        net = self._joined_by_a_multiplexer(GOOD[GOOD.index("template pick"):] + TWO_BRANCHES)
+        net = net.replace("  param SEL = 1\n", "  param SEL = 1\n  param OFF = 2\n")
+        net = net.replace("block const CD Value=SEL", "block const CD Value=OFF\n  block const K Value=2.0\n"
+                          "  block sub S")
+        net = net.replace("connect CD.output -> DD.input", "connect CD.output -> S.pos\n"
+                          "  connect K.output -> S.neg[0]\n  connect S.output -> DD.input")
+        net = net.replace("run F0 A B CD DD D", "run F0 A B CD K S DD D")
+        src = generate(net)["Two.cpp"]
+        check = self._function(src, "bool Two::CheckParameterRanges(std::string& message) const")
+        self.assertIn("QuorvelixModelBuilder::TypeConverterRound::Assign(A.C.Value, control);\n"
+                      "    SELInRange = SELInRange && control >= 0 && control < 2;\n"
+                      "    QuorvelixModelBuilder::TypeConverterRound::Assign(B.C.Value, control);", check)
+        self.assertIn('AppendRangeText(message, "SEL", SEL, "0 to 1");', check)
+        self.assertIn("Assign((CD.Value - K.Value), control);", check)
+        self.assertIn('AppendRangeText(message, "OFF", OFF, "2 to 3");', check)
+        # In the order of the parameters.
+        self.assertLess(check.index('"SEL"'), check.index('"OFF"'))
+        # A control scaled by a gain names no range: refused.
+        scaled = net.replace("block const K Value=2.0", "block const K Value=2.0\n  block gain GK m_Gain=2.0")
+        scaled = scaled.replace("connect CD.output -> S.pos", "connect CD.output -> GK.input\n"
+                                "  connect GK.output -> S.pos").replace("run F0 A B CD K", "run F0 A B CD GK K")
+        with self.assertRaisesRegex(modelgen.NetlistError, "no range can be named"):
+            generate(scaled)
 
     def test_int_fields_from_expressions_convert_saturating(self):
         src = generate(self._two_branches_with_filters(), {"t.json": json.dumps(self.TABLE)})["Two.cpp"]

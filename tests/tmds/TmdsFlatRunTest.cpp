@@ -28,9 +28,29 @@ TEST(TmdsFlatRun, EqualsTheBlocksOwnRun)
             m.SLEW_6G = 5;
             m.EQ = 9;
         },
+        // Bessel low-passes longer than the chunk of outputs they sum at once.
+        [](Model& m) {
+            m.Samples_Per_Bit = 200;
+            m.TERM = 1;
+        },
     };
     for (Configure configure : settings) {
         SCOPED_TRACE(&configure - settings);
         QvFlatRun::ExpectFlatRunEqualsBlockRun<Model>(configure);
     }
+}
+
+// Every setting of the six parameters: the flat path runs only the blocks
+// that reach the output, and gives the blocks' own samples.
+TEST(TmdsFlatRun, EveryInRangeSettingEqualsTheBlocksOwnRun)
+{
+    using Model = Redriver_TMDS_Signal_Path;
+    QvFlatRun::ExpectFlatPathEqualsBlocksForEveryCombination<Model>({
+        {&Model::CTLE_SEL, 0, 1},
+        {&Model::EQ, 0, 15},
+        {&Model::VOD, 0, 7},
+        {&Model::SLEW_3G, 2, 4},
+        {&Model::SLEW_6G, 3, 5},
+        {&Model::TERM, 0, 3},
+    });
 }

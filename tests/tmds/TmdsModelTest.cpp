@@ -151,38 +151,55 @@ std::vector<std::string> FailingBlockTexts(Instance& model)
 
 } // namespace
 
-TEST(TmdsParameters, OutOfRangeValuePassesInitAndFailsEveryGetWave)
+TEST(TmdsParameters, OutOfRangeValueFailsInitAndEveryGetWave)
 {
     struct Case {
         Params params;
-        std::string text; // the multiplexer's message
-        size_t count;     // multiplexers that fail in each Run
+        std::string message; // what AMI_Init hands out
+        std::string text;    // the multiplexer's message
+        size_t count;        // multiplexers that fail in each Run
     };
     const Case cases[] = {
-        {With({{"CTLE_SEL", "1.5"}}), RangeText("2", 2), 5},
-        {With({{"CTLE_SEL", "-0.5"}}), RangeText("-1", 2), 5},
-        {With({{"EQ", "15.5"}}), RangeText("16", 16), 2},
-        {With({{"EQ", "-0.5"}}), RangeText("-1", 16), 2},
-        {With({{"EQ", "1e12"}}), RangeText("2147483647", 16), 2},
-        {With({{"EQ", "-1e12"}}), RangeText("-2147483648", 16), 2},
-        {With({{"EQ", "nan"}}), RangeText("-2147483648", 16), 2},
-        {With({{"EQ", "inf"}}), RangeText("2147483647", 16), 2},
-        {With({{"VOD", "7.5"}}), RangeText("8", 8), 6},
-        {With({{"VOD", "-0.5"}}), RangeText("-1", 8), 6},
-        {With({{"SLEW_3G", "1.5"}}), RangeText("-1", 3), 4},
-        {With({{"SLEW_3G", "4.5"}}), RangeText("3", 3), 4},
+        {With({{"CTLE_SEL", "1.5"}}), "CTLE_SEL = 1.5 is outside its range 0 to 1.\n",
+         RangeText("2", 2), 5},
+        {With({{"CTLE_SEL", "-0.5"}}), "CTLE_SEL = -0.5 is outside its range 0 to 1.\n",
+         RangeText("-1", 2), 5},
+        {With({{"EQ", "15.5"}}), "EQ = 15.5 is outside its range 0 to 15.\n", RangeText("16", 16),
+         2},
+        {With({{"EQ", "-0.5"}}), "EQ = -0.5 is outside its range 0 to 15.\n", RangeText("-1", 16),
+         2},
+        {With({{"EQ", "1e12"}}), "EQ = 1e+12 is outside its range 0 to 15.\n",
+         RangeText("2147483647", 16), 2},
+        {With({{"EQ", "-1e12"}}), "EQ = -1e+12 is outside its range 0 to 15.\n",
+         RangeText("-2147483648", 16), 2},
+        {With({{"EQ", "nan"}}), "EQ = nan is outside its range 0 to 15.\n",
+         RangeText("-2147483648", 16), 2},
+        {With({{"EQ", "inf"}}), "EQ = inf is outside its range 0 to 15.\n",
+         RangeText("2147483647", 16), 2},
+        {With({{"VOD", "7.5"}}), "VOD = 7.5 is outside its range 0 to 7.\n", RangeText("8", 8), 6},
+        {With({{"VOD", "-0.5"}}), "VOD = -0.5 is outside its range 0 to 7.\n", RangeText("-1", 8),
+         6},
+        {With({{"SLEW_3G", "1.5"}}), "SLEW_3G = 1.5 is outside its range 2 to 4.\n",
+         RangeText("-1", 3), 4},
+        {With({{"SLEW_3G", "4.5"}}), "SLEW_3G = 4.5 is outside its range 2 to 4.\n",
+         RangeText("3", 3), 4},
         // Every variant runs, so a slew the termination does not use fails too.
-        {With({{"SLEW_3G", "1.5"}, {"TERM", "2"}}), RangeText("-1", 3), 4},
-        {With({{"SLEW_6G", "2.5"}}), RangeText("-1", 3), 2},
-        {With({{"SLEW_6G", "5.5"}, {"TERM", "0"}}), RangeText("3", 3), 2},
-        {With({{"TERM", "3.5"}}), RangeText("4", 4), 1},
-        {With({{"TERM", "-0.5"}}), RangeText("-1", 4), 1},
+        {With({{"SLEW_3G", "1.5"}, {"TERM", "2"}}), "SLEW_3G = 1.5 is outside its range 2 to 4.\n",
+         RangeText("-1", 3), 4},
+        {With({{"SLEW_6G", "2.5"}}), "SLEW_6G = 2.5 is outside its range 3 to 5.\n",
+         RangeText("-1", 3), 2},
+        {With({{"SLEW_6G", "5.5"}, {"TERM", "0"}}), "SLEW_6G = 5.5 is outside its range 3 to 5.\n",
+         RangeText("3", 3), 2},
+        {With({{"TERM", "3.5"}}), "TERM = 3.5 is outside its range 0 to 3.\n", RangeText("4", 4),
+         1},
+        {With({{"TERM", "-0.5"}}), "TERM = -0.5 is outside its range 0 to 3.\n", RangeText("-1", 4),
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Text(c.params));
         Instance model(Text(c.params));
-        EXPECT_EQ(model.InitStatus(), 1);
-        EXPECT_EQ(model.Message(), "");
+        EXPECT_EQ(model.InitStatus(), 0);
+        EXPECT_EQ(model.Message(), c.message);
         for (int call = 0; call < 2; ++call) {
             EXPECT_EQ(FailingBlockTexts(model), std::vector<std::string>(c.count, c.text));
         }
@@ -194,7 +211,11 @@ TEST(TmdsParameters, OutOfRangeValuePassesInitAndFailsEveryGetWave)
 TEST(TmdsParameters, SeveralOutOfRangeValuesReportInRunOrder)
 {
     Instance model(Text(With({{"TERM", "4"}, {"VOD", "9"}, {"EQ", "16"}})));
-    ASSERT_EQ(model.InitStatus(), 1);
+    // AMI_Init names them in the order of the parameter table.
+    ASSERT_EQ(model.InitStatus(), 0);
+    EXPECT_EQ(model.Message(), "EQ = 16 is outside its range 0 to 15.\n"
+                               "VOD = 9 is outside its range 0 to 7.\n"
+                               "TERM = 4 is outside its range 0 to 3.\n");
     std::vector<std::string> expected(2, RangeText("16", 16));
     expected.insert(expected.end(), 6, RangeText("9", 8));
     expected.push_back(RangeText("4", 4));

@@ -732,16 +732,21 @@ class FlatRun:
             self.connection[c.src.key()] = c
         self.owner = {}       # id(block) -> its class
         self.pushed = {}      # id(class) -> names of the vars its parent pushes
+        self.parent = {}      # id(class) -> (parent class, {var: pushed expression})
         self._walk(self.model, set())
         self.muxes = [b for b in netlist.init_blocks if b.kind == "mux"]
         self.constant = {}    # producer end key -> C++ expression (double or int)
         self._find_constants()
+        self.signal = [b for b in netlist.run_blocks if self._carries_signal(b)]
+        self._check_chain()
+        self.live_index = {id(b): i for i, b in enumerate(self.signal)}
 
     def _walk(self, cls, pushed):
         self.pushed[id(cls)] = pushed
         for b in cls.blocks():
             self.owner[id(b)] = cls
         for sub in cls.subs():
+            self.parent[id(sub.cls)] = (cls, dict(sub.pushes))
             self._walk(sub.cls, set(v for v, _ in sub.pushes))
 
     @staticmethod
@@ -783,6 +788,152 @@ class FlatRun:
             if producer not in self.constant:
                 raise NetlistError("%s: schedule flat needs constant multiplexer controls; "
                                    "the control of %s is not" % (m.where, self.path(m)))
+
+    # --- the blocks that reach the output ---
+    def _carries_signal(self, block):
+        """Blocks whose output changes from sample to sample: all but the
+        constants and the blocks fed by constants alone."""
+        if block.kind == "const":
+            return False
+        outs = KINDS[block.kind].outs
+        port = outs[0][:-2] if outs[0].endswith("[]") else outs[0]
+        index = 0 if outs[0].endswith("[]") else None
+        return (tuple(block.path), port, index) not in self.constant
+
+    def signal_inputs(self, block):
+        """The input ends of a block that carry the signal."""
+        out = []
+        for port in KINDS[block.kind].ins:
+            if port.endswith("[]"):
+                name = port[:-2]
+                keys = [(name, i) for i in range(self.bus_size(block, name))]
+            else:
+                keys = [(port, None)]
+            for name, i in keys:
+                if self.input_key(block, name, i) not in self.constant:
+                    out.append((name, i))
+        return out
+
+    def _check_chain(self):
+        """The pruned Run carries one value per sample through the blocks that
+        reach the output, in place. That is one chain whenever no block but a
+        multiplexer (which passes one input) joins two signals: a fork's
+        branches can then meet again only at a multiplexer, which passes one
+        of them."""
+        for b in self.signal:
+            if b.kind != "mux" and len(self.signal_inputs(b)) > 1:
+                raise NetlistError("%s: schedule flat runs one chain of blocks; %s joins two "
+                                   "signals" % (b.where, self.path(b)))
+
+    def consumers(self, block):
+        """(consumer block or None for a model port, multiplexer input index or
+        None) for every connection out of the block."""
+        out = []
+        for c in self.n.connections:
+            if c.src.end == "block" and c.src.block is block:
+                if c.dst.end == "modelport":
+                    out.append((None, None))
+                elif c.dst.end == "block":
+                    out.append((c.dst.block, c.dst.index if c.dst.block.kind == "mux" else None))
+        return out
+
+    def live_expression(self, block):
+        """When the block's output reaches the model's output under the
+        prepared controls: through a model port, a consumer that reaches it,
+        or the input of a multiplexer that reaches it and selects that input."""
+        terms = []
+        for consumer, index in self.consumers(block):
+            if consumer is None:
+                return "true"
+            if id(consumer) not in self.live_index:
+                continue
+            live = "m_FlatLive[%d]" % self.live_index[id(consumer)]
+            if consumer.kind == "mux":
+                live = "(%s && m_FlatControl[%d] == %d)" % (
+                    live, self.control_index(consumer), index)
+            terms.append(live)
+        return " || ".join(terms) if terms else "false"
+
+    # --- the parameter behind each control ---
+    def _resolve_var(self, cls, name):
+        """A var of a class traced up through the pushes: ('param', name) for a
+        model parameter, ('value', float) for a literal, None otherwise."""
+        while True:
+            if cls.is_model:
+                if name in [v for v, _ in cls.vars(("param",))]:
+                    return ("param", name)
+                literal = dict(cls.vars(("var",))).get(name)
+                break
+            parent, pushes = self.parent[id(cls)]
+            if name in pushes:
+                expr = pushes[name].strip()
+                if not IDENT.match(expr):
+                    return None
+                cls, name = parent, expr
+                continue
+            literal = dict(cls.vars(("var",))).get(name)
+            break
+        try:
+            return ("value", float(literal))
+        except (TypeError, ValueError):
+            return None
+
+    def _rule(self, key):
+        """(parameter or None, offset) when the wire at key is the parameter
+        minus a constant offset (or a constant, -offset), else None."""
+        block = self._block_at(key)
+        if block is None:
+            return None
+        if block.kind == "const":
+            value = dict(block.fields).get("Value", "0")
+            try:
+                return (None, -float(value))
+            except ValueError:
+                pass
+            if not IDENT.match(value):
+                return None
+            found = self._resolve_var(self.owner[id(block)], value)
+            if found is None:
+                return None
+            return (found[1], 0.0) if found[0] == "param" else (None, -found[1])
+        if block.kind == "d2i":
+            return self._rule(self.input_key(block, "input"))
+        if block.kind == "sub":
+            rule = self._rule(self.input_key(block, "pos"))
+            for i in range(self.bus_size(block, "neg")):
+                neg = self._rule(self.input_key(block, "neg", i))
+                if rule is None or neg is None or neg[0] is not None:
+                    return None
+                rule = (rule[0], rule[1] - neg[1])
+            return rule
+        return None
+
+    def _block_at(self, key):
+        path = list(key[0])
+        for b in self.n.init_blocks:
+            if b.path == path:
+                return b
+        return None
+
+    def parameter_ranges(self):
+        """For each model parameter that sets multiplexer controls: the
+        multiplexers, and the range of values that selects an input of every
+        one of them (control = round(parameter - offset), an input for 0 to
+        inputs - 1)."""
+        ranges = {}
+        for mux in self.muxes:
+            ctl = tuple(mux.path[:-1] + [mux.name + "_control_CircularBuffer"])
+            rule = self._rule(self.feeds[(ctl, None, None)])
+            if rule is None:
+                raise NetlistError("%s: the control of %s is no parameter minus a constant, "
+                                   "so no range can be named for it" % (mux.where, self.path(mux)))
+            param, offset = rule
+            if param is None:
+                continue
+            lo, hi = offset, offset + self.bus_size(mux, "input") - 1
+            muxes, (a, b) = ranges.get(param, ([], (lo, hi)))
+            ranges[param] = (muxes + [mux], (max(a, lo), min(b, hi)))
+        return ranges
 
     def control_index(self, mux):
         return self.muxes.index(mux)
@@ -866,6 +1017,11 @@ class Emitter:
         for h in headers:
             w('#include "%s"' % h)
         w()
+        if self.n.flat():
+            w("#include <string>")
+            if any(b.kind == "bessel" for b in self.n.init_blocks):
+                w("#include <vector>")
+            w()
         m = self.model
         w("class %s : public %sDFModel {" % (m.name, QMB))
         w("public:")
@@ -887,8 +1043,20 @@ class Emitter:
         w("bool Finalize() override;", 1)
         w()
         if self.n.flat():
+            w("// After Setup: one line per parameter whose value selects no input of a", 1)
+            w("// multiplexer it controls (\"EQ = 16 is outside its range 0 to 15.\"),", 1)
+            w("// appended to message in parameter order; false when there is one.", 1)
+            w("bool CheckParameterRanges(std::string& message) const;", 1)
+            w("// True after a successful Initialize whose controls all select an input:", 1)
+            w("// RunSamples may then stand in for Run over a whole block.", 1)
+            w("bool CanRunSamples() const { return m_bFlatRun; }", 1)
+            w("// count samples through the model in place, the same doubles as count", 1)
+            w("// calls of Run, none of which can fail; only when CanRunSamples().", 1)
+            w("void RunSamples(double* wave, long count);", 1)
+            w()
             w("// The flat reference loops of the benchmarks read the designed filters.", 1)
             w("friend struct %sReference;" % m.name, 1)
+            w("friend struct %sPathReference;" % m.name, 1)
             w()
         w("private:")
         for sub in m.subs():
@@ -904,6 +1072,11 @@ class Emitter:
             w("// Initialize and Finalize.", 1)
             w("bool m_bFlatRun = false;", 1)
             w("int m_FlatControl[%d] = {};" % len(self.flat.muxes), 1)
+            w("// Per block that carries the signal: whether its output reaches the", 1)
+            w("// model's output under the controls (the flat path runs only those).", 1)
+            w("bool m_FlatLive[%d] = {};" % len(self.flat.signal), 1)
+            if any(b.kind == "bessel" for b in self.n.init_blocks):
+                w("std::vector<double> m_FlatScratch;", 1)
             w()
         if m.derived():
             w("bool RunEquations();", 1)
@@ -964,6 +1137,9 @@ class Emitter:
         w = Writer()
         w("// Generated by tools/modelgen/modelgen.py from %s: do not edit." % self.netlist_name)
         w('#include "%s"' % self.header_name)
+        if self.n.flat():
+            w('#include "BlockSteps.h"')
+            w('#include "ParameterRange.h"')
         if uses_int_expressions(self.n.init_blocks) or self.n.flat():
             w('#include "TypeConverter.h"')
         w()
@@ -1195,13 +1371,15 @@ class Emitter:
         w()
 
     def _flat_prepare(self, w, m):
-        """PrepareFlatRun: the controls from the constant wires, and whether
-        the flat Run may stand in for the blocks' own Run on every sample."""
+        """PrepareFlatRun: the controls from the constant wires, whether the
+        flat path may stand in for the blocks' own Run on every sample, and
+        which blocks it runs."""
         f = self.flat
         w("// The multiplexer controls, which cannot change before the next Setup, and")
-        w("// whether the flat Run computes exactly what the blocks' Run would: every")
-        w("// control selects an input, every filter is ready, the Bessel groups are in")
-        w("// step, the FIR filters are plain and the constants have no delay.")
+        w("// whether the flat path computes exactly what the blocks' Run would: every")
+        w("// control selects an input, every filter is ready, the FIR filters are")
+        w("// plain and the constants have no delay. Then the blocks whose output")
+        w("// reaches the model's output under these controls, consumers first.")
         w("bool %s::PrepareFlatRun()" % m.name)
         w("{")
         for k, mux in enumerate(f.muxes):
@@ -1216,12 +1394,49 @@ class Emitter:
                 w("ok = ok && %s.IsReady();" % p, 1)
             if b.kind == "fir":
                 w("ok = ok && %s.IsPlain();" % p, 1)
+            if b.kind == "bessel":
+                w("ok = ok && %sBesselLPF::InStep<1>({&%s});" % (QMB, p), 1)
             if b.kind == "const":
                 w("ok = ok && %s.m_iInitialDelay == 0;" % p, 1)
-        for firing in self._firings(self.n.run_levels):
-            if firing[0].kind == "bessel":
-                w("ok = ok && %sBesselLPF::InStep<%d>({%s});" % (
-                    QMB, len(firing), ", ".join("&" + f.path(b) for b in firing)), 1)
+        for b in reversed(f.signal):
+            w("m_FlatLive[%d] = %s; // %s" % (f.live_index[id(b)], f.live_expression(b), f.path(b)), 1)
+        bessels = [b for b in self.n.init_blocks if b.kind == "bessel"]
+        if bessels:
+            w("// The Bessel low-passes' history and one chunk of inputs, for StepBlock.", 1)
+            w("std::size_t scratch = 0;", 1)
+            w("if (ok) {", 1)
+            for b in bessels:
+                w("scratch = std::max(scratch, %sBlockStepScratch(%s));" % (QMB, f.path(b)), 2)
+            w("}", 1)
+            w("m_FlatScratch.assign(scratch, 0.0);", 1)
+        w("return ok;", 1)
+        w("}")
+        w()
+
+    def _parameter_ranges(self, w, m):
+        f = self.flat
+        ranges = f.parameter_ranges()
+
+        def number(x):
+            return "%d" % x if x == int(x) else repr(x)
+        w("bool %s::CheckParameterRanges(std::string& message) const" % m.name)
+        w("{")
+        w("bool ok = true;", 1)
+        w("int control = 0;", 1)
+        for name, _ in m.vars(("param",)):
+            if name not in ranges:
+                continue
+            muxes, (lo, hi) = ranges[name]
+            w("bool %sInRange = true;" % name, 1)
+            for mux in muxes:
+                w("%sTypeConverterRound::Assign(%s, control);" % (QMB, f.control_expression(mux)), 1)
+                w("%sInRange = %sInRange && control >= 0 && control < %d;"
+                  % (name, name, f.bus_size(mux, "input")), 1)
+            w("if (!%sInRange) {" % name, 1)
+            w('%sAppendRangeText(message, "%s", %s, "%s to %s");'
+              % (QMB, name, name, number(lo), number(hi)), 2)
+            w("ok = false;", 2)
+            w("}", 1)
         w("return ok;", 1)
         w("}")
         w()
@@ -1230,102 +1445,86 @@ class Emitter:
         f = self.flat
         inport = [v[1] for k, v in m.members if k == "port" and v[0] == "in"]
         outport = [v[1] for k, v in m.members if k == "port" and v[0] == "out"]
-        w("// One sample with the wire values in locals; through the blocks' own Run")
-        w("// (RunBlocks) whenever PrepareFlatRun did not allow it.")
+        self._parameter_ranges(w, m)
+        w("// Each block that reaches the output takes the whole block of samples")
+        w("// in place, in the level order: they form one chain, so each finds its")
+        w("// input where the one before it left its output. Blocks whose Run can fail")
+        w("// and keep their output leave the last sample in their connection storage,")
+        w("// and the constants count the samples, as the blocks' own Run would.")
+        w("void %s::RunSamples(double* wave, long count)" % m.name)
+        w("{")
+        w("if (count <= 0) {", 1)
+        w("return;", 2)
+        w("}", 1)
+        w("const std::size_t n = static_cast<std::size_t>(count);", 1)
+        for p in inport:
+            w("%s[0] = wave[n - 1];" % p, 1)
+        for b in self.n.run_blocks:
+            if b.kind == "const":
+                w("%s.iSampleCount += n;" % f.path(b), 1)
+
+        def keep(b, port, index):
+            key = (tuple(b.path), port, index)
+            w("*%s = wave[n - 1];" % f.connection[key].member(m), 2)
+
+        group = None
+        for b in self.n.run_blocks:
+            if id(b) not in f.live_index or b.kind == "fork":
+                continue
+            depth = "depth %d" % self.n.run_levels[id(b)]
+            if depth != group:
+                group = depth
+                w("// " + depth, 1)
+            p = f.path(b)
+            w("if (m_FlatLive[%d]) {" % f.live_index[id(b)], 1)
+            if b.kind == "sdiir":
+                w("%sStepBlock(%s, wave, n);" % (QMB, p), 2)
+                keep(b, "m_dOutput", 0)
+            elif b.kind == "bessel":
+                w("%sStepBlock(%s, wave, n, m_FlatScratch.data());" % (QMB, p), 2)
+                keep(b, "Output", None)
+            elif b.kind == "gain":
+                w("const double gain = %s.m_Gain;" % p, 2)
+                w("for (std::size_t i = 0; i < n; ++i) {", 2)
+                w("wave[i] = wave[i] * gain;", 3)
+                w("}", 2)
+            elif b.kind == "tanh":
+                w("for (std::size_t i = 0; i < n; ++i) {", 2)
+                w("wave[i] = %sTrigTanhValue(wave[i]);" % QMB, 3)
+                w("}", 2)
+            elif b.kind == "sub":
+                def operand(port, index=None):
+                    key = f.input_key(b, port, index)
+                    return f.constant[key] if key in f.constant else "wave[i]"
+                expr = operand("pos")
+                for i in range(f.bus_size(b, "neg")):
+                    expr = "(%s - %s)" % (expr, operand("neg", i))
+                w("for (std::size_t i = 0; i < n; ++i) {", 2)
+                w("wave[i] = %s;" % expr, 3)
+                w("}", 2)
+            elif b.kind == "mux":
+                keep(b, "output", None)
+            elif b.kind in ("fir", "jitter"):
+                w("for (std::size_t i = 0; i < n; ++i) {", 2)
+                w("wave[i] = %s.Step(wave[i]);" % p, 3)
+                w("}", 2)
+                keep(b, "m_output" if b.kind == "fir" else "Output", None)
+            else:
+                raise NetlistError("%s: schedule flat cannot run a %s block" % (b.where, b.kind))
+            w("}", 1)
+        for p in outport:
+            w("%s[0] = wave[n - 1];" % p, 1)
+        w("}")
+        w()
+        w("// One sample through RunSamples; through the blocks' own Run (RunBlocks)")
+        w("// whenever PrepareFlatRun did not allow the flat path.")
         w("bool %s::Run()" % m.name)
         w("{")
         w("if (!m_bFlatRun) {", 1)
         w("return RunBlocks();", 2)
         w("}", 1)
-        pending = []   # the depth comment, written before the depth's first line
-
-        def line(text):
-            if pending:
-                w(pending.pop(), 1)
-            w(text, 1)
-        value = {}     # producer end key -> expression
-        shared = {}    # (kind, constants, input) -> expression
-        for p in inport:
-            line("const double w_%s = %s[0];" % (p, p))
-            value[((p,), None, None)] = "w_" + p
-
-        def arg(block, port, index=None):
-            key = f.input_key(block, port, index)
-            return f.constant[key] if key in f.constant else value[key]
-
-        def local(block):
-            return "w_" + "_".join(block.path)
-
-        def keep(block, port, index, expr):
-            key = (tuple(block.path), port, index)
-            value[key] = expr
-            if block.kind in KEEPS_OUTPUT:
-                line("*%s = %s;" % (f.connection[key].member(m), expr))
-
-        group = None
-        for firing in self._firings(self.n.run_levels):
-            b = firing[0]
-            depth = "depth %d" % self.n.run_levels[id(b)]
-            if depth != group:
-                group = depth
-                pending[:] = ["// " + depth]
-            p = f.path(b)
-            out = (tuple(b.path), "output", None)
-            if b.kind in ("sdiir", "bessel"):
-                ins = ("m_dInput", "m_dOutput", 0) if b.kind == "sdiir" else ("Input", "Output", None)
-                name = local(b) + "_group"
-                line("std::array<double, %d> %s = {%s};" % (
-                    len(firing), name, ", ".join(arg(x, ins[0]) for x in firing)))
-                line("%s%s::StepGroup<%d>({%s}, %s);" % (
-                    QMB, KINDS[b.kind].ctype[len(QMB):], len(firing),
-                    ", ".join("&" + f.path(x) for x in firing), name))
-                for i, x in enumerate(firing):
-                    keep(x, ins[1], ins[2], "%s[%d]" % (name, i))
-            elif b.kind == "const":
-                line("++%s.iSampleCount;" % p)
-            elif out in f.constant:
-                continue  # evaluated by PrepareFlatRun
-            elif b.kind == "fork":
-                for i in range(f.bus_size(b, "output")):
-                    value[(tuple(b.path), "output", i)] = arg(b, "input")
-            elif b.kind in ("gain", "tanh"):
-                port = "input" if b.kind == "gain" else "m_dInput"
-                x = arg(b, port)
-                factor = f.static_gain(b) if b.kind == "gain" else ""
-                key = (b.kind, factor, x)
-                produced = (tuple(b.path), "output" if b.kind == "gain" else "m_dOutput", None)
-                if factor is not None and key in shared:
-                    value[produced] = shared[key]
-                    continue
-                if b.kind == "gain":
-                    line("const double %s = %s * %s.m_Gain;" % (local(b), x, p))
-                else:
-                    line("const double %s = %sTrigTanhValue(%s);" % (local(b), QMB, x))
-                if factor is not None:
-                    shared[key] = local(b)
-                value[produced] = local(b)
-            elif b.kind == "sub":
-                expr = arg(b, "pos")
-                for i in range(f.bus_size(b, "neg")):
-                    expr = "(%s - %s)" % (expr, arg(b, "neg", i))
-                line("const double %s = %s;" % (local(b), expr))
-                value[out] = local(b)
-            elif b.kind == "mux":
-                n = f.bus_size(b, "input")
-                line("const double %s_inputs[%d] = {%s};" % (
-                    local(b), n, ", ".join(arg(b, "input", i) for i in range(n))))
-                line("const double %s = %s_inputs[m_FlatControl[%d]];" % (
-                    local(b), local(b), f.control_index(b)))
-                keep(b, "output", None, local(b))
-            elif b.kind in ("fir", "jitter"):
-                ports = ("m_input", "m_output") if b.kind == "fir" else ("Input", "Output")
-                line("const double %s = %s.Step(%s);" % (local(b), p, arg(b, ports[0])))
-                keep(b, ports[1], None, local(b))
-            else:
-                raise NetlistError("%s: schedule flat cannot run a %s block" % (b.where, b.kind))
-        for p in outport:
-            producer = f.feeds[((p,), None, None)]
-            line("%s[0] = %s;" % (p, value[producer]))
+        w("double sample = %s[0];" % inport[0], 1)
+        w("RunSamples(&sample, 1);", 1)
         w("return true;", 1)
         w("}")
         w()

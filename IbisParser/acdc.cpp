@@ -352,11 +352,11 @@ int acdc_CheckModelProcessWave(MDL *pMdl, int eCorner, WVFRM *pWvfrm, CRV *pPull
                                                     : "V_fixture";
     const char *szEdge = bRising ? "Rising" : "Falling";
     if (bError)
-        ERRLOG_ErrorNew(MSG_ACDC_WAVEFORM_R_FIXTURE_OHMS_V, pMdl->szName, szEdge, dRfix, szFixture,
-                        dVfix, qry_ProcessString(eCorner), dL, dH, dVpd, dVpu, dPL, dPH);
+        ERRLOG_ErrorNew(MSG_ACDC_WAVEFORM_DC_ENDPOINTS_MISMATCH, pMdl->szName, szEdge, dRfix,
+                        szFixture, dVfix, qry_ProcessString(eCorner), dL, dH, dVpd, dVpu, dPL, dPH);
     else
-        ERRLOG_WarnNew(MSG_ACDC_WAVEFORM_R_FIXTURE_OHMS_V, pMdl->szName, szEdge, dRfix, szFixture,
-                       dVfix, qry_ProcessString(eCorner), dL, dH, dVpd, dVpu, dPL, dPH);
+        ERRLOG_WarnNew(MSG_ACDC_WAVEFORM_DC_ENDPOINTS_MISMATCH, pMdl->szName, szEdge, dRfix,
+                       szFixture, dVfix, qry_ProcessString(eCorner), dL, dH, dVpd, dVpu, dPL, dPH);
     return 0;
 }
 

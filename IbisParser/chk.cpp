@@ -97,15 +97,14 @@ int chk_RngValMinMax(const RNG *pRng, int eCode, const char *szName)
 int chk_CheckPackage(PKG *pPkg, const char *szCmpnt)
 {
     int bPass = 1;
-    bPass &= chk_RngValIsInRange(pPkg->pR_pkg, MSG_CHK_CMPT_RPKG_VALUE_OHMS_NOT, szCmpnt, 0.0,
-                                 kMaxR, 1.0);
-    bPass &= chk_RngValMinMax(pPkg->pR_pkg, MSG_CHK_CMPT_RPKG_MAX_VALUE_MIN, szCmpnt);
+    bPass &= chk_RngValIsInRange(pPkg->pR_pkg, MSG_CHK_RPKG_OUT_OF_RANGE, szCmpnt, 0.0, kMaxR, 1.0);
+    bPass &= chk_RngValMinMax(pPkg->pR_pkg, MSG_CHK_RPKG_MAX_BELOW_MIN, szCmpnt);
     bPass &=
-        chk_RngValIsInRange(pPkg->pL_pkg, MSG_CHK_CMPT_LPKG_VALUE_N_H, szCmpnt, 0.0, kMaxL, kNano);
-    bPass &= chk_RngValMinMax(pPkg->pL_pkg, MSG_CHK_CMPT_LPKG_MAX_VALUE_MIN, szCmpnt);
+        chk_RngValIsInRange(pPkg->pL_pkg, MSG_CHK_LPKG_OUT_OF_RANGE, szCmpnt, 0.0, kMaxL, kNano);
+    bPass &= chk_RngValMinMax(pPkg->pL_pkg, MSG_CHK_LPKG_MAX_BELOW_MIN, szCmpnt);
     bPass &=
-        chk_RngValIsInRange(pPkg->pC_pkg, MSG_CHK_CMPT_CPKG_VALUE_P_F, szCmpnt, 0.0, kMaxC, kPico);
-    bPass &= chk_RngValMinMax(pPkg->pC_pkg, MSG_CHK_CMPT_CPKG_MAX_VALUE_MIN, szCmpnt);
+        chk_RngValIsInRange(pPkg->pC_pkg, MSG_CHK_CPKG_OUT_OF_RANGE, szCmpnt, 0.0, kMaxC, kPico);
+    bPass &= chk_RngValMinMax(pPkg->pC_pkg, MSG_CHK_CPKG_MAX_BELOW_MIN, szCmpnt);
     return bPass;
 }
 
@@ -113,17 +112,16 @@ int chk_CheckPin(PIN *pPin, const char *szCmpnt)
 {
     int bPass = 1;
     if (pPin->eR_pinFlag == RNG_GIVEN && pPin->dR_pin > kMaxR) {
-        ERRLOG_WarnNew(MSG_CHK_CMPT_PIN_PIN_RESISTANCE_OHMS, szCmpnt, pPin->szPin, pPin->dR_pin,
-                       kMaxR);
+        ERRLOG_WarnNew(MSG_CHK_PIN_RESISTANCE_TOO_LARGE, szCmpnt, pPin->szPin, pPin->dR_pin, kMaxR);
         bPass = 0;
     }
     if (pPin->eL_pinFlag == RNG_GIVEN && pPin->dL_pin > kMaxL) {
-        ERRLOG_WarnNew(MSG_CHK_CMPT_PIN_PIN_INDUCTANCE_N, szCmpnt, pPin->szPin,
-                       pPin->dL_pin * kNano, kMaxL * kNano);
+        ERRLOG_WarnNew(MSG_CHK_PIN_INDUCTANCE_TOO_LARGE, szCmpnt, pPin->szPin, pPin->dL_pin * kNano,
+                       kMaxL * kNano);
         bPass = 0;
     }
     if (pPin->eC_pinFlag == RNG_GIVEN && pPin->dC_pin > kMaxC) {
-        ERRLOG_WarnNew(MSG_CHK_CMPT_PIN_PIN_CAPACITANCE_P, szCmpnt, pPin->szPin,
+        ERRLOG_WarnNew(MSG_CHK_PIN_CAPACITANCE_TOO_LARGE, szCmpnt, pPin->szPin,
                        pPin->dC_pin * kPico, kMaxC * kPico);
         bPass = 0;
     }
@@ -195,15 +193,16 @@ int chk_RampLineIsInRange(const RAMP_RATIOS *pRatios, const char *szEdge, const 
 int chk_CheckModelRange(MDL *pMdl)
 {
     int bPass = 1;
-    bPass &= chk_RngValIsInRange(pMdl->rngC_comp, MSG_CHK_C_COMP_VALUE_P_F, pMdl->szName, 0.0,
+    bPass &= chk_RngValIsInRange(pMdl->rngC_comp, MSG_CHK_C_COMP_OUT_OF_RANGE, pMdl->szName, 0.0,
                                  kMaxC, kPico);
-    bPass &= chk_RngValIsInRange(pMdl->rngC_comp_pullup, MSG_CHK_C_COMP_PULLUP_VALUE_P,
+    bPass &= chk_RngValIsInRange(pMdl->rngC_comp_pullup, MSG_CHK_C_COMP_PULLUP_OUT_OF_RANGE,
                                  pMdl->szName, 0.0, kMaxC, kPico);
-    bPass &= chk_RngValIsInRange(pMdl->rngC_comp_pulldown, MSG_CHK_C_COMP_PULLDOWN_VALUE_P,
+    bPass &= chk_RngValIsInRange(pMdl->rngC_comp_pulldown, MSG_CHK_C_COMP_PULLDOWN_OUT_OF_RANGE,
                                  pMdl->szName, 0.0, kMaxC, kPico);
-    bPass &= chk_RngValIsInRange(pMdl->rngC_comp_power_clamp, MSG_CHK_C_COMP_POWER_CLAMP_VALUE,
-                                 pMdl->szName, 0.0, kMaxC, kPico);
-    bPass &= chk_RngValIsInRange(pMdl->rngC_comp_gnd_clamp, MSG_CHK_C_COMP_GND_CLAMP_VALUE,
+    bPass &=
+        chk_RngValIsInRange(pMdl->rngC_comp_power_clamp, MSG_CHK_C_COMP_POWER_CLAMP_OUT_OF_RANGE,
+                            pMdl->szName, 0.0, kMaxC, kPico);
+    bPass &= chk_RngValIsInRange(pMdl->rngC_comp_gnd_clamp, MSG_CHK_C_COMP_GND_CLAMP_OUT_OF_RANGE,
                                  pMdl->szName, 0.0, kMaxC, kPico);
     if (pMdl->pRamp) {
         bPass &= chk_RampLineIsInRange(pMdl->pRamp->pdVdt_r, "Rising", pMdl->szName, "Model",

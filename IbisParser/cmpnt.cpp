@@ -492,7 +492,7 @@ void s_testDiffModels(CMPNT *pCmpnt, MDL *pMdls)
         if (pMdl == nullptr || !s_isDiffType(pMdl->eModel_type))
             continue;
         if (pMdl->pExternal_Model == nullptr)
-            ERRLOG_ErrorNew(MSG_CMPNT_TBD_PUT_MODEL_CHECK_DIFF);
+            ERRLOG_ErrorNew(MSG_CMPNT_DIFF_MODEL_WITHOUT_EXTERNAL_MODEL);
         if (!s_isDiffPairPin(pCmpnt->pDiffPins, pPin->szPin)) {
             const char *szType = nullptr;
             MDL_FindTypeName(pMdl->eModel_type, &szType);

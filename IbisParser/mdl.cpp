@@ -861,10 +861,10 @@ void s_MDL_AddPort(EXTMDL *pBody, const char *szName, int bDigital)
     if (strcmp(szName, "D_switch") == 0) {
         if (s_portListHas(pList, "D_drive") || s_portListHas(pList, "D_receive") ||
             s_portListHas(pList, "D_enable"))
-            ERRLOG_LineErrorNew(MSG_MDL_D_SWITCH_NOT_ALLOWED_D);
+            ERRLOG_LineErrorNew(MSG_MDL_D_SWITCH_WITH_OTHER_DIGITAL_PORTS);
     } else if (s_inList(szName, {"D_drive", "D_receive", "D_enable"})) {
         if (s_portListHas(pList, "D_switch"))
-            ERRLOG_LineErrorNew(MSG_MDL_NOT_ALLOWED_D_SWITCH_PORTS, szName);
+            ERRLOG_LineErrorNew(MSG_MDL_PORT_NOT_ALLOWED_WITH_D_SWITCH, szName);
     }
     s_prependPort(ppList, szName);
 }
@@ -1627,12 +1627,14 @@ void s_Fini(MDL *m)
     const int eType = m->eModel_type;
     if (!m->rngC_comp && !m->rngC_comp_pullup && !m->rngC_comp_pulldown &&
         !m->rngC_comp_power_clamp && !m->rngC_comp_gnd_clamp && !m->pExternal_Model)
-        ERRLOG_ErrorNew(MSG_MDL_ONE_C_COMP_C_COMP, szName);
+        ERRLOG_ErrorNew(MSG_MDL_C_COMP_OR_PARTS_REQUIRED, szName);
     if (s_isInputType(eType) && !m->pReceiver_Thresholds) {
         if (!m->pdVinl)
-            ERRLOG_WarnNew(MSG_MDL_TYPE_SET, szName, s_typeName(eType, "No Type"), "Vinl");
+            ERRLOG_WarnNew(MSG_MDL_TYPE_REQUIRES_SUBPARAMETER, szName, s_typeName(eType, "No Type"),
+                           "Vinl");
         if (!m->pdVinh)
-            ERRLOG_WarnNew(MSG_MDL_TYPE_SET, szName, s_typeName(eType, "No Type"), "Vinh");
+            ERRLOG_WarnNew(MSG_MDL_TYPE_REQUIRES_SUBPARAMETER, szName, s_typeName(eType, "No Type"),
+                           "Vinh");
     }
     if (eType != MDL_TYPE_TERMINATOR) {
         if (m->rngRgnd)

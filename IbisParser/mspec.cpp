@@ -290,7 +290,7 @@ void s_checkArea(const RNG *pArea, const RNG *pAmp, const char *szArea, const ch
         return;
     s_checkSign(pArea, szArea, 1);
     if (!s_present(pAmp))
-        ERRLOG_ErrorNew(MSG_MSPEC_SPECIFIED_WHEN_SPECIFIED_MODEL_SPEC, szAmp, szArea, s_line());
+        ERRLOG_ErrorNew(MSG_MSPEC_REQUIRED_WITH_OTHER_ON_LINE, szAmp, szArea, s_line());
 }
 
 void s_checkOvershootShape(const MSPEC *p)
@@ -348,15 +348,15 @@ void s_checkEdgePair(const RNG *pPlain, const RNG *pRising, const RNG *pFalling,
 {
     if (s_present(pRising)) {
         if (!s_present(pFalling))
-            ERRLOG_ErrorNew(MSG_MSPEC_SPECIFIED_WHEN_SPECIFIED, szFalling, szRising);
+            ERRLOG_ErrorNew(MSG_MSPEC_REQUIRED_WITH_OTHER, szFalling, szRising);
         if (s_present(pPlain))
-            ERRLOG_ErrorNew(MSG_MSPEC_NOT_SPECIFIED_WHEN_SPECIFIED, szPlain, szRising);
+            ERRLOG_ErrorNew(MSG_MSPEC_FORBIDDEN_WITH_OTHER, szPlain, szRising);
     }
     if (s_present(pFalling)) {
         if (!s_present(pRising))
-            ERRLOG_ErrorNew(MSG_MSPEC_SPECIFIED_WHEN_SPECIFIED, szRising, szFalling);
+            ERRLOG_ErrorNew(MSG_MSPEC_REQUIRED_WITH_OTHER, szRising, szFalling);
         if (s_present(pPlain))
-            ERRLOG_ErrorNew(MSG_MSPEC_NOT_SPECIFIED_WHEN_SPECIFIED, szPlain, szFalling);
+            ERRLOG_ErrorNew(MSG_MSPEC_FORBIDDEN_WITH_OTHER, szPlain, szFalling);
     }
 }
 

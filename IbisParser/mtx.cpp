@@ -147,7 +147,7 @@ void MTX_Fini(void)
         else if (gpMtx->eMatrixType != MTX_TYPE_NONE)
             iMode = 1;
         else
-            ERRLOG_LineBugNew(MSG_MTX_GP_MTX_E_MATRIX_TYPE_UNKNOWN);
+            ERRLOG_LineBugNew(MSG_MTX_UNKNOWN_TYPE_TO_COUNT_COLUMNS);
         ROW_CheckColumns(gpMtx->pRows, iMode);
     }
     gpMtx = nullptr;
@@ -174,11 +174,11 @@ int MTX_GetBandwidth(unsigned int *puiBandwidth)
 {
     CMN_ASSERT(puiBandwidth != nullptr);
     if (!gpMtx) {
-        ERRLOG_LineBugNew(MSG_MTX_GP_MTX_NULL_DETERMINE_BANDWIDTH);
+        ERRLOG_LineBugNew(MSG_MTX_NO_MATRIX_TO_FIND_BANDWIDTH);
         return 0;
     }
     if (!s_isBanded(gpMtx)) {
-        ERRLOG_LineBugNew(MSG_MTX_GP_MTX_NOT_BANDED_TYPE);
+        ERRLOG_LineBugNew(MSG_MTX_NOT_BANDED_TO_FIND_BANDWIDTH);
         return 0;
     }
     *puiBandwidth = gpMtx->uiBandwidth;
@@ -189,7 +189,7 @@ int MTX_GetRowCount(unsigned int *puiRowCount)
 {
     CMN_ASSERT(puiRowCount != nullptr);
     if (!gpMtx) {
-        ERRLOG_LineBugNew(MSG_MTX_GP_MTX_NULL_DETERMINE_ROW);
+        ERRLOG_LineBugNew(MSG_MTX_NO_MATRIX_TO_COUNT_ROWS);
         return 0;
     }
     *puiRowCount = gpMtx->uiRowCount;
@@ -199,11 +199,11 @@ int MTX_GetRowCount(unsigned int *puiRowCount)
 int MTX_IsBandedTypeWrap(void)
 {
     if (!gpMtx) {
-        ERRLOG_LineBugNew(MSG_MTX_GP_MTX_NULL_DETERMINE_BANDED);
+        ERRLOG_LineBugNew(MSG_MTX_NO_MATRIX_TO_FIND_WRAP);
         return 0;
     }
     if (!s_isBanded(gpMtx)) {
-        ERRLOG_LineBugNew(MSG_MTX_GP_MTX_E_MATRIX_TYPE_NOT_BANDED_TYPE_DETERMINE);
+        ERRLOG_LineBugNew(MSG_MTX_NOT_BANDED_TO_FIND_WRAP);
         return 0;
     }
     return gpMtx->eMatrixType == MTX_TYPE_BANDED_WRAP ? 1 : 0;
@@ -213,15 +213,15 @@ int MTX_SetBandedTypeToWrap(unsigned int uiNewWidth)
 {
     CMN_ASSERT(uiNewWidth >= 1);
     if (!gpMtx) {
-        ERRLOG_LineBugNew(MSG_MTX_GP_MTX_NULL_RESET_BANDED);
+        ERRLOG_LineBugNew(MSG_MTX_NO_MATRIX_TO_RESET_WRAP);
         return 0;
     }
     if (gpMtx->eMatrixType == MTX_TYPE_BANDED_WRAP) {
-        ERRLOG_LineBugNew(MSG_MTX_GP_MTX_E_MATRIX_TYPE_ALREADED);
+        ERRLOG_LineBugNew(MSG_MTX_ALREADY_BANDED_WRAP);
         return 0;
     }
     if (gpMtx->eMatrixType != MTX_TYPE_BANDED) {
-        ERRLOG_LineBugNew(MSG_MTX_GP_MTX_E_MATRIX_TYPE_NOT_BANDED_TYPE_RESET);
+        ERRLOG_LineBugNew(MSG_MTX_NOT_BANDED_TO_RESET_WRAP);
         return 0;
     }
     gpMtx->eMatrixType = MTX_TYPE_BANDED_WRAP;

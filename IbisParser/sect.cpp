@@ -71,20 +71,19 @@ int SECT_ParseSection(char *szText, SECT **ppSect, char **ppNext)
         *ppNext = p;
         switch (eTok) {
         case CMN_TOK_LEN:
-            s_store(v, VAL_LEN, dValue, 0, MSG_SECT_DUPLICATE_LEN_SUB_PARAM_R,
-                    MSG_SECT_LEN_NOT_LESS_ZERO);
+            s_store(v, VAL_LEN, dValue, 0, MSG_SECT_DUPLICATE_LEN, MSG_SECT_LEN_NOT_LESS_ZERO);
             break;
         case CMN_TOK_R:
-            s_store(v, VAL_R, dValue, MSG_SECT_LEN_SPECIFIED_BEFORE_R,
-                    MSG_SECT_DUPLICATE_R_SUB_PARAM_R, MSG_SECT_R_NOT_LESS_ZERO);
+            s_store(v, VAL_R, dValue, MSG_SECT_LEN_SPECIFIED_BEFORE_R, MSG_SECT_DUPLICATE_R,
+                    MSG_SECT_R_NOT_LESS_ZERO);
             break;
         case CMN_TOK_L:
-            s_store(v, VAL_L, dValue, MSG_SECT_LEN_SPECIFIED_BEFORE_L,
-                    MSG_SECT_DUPLICATE_L_SUB_PARAM_R, MSG_SECT_L_NOT_LESS_ZERO);
+            s_store(v, VAL_L, dValue, MSG_SECT_LEN_SPECIFIED_BEFORE_L, MSG_SECT_DUPLICATE_L,
+                    MSG_SECT_L_NOT_LESS_ZERO);
             break;
         case CMN_TOK_C:
-            s_store(v, VAL_C, dValue, MSG_SECT_LEN_SPECIFIED_BEFORE_C,
-                    MSG_SECT_DUPLICATE_C_SUB_PARAM_R, MSG_SECT_C_NOT_LESS_ZERO);
+            s_store(v, VAL_C, dValue, MSG_SECT_LEN_SPECIFIED_BEFORE_C, MSG_SECT_DUPLICATE_C,
+                    MSG_SECT_C_NOT_LESS_ZERO);
             break;
         case CMN_TOK_SLASH:
             if (!v.any())

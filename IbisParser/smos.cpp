@@ -75,7 +75,7 @@ int SMOS_New(char *szLine, SMOS **ppList, SMOS **ppSmos)
     else
         pLast->pNext = pSmos;
     if (nTables >= SMOS_MAX_TABLES)
-        ERRLOG_LineErrorNew(MSG_SMOS_MORE_100_SERIES_MOSFET_S);
+        ERRLOG_LineErrorNew(MSG_SMOS_MORE_THAN_100_TABLES);
     char *pRest = szLine;
     if (!CMN_EatKeyword(&pRest)) {
         const REC_SITE site = REC_HERE;

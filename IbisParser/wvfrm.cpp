@@ -212,7 +212,7 @@ int WVFRM_New(const char *szLine, WVFRM **ppList, const char *szName)
     }
     *ppEnd = pW;
     if (nBefore >= kMaxWaveforms)
-        ERRLOG_LineErrorNew(MSG_WVFRM_MORE_100_S_DEFINED, szName);
+        ERRLOG_LineErrorNew(MSG_WVFRM_MORE_THAN_100_TABLES, szName);
     char *pRest = const_cast<char *>(szLine);
     if (!CMN_EatKeyword(&pRest))
         ERRLOG_LineBugNew(MSG_WVFRM_UNREACHABLE, CMN_SourceName(__FILE__), __LINE__);

@@ -59,7 +59,7 @@ int s_CheckMonotonicity(CRV *pCrv, const char *szModel, const char *szLabel, int
         if (!CRV_TrackerStep(pState, dValue))
             return;
         bPass = 0;
-        ERRLOG_WarnNew(1509, szLabel, szModel, szColumn);
+        ERRLOG_WarnNew(MSG_ACDC_DATA_NON_MONOTONIC, szLabel, szModel, szColumn);
     };
     for (const RNGP *p = pCrv ? pCrv->pLines : nullptr; p; p = p->pNext) {
         if (eCorner == CORNER_MIN) {
@@ -142,10 +142,12 @@ void s_compareIsso(MDL *pMdl, int eCorner, CRV *pIsso, const char *szIsso, CRV *
     double *pdI1 = s_pickCorner(pIsso, eCorner, 0.0);
     double *pdI2 = s_pickCorner(pDrive, eCorner, dRefAt);
     if (pdI1 && pdI2 && fabs(*pdI2 - *pdI1) > 1e-6 * fabs(*pdI1))
-        ERRLOG_WarnNew(1512, pMdl->szName, szCorner, szIsso, *pdI1, szDrive, *pdI2, dOtherRef);
+        ERRLOG_WarnNew(MSG_ACDC_CURRENT_0V_DOES_NOT_MATCH, pMdl->szName, szCorner, szIsso, *pdI1,
+                       szDrive, *pdI2, dOtherRef);
     double *pdI3 = s_pickCorner(pIsso, eCorner, dIssoAt);
     if (pdI3 && fabs(*pdI3) > 1e-9)
-        ERRLOG_WarnNew(1513, pMdl->szName, szCorner, szIsso, *pdI3, szOther, dOtherRef, dIssoAt);
+        ERRLOG_WarnNew(MSG_ACDC_CURRENT_REFERENCE_V_TABLE_VALUE, pMdl->szName, szCorner, szIsso,
+                       *pdI3, szOther, dOtherRef, dIssoAt);
     for (double *pd : {pdI1, pdI2, pdI3})
         if (pd)
             CMN_free(pd);
@@ -350,11 +352,11 @@ int acdc_CheckModelProcessWave(MDL *pMdl, int eCorner, WVFRM *pWvfrm, CRV *pPull
                                                     : "V_fixture";
     const char *szEdge = bRising ? "Rising" : "Falling";
     if (bError)
-        ERRLOG_ErrorNew(1503, pMdl->szName, szEdge, dRfix, szFixture, dVfix,
-                        qry_ProcessString(eCorner), dL, dH, dVpd, dVpu, dPL, dPH);
+        ERRLOG_ErrorNew(MSG_ACDC_WAVEFORM_DC_ENDPOINTS_MISMATCH, pMdl->szName, szEdge, dRfix,
+                        szFixture, dVfix, qry_ProcessString(eCorner), dL, dH, dVpd, dVpu, dPL, dPH);
     else
-        ERRLOG_WarnNew(1503, pMdl->szName, szEdge, dRfix, szFixture, dVfix,
-                       qry_ProcessString(eCorner), dL, dH, dVpd, dVpu, dPL, dPH);
+        ERRLOG_WarnNew(MSG_ACDC_WAVEFORM_DC_ENDPOINTS_MISMATCH, pMdl->szName, szEdge, dRfix,
+                       szFixture, dVfix, qry_ProcessString(eCorner), dL, dH, dVpd, dVpu, dPL, dPH);
     return 0;
 }
 
@@ -385,7 +387,8 @@ int acdc_CheckModelProcessTestLoad(MDL *pMdl, int eCorner, CRV *pPulldown, CRV *
     if (pMdl->pExternal_Model)
         return 1;
     if ((bVpd && dVpd > dVmeas) || (bVpu && dVmeas > dVpu)) {
-        ERRLOG_WarnNew(1500, pMdl->szName, qry_ProcessString(eCorner), dVmeas, dRref, dVref);
+        ERRLOG_WarnNew(MSG_ACDC_VI_CURVES_DRIVE_THROUGH_VMEAS, pMdl->szName,
+                       qry_ProcessString(eCorner), dVmeas, dRref, dVref);
         return 0;
     }
     return 1;
@@ -492,7 +495,8 @@ int acdc_CurrentNotExcessive(CRV *pCrv, const char *szModel, const char *szLabel
     for (int eCorner : kCorners) {
         double dI;
         if (qry_Y(pCrv, eCorner, &dI, dVoltage) && fabs(dI) > dLimit) {
-            ERRLOG_WarnNew(1506, szModel, qry_ProcessString(eCorner), szLabel, dI, dVoltage);
+            ERRLOG_WarnNew(MSG_ACDC_EXTREME_CURRENTS_PRESENT_VI_CURVE, szModel,
+                           qry_ProcessString(eCorner), szLabel, dI, dVoltage);
             bPass = 0;
         }
     }
@@ -517,20 +521,20 @@ int acdc_CheckOpenEndedCurrents(MDL *pMdl)
     const int eType = pMdl->eModel_type;
     if (s_drivesLowOnly(eType)) {
         if (acdc_CurrentNotZero(pMdl->pPullup)) {
-            ERRLOG_ErrorNew(1507, pMdl->szName);
+            ERRLOG_ErrorNew(MSG_ACDC_CURRENTS_0_0M_PULLUP_OPEN, pMdl->szName);
             return 0;
         }
         if (acdc_CurrentNotZero(pMdl->pISSO_PU)) {
-            ERRLOG_ErrorNew(1510, pMdl->szName);
+            ERRLOG_ErrorNew(MSG_ACDC_CURRENTS_0_0M_ISSO_PU, pMdl->szName);
             return 0;
         }
     } else if (s_drivesHighOnly(eType)) {
         if (acdc_CurrentNotZero(pMdl->pPulldown)) {
-            ERRLOG_ErrorNew(1508, pMdl->szName);
+            ERRLOG_ErrorNew(MSG_ACDC_CURRENTS_0_0M_PULLDOWN_OPEN, pMdl->szName);
             return 0;
         }
         if (acdc_CurrentNotZero(pMdl->pISSO_PD)) {
-            ERRLOG_ErrorNew(1511, pMdl->szName);
+            ERRLOG_ErrorNew(MSG_ACDC_CURRENTS_0_0M_ISSO_PD, pMdl->szName);
             return 0;
         }
     }

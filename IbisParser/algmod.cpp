@@ -31,45 +31,6 @@ unsigned long gAlgmodBeginLine = 0;
 
 namespace {
 
-/* Message codes of the block. */
-const int kErrAlreadyDefined = 4601;
-const int kBugNoMemory = 4602;
-const int kBugNoKeyword = 4603;
-const int kBugKeywordParse = 4604;
-const int kErrItemCount = 4605;
-const int kErrBits = 4606;
-const int kErrDuplicate = 4607;
-const int kBugLineParse = 4608;
-const int kErrUnknownLine = 4609;
-const int kErrExecutableWord = 4610;
-const int kErrPlatformLong = 4611;
-const int kErrCompilerLong = 4612;
-const int kErrBitsWord = 4613;
-const int kErrFileNameLong = 4614;
-const int kErrEmpty = 4615;
-const int kErrCodeFileMissing = 4616;
-const int kErrNoExtension = 4617;
-const int kErrParamFileMissing = 4618;
-
-/* Message codes of the parameter-file check. */
-const int kErrLeafInReserved = 4600;
-const int kErrParens = 4619;
-const int kErrNoOpen = 4620;
-const int kBugParse = 4621;
-const int kErrNoReserved = 4622;
-const int kErrUnknownBranch = 4623;
-const int kErrUnknownParameter = 4624;
-const int kErrMandatory = 4625;
-const int kErrNoValues = 4626;
-const int kErrIllegalValue = 4627;
-const int kErrBranchInParameter = 4628;
-const int kErrUnexpected = 4629;
-const int kErrRequired = 4630;
-const int kErrFormatNumbers = 4632;
-const int kErrFormatIntegers = 4633;
-const int kErrTooFewNodes = 4635;
-const int kErrListSyntax = 4634;
-
 const char kKeywordName[] = "Algorithmic Model";
 const char kLineName[] = "Algorithmic Model Sub-Parameter";
 
@@ -99,22 +60,23 @@ int s_readPlatformWord(const char *szWord, ALGMOD_EXEC *pExec)
     CMN_ARGS parts;
     memset(&parts, 0, sizeof parts);
     if (!CMN_ArgParsePlus(szWord, 5, '_', &parts)) {
-        ERRLOG_LineBugNew(kBugLineParse, kLineName, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(MSG_ALGMOD_UNABLE_PARSE_LINE, kLineName, CMN_SourceName(__FILE__),
+                          __LINE__);
         return 0;
     }
     bool bForm = parts.iCount == 5;
     for (int i = 0; bForm && i < 5; ++i)
         bForm = (strcmp(parts.ppArgs[i], "_") == 0) == (i % 2 == 1);
     if (bForm) {
-        s_setName(pExec->szPlatform, parts.ppArgs[0], kErrPlatformLong);
-        s_setName(pExec->szCompiler, parts.ppArgs[2], kErrCompilerLong);
+        s_setName(pExec->szPlatform, parts.ppArgs[0], MSG_ALGMOD_PLATFORM_NAME_TOO_LONG);
+        s_setName(pExec->szCompiler, parts.ppArgs[2], MSG_ALGMOD_COMPILER_NAME_TOO_LONG);
         unsigned int uBits = 0;
         if (CMN_StrToUI(parts.ppArgs[4], &uBits) == 1)
             pExec->iBits = static_cast<int>(uBits);
         else
-            ERRLOG_LineErrorNew(kErrBitsWord, szWord);
+            ERRLOG_LineErrorNew(MSG_ALGMOD_COULD_NOT_PARSE_BITS_ALGORITHMIC, szWord);
     } else {
-        ERRLOG_LineErrorNew(kErrExecutableWord);
+        ERRLOG_LineErrorNew(MSG_ALGMOD_COULD_NOT_PARSE_PLATFORM_COMPILER);
     }
     CMN_ArgFree(&parts);
     return bForm ? 1 : 0;
@@ -205,16 +167,16 @@ void s_testExec(const FileBase &base, ALGMOD_EXEC *pExec, const char *szModel,
                 CheckedFiles &checked)
 {
     if (pExec->szFileName[0] != '\0' && !s_checkFileExists(base.resolve(pExec->szFileName)))
-        ERRLOG_ErrorNew(kErrCodeFileMissing, pExec->szFileName, szModel);
+        ERRLOG_ErrorNew(MSG_ALGMOD_CODE_FILE_NOT_FOUND_DEFINED, pExec->szFileName, szModel);
     if (pExec->szParamFile[0] == '\0')
         return;
     if (strchr(pExec->szParamFile, '.') == nullptr) {
-        ERRLOG_ErrorNew(kErrNoExtension, pExec->szParamFile, szModel);
+        ERRLOG_ErrorNew(MSG_ALGMOD_AMI_PARAMETER_FILE_AMI_EXTENSION, pExec->szParamFile, szModel);
         return;
     }
     const std::string path = base.resolve(pExec->szParamFile);
     if (!s_checkFileExists(path)) {
-        ERRLOG_ErrorNew(kErrParamFileMissing, pExec->szParamFile, szModel);
+        ERRLOG_ErrorNew(MSG_ALGMOD_AMI_PARAMETER_FILE_NOT_FOUND, pExec->szParamFile, szModel);
         return;
     }
     if (!checked.insert(path).second)
@@ -289,7 +251,8 @@ int s_checkFormatItems(const FormatRule &rule, const LEAF_STRUCT &leaf, const ch
         bGood = s_isNumber(leaf.pItems[i]);
     if (bGood)
         return 1;
-    ERRLOG_ErrorNew(kErrFormatNumbers, leaf.pItems[0].szValue, szParam, rule.nNumbers);
+    ERRLOG_ErrorNew(MSG_ALGMOD_ILLEGAL_FORMAT_EXPECTED_NUMBER_S, leaf.pItems[0].szValue, szParam,
+                    rule.nNumbers);
     return 0;
 }
 
@@ -299,7 +262,7 @@ int s_checkFormatItems(const FormatRule &rule, const LEAF_STRUCT &leaf, const ch
 {
     if (leaf.nItems == 2 && leaf.pItems[1].eValueType == AMI_VALUE_INTEGER)
         return 1;
-    ERRLOG_ErrorNew(kErrFormatIntegers, "Value", szParam, 1);
+    ERRLOG_ErrorNew(MSG_ALGMOD_ILLEGAL_FORMAT_EXPECTED_INTEGER_S, "Value", szParam, 1);
     return 0;
 }
 
@@ -332,24 +295,24 @@ const BRANCH_STRUCT &s_branch(const NODE_STRUCT &node)
 void s_checkGeneralLeaf(const LEAF_STRUCT &leaf, const char *szParam)
 {
     if (leaf.nItems < 1 || leaf.pItems == nullptr) {
-        ERRLOG_ErrorNew(kErrNoValues, leaf.szName, szParam);
+        ERRLOG_ErrorNew(MSG_ALGMOD_ILLEGAL_FORMAT, leaf.szName, szParam);
         return;
     }
     const VALUE_STRUCT &first = leaf.pItems[0];
     switch (leaf.eParamKeyword) {
     case AMI_KEY_USAGE:
         if (!s_inSet(first, kGeneralUsages))
-            ERRLOG_ErrorNew(kErrIllegalValue, "Usage", first.szValue, szParam);
+            ERRLOG_ErrorNew(MSG_ALGMOD_ILLEGAL_VALUE_SPECIFIED, "Usage", first.szValue, szParam);
         break;
     case AMI_KEY_TYPE:
         if (!s_inSet(first, kGeneralTypes))
-            ERRLOG_ErrorNew(kErrIllegalValue, "Type", first.szValue, szParam);
+            ERRLOG_ErrorNew(MSG_ALGMOD_ILLEGAL_VALUE_SPECIFIED, "Type", first.szValue, szParam);
         break;
     case AMI_KEY_FORMAT: {
         const FormatRule *pRule =
             first.eStringType >= 0 ? s_findFormat(first.eStringType) : nullptr;
         if (pRule == nullptr)
-            ERRLOG_ErrorNew(kErrIllegalValue, "Format", first.szValue, szParam);
+            ERRLOG_ErrorNew(MSG_ALGMOD_ILLEGAL_VALUE_SPECIFIED, "Format", first.szValue, szParam);
         else
             s_checkFormatItems(*pRule, leaf, szParam);
         break;
@@ -467,18 +430,20 @@ void s_checkReservedLeaf(const ReservedRule &rule, const LEAF_STRUCT &leaf, Give
     case AMI_KEY_USAGE:
         given.bUsage = true;
         if (!s_inSet(first, rule.ulUsages))
-            ERRLOG_ErrorNew(kErrIllegalValue, "Usage", first.szValue, rule.szName);
+            ERRLOG_ErrorNew(MSG_ALGMOD_ILLEGAL_VALUE_SPECIFIED, "Usage", first.szValue,
+                            rule.szName);
         break;
     case AMI_KEY_TYPE:
         given.bType = true;
         if (!s_inSet(first, rule.ulTypes))
-            ERRLOG_ErrorNew(kErrIllegalValue, "Type", first.szValue, rule.szName);
+            ERRLOG_ErrorNew(MSG_ALGMOD_ILLEGAL_VALUE_SPECIFIED, "Type", first.szValue, rule.szName);
         break;
     case AMI_KEY_FORMAT:
         if (rule.ulFormats == 0)
             given.bFormat = true;
         else if (!s_inSet(first, rule.ulFormats))
-            ERRLOG_ErrorNew(kErrIllegalValue, "Format", first.szValue, rule.szName);
+            ERRLOG_ErrorNew(MSG_ALGMOD_ILLEGAL_VALUE_SPECIFIED, "Format", first.szValue,
+                            rule.szName);
         else if (s_checkFormatItems(*s_findFormat(first.eStringType), leaf, rule.szName))
             given.bFormat = true; /* a later faulty Format takes nothing back */
         break;
@@ -486,13 +451,14 @@ void s_checkReservedLeaf(const ReservedRule &rule, const LEAF_STRUCT &leaf, Give
         if (s_defaultFits(rule.eDefault, first))
             given.bDefault = true;
         else
-            ERRLOG_ErrorNew(kErrIllegalValue, "Default", first.szValue, rule.szName);
+            ERRLOG_ErrorNew(MSG_ALGMOD_ILLEGAL_VALUE_SPECIFIED, "Default", first.szValue,
+                            rule.szName);
         break;
     case AMI_KEY_DESCRIPTION:
         given.bDescription = true;
         break;
     default:
-        ERRLOG_ErrorNew(kErrUnknownParameter, leaf.szName, rule.szName);
+        ERRLOG_ErrorNew(MSG_ALGMOD_UNKNOWN_PARAMETER_FOUND_CHILD, leaf.szName, rule.szName);
         break;
     }
 }
@@ -504,27 +470,28 @@ void s_checkReservedParameter(const ReservedRule &rule, const BRANCH_STRUCT &par
     for (int i = 0; i < param.nItems; ++i) {
         const NODE_STRUCT &child = param.pItems[i];
         if (s_isBranch(child)) {
-            ERRLOG_ErrorNew(kErrBranchInParameter, s_branchName(child), rule.szName);
+            ERRLOG_ErrorNew(MSG_ALGMOD_FOUND_BRANCH_EXPECTING_LEAF, s_branchName(child),
+                            rule.szName);
         } else if (s_isLeaf(child)) {
             const LEAF_STRUCT &leaf = s_leaf(child);
             if (leaf.nItems < 1 || leaf.pItems == nullptr)
-                ERRLOG_ErrorNew(kErrNoValues, leaf.szName, rule.szName);
+                ERRLOG_ErrorNew(MSG_ALGMOD_ILLEGAL_FORMAT, leaf.szName, rule.szName);
             else
                 s_checkReservedLeaf(rule, leaf, given);
         }
     }
     if (!given.bUsage)
-        ERRLOG_ErrorNew(kErrRequired, "Usage", rule.szName);
+        ERRLOG_ErrorNew(MSG_ALGMOD_PARAMETER_MANDATORY_FOR, "Usage", rule.szName);
     if (!given.bType)
-        ERRLOG_ErrorNew(kErrRequired, "Type", rule.szName);
+        ERRLOG_ErrorNew(MSG_ALGMOD_PARAMETER_MANDATORY_FOR, "Type", rule.szName);
     if (rule.ulFormats == 0 && given.bFormat)
-        ERRLOG_ErrorNew(kErrUnexpected, "Format", rule.szName);
+        ERRLOG_ErrorNew(MSG_ALGMOD_UNEXPECTED_PARAMETER_SPECIFIED, "Format", rule.szName);
     if (rule.ulFormats != 0 && !given.bFormat)
-        ERRLOG_ErrorNew(kErrRequired, "Format", rule.szName);
+        ERRLOG_ErrorNew(MSG_ALGMOD_PARAMETER_MANDATORY_FOR, "Format", rule.szName);
     if (rule.bDefaultRequired && !given.bDefault)
-        ERRLOG_ErrorNew(kErrRequired, "Default", rule.szName);
+        ERRLOG_ErrorNew(MSG_ALGMOD_PARAMETER_MANDATORY_FOR, "Default", rule.szName);
     if (!given.bDescription)
-        ERRLOG_ErrorNew(kErrRequired, "Description", rule.szName);
+        ERRLOG_ErrorNew(MSG_ALGMOD_PARAMETER_MANDATORY_FOR, "Description", rule.szName);
 }
 
 /* The check of one Reserved_Parameters branch. */
@@ -535,7 +502,8 @@ void s_checkReserved(const BRANCH_STRUCT &reserved)
     for (int i = 0; i < reserved.nItems; ++i) {
         const NODE_STRUCT &child = reserved.pItems[i];
         if (s_isLeaf(child)) {
-            ERRLOG_ErrorNew(kErrLeafInReserved, s_leaf(child).szName, reserved.szName);
+            ERRLOG_ErrorNew(MSG_ALGMOD_EXPECTED_BRANCH_BUT_FOUND_LEAF, s_leaf(child).szName,
+                            reserved.szName);
             s_checkGeneralLeaf(s_leaf(child), reserved.szName);
             continue;
         }
@@ -544,7 +512,8 @@ void s_checkReserved(const BRANCH_STRUCT &reserved)
         const BRANCH_STRUCT &param = s_branch(child);
         const ReservedRule *pRule = s_findReserved(param.szName);
         if (pRule == nullptr) {
-            ERRLOG_ErrorNew(kErrUnknownParameter, param.szName, reserved.szName);
+            ERRLOG_ErrorNew(MSG_ALGMOD_UNKNOWN_PARAMETER_FOUND_CHILD, param.szName,
+                            reserved.szName);
             s_checkGeneralChildren(param, param.szName);
             continue;
         }
@@ -553,9 +522,9 @@ void s_checkReserved(const BRANCH_STRUCT &reserved)
         s_checkReservedParameter(*pRule, param);
     }
     if (!bInitReturnsImpulse)
-        ERRLOG_ErrorNew(kErrMandatory, "Init_Returns_Impulse");
+        ERRLOG_ErrorNew(MSG_ALGMOD_PARAMETER_MANDATORY, "Init_Returns_Impulse");
     if (!bGetWaveExists)
-        ERRLOG_ErrorNew(kErrMandatory, "GetWave_Exists");
+        ERRLOG_ErrorNew(MSG_ALGMOD_PARAMETER_MANDATORY, "GetWave_Exists");
 }
 
 /* The message for a text that did not parse. */
@@ -563,20 +532,20 @@ void s_reportParseResult(int eResult)
 {
     switch (eResult) {
     case AMI_PARSE_UNBALANCED:
-        ERRLOG_ErrorNew(kErrParens);
+        ERRLOG_ErrorNew(MSG_ALGMOD_AMI_PARAMETER_FILE_MISMATCHED_PARENTHESIS);
         break;
     case AMI_PARSE_NO_OPEN:
-        ERRLOG_ErrorNew(kErrNoOpen);
+        ERRLOG_ErrorNew(MSG_ALGMOD_AMI_PARAMETER_FILE_START_PARENTHESIS);
         break;
     case AMI_PARSE_NO_ROOT:
     case AMI_PARSE_MISPLACED_CLOSE:
-        ERRLOG_ErrorNew(kErrTooFewNodes);
+        ERRLOG_ErrorNew(MSG_ALGMOD_TOO_FEW_NODES_BRANCHES_LEAVES);
         break;
     case AMI_PARSE_EMPTY_WORD:
-        ERRLOG_ErrorNew(kErrListSyntax);
+        ERRLOG_ErrorNew(MSG_ALGMOD_INVALID_SYNTAX_BRANCH_LEAF_LEAST);
         break;
     default:
-        ERRLOG_BugNew(kBugParse);
+        ERRLOG_BugNew(MSG_ALGMOD_INTERNAL_ERROR_WHILE_PARSING_AMI);
         break;
     }
 }
@@ -596,7 +565,7 @@ PTREE s_AmiTest()
     }
     const BRANCH_STRUCT &root = s_branch(pTree->pNodes[0]);
     if (root.nItems == 0) {
-        ERRLOG_ErrorNew(kErrNoReserved);
+        ERRLOG_ErrorNew(MSG_ALGMOD_NO_RESERVED_PARAMETERS_FOUND);
         return pTree;
     }
     bool bReserved = false;
@@ -612,12 +581,12 @@ PTREE s_AmiTest()
             } else if (strcmp(branch.szName, "Model_Specific") == 0) {
                 s_checkGeneralChildren(branch, "Model_Specific");
             } else {
-                ERRLOG_ErrorNew(kErrUnknownBranch, branch.szName);
+                ERRLOG_ErrorNew(MSG_ALGMOD_UNKNOWN_BRANCH_FOUND, branch.szName);
             }
         }
     }
     if (!bReserved)
-        ERRLOG_ErrorNew(kErrNoReserved);
+        ERRLOG_ErrorNew(MSG_ALGMOD_NO_RESERVED_PARAMETERS_FOUND);
     return pTree;
 }
 
@@ -627,15 +596,16 @@ int ALGMOD_New(char *szLine, ALGMOD **ppAlgMod)
 {
     CMN_ASSERT(szLine != nullptr);
     CMN_ASSERT(ppAlgMod != nullptr);
-    REC_ReplaceRepeated(ppAlgMod, ALGMOD_Free, kErrAlreadyDefined);
+    REC_ReplaceRepeated(ppAlgMod, ALGMOD_Free, MSG_ALGMOD_ALREADY_DEFINED_MODEL);
     if (!CMN_malloc(ppAlgMod, sizeof **ppAlgMod)) {
-        ERRLOG_BugNew(kBugNoMemory, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_ALGMOD_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
         return 0;
     }
     char *pRest = szLine;
     if (!CMN_EatKeyword(&pRest))
-        ERRLOG_LineBugNew(kBugNoKeyword, CMN_SourceName(__FILE__), __LINE__);
-    REC_ExpectNoItems(pRest, kKeywordName, kErrItemCount, kBugKeywordParse, ERRLOG_BUG, REC_HERE);
+        ERRLOG_LineBugNew(MSG_ALGMOD_UNREACHABLE, CMN_SourceName(__FILE__), __LINE__);
+    REC_ExpectNoItems(pRest, kKeywordName, MSG_ALGMOD_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING,
+                      MSG_ALGMOD_UNABLE_PARSE_KEYWORD, ERRLOG_BUG, REC_HERE);
     gAlgmodBeginLine = PARSE_GetLineNum();
     return 1;
 }
@@ -647,21 +617,23 @@ void ALGMOD_ReceiveLine(char *szLine, ALGMOD *pAlgMod)
     CMN_ARGS args;
     memset(&args, 0, sizeof args);
     if (!CMN_ArgParse(szLine, 4, &args)) {
-        ERRLOG_LineBugNew(kBugLineParse, kLineName, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(MSG_ALGMOD_UNABLE_PARSE_LINE, kLineName, CMN_SourceName(__FILE__),
+                          __LINE__);
         return;
     }
     ALGMOD_EXEC *pExec = nullptr;
     if (args.iCount != 4) {
-        ERRLOG_LineErrorNew(kErrItemCount, args.iCount, kKeywordName, 4);
+        ERRLOG_LineErrorNew(MSG_ALGMOD_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING, args.iCount,
+                            kKeywordName, 4);
     } else if (strcmp(args.ppArgs[0], "Executable") != 0) {
-        ERRLOG_LineErrorNew(kErrUnknownLine);
+        ERRLOG_LineErrorNew(MSG_ALGMOD_UNKNOWN_LINE_ALGORITHMIC_MODEL);
     } else if (!CMN_malloc(&pExec, sizeof *pExec)) {
-        ERRLOG_BugNew(kBugNoMemory, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_ALGMOD_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
     } else {
         pExec->iBits = -1;
         if (s_readPlatformWord(args.ppArgs[1], pExec)) {
-            s_setName(pExec->szFileName, args.ppArgs[2], kErrFileNameLong);
-            s_setName(pExec->szParamFile, args.ppArgs[3], kErrFileNameLong);
+            s_setName(pExec->szFileName, args.ppArgs[2], MSG_ALGMOD_FILENAME_TOO_LONG);
+            s_setName(pExec->szParamFile, args.ppArgs[3], MSG_ALGMOD_FILENAME_TOO_LONG);
             REC_Prepend(&pAlgMod->pExecs, pExec);
         } else {
             CMN_free(pExec);
@@ -678,11 +650,13 @@ void ALGMOD_Fini(ALGMOD *pAlgMod)
     const int iLine = static_cast<int>(gAlgmodBeginLine);
     for (ALGMOD_EXEC *pE = pAlgMod->pExecs; pE != nullptr; pE = pE->pNext) {
         if (pE->iBits != 32 && pE->iBits != 64)
-            ERRLOG_ErrorNew(kErrBits, pE->szPlatform, pE->szCompiler, iLine);
+            ERRLOG_ErrorNew(MSG_ALGMOD_NUMBER_BITS_32_64_PLATFORM, pE->szPlatform, pE->szCompiler,
+                            iLine);
         for (ALGMOD_EXEC *pF = pE->pNext; pF != nullptr; pF = pF->pNext)
             if (CMN_StrSameIC(pE->szPlatform, pF->szPlatform) &&
                 CMN_StrSameIC(pE->szCompiler, pF->szCompiler) && pE->iBits == pF->iBits)
-                ERRLOG_ErrorNew(kErrDuplicate, pE->szPlatform, pE->szCompiler, pE->iBits, iLine);
+                ERRLOG_ErrorNew(MSG_ALGMOD_DUPLICATE_SUB_PARAMETER_PLATFORM_COMPILER,
+                                pE->szPlatform, pE->szCompiler, pE->iBits, iLine);
     }
 }
 
@@ -704,7 +678,7 @@ void ALGMOD_Test(MDL *pMdls)
         if (pAlgMod == nullptr)
             continue;
         if (pAlgMod->pExecs == nullptr)
-            ERRLOG_ErrorNew(kErrEmpty, pMdl->szName);
+            ERRLOG_ErrorNew(MSG_ALGMOD_EMPTY_ALGORITHMIC_MODEL_DEFINED_MODEL, pMdl->szName);
         for (ALGMOD_EXEC *pExec = pAlgMod->pExecs; pExec != nullptr; pExec = pExec->pNext)
             s_testExec(base, pExec, pMdl->szName, checked);
     }

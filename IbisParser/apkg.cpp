@@ -16,10 +16,10 @@ void APKG_ReceiveLine(APKG **ppList, char *szLine)
     CMN_ASSERT(ppList != nullptr && szLine != nullptr);
     char szName[APKG_NAME_MAX + 1];
     if (strlen(szLine) > APKG_NAME_MAX)
-        ERRLOG_LineErrorNew(1600, szLine);
+        ERRLOG_LineErrorNew(MSG_APKG_INVALID_PACKAGE_MODEL_NAME_TOO, szLine);
     CMN_strncpy(szName, szLine, APKG_NAME_MAX);
     if (szName[0] == '\0') {
-        ERRLOG_LineErrorNew(1601);
+        ERRLOG_LineErrorNew(MSG_APKG_MISSING_PACKAGE_MODEL_NAME);
         return;
     }
     APKG *pLast = nullptr;
@@ -29,10 +29,10 @@ void APKG_ReceiveLine(APKG **ppList, char *szLine)
         pLast = p;
     }
     if (bRepeated)
-        ERRLOG_LineErrorNew(1605, szName);
+        ERRLOG_LineErrorNew(MSG_APKG_PACKAGE_MODEL_NAME_PREVIOUSLY_DEFINED, szName);
     APKG *pNew = nullptr;
     if (!CMN_malloc(&pNew, sizeof *pNew)) {
-        ERRLOG_LineErrorNew(1602);
+        ERRLOG_LineErrorNew(MSG_APKG_UNABLE_CREATE_NEW_APKG);
         return;
     }
     memcpy(pNew->szName, szName, sizeof szName);
@@ -45,9 +45,9 @@ void APKG_ReceiveLine(APKG **ppList, char *szLine)
 void APKG_Fini(APKG *pApkgs)
 {
     if (pApkgs == nullptr)
-        ERRLOG_LineErrorNew(1603);
+        ERRLOG_LineErrorNew(MSG_APKG_ALTERNATE_PACKAGE_MODEL_NO_PACKAGE);
     else if (pApkgs->pNext == nullptr)
-        ERRLOG_LineWarnNew(1604);
+        ERRLOG_LineWarnNew(MSG_APKG_ALTERNATE_PACKAGE_MODEL_ONLY_ONE);
 }
 
 int APKG_FreeList(APKG *pApkgs)

@@ -97,12 +97,14 @@ int chk_RngValMinMax(const RNG *pRng, int eCode, const char *szName)
 int chk_CheckPackage(PKG *pPkg, const char *szCmpnt)
 {
     int bPass = 1;
-    bPass &= chk_RngValIsInRange(pPkg->pR_pkg, 1710, szCmpnt, 0.0, kMaxR, 1.0);
-    bPass &= chk_RngValMinMax(pPkg->pR_pkg, 1711, szCmpnt);
-    bPass &= chk_RngValIsInRange(pPkg->pL_pkg, 1712, szCmpnt, 0.0, kMaxL, kNano);
-    bPass &= chk_RngValMinMax(pPkg->pL_pkg, 1713, szCmpnt);
-    bPass &= chk_RngValIsInRange(pPkg->pC_pkg, 1714, szCmpnt, 0.0, kMaxC, kPico);
-    bPass &= chk_RngValMinMax(pPkg->pC_pkg, 1715, szCmpnt);
+    bPass &= chk_RngValIsInRange(pPkg->pR_pkg, MSG_CHK_RPKG_OUT_OF_RANGE, szCmpnt, 0.0, kMaxR, 1.0);
+    bPass &= chk_RngValMinMax(pPkg->pR_pkg, MSG_CHK_RPKG_MAX_BELOW_MIN, szCmpnt);
+    bPass &=
+        chk_RngValIsInRange(pPkg->pL_pkg, MSG_CHK_LPKG_OUT_OF_RANGE, szCmpnt, 0.0, kMaxL, kNano);
+    bPass &= chk_RngValMinMax(pPkg->pL_pkg, MSG_CHK_LPKG_MAX_BELOW_MIN, szCmpnt);
+    bPass &=
+        chk_RngValIsInRange(pPkg->pC_pkg, MSG_CHK_CPKG_OUT_OF_RANGE, szCmpnt, 0.0, kMaxC, kPico);
+    bPass &= chk_RngValMinMax(pPkg->pC_pkg, MSG_CHK_CPKG_MAX_BELOW_MIN, szCmpnt);
     return bPass;
 }
 
@@ -110,15 +112,17 @@ int chk_CheckPin(PIN *pPin, const char *szCmpnt)
 {
     int bPass = 1;
     if (pPin->eR_pinFlag == RNG_GIVEN && pPin->dR_pin > kMaxR) {
-        ERRLOG_WarnNew(1700, szCmpnt, pPin->szPin, pPin->dR_pin, kMaxR);
+        ERRLOG_WarnNew(MSG_CHK_PIN_RESISTANCE_TOO_LARGE, szCmpnt, pPin->szPin, pPin->dR_pin, kMaxR);
         bPass = 0;
     }
     if (pPin->eL_pinFlag == RNG_GIVEN && pPin->dL_pin > kMaxL) {
-        ERRLOG_WarnNew(1701, szCmpnt, pPin->szPin, pPin->dL_pin * kNano, kMaxL * kNano);
+        ERRLOG_WarnNew(MSG_CHK_PIN_INDUCTANCE_TOO_LARGE, szCmpnt, pPin->szPin, pPin->dL_pin * kNano,
+                       kMaxL * kNano);
         bPass = 0;
     }
     if (pPin->eC_pinFlag == RNG_GIVEN && pPin->dC_pin > kMaxC) {
-        ERRLOG_WarnNew(1702, szCmpnt, pPin->szPin, pPin->dC_pin * kPico, kMaxC * kPico);
+        ERRLOG_WarnNew(MSG_CHK_PIN_CAPACITANCE_TOO_LARGE, szCmpnt, pPin->szPin,
+                       pPin->dC_pin * kPico, kMaxC * kPico);
         bPass = 0;
     }
     return bPass;
@@ -130,7 +134,7 @@ int chk_UniqueNode(CMPNT *pCmpnt, NODE *pNode, NODE *pAfter)
     for (NODE *p = pAfter; p; p = p->pNext) {
         if (strcmp(p->szName, pNode->szName) != 0)
             continue;
-        ERRLOG_ErrorNew(1708, pCmpnt->szName, pNode->szName);
+        ERRLOG_ErrorNew(MSG_CHK_DUPLICATE_NODE_NAME, pCmpnt->szName, pNode->szName);
         bPass = 0;
     }
     return bPass;
@@ -147,7 +151,8 @@ int chk_CheckNode(CMPNT *pCmpnt)
     for (PIN *pPin = pCmpnt->pPins; pPin; pPin = pPin->pNext)
         for (NODE *p = pNodes; p; p = p->pNext)
             if (strcmp(pPin->szPin, p->szName) == 0) {
-                ERRLOG_ErrorNew(1709, pCmpnt->szName, pPin->szPin, p->szName);
+                ERRLOG_ErrorNew(MSG_CHK_ILLEGAL_NODE_SAME_PIN, pCmpnt->szName, pPin->szPin,
+                                p->szName);
                 bPass = 0;
             }
     return bPass;
@@ -178,7 +183,8 @@ int chk_RampLineIsInRange(const RAMP_RATIOS *pRatios, const char *szEdge, const 
     for (int i = 0; i < 3; ++i) {
         if (flags[i] != RNG_GIVEN || !(dts[i] > dLimit))
             continue;
-        ERRLOG_WarnNew(1703, szKind, szName, corners[i], szEdge, dts[i] * kNano, dLimit * kNano);
+        ERRLOG_WarnNew(MSG_CHK_RAMPTIME_NSEC_UNUSUALLY_LARGE_NSEC, szKind, szName, corners[i],
+                       szEdge, dts[i] * kNano, dLimit * kNano);
         bPass = 0;
     }
     return bPass;
@@ -187,12 +193,17 @@ int chk_RampLineIsInRange(const RAMP_RATIOS *pRatios, const char *szEdge, const 
 int chk_CheckModelRange(MDL *pMdl)
 {
     int bPass = 1;
-    bPass &= chk_RngValIsInRange(pMdl->rngC_comp, 1716, pMdl->szName, 0.0, kMaxC, kPico);
-    bPass &= chk_RngValIsInRange(pMdl->rngC_comp_pullup, 1717, pMdl->szName, 0.0, kMaxC, kPico);
-    bPass &= chk_RngValIsInRange(pMdl->rngC_comp_pulldown, 1718, pMdl->szName, 0.0, kMaxC, kPico);
+    bPass &= chk_RngValIsInRange(pMdl->rngC_comp, MSG_CHK_C_COMP_OUT_OF_RANGE, pMdl->szName, 0.0,
+                                 kMaxC, kPico);
+    bPass &= chk_RngValIsInRange(pMdl->rngC_comp_pullup, MSG_CHK_C_COMP_PULLUP_OUT_OF_RANGE,
+                                 pMdl->szName, 0.0, kMaxC, kPico);
+    bPass &= chk_RngValIsInRange(pMdl->rngC_comp_pulldown, MSG_CHK_C_COMP_PULLDOWN_OUT_OF_RANGE,
+                                 pMdl->szName, 0.0, kMaxC, kPico);
     bPass &=
-        chk_RngValIsInRange(pMdl->rngC_comp_power_clamp, 1719, pMdl->szName, 0.0, kMaxC, kPico);
-    bPass &= chk_RngValIsInRange(pMdl->rngC_comp_gnd_clamp, 1720, pMdl->szName, 0.0, kMaxC, kPico);
+        chk_RngValIsInRange(pMdl->rngC_comp_power_clamp, MSG_CHK_C_COMP_POWER_CLAMP_OUT_OF_RANGE,
+                            pMdl->szName, 0.0, kMaxC, kPico);
+    bPass &= chk_RngValIsInRange(pMdl->rngC_comp_gnd_clamp, MSG_CHK_C_COMP_GND_CLAMP_OUT_OF_RANGE,
+                                 pMdl->szName, 0.0, kMaxC, kPico);
     if (pMdl->pRamp) {
         bPass &= chk_RampLineIsInRange(pMdl->pRamp->pdVdt_r, "Rising", pMdl->szName, "Model",
                                        kMaxRampDt);
@@ -211,22 +222,22 @@ int chk_CheckModelCurves(MDL *pMdl)
     if (qry_TypeIsOneOf(eType, {MDL_TYPE_OUTPUT, MDL_TYPE_IO, MDL_TYPE_3STATE, MDL_TYPE_OUTPUT_ECL,
                                 MDL_TYPE_IO_ECL, MDL_TYPE_3STATE_ECL})) {
         if (!pMdl->pPullup) {
-            ERRLOG_WarnNew(1704, pMdl->szName);
+            ERRLOG_WarnNew(MSG_CHK_NO_PULLUP_OPEN_DRAIN_HINT, pMdl->szName);
             bPass = 0;
         }
         if (!pMdl->pPulldown) {
-            ERRLOG_WarnNew(1705, pMdl->szName);
+            ERRLOG_WarnNew(MSG_CHK_NO_PULLDOWN_OPEN_SOURCE_HINT, pMdl->szName);
             bPass = 0;
         }
     } else if (qry_TypeIsOneOf(eType, {MDL_TYPE_OPEN_SOURCE, MDL_TYPE_IO_OPEN_SOURCE})) {
         if (!pMdl->pPullup) {
-            ERRLOG_WarnNew(1707, pMdl->szName);
+            ERRLOG_WarnNew(MSG_CHK_NO_PULLUP_MODEL_TYPE_HINT, pMdl->szName);
             bPass = 0;
         }
     } else if (qry_TypeIsOneOf(eType, {MDL_TYPE_OPEN_DRAIN, MDL_TYPE_IO_OPEN_DRAIN,
                                        MDL_TYPE_OPEN_SINK, MDL_TYPE_IO_OPEN_SINK})) {
         if (!pMdl->pPulldown) {
-            ERRLOG_WarnNew(1706, pMdl->szName);
+            ERRLOG_WarnNew(MSG_CHK_NO_PULLDOWN_MODEL_TYPE_HINT, pMdl->szName);
             bPass = 0;
         }
     }

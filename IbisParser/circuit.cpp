@@ -34,46 +34,6 @@
 
 namespace {
 
-/* Message codes. */
-const int kErrTooManyPins = 1800;
-const int kErrRedundantPort = 1801;
-const int kBugNoMemory = 1803;
-const int kErrIllegalParameter = 1804;
-const int kErrNotEnoughArgs = 1805;
-const int kErrExtraCharacters = 1806;
-const int kErrMissingPortMap = 1807;
-const int kErrNoCircuit1808 = 1808;
-const int kBugDuplicateCall = 1810;
-const int kBugBoundTwice = 1811;
-const int kBugNoConverterPort = 1812;
-const int kBugNoCallPort = 1813;
-const int kErrRedundantConnection = 1815;
-const int kErrA2dReferences = 1816;
-const int kErrFloatingPort = 1817;
-const int kErrAnalogAndDigitalPort = 1818;
-const int kErrD2aReferences = 1819;
-const int kErrFloatingNode = 1821;
-const int kWarnUnusedNode = 1822;
-const int kErrFloatingPin = 1823;
-const int kErrAnalogAndDigitalNode = 1824;
-const int kErrNoDigitalDriver = 1825;
-const int kWarnNoObviousDigitalDriver = 1826;
-const int kErrNoDigitalReceiver = 1827;
-const int kWarnNoObviousDigitalReceiver = 1828;
-const int kErrNoDrivers = 1829;
-const int kErrNoAnalogDriver = 1830;
-const int kWarnNoObviousAnalogDriver = 1831;
-const int kErrNoAnalogReceiver = 1832;
-const int kWarnNoObviousAnalogReceiver = 1833;
-const int kErrDigitalPin = 1834;
-const int kErrNoCircuit = 1838;
-const int kErrIllegalPin = 1839;
-const int kErrFirstPinNotCircuitCall = 1840;
-const int kErrSecondPinNotCircuitCall = 1841;
-const int kErrSamePinTwice = 1842;
-const int kErrNoPort = 1845;
-const int kErrNoNode = 1846;
-
 /* Converter kinds. */
 enum { kA2D = 1, kD2A = 2 };
 
@@ -148,7 +108,7 @@ T *s_new(REC_SITE site)
 {
     T *p = nullptr;
     if (!CMN_malloc(&p, sizeof *p)) {
-        ERRLOG_BugNew(kBugNoMemory, site.szFile, site.iLine);
+        ERRLOG_BugNew(MSG_CIRCUIT_UNABLE_ALLOCATE_MEMORY, site.szFile, site.iLine);
         return nullptr;
     }
     return p;
@@ -234,7 +194,7 @@ void s_addPin(CCALL *pCall, const char *szPin)
     else if (pCall->szPin2 == nullptr)
         s_setPin(&pCall->szPin2, szPin);
     else
-        ERRLOG_LineErrorNew(kErrTooManyPins, szPin);
+        ERRLOG_LineErrorNew(MSG_CIRCUIT_TOO_MANY_SIGNAL_PINS_ONLY, szPin);
 }
 
 /* Signal_pin, Diff_signal_pins and Series_pins: the pins, then nothing. */
@@ -243,17 +203,17 @@ void s_readPins(CCALL *pCall, const char *szSub, int nPins, char **ppCursor)
     for (int i = 0; i < nPins; ++i) {
         const char *szPin = s_nextWord(ppCursor);
         if (szPin == nullptr) {
-            ERRLOG_LineErrorNew(kErrNotEnoughArgs, szSub);
+            ERRLOG_LineErrorNew(MSG_CIRCUIT_NOT_ENOUGH_ARGUMENTS, szSub);
             return;
         }
         if (nPins == 1 && pCall->szPin1 != nullptr)
-            ERRLOG_LineErrorNew(kErrTooManyPins, szPin);
+            ERRLOG_LineErrorNew(MSG_CIRCUIT_TOO_MANY_SIGNAL_PINS_ONLY, szPin);
         else
             s_addPin(pCall, szPin);
     }
     const char *szExtra = s_nextWord(ppCursor);
     if (szExtra != nullptr)
-        ERRLOG_LineErrorNew(kErrExtraCharacters, szExtra);
+        ERRLOG_LineErrorNew(MSG_CIRCUIT_EXTRA_CHARATERS_PIN_LINE, szExtra);
 }
 
 /* Port_map: the port and its pin or node. 0 when a word is missing. */
@@ -262,12 +222,12 @@ int s_readPortMap(CCALL *pCall, char **ppCursor)
     const char *szPort = s_nextWord(ppCursor);
     const char *szNode = szPort != nullptr ? s_nextWord(ppCursor) : nullptr;
     if (szNode == nullptr) {
-        ERRLOG_LineErrorNew(kErrMissingPortMap);
+        ERRLOG_LineErrorNew(MSG_CIRCUIT_MISSING_PORT_PAD_NAME_PORT);
         return 0;
     }
     for (const CCALL_PORTMAP *p = pCall->pPortMap; p != nullptr; p = p->pNext) {
         if (strcmp(p->szPort, szPort) == 0) {
-            ERRLOG_LineErrorNew(kErrRedundantPort, szPort);
+            ERRLOG_LineErrorNew(MSG_CIRCUIT_REDUNDANT_USE_PORT, szPort);
             return 1;
         }
     }
@@ -407,7 +367,7 @@ void s_checkReferencePin(const CMPNT *pCmpnt, const CCALL *pCall, const char *sz
 {
     const PIN *pPin = s_findPin(pCmpnt, szPin);
     if (pPin == nullptr)
-        ERRLOG_ErrorNew(kErrIllegalPin, pCmpnt->szName, pCall->iLine, szPin);
+        ERRLOG_ErrorNew(MSG_CIRCUIT_CALL_ILLEGAL_PIN, pCmpnt->szName, pCall->iLine, szPin);
     else if (strcmp(pPin->szModel_name, "CIRCUITCALL") != 0)
         ERRLOG_ErrorNew(eNotCircuitCall, pCall->iLine, szPin);
     else
@@ -529,7 +489,7 @@ unsigned int s_mappedPortKind(const CCALL *pCall, const EXTMDL *pBody, const cha
     }
     if (s_isDigitalConverterPort(pBody, szPort))
         return CCALL_DIGITAL;
-    ERRLOG_ErrorNew(kErrNoPort, pCall->iLine, szPort, pCall->szName);
+    ERRLOG_ErrorNew(MSG_CIRCUIT_CALL_LINE_NO_PORT, pCall->iLine, szPort, pCall->szName);
     return 0;
 }
 
@@ -554,11 +514,11 @@ void CCALL_MODA2DPort(CCALL_INST *pInst, CCALL_PORT *pConn, int eKind, int iConv
                strcmp(p->szPort, szPort) == 0;
     });
     if (pA2D == nullptr) {
-        ERRLOG_BugNew(kBugNoConverterPort, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_CIRCUIT_NO_CONVERTER_PORT_BUG, CMN_SourceName(__FILE__), __LINE__);
         return;
     }
     if (pA2D->pNode == pNode) {
-        ERRLOG_BugNew(kBugBoundTwice, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_CIRCUIT_PORT_BOUND_TWICE_BUG, CMN_SourceName(__FILE__), __LINE__);
         return;
     }
     CCALL_BINDING *pBinding = s_new<CCALL_BINDING>(REC_HERE);
@@ -574,7 +534,8 @@ void CCALL_MODA2DPort(CCALL_INST *pInst, CCALL_PORT *pConn, int eKind, int iConv
     if (pCallPort != nullptr) {
         pCallPort->pNode = pNode;
     } else {
-        ERRLOG_BugNew(kBugNoCallPort, szPort, pInst->iLine, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_CIRCUIT_NO_CALL_PORT_BUG, szPort, pInst->iLine, CMN_SourceName(__FILE__),
+                      __LINE__);
         pA2D->uType |= CCALL_UNKNOWN;
     }
     if (eKind == kD2A && iPosition > 0) {
@@ -612,7 +573,7 @@ void s_addPortMap(const CMPNT *pCmpnt, const CCALL *pCall, CCALL_INST *pInst, co
 {
     const bool bPin = s_findPin(pCmpnt, pMap->szNode) != nullptr;
     if (!bPin && !s_isDeclaredNode(pCmpnt, pMap->szNode)) {
-        ERRLOG_ErrorNew(kErrNoNode, pCall->iLine, pMap->szNode, pCmpnt->szName);
+        ERRLOG_ErrorNew(MSG_CIRCUIT_CALL_LINE_NO_NODE, pCall->iLine, pMap->szNode, pCmpnt->szName);
         return;
     }
     CCALL_NODE *pNode = bPin ? CCALL_AddNode(pMap->szNode, 0x1300, 0x1301, true)
@@ -624,7 +585,7 @@ void s_addPortMap(const CMPNT *pCmpnt, const CCALL *pCall, CCALL_INST *pInst, co
         return;
     for (const CCALL_PORT *p = pNode->pConns; p != nullptr; p = p->pNext) {
         if (p->iLine == pCall->iLine && strcmp(p->szName, pMap->szPort) == 0) {
-            ERRLOG_ErrorNew(kErrRedundantConnection, p->iLine, pMap->szPort);
+            ERRLOG_ErrorNew(MSG_CIRCUIT_CALL_LINE_REDUNDANT_USE, p->iLine, pMap->szPort);
             return;
         }
     }
@@ -652,15 +613,18 @@ bool s_addCall(const CMPNT *pCmpnt, const CCALL *pCall, EXT_CIR *pExts)
     const EXT_CIR *pExt =
         REC_FindIf(pExts, [&](EXT_CIR *p) { return strcmp(p->szName, pCall->szName) == 0; });
     if (pExt == nullptr) {
-        ERRLOG_ErrorNew(kErrNoCircuit, pCall->iLine, pCall->szName, pCmpnt->szName);
+        ERRLOG_ErrorNew(MSG_CIRCUIT_NO_EXTERNAL_CIRCUIT_IN_COMPONENT, pCall->iLine, pCall->szName,
+                        pCmpnt->szName);
         return true;
     }
     if (pCall->szPin1 != nullptr) {
-        s_checkReferencePin(pCmpnt, pCall, pCall->szPin1, kErrFirstPinNotCircuitCall);
+        s_checkReferencePin(pCmpnt, pCall, pCall->szPin1, MSG_CIRCUIT_CALL_LINE_FIRST_REFERENCE);
         if (pCall->szPin2 != nullptr) {
-            s_checkReferencePin(pCmpnt, pCall, pCall->szPin2, kErrSecondPinNotCircuitCall);
+            s_checkReferencePin(pCmpnt, pCall, pCall->szPin2,
+                                MSG_CIRCUIT_CALL_LINE_SECOND_REFERENCE);
             if (strcmp(pCall->szPin1, pCall->szPin2) == 0)
-                ERRLOG_ErrorNew(kErrSamePinTwice, pCmpnt->szName, pCall->iLine, pCall->szPin2);
+                ERRLOG_ErrorNew(MSG_CIRCUIT_CALL_SAME_PIN_TWICE, pCmpnt->szName, pCall->iLine,
+                                pCall->szPin2);
         }
     }
     /* A circuit whose body could not be allocated has no ports to connect. */
@@ -668,7 +632,7 @@ bool s_addCall(const CMPNT *pCmpnt, const CCALL *pCall, EXT_CIR *pExts)
         return true;
     /* Each call has one scratch entry, keyed by its line. */
     if (REC_FindIf(ccall_list, [&](CCALL_INST *p) { return p->iLine == pCall->iLine; })) {
-        ERRLOG_BugNew(kBugDuplicateCall, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_CIRCUIT_DUPLICATE_CALL_BUG, CMN_SourceName(__FILE__), __LINE__);
         return false;
     }
     CCALL_INST *pInst = CCALL_AddExtPorts(pCall, pExt);
@@ -730,9 +694,9 @@ void s_checkConverterConflicts(const CCALL_INST *pInst)
         }
         if (pT->eKind == kA2D && s_holds(pT->apPorts[1], CCALL_ANALOG_REFERENCE) &&
             s_holds(pT->apPorts[2], CCALL_ANALOG_REFERENCE))
-            ERRLOG_ErrorNew(kErrA2dReferences, pInst->iLine, pT->iLine, s_portName(pT->apPorts[1]),
-                            s_nodeName(pT->apPorts[1]), s_portName(pT->apPorts[2]),
-                            s_nodeName(pT->apPorts[2]));
+            ERRLOG_ErrorNew(MSG_CIRCUIT_A2D_TWO_ANALOG_DRIVERS, pInst->iLine, pT->iLine,
+                            s_portName(pT->apPorts[1]), s_nodeName(pT->apPorts[1]),
+                            s_portName(pT->apPorts[2]), s_nodeName(pT->apPorts[2]));
     }
 }
 
@@ -743,10 +707,10 @@ void s_checkFloatingPorts(const CCALL_INST *pInst)
         if (p->pNode != nullptr)
             continue;
         if (p->iCount < 2 && !(p->uType & (CCALL_RESERVED_DIGITAL | CCALL_ANALOG_RESERVE)))
-            ERRLOG_ErrorNew(kErrFloatingPort, pInst->iLine, pInst->iCircuitLine, p->szName,
-                            CCALL_etype(p->uType));
+            ERRLOG_ErrorNew(MSG_CIRCUIT_CALL_FLOATING_INTERNAL_NODE, pInst->iLine,
+                            pInst->iCircuitLine, p->szName, CCALL_etype(p->uType));
         if ((p->uType & CCALL_DIGITAL) && (p->uType & CCALL_ANALOG))
-            ERRLOG_ErrorNew(kErrAnalogAndDigitalPort, p->szName, pInst->iCircuitLine);
+            ERRLOG_ErrorNew(MSG_CIRCUIT_NODE_ANALOG_AND_DIGITAL, p->szName, pInst->iCircuitLine);
     }
 }
 
@@ -794,13 +758,13 @@ void s_checkNode(const CMPNT *pCmpnt, CCALL_NODE *pNode)
     const char *szNode = pNode->szName;
     const bool bPin = (pNode->uFlags & CCALL_ANALOG_PIN) != 0;
     if (pNode->iCount == 1 && !bPin)
-        ERRLOG_ErrorNew(kErrFloatingNode, szCmpnt, szNode,
+        ERRLOG_ErrorNew(MSG_CIRCUIT_FLOATING_NODE_1_CONNECTION, szCmpnt, szNode,
                         CCALL_conflicting_ports(pNode, 0x86).c_str());
     if (pNode->iCount == 0 && !bPin)
-        ERRLOG_WarnNew(kWarnUnusedNode, szCmpnt, szNode,
+        ERRLOG_WarnNew(MSG_CIRCUIT_UNUSED_NODE_0_CONNECTION, szCmpnt, szNode,
                        CCALL_conflicting_ports(pNode, 0x86).c_str());
     if (pNode->iCount == 0 && bPin)
-        ERRLOG_ErrorNew(kErrFloatingPin, szCmpnt, szNode);
+        ERRLOG_ErrorNew(MSG_CIRCUIT_FLOATING_PIN_NO_CONNECTIONS_BUT, szCmpnt, szNode);
 
     for (const CCALL_A2D *p = A2d_list; p != nullptr; p = p->pNext)
         if (p->pNode == pNode)
@@ -813,23 +777,23 @@ void s_checkNode(const CMPNT *pCmpnt, CCALL_NODE *pNode)
     const unsigned int uFlags = pNode->uFlags;
 
     if ((uFlags & 0x01C) && (uFlags & 0x13E0))
-        ERRLOG_ErrorNew(kErrAnalogAndDigitalNode, szCmpnt, szNode,
+        ERRLOG_ErrorNew(MSG_CIRCUIT_NODE_ANALOG_DIGITAL, szCmpnt, szNode,
                         CCALL_conflicting_ports(pNode, 0x13FC).c_str());
     switch (uFlags & 0x818) {
     case 0x010:
-        ERRLOG_ErrorNew(kErrNoDigitalDriver, szCmpnt, szNode,
+        ERRLOG_ErrorNew(MSG_CIRCUIT_DIGITAL_RECEIVER_BUT_NO_DIGITAL, szCmpnt, szNode,
                         CCALL_conflicting_ports(pNode, 0xFFFF).c_str());
         break;
     case 0x810:
-        ERRLOG_WarnNew(kWarnNoObviousDigitalDriver, szCmpnt, szNode,
+        ERRLOG_WarnNew(MSG_CIRCUIT_DIGITAL_RECEIVER_BUT_NO_OBVIOUS, szCmpnt, szNode,
                        CCALL_conflicting_ports(pNode, 0xFFFF).c_str());
         break;
     case 0x008:
-        ERRLOG_ErrorNew(kErrNoDigitalReceiver, szCmpnt, szNode,
+        ERRLOG_ErrorNew(MSG_CIRCUIT_DIGITAL_DRIVER_BUT_NO_DIGITAL, szCmpnt, szNode,
                         CCALL_conflicting_ports(pNode, 0xFFFF).c_str());
         break;
     case 0x808:
-        ERRLOG_WarnNew(kWarnNoObviousDigitalReceiver, szCmpnt, szNode,
+        ERRLOG_WarnNew(MSG_CIRCUIT_DIGITAL_DRIVER_BUT_NO_OBVIOUS, szCmpnt, szNode,
                        CCALL_conflicting_ports(pNode, 0xFFFF).c_str());
         break;
     default:
@@ -837,24 +801,24 @@ void s_checkNode(const CMPNT *pCmpnt, CCALL_NODE *pNode)
     }
     if (gbEtcFlag) {
         if ((uFlags & 0xA08) == 0x800) {
-            ERRLOG_ErrorNew(kErrNoDrivers, szCmpnt, szNode,
+            ERRLOG_ErrorNew(MSG_CIRCUIT_NO_DEFINED_DRIVERS, szCmpnt, szNode,
                             CCALL_conflicting_ports(pNode, 0xFFFF).c_str());
         } else {
             switch (uFlags & 0x1A00) {
             case 0x1000:
-                ERRLOG_ErrorNew(kErrNoAnalogDriver, szCmpnt, szNode,
+                ERRLOG_ErrorNew(MSG_CIRCUIT_ANALOG_RECEIVER_BUT_NO_ANALOG, szCmpnt, szNode,
                                 CCALL_conflicting_ports(pNode, 0xFFFF).c_str());
                 break;
             case 0x1800:
-                ERRLOG_WarnNew(kWarnNoObviousAnalogDriver, szCmpnt, szNode,
+                ERRLOG_WarnNew(MSG_CIRCUIT_ANALOG_RECEIVER_BUT_NO_OBVIOUS, szCmpnt, szNode,
                                CCALL_conflicting_ports(pNode, 0xFFFF).c_str());
                 break;
             case 0x200:
-                ERRLOG_ErrorNew(kErrNoAnalogReceiver, szCmpnt, szNode,
+                ERRLOG_ErrorNew(MSG_CIRCUIT_ANALOG_DRIVER_BUT_NO_ANALOG, szCmpnt, szNode,
                                 CCALL_conflicting_ports(pNode, 0xFFFF).c_str());
                 break;
             case 0xA00:
-                ERRLOG_WarnNew(kWarnNoObviousAnalogReceiver, szCmpnt, szNode,
+                ERRLOG_WarnNew(MSG_CIRCUIT_ANALOG_DRIVER_BUT_NO_OBVIOUS, szCmpnt, szNode,
                                CCALL_conflicting_ports(pNode, 0xFFFF).c_str());
                 break;
             default:
@@ -863,7 +827,7 @@ void s_checkNode(const CMPNT *pCmpnt, CCALL_NODE *pNode)
         }
     }
     if ((uFlags & CCALL_ANALOG_PIN) && (uFlags & 0x01C))
-        ERRLOG_ErrorNew(kErrDigitalPin, szCmpnt, szNode,
+        ERRLOG_ErrorNew(MSG_CIRCUIT_USED_DIGITAL_CIRCUIT_CALL_S, szCmpnt, szNode,
                         CCALL_conflicting_ports(pNode, 0x11C).c_str());
 }
 
@@ -883,8 +847,9 @@ void CCALL_check_ccall(const CCALL_INST *pInst)
             continue;
         const std::string listing1 = CCALL_conflicting_ports(p1->pNode, 0x260);
         const std::string listing2 = CCALL_conflicting_ports(p2->pNode, 0x260);
-        ERRLOG_ErrorNew(kErrD2aReferences, pInst->iLine, pT->iLine, p1->szPort, p1->pNode->szName,
-                        p2->szPort, p2->pNode->szName, listing1.c_str(), listing2.c_str());
+        ERRLOG_ErrorNew(MSG_CIRCUIT_D2A_TWO_ANALOG_DRIVERS, pInst->iLine, pT->iLine, p1->szPort,
+                        p1->pNode->szName, p2->szPort, p2->pNode->szName, listing1.c_str(),
+                        listing2.c_str());
     }
 }
 
@@ -926,7 +891,7 @@ int CCALL_ParseLine(char *szLine, CCALL **ppHead)
     }
     if (strcmp(szSub, "Port_map") == 0)
         return s_readPortMap(pCall, &pCursor);
-    ERRLOG_LineErrorNew(kErrIllegalParameter, szSub);
+    ERRLOG_LineErrorNew(MSG_CIRCUIT_ILLEGAL_PARAMETER, szSub);
     return 0;
 }
 
@@ -1004,7 +969,7 @@ void CCALL_checkExtCircuitExist(CCALL *pCcalls, EXT_CIR *pExts)
                                 return strcmp(p->szName, pCall->szName) == 0;
                             }) != nullptr;
         if (!bFound)
-            ERRLOG_ErrorNew(kErrNoCircuit1808, pCall->iLine, pCall->szName);
+            ERRLOG_ErrorNew(MSG_CIRCUIT_NO_EXTERNAL_CIRCUIT_FOR_CALL, pCall->iLine, pCall->szName);
     }
 }
 

@@ -14,14 +14,9 @@
 
 namespace {
 
-/* Message codes of this file. */
-const int kErrAlloc = 1906;
-const int kErrRealloc = 1907;
-const int kBugAlloc = 1908;
-
 void s_BugAlloc(int iLine)
 {
-    ERRLOG_BugNew(kBugAlloc, CMN_SourceName(__FILE__), iLine);
+    ERRLOG_BugNew(MSG_CMN_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), iLine);
 }
 
 void s_LoadPointer(const void *ppBlock, void **ppOut)
@@ -210,7 +205,7 @@ int CMN_malloc(void *ppBlock, size_t n)
     void *pBlock = calloc(n, 1);
     s_StorePointer(ppBlock, pBlock);
     if (pBlock == nullptr) {
-        ERRLOG_ErrorNew(kErrAlloc, static_cast<unsigned int>(n));
+        ERRLOG_ErrorNew(MSG_CMN_MEMORY_ALLOCATION_FAILED_REQUEST, static_cast<unsigned int>(n));
         return 0;
     }
     return 1;
@@ -225,7 +220,7 @@ int CMN_realloc(void *ppBlock, size_t n)
     void *pNew = realloc(pOld, n);
     s_StorePointer(ppBlock, pNew);
     if (pNew == nullptr) {
-        ERRLOG_ErrorNew(kErrRealloc, static_cast<unsigned int>(n));
+        ERRLOG_ErrorNew(MSG_CMN_MEMORY_REALLOCATION_FAILED_REQUEST, static_cast<unsigned int>(n));
         return 0;
     }
     return 1;

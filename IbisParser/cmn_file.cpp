@@ -18,16 +18,6 @@ int gbAllowAnyCharacter = 0;
 
 namespace {
 
-/* Message codes of this file. */
-const int kErrNeedIbs = 1900;
-const int kErrAppendExtension = 1901;
-const int kErrNeedEbd = 1902;
-const int kErrNeedPkg = 1903;
-const int kErrAssemble = 1904;
-const int kErrOpen = 1905;
-const int kErrIllegalChar = 1917;
-const int kErrNeedAmi = 1924;
-
 const size_t kMaxPath = CMN_PATH_SIZE - 1;
 
 /* The separators of a path: Windows takes '/' as well as '\\'. */
@@ -45,10 +35,10 @@ struct FileType {
     int iWrongExtension;
 };
 const FileType s_FileTypes[] = {
-    {".ibs", kErrNeedIbs},
-    {".pkg", kErrNeedPkg},
-    {".ebd", kErrNeedEbd},
-    {".ami", kErrNeedAmi},
+    {".ibs", MSG_CMN_FILE_NAME_REQUIRES_IBS_EXTENSION},
+    {".pkg", MSG_CMN_FILE_NAME_REQUIRES_PKG_EXTENSION},
+    {".ebd", MSG_CMN_FILE_NAME_REQUIRES_EBD_EXTENSION},
+    {".ami", MSG_CMN_FILE_NAME_REQUIRES_AMI_EXTENSION},
 };
 
 /* The last path separator of szPath, or null. */
@@ -86,7 +76,7 @@ int s_CheckExtension(char *szBase, const FileType &type)
         return 0;
     }
     if (strlen(szBase) + strlen(type.szExtension) > kMaxPath) {
-        ERRLOG_ErrorNew(kErrAppendExtension);
+        ERRLOG_ErrorNew(MSG_CMN_UNABLE_APPEND_FILENAME_EXTENSION);
         return 0;
     }
     strcat(szBase, type.szExtension);
@@ -164,8 +154,8 @@ int s_CheckChar(int c, bool bStored)
     if (s_bQuietCheck)
         ++s_ulQuietIllegal;
     else
-        ERRLOG_LineErrorNew(kErrIllegalChar, szClass, static_cast<unsigned int>(c),
-                            bStored ? "  Converting to space." : "");
+        ERRLOG_LineErrorNew(MSG_CMN_FOUND_ILLEGAL_CHARACTER_CODE, szClass,
+                            static_cast<unsigned int>(c), bStored ? "  Converting to space." : "");
     return ' ';
 }
 
@@ -290,7 +280,7 @@ int CMN_OpenFile(const char *szName, int type, FILE **ppFile, char *szBaseName)
     /* A name this long comes from input (a file name in a file): refuse it
      * with a message rather than stop the process. */
     if (strlen(szName) >= kMaxPath) {
-        ERRLOG_ErrorNew(kErrAssemble);
+        ERRLOG_ErrorNew(MSG_CMN_UNABLE_ASSEMBLE_FILENAME);
         return 0;
     }
     s_SplitName(szName, szBaseName);
@@ -300,7 +290,7 @@ int CMN_OpenFile(const char *szName, int type, FILE **ppFile, char *szBaseName)
     const size_t nDir = strlen(gsFilePath_ibs);
     const size_t nBase = strlen(szBaseName);
     if (nDir + nBase > kMaxPath) {
-        ERRLOG_ErrorNew(kErrAssemble);
+        ERRLOG_ErrorNew(MSG_CMN_UNABLE_ASSEMBLE_FILENAME);
         return 0;
     }
     char szPath[CMN_PATH_SIZE];
@@ -309,7 +299,7 @@ int CMN_OpenFile(const char *szName, int type, FILE **ppFile, char *szBaseName)
 
     FILE *fp = s_OpenAnyCase(szPath);
     if (fp == nullptr) {
-        ERRLOG_ErrorNew(kErrOpen, gsFilePath_ibs, szBaseName);
+        ERRLOG_ErrorNew(MSG_CMN_UNABLE_OPEN_FILE, gsFilePath_ibs, szBaseName);
         return 0;
     }
     *ppFile = fp;

@@ -15,22 +15,6 @@
 
 namespace {
 
-/* Message codes of this file. */
-const int kErrInvalidValue = 1909;
-const int kWarnNumericInScale = 1910;
-const int kErrDuplicateKeyword = 1911;
-const int kErrTooLongTruncated = 1912;
-const int kErrZeroLength = 1913;
-const int kErrTooLongFilename = 1914;
-const int kErrRequiredKeyword = 1915;
-const int kErrReservedWord = 1916;
-const int kErrUnexpectedEquals = 1918;
-const int kErrUnexpectedToken = 1919;
-const int kErrPrematureEnd = 1920;
-const int kErrMissingEquals = 1921;
-const int kErrIllegalNumber = 1922;
-const int kErrValueExpected = 1923;
-
 /* Longest text a field message reports as kept: the message, its text
  * embedded, stays within the log's message buffer. */
 const unsigned int kMaxReportedLength = 2176;
@@ -277,7 +261,7 @@ char *s_ReadTokenValue(char *p, double *pdValue)
     while (*p != '\0' && !s_IsBlankOrTab(*p) && *p != '/')
         ++p;
     if (p == pStart) {
-        ERRLOG_LineErrorNew(kErrValueExpected);
+        ERRLOG_LineErrorNew(MSG_CMN_NUMERICAL_VALUE_EXPECTED);
         *pdValue = 0.0;
         return p;
     }
@@ -285,7 +269,7 @@ char *s_ReadTokenValue(char *p, double *pdValue)
     s_CopyWord(szWord, pStart, p);
     double dValue = 0.0;
     if (CMN_Get_Value(szWord, &dValue) != 1)
-        ERRLOG_LineErrorNew(kErrIllegalNumber, szWord);
+        ERRLOG_LineErrorNew(MSG_CMN_ILLEGAL_NUMBER_FOUND, szWord);
     *pdValue = dValue;
     return p;
 }
@@ -358,10 +342,10 @@ int CMN_GetColValue(const char *szText, const char *szQualifier, const char *szC
     int bNA = 0;
     switch (CMN_Get_ValueOrNA(szText, pdValue, &bNA)) {
     case 0:
-        ERRLOG_LineErrorNew(kErrInvalidValue, szColumn, szText);
+        ERRLOG_LineErrorNew(MSG_CMN_INVALID_VALUE, szColumn, szText);
         return 0;
     case 2:
-        ERRLOG_LineWarnNew(kWarnNumericInScale, szColumn, szQualifier, szText);
+        ERRLOG_LineWarnNew(MSG_CMN_SUSPICIOUS_VALUE_NUMERIC_SCALE, szColumn, szQualifier, szText);
         *piState = 1;
         return 1;
     default:
@@ -414,10 +398,10 @@ char *CMN_SetStr(char *szDest, const char *szText, unsigned int max, const char 
     size_t nCopy = max;
     if (n > max) {
         const unsigned int uKept = s_Min(max, kMaxReportedLength);
-        ERRLOG_LineErrorNew(kErrTooLongTruncated, szLabel, szText, uKept);
+        ERRLOG_LineErrorNew(MSG_CMN_STRING_TOO_LONG_TRUNCATING_CHARACTERS, szLabel, szText, uKept);
         nCopy = uKept;
     } else if (n == 0) {
-        ERRLOG_LineErrorNew(kErrZeroLength, szLabel);
+        ERRLOG_LineErrorNew(MSG_CMN_ZERO_LENGTH_VALUE_KEYWORD, szLabel);
     }
     return CMN_strncpy(szDest, szText, nCopy);
 }
@@ -427,7 +411,7 @@ int CMN_SetKeywordStr(char *szDest, const char *szText, unsigned int max, const 
     CMN_ASSERT(szDest != nullptr);
     CMN_ASSERT(szLabel != nullptr);
     if (szDest[0] != '\0') {
-        ERRLOG_LineErrorNew(kErrDuplicateKeyword, szLabel);
+        ERRLOG_LineErrorNew(MSG_CMN_DUPLICATE_KEYWORD, szLabel);
         return 0;
     }
     CMN_SetStr(szDest, szText, max, szLabel);
@@ -440,14 +424,15 @@ int CMN_SetFilenameStr(char *szDest, const char *szText, unsigned int max, const
     CMN_ASSERT(szText != nullptr);
     CMN_ASSERT(szLabel != nullptr);
     if (szDest[0] != '\0') {
-        ERRLOG_LineErrorNew(kErrDuplicateKeyword, szLabel);
+        ERRLOG_LineErrorNew(MSG_CMN_DUPLICATE_KEYWORD, szLabel);
         return 0;
     }
     const size_t n = strlen(szText);
     if (n > max)
-        ERRLOG_LineErrorNew(kErrTooLongFilename, szLabel, szText, s_Min(max, kMaxReportedLength));
+        ERRLOG_LineErrorNew(MSG_CMN_STRING_TOO_LONG_MAXIMUM_LENGTH, szLabel, szText,
+                            s_Min(max, kMaxReportedLength));
     else if (n == 0)
-        ERRLOG_LineErrorNew(kErrZeroLength, szLabel);
+        ERRLOG_LineErrorNew(MSG_CMN_ZERO_LENGTH_VALUE_KEYWORD, szLabel);
     /* A name longer than the maximum is reported but kept. */
     CMN_strncpy(szDest, szText, kMaxFilename);
     return 1;
@@ -460,7 +445,7 @@ void CMN_TestRequiredKeyword(const char *szKeyword, int bFound)
         return;
     char szFile[PARSE_FILENAME_SIZE];
     PARSE_GetFileName(szFile);
-    ERRLOG_ErrorNew(kErrRequiredKeyword, szKeyword, szFile);
+    ERRLOG_ErrorNew(MSG_CMN_REQUIRED_KEYWORD_NOT_FOUND_FILE, szKeyword, szFile);
 }
 
 int CMN_ReservedWord(const char *szWord)
@@ -476,7 +461,7 @@ int CMN_ReservedWordErr(const char *szWord)
 {
     const int bNotReserved = CMN_ReservedWord(szWord);
     if (!bNotReserved)
-        ERRLOG_LineErrorNew(kErrReservedWord, szWord);
+        ERRLOG_LineErrorNew(MSG_CMN_ILLEGAL_USE_RESERVED_WORD, szWord);
     return bNotReserved;
 }
 
@@ -519,7 +504,7 @@ int CMN_gettok(char *szLine, double *pdValue, char **ppNext)
     }
     if (*p == '=') {
         *ppNext = s_SkipBlanks(p + 1);
-        ERRLOG_LineErrorNew(kErrUnexpectedEquals);
+        ERRLOG_LineErrorNew(MSG_CMN_UNEXPECTED_FOUND);
         return CMN_TOK_ERROR;
     }
 
@@ -530,25 +515,25 @@ int CMN_gettok(char *szLine, double *pdValue, char **ppNext)
     s_CopyWord(szWord, pStart, p);
     const int iToken = s_TokenOfName(szWord);
     if (iToken == CMN_TOK_ERROR) {
-        ERRLOG_LineErrorNew(kErrUnexpectedToken, szWord);
+        ERRLOG_LineErrorNew(MSG_CMN_UNEXPECTED_TOKEN_FOUND_R_L, szWord);
         *ppNext = p;
         return CMN_TOK_ERROR;
     }
 
     p = s_SkipBlanks(p);
     if (*p == '\0') {
-        ERRLOG_LineErrorNew(kErrPrematureEnd);
+        ERRLOG_LineErrorNew(MSG_CMN_PREMATURE_END_R_L_C);
         return s_EndToken(p, ppNext);
     }
     if (*p != '=') {
-        ERRLOG_LineErrorNew(kErrMissingEquals);
+        ERRLOG_LineErrorNew(MSG_CMN_ERROR_PARSING_R_L_C);
         char *pSlash = strchr(p, '/');
         *ppNext = pSlash != nullptr ? pSlash + 1 : s_TextEnd(p);
         return CMN_TOK_ERROR;
     }
     p = s_SkipBlanks(p + 1);
     if (*p == '\0') {
-        ERRLOG_LineErrorNew(kErrPrematureEnd);
+        ERRLOG_LineErrorNew(MSG_CMN_PREMATURE_END_R_L_C);
         return s_EndToken(p, ppNext);
     }
     p = s_ReadTokenValue(p, pdValue);

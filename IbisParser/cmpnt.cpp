@@ -78,11 +78,18 @@ struct HeaderRule {
     int nRequired; /* the first expected names that must be there */
 };
 
-const HeaderRule s_pinHeader = {
-    &CMPNT::nPinCols, 523, "Pin", 6, "Pin", 3, 6, {"signal_name", "model_name"}, 2};
+const HeaderRule s_pinHeader = {&CMPNT::nPinCols,
+                                MSG_CMPNT_DUPLICATE_PIN_KEYWORD_FOUND,
+                                "Pin",
+                                6,
+                                "Pin",
+                                3,
+                                6,
+                                {"signal_name", "model_name"},
+                                2};
 const HeaderRule s_pinMpgHeader = {
     &CMPNT::nPinMpgCols,
-    525,
+    MSG_CMPNT_DUPLICATE_PIN_MAPPING_KEYWORD_FOUND,
     "Pin_Mapping",
     5,
     "Pin_Mappings",
@@ -91,7 +98,7 @@ const HeaderRule s_pinMpgHeader = {
     {"pulldown_ref", "pullup_ref", "gnd_clamp_ref", "power_clamp_ref", "ext_ref"},
     2};
 const HeaderRule s_diffPinHeader = {&CMPNT::nDiffPinCols,
-                                    527,
+                                    MSG_CMPNT_DUPLICATE_DIFF_PIN_KEYWORD_FOUND,
                                     "Diff_Pins",
                                     6,
                                     "Diff_Pins",
@@ -100,7 +107,7 @@ const HeaderRule s_diffPinHeader = {&CMPNT::nDiffPinCols,
                                     {"inv_pin", "vdiff", "tdelay_typ", "tdelay_min", "tdelay_max"},
                                     1};
 const HeaderRule s_spinMpgHeader = {&CMPNT::nSpinMpgCols,
-                                    542,
+                                    MSG_CMPNT_DUPLICATE_SERIES_PIN_MAPPING_KEYWORD,
                                     "Series_Pin_Mapping",
                                     3,
                                     "Series_Pin_Mappings",
@@ -121,9 +128,9 @@ void s_readPinValueHeaders(char **apszNames, int nNames)
         while (iValue < 3 && !CMN_StrSameIC(szName, s_valueNames[iValue]))
             ++iValue;
         if (iValue == 3) {
-            ERRLOG_LineErrorNew(530, szName);
+            ERRLOG_LineErrorNew(MSG_CMPNT_UNKNOWN_COLUMN_HEADER_OUT_ORDER, szName);
         } else if (abSeen[iValue]) {
-            ERRLOG_LineErrorNew(531, szName);
+            ERRLOG_LineErrorNew(MSG_CMPNT_DUPLICATE_COLUMN_HEADER, szName);
         } else {
             abSeen[iValue] = true;
             giPinRlcOrder[iValue] = k;
@@ -137,11 +144,12 @@ void s_testColumnCount(const HeaderRule &rule, int nCount)
     /* IBIS 4.0 added the ext_ref column to [Pin Mapping]. */
     if (&rule == &s_pinMpgHeader && geFileVersion >= 4) {
         if (nCount != 3 && nCount != 5 && nCount != 6)
-            ERRLOG_LineErrorNew(526, nCount);
+            ERRLOG_LineErrorNew(MSG_CMPNT_DIFF_PIN_KEYWORD_COLUMN_COUNT, nCount);
         return;
     }
     if (nCount != rule.nCountA && nCount != rule.nCountB)
-        ERRLOG_LineErrorNew(532, rule.szCountName, rule.nCountA, rule.nCountB, nCount);
+        ERRLOG_LineErrorNew(MSG_CMPNT_KEYWORD_COLUMN_COUNT_FOUND_COLUMNS, rule.szCountName,
+                            rule.nCountA, rule.nCountB, nCount);
 }
 
 void s_readHeader(const HeaderRule &rule, char *szRest)
@@ -159,14 +167,14 @@ void s_readHeader(const HeaderRule &rule, char *szRest)
     nCount = 1;
     CMN_EatWhitespace(&szRest);
     if (*szRest == '\0') {
-        ERRLOG_LineErrorNew(528, rule.szName);
+        ERRLOG_LineErrorNew(MSG_CMPNT_UNABLE_FIND_COLUMN_HEADERS_AFTER, rule.szName);
         return;
     }
     char *apszNames[6];
     const int nFound = REC_SplitRow(szRest, apszNames, rule.nMaxNames);
     const int nNames = nFound < rule.nMaxNames ? nFound : rule.nMaxNames;
     if (&rule == &s_spinMpgHeader && nFound > rule.nMaxNames)
-        ERRLOG_LineErrorNew(543);
+        ERRLOG_LineErrorNew(MSG_CMPNT_UNKNOWN_COLUMN_HEADER_AFTER_FUNCTION);
     nCount += nNames;
     s_testColumnCount(rule, nCount);
 
@@ -174,7 +182,7 @@ void s_readHeader(const HeaderRule &rule, char *szRest)
     const bool bPin = &rule == &s_pinHeader;
     for (int i = 0; i < 5 && rule.apszExpected[i] != nullptr; ++i) {
         if (i < nNames ? !CMN_StrSameIC(apszNames[i], rule.apszExpected[i]) : i < rule.nRequired)
-            ERRLOG_LineErrorNew(529, rule.apszExpected[i]);
+            ERRLOG_LineErrorNew(MSG_CMPNT_COLUMN_HEADER_NOT_FOUND_OUT, rule.apszExpected[i]);
     }
     if (bPin)
         s_readPinValueHeaders(apszNames, nNames);
@@ -187,7 +195,7 @@ void s_readComponentName(char *szRest)
     CMN_SetKeywordStr(gpCmpnt->szName, szRest, CMPNT_NAME_MAX, "Component");
     for (const char *p = gpCmpnt->szName; *p != '\0'; ++p) {
         if (CMN_IsWhitespace(*p)) {
-            ERRLOG_LineWarnNew(513, gpCmpnt->szName);
+            ERRLOG_LineWarnNew(MSG_CMPNT_CONTAINS_BLANK_CHARACTER, gpCmpnt->szName);
             break;
         }
     }
@@ -197,13 +205,13 @@ void s_readComponentName(char *szRest)
 void s_readPackage(const char *szRest)
 {
     if (gpCmpnt->pPkg != nullptr) {
-        ERRLOG_LineErrorNew(517);
+        ERRLOG_LineErrorNew(MSG_CMPNT_DUPLICATE_PACKAGE_KEYWORD);
         return;
     }
     if (*szRest != '\0')
-        ERRLOG_LineErrorNew(518);
+        ERRLOG_LineErrorNew(MSG_CMPNT_UNKNOWN_DATA_AFTER_PACKAGE_KEYWORD);
     if (!PKG_New(&gpCmpnt->pPkg))
-        ERRLOG_LineErrorNew(533, "Package");
+        ERRLOG_LineErrorNew(MSG_CMPNT_UNABLE_ADD_DATA_KEYWORD, "Package");
 }
 
 void s_readKeywordLine(int eCode, char *szRest)
@@ -235,35 +243,37 @@ void s_readKeywordLine(int eCode, char *szRest)
         break;
     case KW_SERIES_SWITCH_GROUPS:
         if (pCmpnt->pSswch != nullptr)
-            ERRLOG_LineErrorNew(546);
-        REC_ExpectNoItems(szRest, "Series_Switch_Groups", 539, 534, ERRLOG_BUG, REC_HERE);
+            ERRLOG_LineErrorNew(MSG_CMPNT_DUPLICATE_SERIES_SWITCH_GROUPS_KEYWORD);
+        REC_ExpectNoItems(szRest, "Series_Switch_Groups",
+                          MSG_CMPNT_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING, MSG_CMPNT_UNABLE_PARSE,
+                          ERRLOG_BUG, REC_HERE);
         break;
     case KW_SERIES_PIN_MAPPING:
         s_readHeader(s_spinMpgHeader, szRest);
         break;
     case KW_ALTERNATE_PACKAGE_MODELS:
         if (pCmpnt->pApkg != nullptr)
-            ERRLOG_LineErrorNew(520);
+            ERRLOG_LineErrorNew(MSG_CMPNT_DUPLICATE_ALTERNATE_PACKAGE_MODELS_KEYWORD);
         else if (*szRest != '\0')
-            ERRLOG_LineErrorNew(521);
+            ERRLOG_LineErrorNew(MSG_CMPNT_UNKNOWN_DATA_AFTER_ALTERNATE_PACKAGE);
         break;
     case KW_END_ALTERNATE_PACKAGE_MODELS:
         if (*szRest != '\0')
-            ERRLOG_LineErrorNew(522);
+            ERRLOG_LineErrorNew(MSG_CMPNT_UNKNOWN_DATA_AFTER_END_ALTERNATE);
         APKG_Fini(pCmpnt->pApkg);
         break;
     case KW_NODE_DECLARATIONS:
         if (pCmpnt->pNodes != nullptr)
-            ERRLOG_LineErrorNew(548);
+            ERRLOG_LineErrorNew(MSG_CMPNT_DUPLICATE_NODE_DECLARATION_KEYWORD_FOUND);
         else if (!NODE_NewList(&pCmpnt->pNodes))
-            ERRLOG_LineErrorNew(549);
+            ERRLOG_LineErrorNew(MSG_CMPNT_UNABLE_CREATE_NEW_NODE_LIST);
         break;
     case KW_END_NODE_DECLARATIONS:
     case KW_END_CIRCUIT_CALL:
         break;
     case KW_CIRCUIT_CALL:
         if (!CCALL_New(szRest, &pCmpnt->pCcalls))
-            ERRLOG_LineErrorNew(550);
+            ERRLOG_LineErrorNew(MSG_CMPNT_UNABLE_CREATE_NEW_CIRCUIT_CALL);
         break;
     case KW_BEGIN_EMI_COMPONENT:
     case KW_END_EMI_COMPONENT:
@@ -272,7 +282,7 @@ void s_readKeywordLine(int eCode, char *szRest)
         CMPNTEMI_ReceiveLine(LINE_KEYWORD, eCode, szRest, &pCmpnt->pEmi);
         break;
     default:
-        ERRLOG_LineBugNew(505, s_source(), __LINE__);
+        ERRLOG_LineBugNew(MSG_CMPNT_ILLEGAL_KEYWORD_PASSED_CMPNT, s_source(), __LINE__);
         break;
     }
 }
@@ -284,12 +294,12 @@ void s_receiveKeywordLine(int eCode, char *szLine)
     char *szRest = szLine;
     if (eCode == KW_END_ALTERNATE_PACKAGE_MODELS) {
         if (eCurrentKeyword != KW_ALTERNATE_PACKAGE_MODELS)
-            ERRLOG_LineErrorNew(503);
+            ERRLOG_LineErrorNew(MSG_CMPNT_UNEXPECTED_END_ALTERNATE_PACKAGE_MODELS);
         if (CMPNTEMI_InProgress())
-            ERRLOG_LineErrorNew(553);
+            ERRLOG_LineErrorNew(MSG_CMPNT_UNEXPECTED_KEYWORD_COMPONENT_EMI_BLOCK);
     } else {
         if (eCurrentKeyword == KW_ALTERNATE_PACKAGE_MODELS)
-            ERRLOG_LineErrorNew(504);
+            ERRLOG_LineErrorNew(MSG_CMPNT_EXPECTING_END_ALTERNATE_PACKAGE_MODELS);
         if (CMPNTEMI_InProgress()) {
             if (eCode == KW_END_EMI_COMPONENT || eCode == KW_PIN_EMI ||
                 eCode == KW_PIN_DOMAIN_EMI) {
@@ -298,7 +308,7 @@ void s_receiveKeywordLine(int eCode, char *szLine)
                 CMPNTEMI_ReceiveLine(LINE_KEYWORD, eCode, szRest, &gpCmpnt->pEmi);
                 return;
             }
-            ERRLOG_LineErrorNew(553);
+            ERRLOG_LineErrorNew(MSG_CMPNT_UNEXPECTED_KEYWORD_COMPONENT_EMI_BLOCK);
         }
     }
     CMN_EatKeyword(&szRest);
@@ -313,13 +323,13 @@ void s_receiveKeywordLine(int eCode, char *szLine)
 void s_readSubParameter(char *szLine)
 {
     if (geFileVersion <= 2) {
-        ERRLOG_LineErrorNew(506);
+        ERRLOG_LineErrorNew(MSG_CMPNT_DATA_LINE_APPEARS_COMPONENT_KEYWORD);
         return;
     }
     char szName[32];
     /* These lines are split at blanks only: '=' is no token of its own. */
-    if (!REC_FirstToken(szLine, szName, sizeof szName, "Component Sub-Parameter", 534, REC_HERE,
-                        '\0'))
+    if (!REC_FirstToken(szLine, szName, sizeof szName, "Component Sub-Parameter",
+                        MSG_CMPNT_UNABLE_PARSE, REC_HERE, '\0'))
         return;
     int *peField = nullptr;
     if (strcmp(szName, "Si_location") == 0)
@@ -327,23 +337,24 @@ void s_readSubParameter(char *szLine)
     else if (strcmp(szName, "Timing_location") == 0)
         peField = &gpCmpnt->eTiming_location;
     if (peField == nullptr) {
-        ERRLOG_LineErrorNew(535);
+        ERRLOG_LineErrorNew(MSG_CMPNT_UNKNOWN_LINE_AFTER_COMPONENT_DESCRIPTION);
         return;
     }
     if (*peField != CMPNT_LOCATION_ABSENT)
-        ERRLOG_LineErrorNew(537, szName, gpCmpnt->szName);
+        ERRLOG_LineErrorNew(MSG_CMPNT_ALREADY_DEFINED_COMPONENT, szName, gpCmpnt->szName);
     *peField = CMPNT_LOCATION_INVALID;
 
     CMN_ARGS args = {};
-    if (!REC_SplitLine(szLine, 2, szName, 534, REC_HERE, &args, '\0'))
+    if (!REC_SplitLine(szLine, 2, szName, MSG_CMPNT_UNABLE_PARSE, REC_HERE, &args, '\0'))
         return;
     if (args.iCount == 1)
-        ERRLOG_LineErrorNew(538, szName);
+        ERRLOG_LineErrorNew(MSG_CMPNT_SUBPARAMETER_MISSING_SETTING, szName);
     else if (args.iCount != 2)
-        ERRLOG_LineErrorNew(539, args.iCount, szName, 2);
+        ERRLOG_LineErrorNew(MSG_CMPNT_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING, args.iCount, szName,
+                            2);
     else {
-        const int eCode =
-            REC_MatchValue(locations, REC_ROWS(locations), szName, args.ppArgs[1], 540, 541);
+        const int eCode = REC_MatchValue(locations, REC_ROWS(locations), szName, args.ppArgs[1],
+                                         MSG_CMPNT_INVALID_SETTING_TRY, MSG_CMPNT_INVALID_SETTING);
         if (eCode != 0)
             *peField = eCode;
     }
@@ -358,7 +369,7 @@ void s_readDataLine(int eKeyword, char *szLine)
         s_readSubParameter(szLine);
         break;
     case KW_MANUFACTURER:
-        ERRLOG_LineErrorNew(507);
+        ERRLOG_LineErrorNew(MSG_CMPNT_DATA_LINE_APPEARS_MANUFACTURER_KEYWORD);
         break;
     case KW_PACKAGE:
         /* A [Package] record that could not be made takes no lines. */
@@ -370,18 +381,18 @@ void s_readDataLine(int eKeyword, char *szLine)
         if (PIN_ParseLine(szLine, pCmpnt->nPinCols, &pRow, giPinRlcOrder))
             PIN_LinkPin(&pCmpnt->pPins, pRow);
         else
-            ERRLOG_LineErrorNew(533, "Pin");
+            ERRLOG_LineErrorNew(MSG_CMPNT_UNABLE_ADD_DATA_KEYWORD, "Pin");
         break;
     }
     case KW_PACKAGE_MODEL:
-        ERRLOG_LineErrorNew(508);
+        ERRLOG_LineErrorNew(MSG_CMPNT_DATA_LINE_APPEARS_PACKAGE_MODEL);
         break;
     case KW_PIN_MAPPING: {
         PINMPG *pRow = nullptr;
         if (PINMPG_ParseLine(szLine, pCmpnt->nPinMpgCols, &pRow))
             PINMPG_LinkPinMpg(&pCmpnt->pPinMpgs, pRow);
         else
-            ERRLOG_LineErrorNew(533, "Pin_Mapping");
+            ERRLOG_LineErrorNew(MSG_CMPNT_UNABLE_ADD_DATA_KEYWORD, "Pin_Mapping");
         break;
     }
     case KW_DIFF_PIN: {
@@ -389,7 +400,7 @@ void s_readDataLine(int eKeyword, char *szLine)
         if (DIFPIN_ParseLine(szLine, pCmpnt->nDiffPinCols, &pRow))
             DIFPIN_LinkDIFPIN(&pCmpnt->pDiffPins, pRow);
         else
-            ERRLOG_LineErrorNew(533, "Diff_Pin");
+            ERRLOG_LineErrorNew(MSG_CMPNT_UNABLE_ADD_DATA_KEYWORD, "Diff_Pin");
         break;
     }
     case KW_SERIES_SWITCH_GROUPS: {
@@ -397,7 +408,7 @@ void s_readDataLine(int eKeyword, char *szLine)
          * already. */
         SSWCH *pEntry = nullptr;
         if (!SSWCH_ParseLine(szLine, &pEntry))
-            ERRLOG_LineErrorNew(533, "Series_Switch_Group");
+            ERRLOG_LineErrorNew(MSG_CMPNT_UNABLE_ADD_DATA_KEYWORD, "Series_Switch_Group");
         else if (!SSWCH_isLinked(pCmpnt->pSswch, pEntry))
             SSWCH_LinkSswch(&pCmpnt->pSswch, pEntry);
         break;
@@ -407,7 +418,7 @@ void s_readDataLine(int eKeyword, char *szLine)
         if (SPINMPG_ParseLine(szLine, pCmpnt->nSpinMpgCols, &pRow))
             SPINMPG_LinkSpinMpg(&pCmpnt->pSpinMpgs, pRow);
         else
-            ERRLOG_LineErrorNew(533, "Series_Pin_Mapping");
+            ERRLOG_LineErrorNew(MSG_CMPNT_UNABLE_ADD_DATA_KEYWORD, "Series_Pin_Mapping");
         break;
     }
     case KW_ALTERNATE_PACKAGE_MODELS:
@@ -428,7 +439,7 @@ void s_readDataLine(int eKeyword, char *szLine)
         CMPNTEMI_ReceiveLine(LINE_DATA, eKeyword, szLine, &pCmpnt->pEmi);
         break;
     default:
-        ERRLOG_LineBugNew(509, s_source(), __LINE__);
+        ERRLOG_LineBugNew(MSG_CMPNT_UNKNOWN_KEYWORD_RECEIVED_DATA, s_source(), __LINE__);
         break;
     }
 }
@@ -443,7 +454,7 @@ void s_testPackage_Model(const char *szCmpnt, const char *szPackage_Model)
         return;
     IBIS *pIbis = nullptr;
     if (!IBIS_GetIBIS(&pIbis)) {
-        ERRLOG_BugNew(515, s_source(), __LINE__);
+        ERRLOG_BugNew(MSG_CMPNT_NO_IBIS_FOR_CHECK, s_source(), __LINE__);
         return;
     }
     PKGMDL *pPkgMdls = nullptr;
@@ -456,7 +467,7 @@ void s_testPackage_Model(const char *szCmpnt, const char *szPackage_Model)
             PKGMDL_FindPackageModel(pPkgMdls, szPackage_Model, &pFound))
             return;
     }
-    ERRLOG_ErrorNew(516, szPackage_Model, szCmpnt);
+    ERRLOG_ErrorNew(MSG_CMPNT_UNABLE_FIND_PACKAGE_MODEL_COMPONENT, szPackage_Model, szCmpnt);
 }
 
 bool s_isDiffPairPin(DIFPIN *pDiffPins, const char *szPin)
@@ -481,11 +492,12 @@ void s_testDiffModels(CMPNT *pCmpnt, MDL *pMdls)
         if (pMdl == nullptr || !s_isDiffType(pMdl->eModel_type))
             continue;
         if (pMdl->pExternal_Model == nullptr)
-            ERRLOG_ErrorNew(544);
+            ERRLOG_ErrorNew(MSG_CMPNT_DIFF_MODEL_WITHOUT_EXTERNAL_MODEL);
         if (!s_isDiffPairPin(pCmpnt->pDiffPins, pPin->szPin)) {
             const char *szType = nullptr;
             MDL_FindTypeName(pMdl->eModel_type, &szType);
-            ERRLOG_ErrorNew(545, pCmpnt->szName, pPin->szPin, pMdl->szName, szType);
+            ERRLOG_ErrorNew(MSG_CMPNT_TYPE_USING_EXTERNAL_MODEL_WITHOUT, pCmpnt->szName,
+                            pPin->szPin, pMdl->szName, szType);
         }
     }
 }
@@ -499,7 +511,7 @@ void s_testComponent(CMPNT *pCmpnt, EXT_CIR *pExts, MDL *pMdls)
     geFileVersion = eVersion;
 
     if (pCmpnt->pPins == nullptr)
-        ERRLOG_ErrorNew(524, pCmpnt->szName);
+        ERRLOG_ErrorNew(MSG_CMPNT_UNABLE_FIND_PIN_KEYWORD_DATA, pCmpnt->szName);
     else
         PIN_TestList(pCmpnt->pPins, pCmpnt->pPinMpgs, pCmpnt->pDiffPins, pCmpnt->szName,
                      pCmpnt->szPackage_Model);
@@ -551,12 +563,12 @@ void CMPNT_Init(void)
 {
     IBIS *pIbis = nullptr;
     if (!IBIS_GetIBIS(&pIbis)) {
-        ERRLOG_LineBugNew(500, s_source(), __LINE__);
+        ERRLOG_LineBugNew(MSG_CMPNT_NO_IBIS_FOR_LINE, s_source(), __LINE__);
         return;
     }
     CMPNT *pCmpnt = nullptr;
     if (!CMN_malloc(&pCmpnt, sizeof *pCmpnt)) {
-        ERRLOG_LineErrorNew(512);
+        ERRLOG_LineErrorNew(MSG_CMPNT_UNABLE_CREATE_NEW_CMPNT);
         gpCmpnt = nullptr;
         return;
     }
@@ -569,14 +581,15 @@ void CMPNT_Init(void)
 void CMPNT_ReceiveLine(int eLineKind, int eKeyword, char *szLine)
 {
     CMN_ASSERT(szLine != nullptr);
-    if (!REC_RequireOpen(gpCmpnt, eLineKind, 501, 502))
+    if (!REC_RequireOpen(gpCmpnt, eLineKind, MSG_CMPNT_ORPHAN_COMPONENT_KEYWORD,
+                         MSG_CMPNT_ORPHAN_DATA_LINE_KEYWORD))
         return;
     if (eLineKind == LINE_KEYWORD)
         s_receiveKeywordLine(eKeyword, szLine);
     else if (eLineKind == LINE_DATA)
         s_readDataLine(eKeyword, szLine);
     else
-        ERRLOG_LineBugNew(510, s_source(), __LINE__);
+        ERRLOG_LineBugNew(MSG_CMPNT_ILLEGAL_LINE_TYPE_PASSED_CMPNT, s_source(), __LINE__);
 }
 
 void CMPNT_Fini(int eNewKeyword)
@@ -587,13 +600,13 @@ void CMPNT_Fini(int eNewKeyword)
     }
     if (gpCmpnt != nullptr) {
         if (eFiniCurrentKeyword == KW_ALTERNATE_PACKAGE_MODELS)
-            ERRLOG_LineErrorNew(504);
+            ERRLOG_LineErrorNew(MSG_CMPNT_EXPECTING_END_ALTERNATE_PACKAGE_MODELS);
         if (CMPNTEMI_InProgress())
             CMPNTEMI_Fini(eNewKeyword);
         if (!gbFoundManufacturer)
-            ERRLOG_ErrorNew(514, gpCmpnt->szName);
+            ERRLOG_ErrorNew(MSG_CMPNT_REQUIRED_KEYWORD_MANUFACTURER_NOT_DEFINED, gpCmpnt->szName);
         if (gpCmpnt->pPkg == nullptr)
-            ERRLOG_ErrorNew(519, gpCmpnt->szName);
+            ERRLOG_ErrorNew(MSG_CMPNT_KEYWORD_PACKAGE_NOT_DEFINED_COMPONENT, gpCmpnt->szName);
         else
             PKG_Test(gpCmpnt->pPkg, gpCmpnt->szName);
         gpCmpnt = nullptr;
@@ -649,7 +662,7 @@ void CMPNT_TestList(CMPNT *pCmpnts, EXT_CIR *pExts, MDL *pMdls)
     for (CMPNT *pA = pCmpnts; pA != nullptr; pA = pA->pNext)
         for (CMPNT *pB = pA->pNext; pB != nullptr; pB = pB->pNext)
             if (strcmp(pA->szName, pB->szName) == 0)
-                ERRLOG_ErrorNew(511, pA->szName);
+                ERRLOG_ErrorNew(MSG_CMPNT_DUPLICATED_WITHIN_IBS_FILE, pA->szName);
     for (CMPNT *pCmpnt = pCmpnts; pCmpnt != nullptr; pCmpnt = pCmpnt->pNext)
         s_testComponent(pCmpnt, pExts, pMdls);
 }
@@ -660,11 +673,11 @@ int CMPNT_IsDifferentialPinModel(MDL *pModel, PIN **ppPin)
     IBIS *pIbis = nullptr;
     CMPNT *pCmpnts = nullptr;
     if (!IBIS_GetIBIS(&pIbis)) {
-        ERRLOG_LineBugNew(500, s_source(), __LINE__);
+        ERRLOG_LineBugNew(MSG_CMPNT_NO_IBIS_FOR_LINE, s_source(), __LINE__);
         return 0;
     }
     if (!IBIS_GetCmpnts(pIbis, &pCmpnts)) {
-        ERRLOG_LineBugNew(547, s_source(), __LINE__);
+        ERRLOG_LineBugNew(MSG_CMPNT_UNABLE_GET_COMPONENTS, s_source(), __LINE__);
         return 0;
     }
     MSEL *pMsels = nullptr;

@@ -28,7 +28,9 @@ const REC_NAMECODE componentemi_domains[] = {
 };
 
 /* Capacitance lines: "name = value". */
-const REC_SUBCODES kCapCodes = {4702, 4719, 4723, 4721, 0};
+const REC_SUBCODES kCapCodes = {MSG_CMPNTEMI_UNABLE_PARSE,
+                                MSG_CMPNTEMI_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING,
+                                MSG_CMPNTEMI_INVALID_LINE, MSG_CMPNTEMI_INVALID_SETTING, 0};
 
 void s_freeDomains(EMIDOMAIN_LIST *pList)
 {
@@ -46,17 +48,18 @@ void s_freeDomains(EMIDOMAIN_LIST *pList)
 void s_noDataAfterKeyword(const char *szRest)
 {
     if (szRest[0] != '\0')
-        ERRLOG_LineErrorNew(4704, szRest);
+        ERRLOG_LineErrorNew(MSG_CMPNTEMI_UNEXPECTED_DATA_FOUND_AFTER_KEYWORD, szRest);
 }
 
 void s_capacitance(const char *szLine, double **ppdCell, const char *szName)
 {
     if (*ppdCell != nullptr) {
-        ERRLOG_LineErrorNew(4701, szName);
+        ERRLOG_LineErrorNew(MSG_CMPNTEMI_ALREADY_DEFINED_EMI_COMPONENT, szName);
         return;
     }
     if (!CMN_malloc(ppdCell, sizeof(double))) {
-        ERRLOG_BugNew(4722, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_CMPNTEMI_COULD_NOT_ALLOCATE_MEMORY_FILE, CMN_SourceName(__FILE__),
+                      __LINE__);
         return;
     }
     REC_ReadNameValue(szLine, szName, &kCapCodes, REC_HERE, *ppdCell);
@@ -65,27 +68,30 @@ void s_capacitance(const char *szLine, double **ppdCell, const char *szName)
 void s_domain(const char *szLine, CMPNTEMI *pEmi)
 {
     if (pEmi->eDomain != 0)
-        ERRLOG_LineErrorNew(4701, "Domain");
+        ERRLOG_LineErrorNew(MSG_CMPNTEMI_ALREADY_DEFINED_EMI_COMPONENT, "Domain");
     pEmi->eDomain = 0;
     CMN_ARGS args;
     /* The value split reports in the plain form, unlike the first split. */
-    if (!REC_SplitLine(szLine, 2, "Domain", 4702, REC_HERE, &args, '\0', ERRLOG_BUG))
+    if (!REC_SplitLine(szLine, 2, "Domain", MSG_CMPNTEMI_UNABLE_PARSE, REC_HERE, &args, '\0',
+                       ERRLOG_BUG))
         return;
     if (args.iCount == 1)
-        ERRLOG_LineErrorNew(4718, "Domain");
+        ERRLOG_LineErrorNew(MSG_CMPNTEMI_SUBPARAMETER_MISSING_SETTING, "Domain");
     else if (args.iCount != 2)
-        ERRLOG_LineErrorNew(4719, args.iCount, "Domain", 2);
+        ERRLOG_LineErrorNew(MSG_CMPNTEMI_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING, args.iCount,
+                            "Domain", 2);
     else
         pEmi->eDomain = REC_MatchValue(componentemi_domains, REC_ROWS(componentemi_domains),
-                                       "Domain", args.ppArgs[1], 4720, 4721);
+                                       "Domain", args.ppArgs[1], MSG_CMPNTEMI_INVALID_SETTING_TRY,
+                                       MSG_CMPNTEMI_INVALID_SETTING);
     CMN_ArgFree(&args);
 }
 
 void s_subParameter(const char *szLine, CMPNTEMI *pEmi)
 {
     char szSub[24];
-    if (!REC_FirstToken(szLine, szSub, sizeof szSub, "Emi Component Sub-Parameter", 4702, REC_HERE,
-                        '\0'))
+    if (!REC_FirstToken(szLine, szSub, sizeof szSub, "Emi Component Sub-Parameter",
+                        MSG_CMPNTEMI_UNABLE_PARSE, REC_HERE, '\0'))
         return;
     if (strcmp(szSub, "Domain") == 0) {
         s_domain(szLine, pEmi);
@@ -93,14 +99,14 @@ void s_subParameter(const char *szLine, CMPNTEMI *pEmi)
         s_capacitance(szLine, &pEmi->pdCpd, szSub);
     } else if (strcmp(szSub, "C_Heatsink_gnd") == 0) {
         if (pEmi->pdC_Heatsink_float != nullptr)
-            ERRLOG_LineErrorNew(4714);
+            ERRLOG_LineErrorNew(MSG_CMPNTEMI_C_HEATSINK_GND_SPECIFIED_SINCE);
         s_capacitance(szLine, &pEmi->pdC_Heatsink_gnd, szSub);
     } else if (strcmp(szSub, "C_Heatsink_float") == 0) {
         if (pEmi->pdC_Heatsink_gnd != nullptr)
-            ERRLOG_LineErrorNew(4715);
+            ERRLOG_LineErrorNew(MSG_CMPNTEMI_C_HEATSINK_FLOAT_SPECIFIED_SINCE);
         s_capacitance(szLine, &pEmi->pdC_Heatsink_float, szSub);
     } else {
-        ERRLOG_LineErrorNew(4716);
+        ERRLOG_LineErrorNew(MSG_CMPNTEMI_UNKNOWN_LINE_AFTER_BEGIN_EMI);
     }
 }
 
@@ -108,7 +114,7 @@ void s_subParameter(const char *szLine, CMPNTEMI *pEmi)
 void s_pinEmiKeyword(char *szRest, CMPNTEMI *pEmi)
 {
     if (pEmi->pPinEmis != nullptr) {
-        ERRLOG_LineErrorNew(4729);
+        ERRLOG_LineErrorNew(MSG_CMPNTEMI_PIN_EMI_ALREADY_DEFINED_EMI);
         return;
     }
     char *szCursor = szRest;
@@ -116,38 +122,41 @@ void s_pinEmiKeyword(char *szRest, CMPNTEMI *pEmi)
     char *szSecond = szFirst ? REC_NextToken(&szCursor) : nullptr;
     char *szThird = szSecond ? REC_NextToken(&szCursor) : nullptr;
     if (szFirst == nullptr)
-        ERRLOG_LineErrorNew(4730);
+        ERRLOG_LineErrorNew(MSG_CMPNTEMI_UNABLE_FIND_COLUMN_HEADERS_AFTER);
     if (szThird != nullptr)
-        ERRLOG_LineErrorNew(4704, szThird);
+        ERRLOG_LineErrorNew(MSG_CMPNTEMI_UNEXPECTED_DATA_FOUND_AFTER_KEYWORD, szThird);
     if (szFirst == nullptr || !CMN_StrSameIC(szFirst, "domain_name"))
-        ERRLOG_LineErrorNew(4731, "domain_name");
+        ERRLOG_LineErrorNew(MSG_CMPNTEMI_COLUMN_HEADER_NOT_FOUND_OUT, "domain_name");
     if (szSecond == nullptr || !CMN_StrSameIC(szSecond, "clock_div"))
-        ERRLOG_LineErrorNew(4731, "clock_div");
+        ERRLOG_LineErrorNew(MSG_CMPNTEMI_COLUMN_HEADER_NOT_FOUND_OUT, "clock_div");
 }
 
 void s_pinDomainKeyword(const char *szRest, CMPNTEMI *pEmi)
 {
     if (pEmi->pPinDomains != nullptr) {
-        ERRLOG_LineErrorNew(4724);
+        ERRLOG_LineErrorNew(MSG_CMPNTEMI_PIN_DOMAIN_EMI_ALREADY_DEFINED);
         s_freeDomains(pEmi->pPinDomains);
         pEmi->pPinDomains = nullptr;
     }
     if (!CMN_malloc(&pEmi->pPinDomains, sizeof(EMIDOMAIN_LIST))) {
-        ERRLOG_BugNew(4722, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_CMPNTEMI_COULD_NOT_ALLOCATE_MEMORY_FILE, CMN_SourceName(__FILE__),
+                      __LINE__);
         return;
     }
     CMN_ARGS args;
     memset(&args, 0, sizeof args);
     if (!CMN_ArgParse(szRest, 1, &args)) {
-        ERRLOG_BugNew(4702, "Pin Domain EMI", CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_CMPNTEMI_UNABLE_PARSE, "Pin Domain EMI", CMN_SourceName(__FILE__),
+                      __LINE__);
         return;
     }
     if (args.iCount == 0)
-        ERRLOG_LineErrorNew(4725);
+        ERRLOG_LineErrorNew(MSG_CMPNTEMI_EXPECTED_PERCENTAGE_PARAMETER_AFTER_KEYWORD);
     else if (args.iCount == 1 && strcmp(args.ppArgs[0], "percentage") != 0)
-        ERRLOG_LineErrorNew(4726, args.ppArgs[0]);
+        ERRLOG_LineErrorNew(MSG_CMPNTEMI_UNKNOWN_PARAMETER_EXPECTED_PERCENTAGE, args.ppArgs[0]);
     else if (args.iCount > 1)
-        ERRLOG_LineErrorNew(4719, args.iCount + 1, "Pin Domain EMI", 2);
+        ERRLOG_LineErrorNew(MSG_CMPNTEMI_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING, args.iCount + 1,
+                            "Pin Domain EMI", 2);
     CMN_ArgFree(&args);
 }
 
@@ -155,45 +164,52 @@ void s_pinDomainKeyword(const char *szRest, CMPNTEMI *pEmi)
 int s_percentage(const char *szItem, double **ppdCell)
 {
     if (strlen(szItem) > 5)
-        ERRLOG_LineErrorNew(4728, szItem, "Should be specified using at most 5 characters");
+        ERRLOG_LineErrorNew(MSG_CMPNTEMI_INVALID_PERCENTAGE, szItem,
+                            "Should be specified using at most 5 characters");
     double dValue = 0.0;
     if (CMN_Get_Value(szItem, &dValue) == 0) {
-        ERRLOG_LineErrorNew(4728, szItem, "Invalid Number");
+        ERRLOG_LineErrorNew(MSG_CMPNTEMI_INVALID_PERCENTAGE, szItem, "Invalid Number");
         return 0;
     }
     if (!CMN_malloc(ppdCell, sizeof(double))) {
-        ERRLOG_BugNew(4722, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_CMPNTEMI_COULD_NOT_ALLOCATE_MEMORY_FILE, CMN_SourceName(__FILE__),
+                      __LINE__);
         return 0;
     }
     **ppdCell = dValue;
     if (dValue <= 0.0 || dValue > 100.0)
-        ERRLOG_LineErrorNew(4728, szItem, "Should be greater than 0 and less than equal to 100");
+        ERRLOG_LineErrorNew(MSG_CMPNTEMI_INVALID_PERCENTAGE, szItem,
+                            "Should be greater than 0 and less than equal to 100");
     return 1;
 }
 
 void s_pinDomainRow(const char *szLine, CMPNTEMI *pEmi)
 {
     CMN_ARGS args;
-    if (!REC_SplitLine(szLine, 2, "Pin Domain EMI", 4702, REC_HERE, &args, '\0'))
+    if (!REC_SplitLine(szLine, 2, "Pin Domain EMI", MSG_CMPNTEMI_UNABLE_PARSE, REC_HERE, &args,
+                       '\0'))
         return;
     if (args.iCount == 1) {
-        ERRLOG_LineErrorNew(4719, 1, "Pin Domain EMI", 2);
+        ERRLOG_LineErrorNew(MSG_CMPNTEMI_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING, 1, "Pin Domain EMI",
+                            2);
         CMN_ArgFree(&args);
         return;
     }
     if (args.iCount > 2)
-        ERRLOG_LineErrorNew(4719, args.iCount, "Pin Domain EMI", 2);
+        ERRLOG_LineErrorNew(MSG_CMPNTEMI_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING, args.iCount,
+                            "Pin Domain EMI", 2);
     EMIDOMAIN_LIST *pList = pEmi->pPinDomains;
     const char *szName = args.ppArgs[0];
     if (REC_FindIf(pList->pFirst,
                    [szName](EMIDOMAIN *p) { return strcmp(p->szDomain_name, szName) == 0; })) {
-        ERRLOG_LineErrorNew(4727, szName);
+        ERRLOG_LineErrorNew(MSG_CMPNTEMI_DOMAIN_NAME_REDEFINED, szName);
         CMN_ArgFree(&args);
         return;
     }
     EMIDOMAIN *pEntry = nullptr;
     if (!CMN_malloc(&pEntry, sizeof *pEntry)) {
-        ERRLOG_BugNew(4722, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_CMPNTEMI_COULD_NOT_ALLOCATE_MEMORY_FILE, CMN_SourceName(__FILE__),
+                      __LINE__);
         CMN_ArgFree(&args);
         return;
     }
@@ -211,7 +227,7 @@ void s_pinEmiRow(char *szLine, CMPNTEMI *pEmi)
     if (PINEMI_ParseLine(szLine, &pRow))
         PINEMI_LinkPinEmi(&pEmi->pPinEmis, pRow);
     else
-        ERRLOG_LineErrorNew(4732);
+        ERRLOG_LineErrorNew(MSG_CMPNTEMI_UNABLE_ADD_DATA_PIN_EMI);
 }
 
 bool s_isEmpty(const CMPNTEMI *pEmi)
@@ -236,7 +252,8 @@ void s_keywordLine(int eKeyword, char *szRest, CMPNTEMI *pEmi)
         CMPNTEMI_Fini(KW_END_EMI_COMPONENT);
         break;
     default:
-        ERRLOG_LineBugNew(4707, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(MSG_CMPNTEMI_ILLEGAL_KEYWORD_PASSED_EMI_COMPONENT,
+                          CMN_SourceName(__FILE__), __LINE__);
         break;
     }
 }
@@ -256,7 +273,8 @@ void s_dataLine(char *szLine, CMPNTEMI *pEmi)
             s_pinDomainRow(szLine, pEmi);
         break;
     default:
-        ERRLOG_LineBugNew(4709, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(MSG_CMPNTEMI_UNKNOWN_KEYWORD_RECEIVED_DATA, CMN_SourceName(__FILE__),
+                          __LINE__);
         break;
     }
 }
@@ -267,13 +285,13 @@ int CMPNTEMI_New(char *szRest, CMPNTEMI **ppEmi)
 {
     CMN_ASSERT(szRest != nullptr && ppEmi != nullptr);
     if (*ppEmi != nullptr) {
-        ERRLOG_LineErrorNew(4703);
+        ERRLOG_LineErrorNew(MSG_CMPNTEMI_EMI_COMPONENT_ALREADY_DEFINED_COMPONENT);
         CMPNTEMI_Free(*ppEmi);
         *ppEmi = nullptr;
     }
     gpCmpntEmi = nullptr;
     if (!CMN_malloc(ppEmi, sizeof(CMPNTEMI))) {
-        ERRLOG_LineErrorNew(4713);
+        ERRLOG_LineErrorNew(MSG_CMPNTEMI_UNABLE_CREATE_NEW_EMI_COMPONENT);
         return 0;
     }
     gpCmpntEmi = *ppEmi;
@@ -289,14 +307,16 @@ void CMPNTEMI_ReceiveLine(int eLineKind, int eKeyword, char *szLine, CMPNTEMI **
         CMPNTEMI_New(szLine, ppEmi);
         return;
     }
-    if (!REC_RequireOpen(gpCmpntEmi, eLineKind, 4705, 4706))
+    if (!REC_RequireOpen(gpCmpntEmi, eLineKind, MSG_CMPNTEMI_ORPHAN_KEYWORD_LINE,
+                         MSG_CMPNTEMI_ORPHAN_DATA_LINE))
         return;
     if (eLineKind == LINE_KEYWORD)
         s_keywordLine(eKeyword, szLine, gpCmpntEmi);
     else if (eLineKind == LINE_DATA)
         s_dataLine(szLine, gpCmpntEmi);
     else
-        ERRLOG_LineBugNew(4710, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(MSG_CMPNTEMI_ILLEGAL_LINE_TYPE_PASSED_EMI, CMN_SourceName(__FILE__),
+                          __LINE__);
 }
 
 void CMPNTEMI_Fini(int eNewKeyword)
@@ -304,11 +324,11 @@ void CMPNTEMI_Fini(int eNewKeyword)
     if (eNewKeyword == KW_PIN_EMI || eNewKeyword == KW_PIN_DOMAIN_EMI)
         return;
     if (eNewKeyword != KW_END_EMI_COMPONENT)
-        ERRLOG_LineErrorNew(4711);
+        ERRLOG_LineErrorNew(MSG_CMPNTEMI_END_EMI_COMPONENT_EXPECTED);
     if (gpCmpntEmi == nullptr)
         return;
     if (s_isEmpty(gpCmpntEmi))
-        ERRLOG_LineWarnNew(4712);
+        ERRLOG_LineWarnNew(MSG_CMPNTEMI_EMPTY_EMI_COMPONENT_BLOCK_FOUND);
     gpCmpntEmi = nullptr;
 }
 

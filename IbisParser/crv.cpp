@@ -52,7 +52,7 @@ void s_trackColumn(MONOTONIC_STATE *pState, int eFlag, double dValue, const char
     if (eFlag != RNG_GIVEN || pState->eStatus == MONO_REPORTED)
         return;
     if (CRV_TrackerStep(pState, dValue))
-        ERRLOG_LineNoteNew(1110, szName, szColumn);
+        ERRLOG_LineNoteNew(MSG_CRV_DATA_NON_MONOTONIC, szName, szColumn);
 }
 
 /* Keeps the lowest and highest voltage with the typical current there.
@@ -98,15 +98,15 @@ int s_checkDirection(const char *szOwner, int eModelType, int eKeyword, const ch
     } else if ((eModelType == MDL_TYPE_SERIES || eModelType == MDL_TYPE_SERIES_SWITCH) &&
                (eKeyword == KW_SERIES_CURRENT || eKeyword == KW_SERIES_MOSFET)) {
         if (eKeyword == KW_SERIES_MOSFET && dIvmin > dIvmax)
-            ERRLOG_WarnNew(1111, szKind, szOwner, szName);
+            ERRLOG_WarnNew(MSG_CRV_DECREASING_CURRENT, szKind, szOwner, szName);
         return 0;
     } else {
         bFalling = eKeyword == KW_PULLDOWN || eKeyword == KW_GND_CLAMP;
     }
     if (bFalling && dIvmin > dIvmax)
-        ERRLOG_WarnNew(1111, szKind, szOwner, szName);
+        ERRLOG_WarnNew(MSG_CRV_DECREASING_CURRENT, szKind, szOwner, szName);
     else if (!bFalling && dIvmax > dIvmin)
-        ERRLOG_WarnNew(1112, szKind, szOwner, szName);
+        ERRLOG_WarnNew(MSG_CRV_INCREASING_CURRENT, szKind, szOwner, szName);
     return 1;
 }
 
@@ -133,11 +133,11 @@ void s_checkClampCrossesZero(const RNGP *pFirst, const RNGP *pLast, const char *
                              const char *szName, const char *szKind)
 {
     if (s_columnNeverZero(pFirst, pLast, &RNGP::dTyp, &RNGP::eTypFlag))
-        ERRLOG_WarnNew(1113, szKind, szOwner, szName);
+        ERRLOG_WarnNew(MSG_CRV_TYPICAL_VALUE_NEVER_BECOMES_ZERO, szKind, szOwner, szName);
     if (s_columnNeverZero(pFirst, pLast, &RNGP::dMin, &RNGP::eMinFlag))
-        ERRLOG_WarnNew(1114, szKind, szOwner, szName);
+        ERRLOG_WarnNew(MSG_CRV_MINIMUM_VALUE_NEVER_BECOMES_ZERO, szKind, szOwner, szName);
     if (s_columnNeverZero(pFirst, pLast, &RNGP::dMax, &RNGP::eMaxFlag))
-        ERRLOG_WarnNew(1115, szKind, szOwner, szName);
+        ERRLOG_WarnNew(MSG_CRV_MAXIMUM_VALUE_NEVER_BECOMES_ZERO, szKind, szOwner, szName);
 }
 
 /* A corner's value on a line for the current query: the typical value
@@ -158,7 +158,7 @@ void s_newResult(double **ppOut, double dValue)
 {
     double *pd = nullptr;
     if (!CMN_malloc(&pd, sizeof *pd)) {
-        ERRLOG_BugNew(1101, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_CRV_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
         return;
     }
     *pd = dValue;
@@ -211,17 +211,18 @@ void CRV_CheckEndsNotNA(const RNGP *pFirst, const RNGP *pLast, int eCode, const 
 int CRV_New(const char *szLine, const char *szName, CRV **ppCrv)
 {
     CMN_ASSERT(szLine != nullptr && szName != nullptr && ppCrv != nullptr);
-    REC_ReplaceRepeated(ppCrv, CRV_Free, 1100, szName);
+    REC_ReplaceRepeated(ppCrv, CRV_Free, MSG_CRV_ALREADY_DEFINED, szName);
     CRV *pCrv = nullptr;
     if (!CMN_malloc(&pCrv, sizeof *pCrv)) {
-        ERRLOG_BugNew(1101, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_CRV_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
         return 0;
     }
     *ppCrv = pCrv;
     char *pRest = const_cast<char *>(szLine);
     if (!CMN_EatKeyword(&pRest))
-        ERRLOG_LineBugNew(1102, CMN_SourceName(__FILE__), __LINE__);
-    REC_ExpectNoItems(pRest, szName, 1104, 1103, ERRLOG_BUG, REC_HERE);
+        ERRLOG_LineBugNew(MSG_CRV_UNREACHABLE, CMN_SourceName(__FILE__), __LINE__);
+    REC_ExpectNoItems(pRest, szName, MSG_CRV_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING,
+                      MSG_CRV_UNABLE_PARSE, ERRLOG_BUG, REC_HERE);
     gBeginLine = PARSE_GetLineNum();
     gVmin.bSet = gVmax.bSet = 0;
     gVmin.eTypicalFlag = gVmax.eTypicalFlag = 0;
@@ -249,12 +250,12 @@ void CRV_ReceiveLine(const char *szLine, CRV *pCrv, const char *szName)
     s_trackColumn(&gMax, pLine->eMaxFlag, pLine->dMax, szName, "Maximum");
 
     if (pLine->eXFlag == RNG_NA)
-        ERRLOG_LineErrorNew(1106);
+        ERRLOG_LineErrorNew(MSG_CRV_VOLTAGE_VALUE_NA);
     else if (pLine->eXFlag == RNG_GIVEN)
         s_updateExtremes(pLine);
 
     if (nLines == kMaxVoltagePoints + 1 && !gbAllowLargeTables)
-        ERRLOG_LineErrorNew(1107, kMaxVoltagePoints, szName);
+        ERRLOG_LineErrorNew(MSG_CRV_MORE_VOLTAGE_POINTS_PROVIDED, kMaxVoltagePoints, szName);
 }
 
 void CRV_Fini(const char *szOwner, int eModelType, int eKeyword, CRV *pCrv, const char *szName,
@@ -269,9 +270,9 @@ void CRV_Fini(const char *szOwner, int eModelType, int eKeyword, CRV *pCrv, cons
         pLast = pLast->pNext;
 
     if (!pFirst || pFirst == pLast)
-        ERRLOG_ErrorNew(1108, szName, (int)gBeginLine);
+        ERRLOG_ErrorNew(MSG_CRV_REQUIRE_LEAST_2_VOLTAGE_POINTS, szName, (int)gBeginLine);
     else
-        CRV_CheckEndsNotNA(pFirst, pLast, 1109, szName, (int)gBeginLine);
+        CRV_CheckEndsNotNA(pFirst, pLast, MSG_CRV_VALUE_NA_BEGINNING_LINE, szName, (int)gBeginLine);
 
     if (!s_checkDirection(szOwner, eModelType, eKeyword, szName, szKind))
         return;
@@ -345,7 +346,7 @@ int CRV_CopyCrv(CRV *pCrv, CRV **ppCopy)
     *ppCopy = nullptr;
     CRV *pCopy = nullptr;
     if (!CMN_malloc(&pCopy, sizeof *pCopy)) {
-        ERRLOG_BugNew(1105);
+        ERRLOG_BugNew(MSG_CRV_OUT_MEMORY);
         return 0;
     }
     for (const RNGP *pLine = pCrv ? pCrv->pLines : nullptr; pLine; pLine = pLine->pNext) {

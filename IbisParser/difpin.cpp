@@ -26,11 +26,11 @@ void s_getColValue(const char *szText, double *pdValue, int *peFlag, const char 
     int bNA = 0;
     switch (CMN_Get_ValueOrNA(szText, pdValue, &bNA)) {
     case 0:
-        ERRLOG_LineErrorNew(816, szColumn);
+        ERRLOG_LineErrorNew(MSG_DIFPIN_BAD_VALUE_COLUMN, szColumn);
         *peFlag = 0;
         return;
     case 2:
-        ERRLOG_LineWarnNew(817, szColumn);
+        ERRLOG_LineWarnNew(MSG_DIFPIN_SUSPICIOUS_VALUE_COLUMN, szColumn);
         *peFlag = 1;
         return;
     default:
@@ -59,39 +59,39 @@ int DIFPIN_ParseLine(char *szLine, int nHeaderCols, DIFPIN **ppDiffPin)
     DIFPIN *pRow = nullptr;
     *ppDiffPin = nullptr;
     if (!CMN_malloc(&pRow, sizeof *pRow)) {
-        ERRLOG_LineErrorNew(800);
+        ERRLOG_LineErrorNew(MSG_DIFPIN_UNABLE_ALLOC_DIFPIN);
         return 0;
     }
     char *apCols[DIFF_MAX_COLS];
     if (REC_SplitRow(szLine, apCols, DIFF_MAX_COLS) > DIFF_MAX_COLS)
-        ERRLOG_LineErrorNew(801);
+        ERRLOG_LineErrorNew(MSG_DIFPIN_TOO_MANY_DIFF_PIN_DATA);
 
     if (apCols[0] == nullptr) {
-        ERRLOG_LineErrorNew(802);
-        ERRLOG_LineErrorNew(803);
-        ERRLOG_LineErrorNew(805);
-        ERRLOG_LineErrorNew(806);
+        ERRLOG_LineErrorNew(MSG_DIFPIN_NO_DIFF_PIN_COLUMN_ENTRY);
+        ERRLOG_LineErrorNew(MSG_DIFPIN_NO_INV_PIN_COLUMN_ENTRY);
+        ERRLOG_LineErrorNew(MSG_DIFPIN_NO_VDIFF_COLUMN_ENTRY);
+        ERRLOG_LineErrorNew(MSG_DIFPIN_NO_TDELAY_TYP_COLUMN_ENTRY);
     } else if (apCols[1] == nullptr) {
         pRow->nCols = 1;
         CMN_SetStr(pRow->szPin, apCols[0], PIN_NAME_MAX, "Diff_Pin column");
-        ERRLOG_LineErrorNew(803);
-        ERRLOG_LineErrorNew(805);
-        ERRLOG_LineErrorNew(806);
+        ERRLOG_LineErrorNew(MSG_DIFPIN_NO_INV_PIN_COLUMN_ENTRY);
+        ERRLOG_LineErrorNew(MSG_DIFPIN_NO_VDIFF_COLUMN_ENTRY);
+        ERRLOG_LineErrorNew(MSG_DIFPIN_NO_TDELAY_TYP_COLUMN_ENTRY);
     } else {
         pRow->nCols = 2;
         CMN_SetStr(pRow->szPin, apCols[0], PIN_NAME_MAX, "Diff_Pin column");
         CMN_SetStr(pRow->szInv_pin, apCols[1], PIN_NAME_MAX, "inv_pin column");
         if (strcmp(pRow->szPin, pRow->szInv_pin) == 0)
-            ERRLOG_LineErrorNew(804);
+            ERRLOG_LineErrorNew(MSG_DIFPIN_DIFF_PIN_COLUMN_PIN_SAME);
         if (apCols[2] != nullptr)
             s_readValue(apCols[2], "vdiff", 0.0, &pRow->dVdiff, &pRow->eVdiffFlag, &pRow->nCols);
         else
-            ERRLOG_LineErrorNew(805);
+            ERRLOG_LineErrorNew(MSG_DIFPIN_NO_VDIFF_COLUMN_ENTRY);
         if (apCols[3] != nullptr)
             s_readValue(apCols[3], "tdelay_typ", 0.0, &pRow->dTdelay_typ, &pRow->eTdelay_typFlag,
                         &pRow->nCols);
         else
-            ERRLOG_LineErrorNew(806);
+            ERRLOG_LineErrorNew(MSG_DIFPIN_NO_TDELAY_TYP_COLUMN_ENTRY);
         if (apCols[4] != nullptr)
             s_readValue(apCols[4], "tdelay_min", 0.0, &pRow->dTdelay_min, &pRow->eTdelay_minFlag,
                         &pRow->nCols);
@@ -105,12 +105,12 @@ int DIFPIN_ParseLine(char *szLine, int nHeaderCols, DIFPIN **ppDiffPin)
         const double dTyp = pRow->dTdelay_typ;
         if ((dTyp < pRow->dTdelay_min && dTyp < pRow->dTdelay_max) ||
             (dTyp > pRow->dTdelay_min && dTyp > pRow->dTdelay_max))
-            ERRLOG_LineWarnNew(807);
+            ERRLOG_LineWarnNew(MSG_DIFPIN_TYP_VALUE_NOT_BETWEEN_MIN);
     }
     if (pRow->nCols != 4 && pRow->nCols != 6)
-        ERRLOG_LineErrorNew(808);
+        ERRLOG_LineErrorNew(MSG_DIFPIN_DIFF_PIN_DATA_LINE_COLUMN);
     if (pRow->nCols == 6 && nHeaderCols == 4)
-        ERRLOG_LineErrorNew(809);
+        ERRLOG_LineErrorNew(MSG_DIFPIN_WHEN_USING_6_COLUMNS_TDELAY);
     *ppDiffPin = pRow;
     return 1;
 }
@@ -127,22 +127,24 @@ void DIFPIN_TestList(DIFPIN *pDiffPins, PIN *pPins, const char *szCmpntName)
     if (pPins != nullptr) {
         for (DIFPIN *pRow = pDiffPins; pRow != nullptr; pRow = pRow->pNext) {
             if (!PIN_PinExists(pPins, pRow->szPin))
-                ERRLOG_ErrorNew(810, szCmpntName, pRow->szPin);
+                ERRLOG_ErrorNew(MSG_DIFPIN_DIFF_PIN_NOT_PREVIOUSLY_DECLARED, szCmpntName,
+                                pRow->szPin);
             if (!PIN_PinExists(pPins, pRow->szInv_pin))
-                ERRLOG_ErrorNew(811, szCmpntName, pRow->szInv_pin);
+                ERRLOG_ErrorNew(MSG_DIFPIN_INV_PIN_NOT_PREVIOUSLY_DECLARED, szCmpntName,
+                                pRow->szInv_pin);
         }
     }
     /* A pin may stand in one pair only. */
     for (DIFPIN *pA = pDiffPins; pA != nullptr; pA = pA->pNext) {
         for (DIFPIN *pB = pA->pNext; pB != nullptr; pB = pB->pNext) {
             if (strcmp(pA->szPin, pB->szPin) == 0)
-                ERRLOG_WarnNew(812, szCmpntName, pA->szPin);
+                ERRLOG_WarnNew(MSG_DIFPIN_DIFF_PIN_NOT_UNIQUE, szCmpntName, pA->szPin);
             if (strcmp(pA->szPin, pB->szInv_pin) == 0)
-                ERRLOG_ErrorNew(813, szCmpntName, pA->szPin);
+                ERRLOG_ErrorNew(MSG_DIFPIN_INV_PIN_ALREADY_USE_DIFF, szCmpntName, pA->szPin);
             if (strcmp(pA->szInv_pin, pB->szPin) == 0)
-                ERRLOG_ErrorNew(814, szCmpntName, pA->szInv_pin);
+                ERRLOG_ErrorNew(MSG_DIFPIN_DIFF_PIN_ALREADY_USE_INV, szCmpntName, pA->szInv_pin);
             if (strcmp(pA->szInv_pin, pB->szInv_pin) == 0)
-                ERRLOG_WarnNew(815, szCmpntName, pA->szInv_pin);
+                ERRLOG_WarnNew(MSG_DIFPIN_INV_PIN_NOT_UNIQUE, szCmpntName, pA->szInv_pin);
         }
     }
 }

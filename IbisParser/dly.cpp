@@ -44,9 +44,10 @@ const DLY_VALUE *s_column(const DLY *pDelays, int i)
 void s_reportColumnCount(int nTokens, const char *szRowName)
 {
     if (nTokens >= 1 && nTokens < DLY_COLUMNS)
-        ERRLOG_LineErrorNew(4501, s_columnNames[nTokens], szRowName);
+        ERRLOG_LineErrorNew(MSG_DLY_NO_VALUE_PROVIDED, s_columnNames[nTokens], szRowName);
     else if (nTokens != DLY_COLUMNS)
-        ERRLOG_LineErrorNew(4502, nTokens, szRowName, DLY_COLUMNS);
+        ERRLOG_LineErrorNew(MSG_DLY_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING, nTokens, szRowName,
+                            DLY_COLUMNS);
 }
 
 /* Reads one column (absent when the row has no such token); 0 when its
@@ -85,21 +86,21 @@ int s_checkDelays(const DLY *pDelays)
     const int bFallOff = s_given(pDelays->Fall_off_dly);
     const int nGiven = bRiseOn + bRiseOff + bFallOn + bFallOff;
     if (nGiven < 2) {
-        ERRLOG_LineErrorNew(4504);
+        ERRLOG_LineErrorNew(MSG_DLY_LEAST_TWO_DELAYS_SPECIFIED);
         return 0;
     }
     int bResult = 1;
     if (bRiseOn && bFallOff && nGiven != DLY_COLUMNS) {
-        ERRLOG_LineErrorNew(4505, "Rise_on_dly", "Fall_off_delay");
+        ERRLOG_LineErrorNew(MSG_DLY_SPECIFIED_TOGETHER, "Rise_on_dly", "Fall_off_delay");
         bResult = 0;
     }
     if (bRiseOff && bFallOn && nGiven != DLY_COLUMNS) {
-        ERRLOG_LineErrorNew(4505, "Rise_off_dly", "Fall_on_delay");
+        ERRLOG_LineErrorNew(MSG_DLY_SPECIFIED_TOGETHER, "Rise_off_dly", "Fall_on_delay");
         bResult = 0;
     }
     for (int i = 0; i < DLY_COLUMNS; i++)
         if (s_given(*s_column(pDelays, i)) && s_column(pDelays, i)->dValue < 0.0)
-            ERRLOG_LineErrorNew(4506, s_columnNames[i]);
+            ERRLOG_LineErrorNew(MSG_DLY_LESS_ZERO, s_columnNames[i]);
     return bResult;
 }
 
@@ -113,14 +114,14 @@ int DLY_ParseDly(const char *szText, const char *szRowName, DLY **ppDelays)
     memset(&args, 0, sizeof args);
     if (!CMN_ArgParse(szText, DLY_COLUMNS, &args)) {
         const REC_SITE site = REC_HERE;
-        ERRLOG_LineBugNew(4500, szRowName, site.szFile, site.iLine);
+        ERRLOG_LineBugNew(MSG_DLY_UNABLE_PARSE, szRowName, site.szFile, site.iLine);
         return 0;
     }
     s_reportColumnCount(args.iCount, szRowName);
     int bResult = 0;
     if (!CMN_malloc(ppDelays, sizeof **ppDelays)) {
         const REC_SITE site = REC_HERE;
-        ERRLOG_BugNew(4503, site.szFile, site.iLine);
+        ERRLOG_BugNew(MSG_DLY_UNABLE_ALLOCATE_MEMORY, site.szFile, site.iLine);
     } else if (s_readColumns(args, szRowName, *ppDelays)) {
         bResult = s_checkDelays(*ppDelays);
     }

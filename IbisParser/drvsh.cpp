@@ -29,16 +29,16 @@ void s_setRowName(DRVSH_ROW *pRow, const char *szToken, const DRVSH *pDrvsh,
 {
     const unsigned int uLimit = s_nameLimit();
     if (strlen(szToken) > uLimit)
-        ERRLOG_LineErrorNew(4212, uLimit);
+        ERRLOG_LineErrorNew(MSG_DRVSH_MODEL_NAME_OVER_CHARACTERS_LONG, uLimit);
     CMN_strncpy(pRow->szModel, szToken, uLimit);
     if (strcmp(pRow->szModel, szModelName) == 0)
-        ERRLOG_LineErrorNew(4213, pRow->szModel);
+        ERRLOG_LineErrorNew(MSG_DRVSH_MODEL_NAME_DRIVER_SCHEDULE_SAME, pRow->szModel);
     else if (!CMN_ReservedWord(pRow->szModel))
-        ERRLOG_LineErrorNew(4214, pRow->szModel);
+        ERRLOG_LineErrorNew(MSG_DRVSH_INVALID_MODEL_NAME_DRIVER_SCHEDULE, pRow->szModel);
     const char *szName = pRow->szModel;
     if (REC_FindIf(pDrvsh->pRows,
                    [szName](const DRVSH_ROW *p) { return strcmp(p->szModel, szName) == 0; }))
-        ERRLOG_LineErrorNew(4215, pRow->szModel);
+        ERRLOG_LineErrorNew(MSG_DRVSH_MODEL_NAME_PREVIOUSLY_USED_DRIVER, pRow->szModel);
 }
 
 /* Driver Schedule rows must name driving models. */
@@ -52,14 +52,14 @@ void s_testRow(const DRVSH_ROW *pRow, const MDL *pOwner, MDL *pMdls)
 {
     MDL *pScheduled = MDL_FindModel(pRow->szModel, pMdls);
     if (pScheduled == nullptr) {
-        ERRLOG_ErrorNew(4207, pRow->szModel, pOwner->szName);
+        ERRLOG_ErrorNew(MSG_DRVSH_USED_DRIVER_SCHEDULE_MODEL_NOT, pRow->szModel, pOwner->szName);
         return;
     }
     pScheduled->bReferenced = 1;
     if (pScheduled->pDriver_Schedule != nullptr)
-        ERRLOG_ErrorNew(4208, pRow->szModel, pOwner->szName);
+        ERRLOG_ErrorNew(MSG_DRVSH_USED_DRIVER_SCHEDULE_MODEL_ITSELF, pRow->szModel, pOwner->szName);
     if (!s_isOutputType(pScheduled->eModel_type))
-        ERRLOG_ErrorNew(4209, pRow->szModel, pOwner->szName);
+        ERRLOG_ErrorNew(MSG_DRVSH_USED_DRIVER_SCHEDULE_MODEL_OUTPUT, pRow->szModel, pOwner->szName);
 }
 
 } // namespace
@@ -67,18 +67,19 @@ void s_testRow(const DRVSH_ROW *pRow, const MDL *pOwner, MDL *pMdls)
 int DRVSH_New(char *szLine, DRVSH **ppDrvsh)
 {
     CMN_ASSERT(szLine != nullptr && ppDrvsh != nullptr);
-    REC_ReplaceRepeated(ppDrvsh, DRVSH_Free, 4200);
+    REC_ReplaceRepeated(ppDrvsh, DRVSH_Free, MSG_DRVSH_DRIVER_SCHEDULE_ALREADY_DEFINED_MODEL);
     if (!CMN_malloc(ppDrvsh, sizeof **ppDrvsh)) {
         const REC_SITE site = REC_HERE;
-        ERRLOG_BugNew(4201, site.szFile, site.iLine);
+        ERRLOG_BugNew(MSG_DRVSH_UNABLE_ALLOCATE_MEMORY, site.szFile, site.iLine);
         return 0;
     }
     char *pRest = szLine;
     if (!CMN_EatKeyword(&pRest)) {
         const REC_SITE site = REC_HERE;
-        ERRLOG_LineBugNew(4202, site.szFile, site.iLine);
+        ERRLOG_LineBugNew(MSG_DRVSH_UNREACHABLE, site.szFile, site.iLine);
     }
-    REC_ExpectNoItems(pRest, "Driver Schedule", 4204, 4203, ERRLOG_BUG, REC_HERE);
+    REC_ExpectNoItems(pRest, "Driver Schedule", MSG_DRVSH_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING,
+                      MSG_DRVSH_UNABLE_PARSE, ERRLOG_BUG, REC_HERE);
     return 1;
 }
 
@@ -89,16 +90,16 @@ void DRVSH_ReceiveLine(char *szLine, DRVSH *pDrvsh, const char *szModelName)
         return; /* the block could not be allocated (bug 4201) */
     DRVSH_ROW *pRow = nullptr;
     if (!CMN_malloc(&pRow, sizeof *pRow)) {
-        ERRLOG_LineErrorNew(4216);
+        ERRLOG_LineErrorNew(MSG_DRVSH_UNABLE_CREATE_NEW_DRIVER_SCHEDULE);
         return;
     }
     CMN_ARGS args;
     memset(&args, 0, sizeof args);
     if (!CMN_ArgParse(szLine, 1, &args)) {
-        ERRLOG_ErrorNew(4210);
+        ERRLOG_ErrorNew(MSG_DRVSH_UNABLE_SET_MODEL_NAME_DRIVER);
     } else {
         if (args.iCount == 0) {
-            ERRLOG_LineErrorNew(4211);
+            ERRLOG_LineErrorNew(MSG_DRVSH_DRIVER_SCHEDULE_MISSING_MODEL_NAME);
         } else {
             s_setRowName(pRow, args.ppArgs[0], pDrvsh, szModelName);
             char *pDelayText = szLine; /* the columns after the name */
@@ -116,9 +117,9 @@ void DRVSH_Fini(DRVSH *pDrvsh, const char *szModelName)
     if (pDrvsh == nullptr)
         return;
     if (pDrvsh->pRows == nullptr)
-        ERRLOG_ErrorNew(4205, szModelName);
+        ERRLOG_ErrorNew(MSG_DRVSH_DRIVER_SCHEDULE_NO_MODELS_DEFINED, szModelName);
     else if (pDrvsh->pRows->pNext == nullptr)
-        ERRLOG_WarnNew(4206, szModelName);
+        ERRLOG_WarnNew(MSG_DRVSH_DRIVER_SCHEDULE_ONLY_ONE_MODEL, szModelName);
 }
 
 void DRVSH_Free(DRVSH *pDrvsh)

@@ -24,7 +24,6 @@
 #include "errlog.h"
 #include "hdr.h"
 #include "ibis.h"
-#include "ibis_codes.h"
 #include "keywords.h"
 #include "parse.h"
 #include "record.h"
@@ -135,59 +134,59 @@ REFDSM *s_findRefDsm(const EBDMDL *b, const char *szRefDes)
 void s_numberOfPins(const char *szValue)
 {
     if (gbNumber_PinsFound)
-        ERRLOG_LineErrorNew(4309);
+        ERRLOG_LineErrorNew(MSG_EBDMDL_DUPLICATE_NUMBER_OF_PINS_BRACKETED);
     gbNumber_PinsFound = 1;
     if (*szValue == '\0') {
-        ERRLOG_LineErrorNew(4310);
+        ERRLOG_LineErrorNew(MSG_EBDMDL_BLANK_NUMBER_PINS_VALUE);
         return;
     }
     if (gpEbdMdl->uiNumber_of_Pins != 0) {
-        ERRLOG_LineErrorNew(4311);
+        ERRLOG_LineErrorNew(MSG_EBDMDL_DUPLICATE_NUMBER_OF_PINS);
         return;
     }
     unsigned int uiValue = 0;
     const int r = CMN_StrToUI(szValue, &uiValue);
     if (r == 0) {
-        ERRLOG_LineErrorNew(4313);
+        ERRLOG_LineErrorNew(MSG_EBDMDL_BAD_NUMBER_PINS_VALUE);
         return;
     }
     gpEbdMdl->uiNumber_of_Pins = uiValue;
     if (r == 2)
-        ERRLOG_LineWarnNew(4312);
+        ERRLOG_LineWarnNew(MSG_EBDMDL_SUSPICIOUS_NUMBER_PINS_VALUE);
     if (uiValue == 0)
-        ERRLOG_LineErrorNew(4314);
+        ERRLOG_LineErrorNew(MSG_EBDMDL_NUMBER_PINS_0);
 }
 
 void s_pinList(char *szValue)
 {
     if (gbPin_ListFound) {
-        ERRLOG_LineErrorNew(4336);
+        ERRLOG_LineErrorNew(MSG_EBDMDL_DUPLICATE_PIN_LIST_KEYWORD_FOUND);
         return;
     }
     gbPin_ListFound = 1;
     char *pCursor = szValue;
     const char *szHeader = REC_NextToken(&pCursor);
     if (!szHeader) {
-        ERRLOG_LineErrorNew(4337);
+        ERRLOG_LineErrorNew(MSG_EBDMDL_UNABLE_FIND_SIGNAL_NAME_AFTER);
         return;
     }
     if (!CMN_StrSameIC(szHeader, "signal_name"))
-        ERRLOG_LineErrorNew(4338);
+        ERRLOG_LineErrorNew(MSG_EBDMDL_SIGNAL_NAME_COLUMN_HEADER_NOT);
     if (REC_NextToken(&pCursor))
-        ERRLOG_LineErrorNew(4339);
+        ERRLOG_LineErrorNew(MSG_EBDMDL_UNRECOGNIZED_DATA_AFTER_SIGNAL_NAME);
 }
 
 void s_pathDescription(const char *szValue)
 {
     if (!top.empty()) {
-        ERRLOG_LineErrorNew(4303);
+        ERRLOG_LineErrorNew(MSG_EBDMDL_DETECTED_PREVIOUS_UNTERMINATED_FORKS);
         top.clear();
     }
     gpCurrEbdPath = nullptr;
     gpCurrEbdElem = nullptr;
     EBDPATH *pPath = nullptr;
     if (!CMN_malloc(&pPath, sizeof *pPath)) {
-        ERRLOG_LineErrorNew(4353);
+        ERRLOG_LineErrorNew(MSG_EBDMDL_UNABLE_CREATE_NEW_EBDPATH);
         return;
     }
     CMN_SetStr(pPath->szName, szValue, EBDPATH_NAME_MAX, "Path Description");
@@ -195,7 +194,7 @@ void s_pathDescription(const char *szValue)
     EBDPATH **ppEnd = &gpEbdMdl->pPaths;
     for (; *ppEnd; ppEnd = &(*ppEnd)->pNext)
         if (strcmp((*ppEnd)->szName, pPath->szName) == 0)
-            ERRLOG_LineErrorNew(4354, pPath->szName);
+            ERRLOG_LineErrorNew(MSG_EBDMDL_DUPLICATE_PATH_DESCRIPTION, pPath->szName);
     *ppEnd = pPath;
     gpCurrEbdPath = pPath;
 }
@@ -205,12 +204,12 @@ void s_pathDescription(const char *szValue)
 void s_flagKeyword(int *pbFound, const char *szWord, const char *szValue)
 {
     if (*pbFound) {
-        ERRLOG_LineErrorNew(4334, szWord);
+        ERRLOG_LineErrorNew(MSG_EBDMDL_DUPLICATE_KEYWORD_FOUND, szWord);
         return;
     }
     *pbFound = 1;
     if (*szValue != '\0')
-        ERRLOG_LineErrorNew(4335, szWord);
+        ERRLOG_LineErrorNew(MSG_EBDMDL_EXTRANEOUS_DATA_LINE, szWord);
 }
 
 void s_keywordLine(int eCode, char *szLine)
@@ -254,62 +253,62 @@ void s_pinRow(char *szLine)
     char *pCursor = szLine;
     const char *szPin = REC_NextToken(&pCursor);
     if (!szPin) {
-        ERRLOG_LineErrorNew(4316);
+        ERRLOG_LineErrorNew(MSG_EBDMDL_NO_PIN_NAME_FOUND);
         return;
     }
     if (strlen(szPin) > EBDPIN_NAME_MAX)
-        ERRLOG_LineErrorNew(4317);
+        ERRLOG_LineErrorNew(MSG_EBDMDL_PIN_LIST_NAME_TOO_LONG);
     EBDMDL *b = gpEbdMdl;
     const unsigned int n = b->uiNumber_of_Pins;
     if (!b->ppPin_Name) {
         if (n == 0) {
-            ERRLOG_LineErrorNew(4318);
+            ERRLOG_LineErrorNew(MSG_EBDMDL_NUMBER_PINS_ZERO_UNABLE_ADD);
             return;
         }
         /* The array grows with the rows read, up to the pin count. */
         const unsigned int uiFirst = PKG_NextCapacity(0, 0, n);
         if (!PKG_GrowPointers(&b->ppPin_Name, 0, uiFirst)) {
-            ERRLOG_LineErrorNew(4319);
+            ERRLOG_LineErrorNew(MSG_EBDMDL_UNABLE_ALLOCATE_PIN_NAME_ARRAY);
             return;
         }
         b->uiPin_Capacity = uiFirst;
         uiPinCount = 0;
     }
     if (uiPinCount >= n) {
-        ERRLOG_LineErrorNew(4320);
+        ERRLOG_LineErrorNew(MSG_EBDMDL_MORE_PIN_NUMBERS_NAMES_NUMBER);
         return;
     }
     if (uiPinCount >= b->uiPin_Capacity) {
         const unsigned int uiNew = PKG_NextCapacity(b->uiPin_Capacity, uiPinCount, n);
         if (!PKG_GrowPointers(&b->ppPin_Name, b->uiPin_Capacity, uiNew)) {
-            ERRLOG_LineErrorNew(4319);
+            ERRLOG_LineErrorNew(MSG_EBDMDL_UNABLE_ALLOCATE_PIN_NAME_ARRAY);
             return;
         }
         b->uiPin_Capacity = uiNew;
     }
     EBDPIN *pRow = nullptr;
     if (!CMN_malloc(&pRow, sizeof *pRow)) {
-        ERRLOG_LineErrorNew(4321);
+        ERRLOG_LineErrorNew(MSG_EBDMDL_UNABLE_ALLOCATE_PIN);
         return;
     }
     CMN_strncpy(pRow->szPin_Name, szPin, EBDPIN_NAME_MAX);
     for (unsigned int i = 0; i < uiPinCount; ++i) {
         if (strcmp(gpEbdMdl->ppPin_Name[i]->szPin_Name, pRow->szPin_Name) == 0) {
-            ERRLOG_LineErrorNew(4322, pRow->szPin_Name);
+            ERRLOG_LineErrorNew(MSG_EBDMDL_DUPLICATE_PIN, pRow->szPin_Name);
             break;
         }
     }
     gpEbdMdl->ppPin_Name[uiPinCount++] = pRow;
     const char *szSignal = REC_NextToken(&pCursor);
     if (!szSignal) {
-        ERRLOG_LineErrorNew(4323);
+        ERRLOG_LineErrorNew(MSG_EBDMDL_NO_SIGNAL_NAME_FOUND);
         return;
     }
     if (strlen(szSignal) > EBDPIN_SIGNAL_MAX)
-        ERRLOG_LineErrorNew(4324);
+        ERRLOG_LineErrorNew(MSG_EBDMDL_SIGNAL_NAME_TOO_LONG_TRUNCATED);
     CMN_strncpy(pRow->szSignal_Name, szSignal, EBDPIN_SIGNAL_MAX);
     if (REC_NextToken(&pCursor))
-        ERRLOG_LineErrorNew(4325);
+        ERRLOG_LineErrorNew(MSG_EBDMDL_UNEXPECTED_DATA_AFTER_SIGNAL_NAME);
 }
 
 /* ---- path lines ------------------------------------------------------------------- */
@@ -370,19 +369,19 @@ char *s_nextName(char **ppCursor)
 void s_pinElement(const char *szName)
 {
     if (strlen(szName) > EBDPIN_NAME_MAX)
-        ERRLOG_LineErrorNew(4361);
+        ERRLOG_LineErrorNew(MSG_EBDMDL_PATH_PIN_NAME_TOO_LONG);
     if (strchr(szName, '='))
-        ERRLOG_LineWarnNew(4363, szName);
+        ERRLOG_LineWarnNew(MSG_EBDMDL_PIN_NAME_HAS_EQUALS, szName);
     if (strchr(szName, '/'))
-        ERRLOG_LineWarnNew(4362, szName);
+        ERRLOG_LineWarnNew(MSG_EBDMDL_PIN_NAME_HAS_SLASH, szName);
     if (SECT_IsSyntaxWord(szName))
-        ERRLOG_LineWarnNew(4364, szName);
-    EBDELEM *pElem = s_newElement(EBDELEM_PIN, nullptr, 4365);
+        ERRLOG_LineWarnNew(MSG_EBDMDL_FOUND_PIN_NAME_POSSIBLE_SYNTAX, szName);
+    EBDELEM *pElem = s_newElement(EBDELEM_PIN, nullptr, MSG_EBDMDL_ALLOCATE_PATH_ELEMENT);
     if (!pElem)
         return;
     char *szPin = CMN_StrMakeN(szName, EBDPIN_NAME_MAX);
     if (!szPin) {
-        ERRLOG_LineErrorNew(4366);
+        ERRLOG_LineErrorNew(MSG_EBDMDL_ALLOCATE_PATH_ELEMENT_PIN);
         CMN_free(pElem);
         gpCurrEbdElem = nullptr;
         return;
@@ -393,12 +392,12 @@ void s_pinElement(const char *szName)
 
 void s_nodeElement(const char *szNode)
 {
-    EBDELEM *pElem = s_newElement(EBDELEM_NODE, nullptr, 4365);
+    EBDELEM *pElem = s_newElement(EBDELEM_NODE, nullptr, MSG_EBDMDL_ALLOCATE_PATH_ELEMENT);
     if (!pElem)
         return;
     EBDNODE *pNode = nullptr;
     if (!CMN_malloc(&pNode, sizeof *pNode)) {
-        ERRLOG_LineErrorNew(4367);
+        ERRLOG_LineErrorNew(MSG_EBDMDL_ALLOCATE_PATH_ELEMENT_NODE);
         CMN_free(pElem);
         gpCurrEbdElem = nullptr;
         return;
@@ -412,7 +411,7 @@ void s_nodeElement(const char *szNode)
             ERRLOG_LineErrorNew(MSG_EBD_NODE_PIN_TOO_LONG);
         CMN_strncpy(pNode->szPin, pDot + 1, EBDNODE_PIN_MAX);
     } else {
-        ERRLOG_LineErrorNew(4368);
+        ERRLOG_LineErrorNew(MSG_EBDMDL_INVALID_NODE_SPECIFIED_MISSING);
     }
     if (refDes.find('=') != std::string::npos)
         ERRLOG_LineWarnNew(MSG_EBD_NODE_HAS_EQUALS, refDes.c_str());
@@ -426,10 +425,11 @@ void s_nodeElement(const char *szNode)
 void s_forkWord(void)
 {
     if (!gpCurrEbdElem) {
-        ERRLOG_LineErrorNew(4345);
+        ERRLOG_LineErrorNew(MSG_EBDMDL_DETECTED_START_ORPHAN_FORK);
         return;
     }
-    if (EBDELEM *pFork = s_newElement(EBDELEM_FORK, nullptr, 4360)) {
+    if (EBDELEM *pFork =
+            s_newElement(EBDELEM_FORK, nullptr, MSG_EBDMDL_COULD_NOT_ALLOCATE_PATH_ELEMENT)) {
         s_linkElement(pFork);
         top.push_back(pFork);
     }
@@ -438,17 +438,17 @@ void s_forkWord(void)
 void s_endforkWord(void)
 {
     if (!gpCurrEbdElem) {
-        ERRLOG_LineErrorNew(4346);
+        ERRLOG_LineErrorNew(MSG_EBDMDL_DETECTED_START_ORPHAN_ENDFORK);
         return;
     }
     if (top.empty()) {
-        ERRLOG_LineErrorNew(4348);
+        ERRLOG_LineErrorNew(MSG_EBDMDL_ENDFORK_FOUND_WITHOUT_ENCLOSING_FORK);
         return;
     }
     gpCurrEbdElem = top.back();
     top.pop_back();
     if (!gpCurrEbdElem->pData)
-        ERRLOG_LineErrorNew(4347);
+        ERRLOG_LineErrorNew(MSG_EBDMDL_EMPTY_FORK_ENDFORK_FOUND);
 }
 
 /* A section from the word "Len" on: the position after it, or null when
@@ -460,7 +460,8 @@ char *s_sectionWord(char *szWord)
     if (!SECT_ParseSection(szWord, &pSect, &pNext))
         return nullptr;
     if (pSect) {
-        if (EBDELEM *pElem = s_newElement(EBDELEM_SECTION, pSect, 4360))
+        if (EBDELEM *pElem =
+                s_newElement(EBDELEM_SECTION, pSect, MSG_EBDMDL_COULD_NOT_ALLOCATE_PATH_ELEMENT))
             s_linkElement(pElem);
         else
             SECT_Free(pSect);
@@ -478,7 +479,8 @@ void s_addPath(char *szLine)
         if (*p == '\0')
             return;
         if (*p == '=' || *p == '/') {
-            ERRLOG_LineErrorNew(*p == '=' ? 4340 : 4341);
+            ERRLOG_LineErrorNew(*p == '=' ? MSG_EBDMDL_UNEXPECTED_EQUALS
+                                          : MSG_EBDMDL_UNEXPECTED_SLASH);
             ++p;
             continue;
         }
@@ -488,7 +490,7 @@ void s_addPath(char *szLine)
         p += nWord;
         if (word == "Len") {
             if (!gpCurrEbdElem) {
-                ERRLOG_LineErrorNew(4342);
+                ERRLOG_LineErrorNew(MSG_EBDMDL_DETECTED_START_ORPHAN_R_L);
                 return;
             }
             p = s_sectionWord(szWord);
@@ -496,8 +498,9 @@ void s_addPath(char *szLine)
                 return;
         } else if (word == "NC") {
             if (!gpCurrEbdElem)
-                ERRLOG_LineErrorNew(4344);
-            else if (EBDELEM *pElem = s_newElement(EBDELEM_NC, nullptr, 4360))
+                ERRLOG_LineErrorNew(MSG_EBDMDL_DETECTED_START_ORPHAN_NC);
+            else if (EBDELEM *pElem = s_newElement(EBDELEM_NC, nullptr,
+                                                   MSG_EBDMDL_COULD_NOT_ALLOCATE_PATH_ELEMENT))
                 s_linkElement(pElem);
         } else if (word == "Fork") {
             s_forkWord();
@@ -506,22 +509,22 @@ void s_addPath(char *szLine)
         } else if (word == "Pin") {
             const char *szName = s_nextName(&p);
             if (!szName) {
-                ERRLOG_LineErrorNew(4349);
+                ERRLOG_LineErrorNew(MSG_EBDMDL_NO_PIN_NAME_FOUND_AFTER);
                 return;
             }
             s_pinElement(szName);
         } else if (word == "Node") {
             const char *szNode = s_nextName(&p);
             if (!szNode) {
-                ERRLOG_LineErrorNew(4350);
+                ERRLOG_LineErrorNew(MSG_EBDMDL_NO_REF_DESIGNATIOR_PIN_FOUND);
                 return;
             }
             if (!gpCurrEbdElem)
-                ERRLOG_LineErrorNew(4351);
+                ERRLOG_LineErrorNew(MSG_EBDMDL_DETECTED_ORPHAN_NODE_SUB_PARAM);
             else
                 s_nodeElement(szNode);
         } else {
-            ERRLOG_LineErrorNew(4352, word.c_str());
+            ERRLOG_LineErrorNew(MSG_EBDMDL_UNKNOWN_TOKEN_FOUND, word.c_str());
         }
     }
 }
@@ -623,7 +626,7 @@ void s_dataLine(char *szLine)
         s_designatorRow(szLine);
         break;
     default:
-        ERRLOG_LineErrorNew(4302);
+        ERRLOG_LineErrorNew(MSG_EBDMDL_ORPHAN_DATA_LINE);
         break;
     }
 }
@@ -646,18 +649,18 @@ std::unordered_map<std::string_view, int> s_countPinOccurrence(const EBDMDL *b)
 void s_checkPins(const EBDMDL *b)
 {
     if (b->uiNumber_of_Pins == 0) {
-        ERRLOG_ErrorNew(4315, b->szName);
+        ERRLOG_ErrorNew(MSG_EBDMDL_NUMBER_PINS_KEYWORD_NOT_FOUND, b->szName);
         if (!gbPin_ListFound)
-            ERRLOG_ErrorNew(4326);
+            ERRLOG_ErrorNew(MSG_EBDMDL_REQUIRED_KEYWORD_PIN_LIST_NOT);
         return;
     }
     if (!gbPin_ListFound) {
-        ERRLOG_ErrorNew(4326);
+        ERRLOG_ErrorNew(MSG_EBDMDL_REQUIRED_KEYWORD_PIN_LIST_NOT);
         return;
     }
     const unsigned int uiRows = s_countPinRows(b);
     if (uiRows == 0) {
-        ERRLOG_ErrorNew(4327);
+        ERRLOG_ErrorNew(MSG_EBDMDL_NO_PIN_NUMBERS_NAMES_FOUND);
         return;
     }
     const std::unordered_map<std::string_view, int> counts = s_countPinOccurrence(b);
@@ -668,15 +671,17 @@ void s_checkPins(const EBDMDL *b)
         if (iCount >= 1) {
             if (strcmp(pPin->szSignal_Name, "POWER") == 0 ||
                 strcmp(pPin->szSignal_Name, "GND") == 0)
-                ERRLOG_WarnNew(4329, pPin->szPin_Name);
+                ERRLOG_WarnNew(MSG_EBDMDL_REFERENCED_ELECTRICAL_PATHS_BUT_IMPLICITLY,
+                               pPin->szPin_Name);
             else if (iCount > 1)
-                ERRLOG_ErrorNew(4330, pPin->szPin_Name, iCount);
+                ERRLOG_ErrorNew(MSG_EBDMDL_REFERENCED_TIMES_ELECTRICAL_PATHS, pPin->szPin_Name,
+                                iCount);
         } else if (CMN_ReservedWord(pPin->szSignal_Name) != 0) {
-            ERRLOG_ErrorNew(4328, pPin->szPin_Name);
+            ERRLOG_ErrorNew(MSG_EBDMDL_NOT_REFERENCED_ELECTRICAL_PATH, pPin->szPin_Name);
         }
     }
     if (uiRows != b->uiNumber_of_Pins)
-        ERRLOG_ErrorNew(4331, b->uiNumber_of_Pins, uiRows);
+        ERRLOG_ErrorNew(MSG_EBDMDL_NUMBER_PINS_NOT_SAME_COUNT, b->uiNumber_of_Pins, uiRows);
 }
 
 /* The board's pin names, for the path checks of its end. */
@@ -698,17 +703,19 @@ void s_testPathElement(const EBDMDL *b, const EBDPATH *pPath,
         switch (p->eElemType) {
         case EBDELEM_PIN:
             if (!pinRows.count(static_cast<const char *>(p->pData)))
-                ERRLOG_ErrorNew(4358, static_cast<const char *>(p->pData), pPath->szName);
+                ERRLOG_ErrorNew(MSG_EBDMDL_USED_PATH_NOT_DEFINED,
+                                static_cast<const char *>(p->pData), pPath->szName);
             break;
         case EBDELEM_NODE: {
             const EBDNODE *pNode = static_cast<const EBDNODE *>(p->pData);
             if (!s_findRefDsm(b, pNode->szRefDes))
-                ERRLOG_ErrorNew(4359, pNode->szRefDes, pPath->szName);
+                ERRLOG_ErrorNew(MSG_EBDMDL_REFERENCE_DESIGNATOR_USED_PATH_NOT, pNode->szRefDes,
+                                pPath->szName);
             break;
         }
         case EBDELEM_NC:
             if (p->pNext)
-                ERRLOG_ErrorNew(4357, pPath->szName);
+                ERRLOG_ErrorNew(MSG_EBDMDL_PATH_BRANCH_DOES_NOT_TERMINATE, pPath->szName);
             return false;
         default:
             break;
@@ -720,25 +727,25 @@ void s_testPathElement(const EBDMDL *b, const EBDPATH *pPath,
 void s_completeBoard(EBDMDL *b)
 {
     if (b->szName[0] == '\0')
-        ERRLOG_ErrorNew(4308);
+        ERRLOG_ErrorNew(MSG_EBDMDL_EBD_MODEL_KEYWORD_BEGIN_BOARD);
     if (b->szManufacturer[0] == '\0')
-        ERRLOG_ErrorNew(4333, "Manufacturer", b->szName);
+        ERRLOG_ErrorNew(MSG_EBDMDL_KEYWORD_NOT_FOUND_BLANK_EBD, "Manufacturer", b->szName);
     s_checkPins(b);
     if (!top.empty()) {
-        ERRLOG_LineErrorNew(4303);
+        ERRLOG_LineErrorNew(MSG_EBDMDL_DETECTED_PREVIOUS_UNTERMINATED_FORKS);
         top.clear();
     }
     if (!b->pPaths)
-        ERRLOG_ErrorNew(4355, b->szName);
+        ERRLOG_ErrorNew(MSG_EBDMDL_NO_PATHS_DEFINED, b->szName);
     const std::unordered_set<std::string_view> pinRows = s_pinRowNames(b);
     for (const EBDPATH *pPath = b->pPaths; pPath; pPath = pPath->pNext) {
         if (!pPath->pFirst)
-            ERRLOG_ErrorNew(4356, pPath->szName);
+            ERRLOG_ErrorNew(MSG_EBDMDL_PATH_DESCRIPTOR_NO_SEGMENTS, pPath->szName);
         else
             s_testPathElement(b, pPath, pinRows);
     }
     if (!gbEnd_Ebd_ModelFound)
-        ERRLOG_ErrorNew(4332);
+        ERRLOG_ErrorNew(MSG_EBDMDL_REQUIRED_END_BOARD_DESCRIPTION_KEYWORD);
 }
 
 void s_freeBoard(EBDMDL *b)
@@ -948,12 +955,12 @@ void EBDMDL_Init(void)
 {
     IBIS *pIbis = nullptr;
     if (!IBIS_GetIBIS(&pIbis)) {
-        ERRLOG_LineBugNew(4300, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(MSG_EBDMDL_INIT_UNABLE_GET_IBIS, CMN_SourceName(__FILE__), __LINE__);
         return;
     }
     EBDMDL *b = nullptr;
     if (!CMN_malloc(&b, sizeof *b)) {
-        ERRLOG_LineErrorNew(4307);
+        ERRLOG_LineErrorNew(MSG_EBDMDL_UNABLE_CREATE_NEW_EBDMDL);
         gpEbdMdl = nullptr;
         return;
     }
@@ -965,14 +972,16 @@ void EBDMDL_Init(void)
 void EBDMDL_ReceiveLine(int eKind, int eCode, char *szLine)
 {
     CMN_ASSERT(szLine != nullptr);
-    if (!REC_RequireOpen(gpEbdMdl, eKind, 4301, 4302))
+    if (!REC_RequireOpen(gpEbdMdl, eKind, MSG_EBDMDL_ORPHAN_ELECTRICAL_BOARD_DESCRIPTION_KEYWORD,
+                         MSG_EBDMDL_ORPHAN_DATA_LINE))
         return;
     if (eKind != LINE_KEYWORD && eKind != LINE_DATA) {
-        ERRLOG_LineBugNew(4305, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(MSG_EBDMDL_ILLEGAL_LINE_TYPE_RECEIVED, CMN_SourceName(__FILE__),
+                          __LINE__);
         return;
     }
     if (eCode < KW_BEGIN_BOARD_DESCRIPTION || eCode > KW_END_BOARD_DESCRIPTION) {
-        ERRLOG_LineBugNew(4304, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(MSG_EBDMDL_ILLEGAL_KEYWORD, CMN_SourceName(__FILE__), __LINE__);
         return;
     }
     if (eKind == LINE_KEYWORD)

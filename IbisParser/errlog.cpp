@@ -1,6 +1,7 @@
 /*
  * errlog.cpp - the message log: formatting, printed forms, counters and
- * totals. The message texts live in errlog_table.cpp.
+ * totals. The message texts live in the message list (errlog_messages.def),
+ * whose rows errlog_table.cpp makes.
  */
 #include "errlog.h"
 

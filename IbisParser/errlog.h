@@ -1,11 +1,13 @@
 /*
  * errlog.h - the leveled and numbered message log.
  *
- * A finding is raised by a numeric code; the code selects a printf-style
- * format from errorLogTable (errlog_table.cpp); the log formats the caller's
- * arguments once, prints the text in the form of its kind on one stream
- * (standard output unless ERRLOG_SetOutputFile says otherwise), counts it,
- * and ERRLOG_Totals prints the counts with a pass or fail verdict.
+ * A finding is raised by a numeric code, which the checker spells by its
+ * name from the message list (errlog_messages.def); the code selects a
+ * printf-style format from errorLogTable, made from the same list; the log
+ * formats the caller's arguments once, prints the text in the form of its
+ * kind on one stream (standard output unless ERRLOG_SetOutputFile says
+ * otherwise), counts it, and ERRLOG_Totals prints the counts with a pass or
+ * fail verdict.
  *
  * Linkage: every function and variable declared here has C linkage, so the
  * log keeps its plain names and is callable from C and C++ alike. The other
@@ -45,8 +47,7 @@ enum {
  * then by variant, and every key is present once. Most codes have the one
  * text of variant 0. A code that stands for different texts at different
  * call sites has one row per text, variants 1, 2, ... after its variant-0
- * row; such a call site raises ERRLOG_VARIANT(code, n) instead of the bare
- * code. The printed form never shows the variant.
+ * row. The printed form never shows the variant.
  *
  * `kind` is the kind the code is raised with (the ERRLOG_...New function its
  * call sites use); the log itself prints in the kind of the function called.
@@ -63,13 +64,22 @@ typedef struct ERRLOG_ENTRY {
 #define ERRLOG_VARIANT_STRIDE 10000
 #define ERRLOG_VARIANT(code, n) ((n)*ERRLOG_VARIANT_STRIDE + (code))
 
+/* The names of the messages, one per row of the table (errlog_messages.def),
+ * each standing for its row's key: the checker raises every message by its
+ * name, e.g. ERRLOG_LineErrorNew(MSG_PIN_DUPLICATE_PIN, szPin). */
+enum ERRLOG_MESSAGE_NAME {
+#define ERRLOG_MESSAGE(name, code, variant, kind, format) name = ERRLOG_VARIANT(code, variant),
+#include "errlog_messages.def"
+#undef ERRLOG_MESSAGE
+};
+
 extern const ERRLOG_ENTRY errorLogTable[];
 extern const int errorLogTableSize; /* number of rows of errorLogTable */
 
 /* Row index of a key (a plain code or an ERRLOG_VARIANT key), or -1. */
 int BSearchErrorLogTable(int code);
 
-/* The coded family: the code (or ERRLOG_VARIANT key), then the values its
+/* The coded family: the message's name (or a code), then the values its
  * format needs, in order. A key missing from the table prints the info
  * message "Error code doesn't exist." (nothing in the uncoded style). */
 void ERRLOG_BugNew(int code, ...);

@@ -55,7 +55,7 @@ void s_addText(char **pszText, const char *szPart)
     const size_t partLen = strlen(szPart);
     char *szNew = static_cast<char *>(malloc(oldLen + (*pszText ? 1 : 0) + partLen + 1));
     if (!szNew) {
-        ERRLOG_LineErrorNew(1020);
+        ERRLOG_LineErrorNew(MSG_HDR_UNABLE_ADD_TEXT);
         return;
     }
     char *p = szNew;
@@ -97,7 +97,7 @@ void s_versionRule(const char *szValue)
         geFileVersion = 1;
         return;
     }
-    ERRLOG_LineErrorNew(1008, szValue);
+    ERRLOG_LineErrorNew(MSG_HDR_ILLEGAL_IBIS_VERSION, szValue);
     /* A value such as 5.1 names a version this checker does not know, but
      * the pre-scan took its first digit and the banner promised the rules
      * of that version: the file is read under them rather than under
@@ -109,9 +109,9 @@ void s_versionRule(const char *szValue)
 void s_ibisVer(const char *szValue)
 {
     if (s_anyOtherFound())
-        ERRLOG_LineErrorNew(1007);
+        ERRLOG_LineErrorNew(MSG_HDR_IBIS_VERSION_FIRST_KEYWORD);
     if (gbFoundIBIS_Ver) {
-        ERRLOG_LineErrorNew(1005);
+        ERRLOG_LineErrorNew(MSG_HDR_DUPLICATE_IBIS_VER_KEYWORD);
         return;
     }
     gbFoundIBIS_Ver = 1;
@@ -132,17 +132,17 @@ void s_checkFileNameCharacters(const char *szName)
     bool bPeriod = false;
     for (const char *p = szName; *p; ++p) {
         if (CMN_IsUpperC(*p))
-            ERRLOG_LineErrorNew(1010, szName, *p);
+            ERRLOG_LineErrorNew(MSG_HDR_FILE_NAME_CONTAINS_UPPER_CASE, szName, *p);
         else if (!s_dosCharacter(*p))
-            ERRLOG_LineErrorNew(1011, szName, *p);
+            ERRLOG_LineErrorNew(MSG_HDR_FILE_NAME_CONTAINS_CHARACTER_ILLEGAL, szName, *p);
         if (*p == '.') {
             if (bPeriod)
-                ERRLOG_LineErrorNew(1012, szName);
+                ERRLOG_LineErrorNew(MSG_HDR_FILE_NAME_CONTAINS_MORE_ONE, szName);
             bPeriod = true;
         }
     }
     if (!bPeriod)
-        ERRLOG_LineErrorNew(1013, szName);
+        ERRLOG_LineErrorNew(MSG_HDR_FILE_NAME_CONTAIN_ONE_PERIOD, szName);
 }
 
 bool s_storeFileName(const char *szValue)
@@ -157,7 +157,7 @@ bool s_storeFileName(const char *szValue)
 void s_fileName(const char *szValue)
 {
     if (gbFoundFile_name) {
-        ERRLOG_LineErrorNew(1009);
+        ERRLOG_LineErrorNew(MSG_HDR_DUPLICATE_FILE_NAME_KEYWORD);
         return;
     }
     gbFoundFile_name = 1;
@@ -170,7 +170,7 @@ void s_fileName(const char *szValue)
     char szOpened[PARSE_FILENAME_SIZE];
     PARSE_GetFileName(szOpened);
     if (!CMN_StrSameIC(szOpened, szName))
-        ERRLOG_LineErrorNew(1014, szOpened, szName);
+        ERRLOG_LineErrorNew(MSG_HDR_FILE_NAME_OPENED_NOT_SAME, szOpened, szName);
     CMN_ReservedWordErr(szName);
 }
 
@@ -202,7 +202,7 @@ void s_longText(int *pbFound, int eDuplicate, char **pszText, const char *szValu
 void s_keywordLine(int eCode, char *szLine)
 {
     if (!gpHdr) {
-        ERRLOG_LineErrorNew(1001);
+        ERRLOG_LineErrorNew(MSG_HDR_ORPHAN_FILE_HEADER_KEYWORD);
         return;
     }
     eCurrentKeyword = eCode;
@@ -216,26 +216,28 @@ void s_keywordLine(int eCode, char *szLine)
         s_fileName(szValue);
         break;
     case KW_FILE_REV:
-        s_shortText(&gbFoundFile_Rev, 1015, gpHdr->szFile_Rev, HDR_FILE_REV_MAX, "File_Rev",
-                    szValue);
+        s_shortText(&gbFoundFile_Rev, MSG_HDR_DUPLICATE_FILE_REV_KEYWORD, gpHdr->szFile_Rev,
+                    HDR_FILE_REV_MAX, "File_Rev", szValue);
         break;
     case KW_DATE:
-        s_shortText(&gbFoundDate, 1016, gpHdr->szDate, HDR_DATE_MAX, "Date", szValue);
+        s_shortText(&gbFoundDate, MSG_HDR_DUPLICATE_DATE_KEYWORD, gpHdr->szDate, HDR_DATE_MAX,
+                    "Date", szValue);
         break;
     case KW_SOURCE:
-        s_longText(&gbFoundSource, 1017, &gpHdr->szSource, szValue);
+        s_longText(&gbFoundSource, MSG_HDR_DUPLICATE_SOURCE_KEYWORD, &gpHdr->szSource, szValue);
         break;
     case KW_NOTES:
-        s_longText(&gbFoundNotes, 1018, &gpHdr->szNotes, szValue);
+        s_longText(&gbFoundNotes, MSG_HDR_DUPLICATE_NOTES_KEYWORD, &gpHdr->szNotes, szValue);
         break;
     case KW_DISCLAIMER:
         s_longText(&gbFoundDisclaimer, 0, &gpHdr->szDisclaimer, szValue);
         break;
     case KW_COPYRIGHT:
-        s_longText(&gbFoundCopyright, 1019, &gpHdr->szCopyright, szValue);
+        s_longText(&gbFoundCopyright, MSG_HDR_DUPLICATE_COPYRIGHT_KEYWORD, &gpHdr->szCopyright,
+                   szValue);
         break;
     default:
-        ERRLOG_LineBugNew(1003);
+        ERRLOG_LineBugNew(MSG_HDR_BAD_KEYWORD_TYPE_PASSED_HDR);
         break;
     }
 }
@@ -243,7 +245,7 @@ void s_keywordLine(int eCode, char *szLine)
 void s_dataLine(const char *szLine)
 {
     if (!gpHdr) {
-        ERRLOG_LineErrorNew(1002);
+        ERRLOG_LineErrorNew(MSG_HDR_ORPHAN_DATA_LINE);
         return;
     }
     switch (eCurrentKeyword) {
@@ -260,7 +262,7 @@ void s_dataLine(const char *szLine)
         s_addText(&gpHdr->szCopyright, szLine);
         break;
     default:
-        ERRLOG_LineErrorNew(1002);
+        ERRLOG_LineErrorNew(MSG_HDR_ORPHAN_DATA_LINE);
         break;
     }
 }
@@ -287,14 +289,14 @@ void HDR_Init(void)
 {
     IBIS *pIbis = nullptr;
     if (!IBIS_GetIBIS(&pIbis)) {
-        ERRLOG_BugNew(1000);
+        ERRLOG_BugNew(MSG_HDR_UNABLE_GET_PTR_IBIS_STRUCT);
         return;
     }
     HDR *pHdr = nullptr;
     if (CMN_malloc(&pHdr, sizeof *pHdr))
         IBIS_AddHdr(pIbis, pHdr);
     else
-        ERRLOG_ErrorNew(1006);
+        ERRLOG_ErrorNew(MSG_HDR_UNABLE_CREATE_NEW_FILE_HEADER);
     gpHdr = pHdr;
     s_clearFound();
 }
@@ -307,7 +309,7 @@ void HDR_ReceiveLine(int eKind, int eCode, char *szLine)
     else if (eKind == LINE_DATA)
         s_dataLine(szLine);
     else
-        ERRLOG_LineBugNew(1004);
+        ERRLOG_LineBugNew(MSG_HDR_BAD_LINE_TYPE_PASSED_HDR);
 }
 
 void HDR_Fini(int eNewCode)
@@ -315,7 +317,7 @@ void HDR_Fini(int eNewCode)
     if (!gpHdr)
         return;
     if (eNewCode == KW_IBIS_VER) {
-        ERRLOG_LineErrorNew(1005);
+        ERRLOG_LineErrorNew(MSG_HDR_DUPLICATE_IBIS_VER_KEYWORD);
         return;
     }
     if (eNewCode >= KW_FILE_NAME && eNewCode <= KW_COPYRIGHT)

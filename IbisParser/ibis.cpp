@@ -5,7 +5,6 @@
 
 #include "cmn.h"
 #include "errlog.h"
-#include "ibis_codes.h"
 
 extern "C" {
 IBIS *gpIbis = nullptr;

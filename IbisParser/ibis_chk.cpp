@@ -7,7 +7,6 @@
  */
 #include "errlog.h"
 #include "ibis.h"
-#include "ibis_codes.h"
 
 namespace {
 

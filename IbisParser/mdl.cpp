@@ -344,7 +344,7 @@ int s_newValueCell(double **ppdValue)
 {
     if (CMN_malloc(ppdValue, sizeof **ppdValue))
         return 1;
-    ERRLOG_BugNew(100, CMN_SourceName(__FILE__), __LINE__);
+    ERRLOG_BugNew(MSG_MDL_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
     return 0;
 }
 
@@ -355,7 +355,7 @@ char *s_afterKeyword(char *szLine, const char *szKeyword, int iLine)
     char *p = szLine;
     if (CMN_EatKeyword(&p))
         return p;
-    ERRLOG_LineBugNew(125, szKeyword, CMN_SourceName(__FILE__), iLine);
+    ERRLOG_LineBugNew(MSG_MDL_UNABLE_EAT_KEYWORD, szKeyword, CMN_SourceName(__FILE__), iLine);
     return nullptr;
 }
 
@@ -379,18 +379,18 @@ bool s_isSwitchWideKeyword(const char *szName)
 int s_rangeKeyword(MDL *pMdl, char *szLine, const char *szName, RNG **ppRng)
 {
     if (*ppRng) {
-        ERRLOG_LineErrorNew(119, szName, pMdl->szName);
+        ERRLOG_LineErrorNew(MSG_MDL_ALREADY_DEFINED_MODEL, szName, pMdl->szName);
         return 0;
     }
     if (pMdl->eModel_type == MDL_TYPE_SERIES_SWITCH && gCurrentSeries &&
         s_isSwitchWideKeyword(szName))
-        ERRLOG_LineErrorNew(204, pMdl->szName, szName);
+        ERRLOG_LineErrorNew(MSG_MDL_TYPE_SERIES_SWITCH_DEFINED_BEFORE, pMdl->szName, szName);
     char *szRest = s_afterKeyword(szLine, szName, __LINE__);
     if (!szRest)
         return 0;
     RNG_ParseRange(szRest, szName, ppRng);
     if (*ppRng && (*ppRng)->eTypFlag == RNG_NA)
-        ERRLOG_LineErrorNew(178);
+        ERRLOG_LineErrorNew(MSG_MDL_NA_NOT_ALLOWED_TYPICAL_VALUE);
     return *ppRng != nullptr;
 }
 
@@ -431,13 +431,13 @@ bool s_modelSpecOutOfOrder(const MDL *m)
 SINFO *s_seriesSet(MDL *pMdl)
 {
     if (!s_isSeriesType(pMdl->eModel_type)) {
-        ERRLOG_LineErrorNew(206);
+        ERRLOG_LineErrorNew(MSG_MDL_KEYWORD_VALID_ONLY_SERIES_SERIES);
         return nullptr;
     }
     if (gCurrentSeries)
         return gCurrentSeries;
     if (pMdl->eModel_type == MDL_TYPE_SERIES_SWITCH)
-        ERRLOG_LineErrorNew(207);
+        ERRLOG_LineErrorNew(MSG_MDL_NO_PRECEDING_OFF_KEYWORD_FOUND);
     /* A set already held as [On] (a model that an external circuit's
      * keyword interrupted) is reused rather than leaked. */
     if (!pMdl->pOn && !SINFO_Alloc(&pMdl->pOn))
@@ -450,7 +450,7 @@ SINFO *s_seriesSet(MDL *pMdl)
 void s_onOff(MDL *pMdl, char *szLine, SINFO **ppSet, const char *szLabel)
 {
     if (pMdl->eModel_type != MDL_TYPE_SERIES_SWITCH) {
-        ERRLOG_LineErrorNew(205);
+        ERRLOG_LineErrorNew(MSG_MDL_KEYWORD_VALID_ONLY_SERIES_SWITCH);
         return;
     }
     SINFO *pOld = *ppSet;
@@ -473,15 +473,16 @@ void s_seriesMosfet(MDL *pMdl, char *szLine)
 void s_addSubmodelKeyword(MDL *pMdl, char *szLine)
 {
     if (pMdl->pAdd_Submodel)
-        ERRLOG_LineErrorNew(208);
+        ERRLOG_LineErrorNew(MSG_MDL_ADD_SUB_MODEL_ALREADY_DEFINED);
     char *p = szLine;
     if (!CMN_EatKeyword(&p)) {
-        ERRLOG_LineBugNew(122, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(MSG_MDL_UNREACHABLE, CMN_SourceName(__FILE__), __LINE__);
         return;
     }
-    REC_ExpectNoItems(p, "Add Submodel", 137, 134, ERRLOG_BUG, REC_HERE);
+    REC_ExpectNoItems(p, "Add Submodel", MSG_MDL_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING,
+                      MSG_MDL_UNABLE_PARSE, ERRLOG_BUG, REC_HERE);
     if (s_isSeriesType(pMdl->eModel_type))
-        ERRLOG_LineErrorNew(209);
+        ERRLOG_LineErrorNew(MSG_MDL_ADD_SUBMODEL_NOT_ALLOWED_SERIES);
 }
 
 /* The mode word of an [Add Submodel] line; Driving has code 0, so the walk
@@ -496,49 +497,49 @@ void s_addSubmodelMode(ADDSUBMDL *pEntry, const char *szMode)
     }
     pRow = REC_FindIgnoringCase(submdlmodes, nRows, szMode);
     if (pRow)
-        ERRLOG_LineErrorNew(136, "Add Submodel Mode", szMode, pRow->szName);
+        ERRLOG_LineErrorNew(MSG_MDL_INVALID_SETTING_TRY, "Add Submodel Mode", szMode, pRow->szName);
     else
-        ERRLOG_LineErrorNew(158, "Add Submodel Mode", szMode);
+        ERRLOG_LineErrorNew(MSG_MDL_INVALID_SETTING, "Add Submodel Mode", szMode);
 }
 
 void s_addSubmodelLine(MDL *pMdl, const char *szLine)
 {
     CMN_ARGS args;
     if (!CMN_ArgParse(szLine, 3, &args)) {
-        ERRLOG_LineBugNew(134, "Add Submodel", CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(MSG_MDL_UNABLE_PARSE, "Add Submodel", CMN_SourceName(__FILE__), __LINE__);
         return;
     }
     if (args.iCount < 1) {
-        ERRLOG_LineErrorNew(211);
+        ERRLOG_LineErrorNew(MSG_MDL_ADD_SUBMODEL_NAME_NOT_FOUND);
         CMN_ArgFree(&args);
         return;
     }
     if (args.iCount >= 3)
-        ERRLOG_LineErrorNew(210);
+        ERRLOG_LineErrorNew(MSG_MDL_INVALID_ADD_SUBMODEL_LINE_EXPECTING);
     ADDSUBMDL *pEntry = nullptr;
     if (!CMN_malloc(&pEntry, sizeof *pEntry)) {
-        ERRLOG_BugNew(100, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_MDL_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
         CMN_ArgFree(&args);
         return;
     }
     pEntry->eMode = SUBMDL_MODE_NONE;
     const char *szName = args.ppArgs[0];
     if (strlen(szName) > ADDSUBMDL_NAME_MAX) {
-        ERRLOG_LineErrorNew(212, ADDSUBMDL_NAME_MAX);
+        ERRLOG_LineErrorNew(MSG_MDL_ADD_SUBMODEL_NAME_OVER_CHARACTERS, ADDSUBMDL_NAME_MAX);
     } else if (!CMN_ReservedWord(szName)) {
-        ERRLOG_LineErrorNew(213, szName);
+        ERRLOG_LineErrorNew(MSG_MDL_INVALID_SUBMODEL_NAME_RESERVED_WORD, szName);
     }
     CMN_strncpy(pEntry->szName, szName, ADDSUBMDL_NAME_MAX);
     REC_TAIL<ADDSUBMDL> tail;
     REC_Append(&pMdl->pAdd_Submodel, &tail, pEntry);
     if (args.iCount < 2) {
-        ERRLOG_LineErrorNew(215);
+        ERRLOG_LineErrorNew(MSG_MDL_ADD_SUBMODEL_MODE_NOT_FOUND);
     } else {
         s_addSubmodelMode(pEntry, args.ppArgs[1]);
         if (s_isReceivingType(pMdl->eModel_type) && pEntry->eMode == SUBMDL_MODE_DRIVING)
-            ERRLOG_LineErrorNew(216);
+            ERRLOG_LineErrorNew(MSG_MDL_DRIVING_MODE_NOT_VALID_INPUT);
         if (s_isDrivingType(pMdl->eModel_type) && pEntry->eMode == SUBMDL_MODE_NON_DRIVING)
-            ERRLOG_LineErrorNew(217);
+            ERRLOG_LineErrorNew(MSG_MDL_NON_DRIVING_MODE_NOT_VALID);
     }
     CMN_ArgFree(&args);
 }
@@ -552,25 +553,25 @@ void s_modelName(MDL *pMdl, char *szLine)
         szRest = szLine + strlen(szLine);
     CMN_ARGS args;
     if (!CMN_ArgParse(szRest, 1, &args)) {
-        ERRLOG_ErrorNew(127);
+        ERRLOG_ErrorNew(MSG_MDL_KEYWORD_MISSING_NAME);
         return;
     }
     if (args.iCount < 1) {
-        ERRLOG_LineErrorNew(128, 0, "Model", 1);
+        ERRLOG_LineErrorNew(MSG_MDL_INCORRECT_NUMBER_LINE_ITEMS_KEYWORD, 0, "Model", 1);
         CMN_ArgFree(&args);
         return;
     }
     if (args.iCount > 1)
-        ERRLOG_LineErrorNew(128, args.iCount, "Model", 1);
+        ERRLOG_LineErrorNew(MSG_MDL_INCORRECT_NUMBER_LINE_ITEMS_KEYWORD, args.iCount, "Model", 1);
     const char *szName = args.ppArgs[0];
     const unsigned int limit = s_nameLimit();
     if (strlen(szName) > limit) {
-        ERRLOG_LineErrorNew(129, limit);
+        ERRLOG_LineErrorNew(MSG_MDL_NAME_OVER_CHARACTERS_LONG, limit);
     } else {
         if (!CMN_ReservedWord(szName))
-            ERRLOG_LineErrorNew(130, szName);
+            ERRLOG_LineErrorNew(MSG_MDL_INVALID_MODEL_NAME_RESERVED_WORD, szName);
         if (pMdl->pNext && MDL_FindModel(szName, pMdl->pNext))
-            ERRLOG_LineErrorNew(131, szName);
+            ERRLOG_LineErrorNew(MSG_MDL_NAME_PREVIOUSLY_DEFINED, szName);
     }
     if (gIndex.pHead == pMdl)
         s_forgetIndex(); /* indexed under its former name */
@@ -592,18 +593,18 @@ WVFRM *s_lastWaveform(WVFRM *pList)
 void s_compositeCurrent(MDL *pMdl, char *szLine, int ePrevKeyword)
 {
     if (ePrevKeyword != KW_RISING_WAVEFORM && ePrevKeyword != KW_FALLING_WAVEFORM) {
-        ERRLOG_LineErrorNew(257);
+        ERRLOG_LineErrorNew(MSG_MDL_COMPOSITE_CURRENT_PRECEDED_RISING_WAVEFORM);
         return;
     }
     WVFRM *pTable = s_lastWaveform(ePrevKeyword == KW_RISING_WAVEFORM ? pMdl->pRising_Waveform
                                                                       : pMdl->pFalling_Waveform);
     if (!pTable) {
         /* The waveform before it could not be made: nothing to attach to. */
-        ERRLOG_LineErrorNew(257);
+        ERRLOG_LineErrorNew(MSG_MDL_COMPOSITE_CURRENT_PRECEDED_RISING_WAVEFORM);
         return;
     }
     if (pTable->pComposite) {
-        ERRLOG_LineBugNew(263);
+        ERRLOG_LineBugNew(MSG_MDL_COMPOSITE_CURRENT_ALREADY_ASSOCIATED_LAST);
         WVFRM_Free(pTable->pComposite);
         pTable->pComposite = nullptr;
     }
@@ -614,8 +615,12 @@ void s_compositeCurrent(MDL *pMdl, char *szLine, int ePrevKeyword)
 
 /* ---- sub-parameters ------------------------------------------------------- */
 
-const REC_SUBCODES s_valueCodes = {134, 137, 176, 149, 0};
-const REC_SUBCODES s_wordCodes = {134, 137, 176, 0, 175};
+const REC_SUBCODES s_valueCodes = {MSG_MDL_UNABLE_PARSE,
+                                   MSG_MDL_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING,
+                                   MSG_MDL_INVALID_LINE, MSG_MDL_INVALID_VALUE, 0};
+const REC_SUBCODES s_wordCodes = {MSG_MDL_UNABLE_PARSE,
+                                  MSG_MDL_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING,
+                                  MSG_MDL_INVALID_LINE, 0, MSG_MDL_SUBPARAMETER_MISSING_SETTING};
 
 /* Rows of io_types that a file version allows as Model_type values. */
 int s_allowedTypeRows()
@@ -636,7 +641,7 @@ void s_setWord(MDL *pMdl, const char *szLine, const char *szName, int *peField,
                const REC_NAMECODE *pRows, int nRows)
 {
     if (*peField) {
-        ERRLOG_LineErrorNew(119, szName, pMdl->szName);
+        ERRLOG_LineErrorNew(MSG_MDL_ALREADY_DEFINED_MODEL, szName, pMdl->szName);
         return;
     }
     *peField = 1;
@@ -645,7 +650,8 @@ void s_setWord(MDL *pMdl, const char *szLine, const char *szName, int *peField,
     CMN_ARGS args;
     if (!REC_ReadNameWordArgs(szLine, szName, &s_wordCodes, REC_HERE, &args, ERRLOG_BUG))
         return;
-    const int eCode = REC_MatchValue(pRows, nRows, szName, args.ppArgs[1], 136, 158);
+    const int eCode = REC_MatchValue(pRows, nRows, szName, args.ppArgs[1],
+                                     MSG_MDL_INVALID_SETTING_TRY, MSG_MDL_INVALID_SETTING);
     CMN_ArgFree(&args);
     if (eCode)
         *peField = eCode;
@@ -658,7 +664,7 @@ static void s_SetVinlVinhVmeasCrefRrefVref(const char *szLine, MDL *pMdl, double
                                            const char *szName)
 {
     if (*ppdValue) {
-        ERRLOG_LineErrorNew(119, szName, pMdl->szName);
+        ERRLOG_LineErrorNew(MSG_MDL_ALREADY_DEFINED_MODEL, szName, pMdl->szName);
         return;
     }
     if (!s_newValueCell(ppdValue))
@@ -671,7 +677,7 @@ static void s_SetVinlVinhVmeasCrefRrefVref(const char *szLine, MDL *pMdl, double
 static void s_SetCcompParams(const char *szLine, MDL *pMdl, RNG **ppRng, const char *szName)
 {
     if (*ppRng) {
-        ERRLOG_LineErrorNew(119, szName, pMdl->szName);
+        ERRLOG_LineErrorNew(MSG_MDL_ALREADY_DEFINED_MODEL, szName, pMdl->szName);
         return;
     }
     const char *p = szLine;
@@ -683,13 +689,13 @@ static void s_SetCcompParams(const char *szLine, MDL *pMdl, RNG **ppRng, const c
     if (!r)
         return;
     if (r->eTypFlag == RNG_NA)
-        ERRLOG_LineErrorNew(178);
+        ERRLOG_LineErrorNew(MSG_MDL_NA_NOT_ALLOWED_TYPICAL_VALUE);
     const bool bMin = r->eMinFlag == RNG_GIVEN;
     const bool bMax = r->eMaxFlag == RNG_GIVEN;
     if (bMin && (r->dMin > r->dTyp || (bMax && r->dMin > r->dMax)))
-        ERRLOG_LineWarnNew(177, pMdl->szName, szName);
+        ERRLOG_LineWarnNew(MSG_MDL_MIN_VALUE_NOT_SMALLEST_VALUE, pMdl->szName, szName);
     if (bMax && (r->dTyp > r->dMax || (bMin && r->dMin > r->dMax)))
-        ERRLOG_LineWarnNew(179, pMdl->szName, szName);
+        ERRLOG_LineWarnNew(MSG_MDL_MAX_VALUE_NOT_LARGEST_VALUE, pMdl->szName, szName);
 }
 
 namespace {
@@ -736,11 +742,12 @@ void s_setPartialCcomp(MDL *pMdl, const char *szLine, const char *szName, RNG **
 void s_subParamLine(MDL *m, const char *szLine)
 {
     char szName[CMN_PATH_SIZE];
-    if (!REC_FirstToken(szLine, szName, sizeof szName, "Model Sub-Parameter", 134, REC_HERE))
+    if (!REC_FirstToken(szLine, szName, sizeof szName, "Model Sub-Parameter", MSG_MDL_UNABLE_PARSE,
+                        REC_HERE))
         return;
     const REC_NAMECODE *pRow = REC_FindExact(model_subs, REC_ROWS(model_subs), szName);
     if (!pRow) {
-        ERRLOG_LineErrorNew(174);
+        ERRLOG_LineErrorNew(MSG_MDL_UNKNOWN_LINE_AMONG_MODEL_DATA);
         return;
     }
     const char *szSub = pRow->szName;
@@ -755,43 +762,49 @@ void s_subParamLine(MDL *m, const char *szLine)
         s_setWord(m, szLine, szSub, &m->eEnable, enables, REC_ROWS(enables));
         break;
     case SUB_VINL:
-        s_setVinlVinh(m, szLine, szSub, &m->pdVinl, 159);
+        s_setVinlVinh(m, szLine, szSub, &m->pdVinl, MSG_MDL_VINL_NOT_SPECIFIED_MODEL_TYPE);
         break;
     case SUB_VINH:
-        s_setVinlVinh(m, szLine, szSub, &m->pdVinh, 161);
+        s_setVinlVinh(m, szLine, szSub, &m->pdVinh, MSG_MDL_VINH_NOT_SPECIFIED_MODEL_TYPE);
         break;
     case SUB_VMEAS:
-        s_setTestLoad(m, szLine, szSub, &m->pdVmeas, 166);
+        s_setTestLoad(m, szLine, szSub, &m->pdVmeas, MSG_MDL_VMEAS_NOT_SPECIFIED_MODEL_TYPE);
         break;
     case SUB_CREF:
-        s_setTestLoad(m, szLine, szSub, &m->pdCref, 167);
+        s_setTestLoad(m, szLine, szSub, &m->pdCref, MSG_MDL_CREF_NOT_SPECIFIED_MODEL_TYPE);
         break;
     case SUB_RREF:
-        s_setTestLoad(m, szLine, szSub, &m->pdRref, 168);
+        s_setTestLoad(m, szLine, szSub, &m->pdRref, MSG_MDL_RREF_NOT_SPECIFIED_MODEL_TYPE);
         break;
     case SUB_VREF:
-        s_setTestLoad(m, szLine, szSub, &m->pdVref, 169);
+        s_setTestLoad(m, szLine, szSub, &m->pdVref, MSG_MDL_VREF_NOT_SPECIFIED_MODEL_TYPE);
         break;
     case SUB_RREF_DIFF:
-        s_setDiffLoad(m, szLine, szSub, &m->pdRref_diff, 164, 165);
+        s_setDiffLoad(m, szLine, szSub, &m->pdRref_diff, MSG_MDL_SUB_PARAMETER_RREF_DIFF_VALID,
+                      MSG_MDL_RREFF_DIFF_NOT_SPECIFIED_MODEL);
         break;
     case SUB_CREF_DIFF:
-        s_setDiffLoad(m, szLine, szSub, &m->pdCref_diff, 162, 163);
+        s_setDiffLoad(m, szLine, szSub, &m->pdCref_diff, MSG_MDL_SUB_PARAMETER_CREF_DIFF_VALID,
+                      MSG_MDL_CREFF_DIFF_NOT_SPECIFIED_MODEL);
         break;
     case SUB_C_COMP:
         s_SetCcompParams(szLine, m, &m->rngC_comp, szSub);
         break;
     case SUB_C_COMP_PULLUP:
-        s_setPartialCcomp(m, szLine, szSub, &m->rngC_comp_pullup, 170);
+        s_setPartialCcomp(m, szLine, szSub, &m->rngC_comp_pullup,
+                          MSG_MDL_SUB_PARAMETER_C_COMP_PULLUP);
         break;
     case SUB_C_COMP_PULLDOWN:
-        s_setPartialCcomp(m, szLine, szSub, &m->rngC_comp_pulldown, 171);
+        s_setPartialCcomp(m, szLine, szSub, &m->rngC_comp_pulldown,
+                          MSG_MDL_SUB_PARAMETER_C_COMP_PULLDOWN);
         break;
     case SUB_C_COMP_POWER_CLAMP:
-        s_setPartialCcomp(m, szLine, szSub, &m->rngC_comp_power_clamp, 172);
+        s_setPartialCcomp(m, szLine, szSub, &m->rngC_comp_power_clamp,
+                          MSG_MDL_SUB_PARAMETER_C_COMP_POWER);
         break;
     case SUB_C_COMP_GND_CLAMP:
-        s_setPartialCcomp(m, szLine, szSub, &m->rngC_comp_gnd_clamp, 173);
+        s_setPartialCcomp(m, szLine, szSub, &m->rngC_comp_gnd_clamp,
+                          MSG_MDL_SUB_PARAMETER_C_COMP_GND);
         break;
     default:
         break;
@@ -821,7 +834,7 @@ void s_prependPort(EXTPORT **ppList, const char *szName)
 {
     EXTPORT *pPort = nullptr;
     if (!CMN_malloc(&pPort, sizeof *pPort)) {
-        ERRLOG_BugNew(100, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_MDL_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
         return;
     }
     pPort->szName = CMN_StrMake(szName);
@@ -840,7 +853,7 @@ void s_MDL_AddPort(EXTMDL *pBody, const char *szName, int bDigital)
     EXTPORT **ppList = bDigital ? &pBody->pDigitalPorts : &pBody->pPorts;
     if (!bDigital && pBody->eLanguage == EXT_LANGUAGE_SPICE) {
         if (MDL_isReservedDigitalPort(szName))
-            ERRLOG_LineErrorNew(103, szName);
+            ERRLOG_LineErrorNew(MSG_MDL_ILLEGAL_DIGITAL_PORT_NOT_ALLOWED, szName);
         s_prependPort(ppList, szName);
         return;
     }
@@ -848,10 +861,10 @@ void s_MDL_AddPort(EXTMDL *pBody, const char *szName, int bDigital)
     if (strcmp(szName, "D_switch") == 0) {
         if (s_portListHas(pList, "D_drive") || s_portListHas(pList, "D_receive") ||
             s_portListHas(pList, "D_enable"))
-            ERRLOG_LineErrorNew(104);
+            ERRLOG_LineErrorNew(MSG_MDL_D_SWITCH_WITH_OTHER_DIGITAL_PORTS);
     } else if (s_inList(szName, {"D_drive", "D_receive", "D_enable"})) {
         if (s_portListHas(pList, "D_switch"))
-            ERRLOG_LineErrorNew(105, szName);
+            ERRLOG_LineErrorNew(MSG_MDL_PORT_NOT_ALLOWED_WITH_D_SWITCH, szName);
     }
     s_prependPort(ppList, szName);
 }
@@ -870,7 +883,7 @@ bool s_analogPortsKnown(const EXTMDL *pBody, const char *szPort1, const char *sz
 {
     for (const char *szPort : {szPort1, szPort2}) {
         if (strcmp(szPort, "A_gnd") != 0 && !s_portListHas(pBody->pPorts, szPort)) {
-            ERRLOG_LineErrorNew(153, szPort);
+            ERRLOG_LineErrorNew(MSG_MDL_ILLEGAL_ANALOG_PORT_NOT_PORT, szPort);
             return false;
         }
     }
@@ -881,7 +894,7 @@ void s_reportDigitalAsAnalog(const char *szPort1, const char *szPort2)
 {
     for (const char *szPort : {szPort1, szPort2})
         if (MDL_isReservedDigitalPort(szPort))
-            ERRLOG_LineErrorNew(106, szPort);
+            ERRLOG_LineErrorNew(MSG_MDL_RESERVED_DIGITAL_PORT_USED_ANALOG, szPort);
 }
 
 /* A converter value: error 149 unless it reads as a plain number. */
@@ -889,7 +902,7 @@ bool s_readConverterValue(const char *szLabel, const char *szText, double *pdVal
 {
     if (CMN_Get_Value(szText, pdValue) == 1)
         return true;
-    ERRLOG_LineErrorNew(149, szLabel, szText);
+    ERRLOG_LineErrorNew(MSG_MDL_INVALID_VALUE, szLabel, szText);
     return false;
 }
 
@@ -931,7 +944,7 @@ void s_MDL_Add_D2A(EXTMDL *pBody, char *const *ppItems, D2A **ppList, int bCircu
         return;
     D2A *pD2A = nullptr;
     if (!CMN_malloc(&pD2A, sizeof *pD2A)) {
-        ERRLOG_BugNew(100, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_MDL_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
         return;
     }
     if (!s_copyPortNames(ppItems, &pD2A->szD_port, &pD2A->szPort1, &pD2A->szPort2)) {
@@ -942,12 +955,12 @@ void s_MDL_Add_D2A(EXTMDL *pBody, char *const *ppItems, D2A **ppList, int bCircu
     const char *szD = pD2A->szD_port;
     if (!bCircuit) {
         if (!s_inList(szD, {"D_drive", "D_enable", "D_switch"}))
-            ERRLOG_LineErrorNew(239, szD);
+            ERRLOG_LineErrorNew(MSG_MDL_ILLEGAL_DIGITAL_PORT_D2A, szD);
     } else {
         if (strcmp(szD, "D_receive") == 0)
-            ERRLOG_LineErrorNew(239, szD);
+            ERRLOG_LineErrorNew(MSG_MDL_ILLEGAL_DIGITAL_PORT_D2A, szD);
         if (MDL_isReservedAnalogPort(szD))
-            ERRLOG_LineErrorNew(237, szD);
+            ERRLOG_LineErrorNew(MSG_MDL_RESERVED_ANALOG_PORT_USED_DIGITAL, szD);
         s_reportDigitalAsAnalog(pD2A->szPort1, pD2A->szPort2);
         s_addDigitalPort(pBody, szD);
     }
@@ -956,11 +969,11 @@ void s_MDL_Add_D2A(EXTMDL *pBody, char *const *ppItems, D2A **ppList, int bCircu
     s_readConverterValue("trise", ppItems[5], &pD2A->dTrise);
     s_readConverterValue("tfall", ppItems[6], &pD2A->dTfall);
     if (!(pD2A->dTrise > 0))
-        ERRLOG_LineErrorNew(150, ppItems[5]);
+        ERRLOG_LineErrorNew(MSG_MDL_TRISE_0, ppItems[5]);
     if (!(pD2A->dTfall > 0))
-        ERRLOG_LineErrorNew(151, ppItems[6]);
+        ERRLOG_LineErrorNew(MSG_MDL_TFALL_0, ppItems[6]);
     if (!(pD2A->dVlow < pD2A->dVhigh))
-        ERRLOG_LineErrorNew(152, ppItems[3], ppItems[4]);
+        ERRLOG_LineErrorNew(MSG_MDL_VLOW_NOT_BELOW_VHIGH, ppItems[3], ppItems[4]);
     s_reportDigitalAsAnalog(pD2A->szPort1, pD2A->szPort2);
     REC_Prepend(ppList, pD2A);
 }
@@ -973,7 +986,7 @@ int s_MDL_Add_A2D(EXTMDL *pBody, char *const *ppItems, A2D **ppList, int bCircui
         return 0;
     A2D *pA2D = nullptr;
     if (!CMN_malloc(&pA2D, sizeof *pA2D)) {
-        ERRLOG_BugNew(100, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_MDL_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
         return 0;
     }
     if (!s_copyPortNames(ppItems, &pA2D->szD_port, &pA2D->szPort1, &pA2D->szPort2)) {
@@ -984,19 +997,19 @@ int s_MDL_Add_A2D(EXTMDL *pBody, char *const *ppItems, A2D **ppList, int bCircui
     const char *szD = pA2D->szD_port;
     if (bCircuit) {
         if (MDL_isReservedAnalogPort(szD))
-            ERRLOG_LineErrorNew(237, szD);
+            ERRLOG_LineErrorNew(MSG_MDL_RESERVED_ANALOG_PORT_USED_DIGITAL, szD);
         s_reportDigitalAsAnalog(pA2D->szPort1, pA2D->szPort2);
         s_addDigitalPort(pBody, szD);
         if (s_inList(szD, {"D_switch", "D_drive", "D_enable"}))
-            ERRLOG_LineErrorNew(241, szD);
+            ERRLOG_LineErrorNew(MSG_MDL_ILLEGAL_DIGITAL_PORT_A2D_USE_D_RECEIVE_USER, szD);
     } else if (strcmp(szD, "D_receive") != 0) {
-        ERRLOG_LineErrorNew(240, szD);
+        ERRLOG_LineErrorNew(MSG_MDL_ILLEGAL_DIGITAL_PORT_A2D_USE_D_RECEIVE, szD);
     }
     const bool bLow = s_readConverterValue("vlow", ppItems[3], &pA2D->dVlow);
     const bool bHigh = s_readConverterValue("vhigh", ppItems[4], &pA2D->dVhigh);
     bool bKeep = bLow && bHigh;
     if (bKeep && pA2D->dVlow > pA2D->dVhigh) {
-        ERRLOG_LineErrorNew(242, ppItems[3], ppItems[4]);
+        ERRLOG_LineErrorNew(MSG_MDL_VLOW_ABOVE_VHIGH, ppItems[3], ppItems[4]);
         bKeep = false;
     }
     if (!bKeep) {
@@ -1014,7 +1027,7 @@ EXTCNR *s_newCorner(const char *szFile, const char *szCircuit)
 {
     EXTCNR *pCnr = nullptr;
     if (!CMN_malloc(&pCnr, sizeof *pCnr)) {
-        ERRLOG_BugNew(100, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_MDL_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
         return nullptr;
     }
     pCnr->szFile_name = CMN_StrMake(szFile);
@@ -1047,7 +1060,7 @@ EXTCNR *s_converterCorner(EXTMDL *pBody, const char *szCorner, int eNoTyp)
     else if (strcmp(szCorner, "Max") == 0)
         ppCnr = &pBody->pMax;
     else {
-        ERRLOG_LineErrorNew(149, "Corner", szCorner);
+        ERRLOG_LineErrorNew(MSG_MDL_INVALID_VALUE, "Corner", szCorner);
         return nullptr;
     }
     if (!*ppCnr) {
@@ -1063,12 +1076,12 @@ EXTCNR *s_converterCorner(EXTMDL *pBody, const char *szCorner, int eNoTyp)
 void s_extLanguage(EXTMDL *pBody, const CMN_ARGS &args)
 {
     if (pBody->eLanguage) {
-        ERRLOG_LineErrorNew(135);
+        ERRLOG_LineErrorNew(MSG_MDL_DUPLICATE_EXTERNAL_LANGUAGE_LINE);
         return;
     }
     if (args.iCount < 2) {
         /* A Language line without its value. */
-        ERRLOG_LineErrorNew(175, "Language");
+        ERRLOG_LineErrorNew(MSG_MDL_SUBPARAMETER_MISSING_SETTING, "Language");
         return;
     }
     const char *szValue = args.ppArgs[1];
@@ -1077,7 +1090,7 @@ void s_extLanguage(EXTMDL *pBody, const CMN_ARGS &args)
         pBody->eLanguage = pRow->eCode;
         return;
     }
-    ERRLOG_LineErrorNew(136, "Language", szValue,
+    ERRLOG_LineErrorNew(MSG_MDL_INVALID_SETTING_TRY, "Language", szValue,
                         "SPICE, VHDL-AMS, VHDL-A(MS), Verilog-AMS, Verilog-A(MS)");
     pBody->eLanguage = 0;
 }
@@ -1088,24 +1101,25 @@ void s_extCorner(EXTMDL *pBody, const CMN_ARGS &args)
      * read. The count printed is of the words read (-1 for none). */
     const int nWords = args.iCount - 1 < 3 ? args.iCount - 1 : 3;
     if (nWords < 3) {
-        ERRLOG_LineErrorNew(137, nWords > 0 ? nWords : -1, "Corner", 3);
+        ERRLOG_LineErrorNew(MSG_MDL_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING, nWords > 0 ? nWords : -1,
+                            "Corner", 3);
         return;
     }
     if (!pBody->eLanguage)
-        ERRLOG_LineErrorNew(138);
+        ERRLOG_LineErrorNew(MSG_MDL_MISSING_LANGUAGE_SUB_PARAMETER_LANGUAGE);
     const char *szCorner = args.ppArgs[1];
     const REC_NAMECODE *pRow = REC_FindExact(extcorner_subs, REC_ROWS(extcorner_subs), szCorner);
     if (!pRow) {
-        ERRLOG_LineErrorNew(136, "Corner", szCorner, "Typ,Min,Max");
+        ERRLOG_LineErrorNew(MSG_MDL_INVALID_SETTING_TRY, "Corner", szCorner, "Typ,Min,Max");
         return;
     }
     EXTCNR **ppCnr = pRow->eCode == CORNER_CODE_TYP   ? &pBody->pTyp
                      : pRow->eCode == CORNER_CODE_MIN ? &pBody->pMin
                                                       : &pBody->pMax;
     if (*ppCnr) {
-        ERRLOG_LineErrorNew(pRow->eCode == CORNER_CODE_TYP   ? 139
-                            : pRow->eCode == CORNER_CODE_MIN ? 141
-                                                             : 140);
+        ERRLOG_LineErrorNew(pRow->eCode == CORNER_CODE_TYP   ? MSG_MDL_DUPLICATE_TYP_CORNER
+                            : pRow->eCode == CORNER_CODE_MIN ? MSG_MDL_DUPLICATE_MIN_CORNER
+                                                             : MSG_MDL_DUPLICATE_MAX_CORNER);
         return;
     }
     *ppCnr = s_newCorner(args.ppArgs[2], args.ppArgs[3]);
@@ -1122,39 +1136,43 @@ bool s_converterLanguageOk(const EXTMDL *pBody, int eNotSpice, int eNoLanguage)
 
 void s_extD2A(EXTMDL *pBody, const CMN_ARGS &args, int bCircuit)
 {
-    if (!s_converterLanguageOk(pBody, 145, 144))
+    if (!s_converterLanguageOk(pBody, MSG_MDL_D2A_ONLY_ALLOWED_LANGUAGE_SPICE,
+                               MSG_MDL_LANGUAGE_DEFINED_BEFORE_D2A))
         return;
     const char *szCorner = "Typ";
     if (args.iCount == 9)
         szCorner = args.ppArgs[8];
     else if (args.iCount != 8) {
-        ERRLOG_LineErrorNew(137, args.iCount, "D_to_A", 9);
+        ERRLOG_LineErrorNew(MSG_MDL_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING, args.iCount, "D_to_A",
+                            9);
         return;
     }
-    EXTCNR *pCnr = s_converterCorner(pBody, szCorner, 146);
+    EXTCNR *pCnr = s_converterCorner(pBody, szCorner, MSG_MDL_NO_TYP_CORNER_DEFINED_REQUIRED);
     if (pCnr)
         s_MDL_Add_D2A(pBody, args.ppArgs + 1, &pCnr->pD2A, bCircuit);
 }
 
 void s_extA2D(EXTMDL *pBody, const CMN_ARGS &args, int bCircuit)
 {
-    if (!s_converterLanguageOk(pBody, 256, 154))
+    if (!s_converterLanguageOk(pBody, MSG_MDL_A2D_ONLY_ALLOWED_LANGUAGE_SPICE,
+                               MSG_MDL_LANGUAGE_DEFINED_BEFORE_A2D))
         return;
     const char *szCorner = "Typ";
     if (args.iCount == 7)
         szCorner = args.ppArgs[6];
     else if (args.iCount != 6) {
-        ERRLOG_LineErrorNew(137, args.iCount, "A_to_D", 7);
+        ERRLOG_LineErrorNew(MSG_MDL_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING, args.iCount, "A_to_D",
+                            7);
         return;
     }
-    EXTCNR *pCnr = s_converterCorner(pBody, szCorner, 155);
+    EXTCNR *pCnr = s_converterCorner(pBody, szCorner, MSG_MDL_NO_TYP_CORNER_DEFINED_A2D);
     if (!pCnr || !s_MDL_Add_A2D(pBody, args.ppArgs + 1, &pCnr->pA2D, bCircuit))
         return;
     /* A digital port serves one A_to_D line of a corner. */
     const A2D *pNew = pCnr->pA2D;
     for (const A2D *pOld = pNew->pNext; pOld; pOld = pOld->pNext) {
         if (strcmp(pOld->szD_port, pNew->szD_port) == 0) {
-            ERRLOG_LineErrorNew(133, pNew->szD_port);
+            ERRLOG_LineErrorNew(MSG_MDL_DIGITAL_PORT_ALREADY_USED_PREVIOUS, pNew->szD_port);
             break;
         }
     }
@@ -1166,7 +1184,7 @@ void s_extParameters(EXTMDL *pBody, const CMN_ARGS &args)
     for (int i = 1; i < args.iStored; ++i) {
         EXTPORT *pParam = nullptr;
         if (!CMN_malloc(&pParam, sizeof *pParam)) {
-            ERRLOG_BugNew(100, CMN_SourceName(__FILE__), __LINE__);
+            ERRLOG_BugNew(MSG_MDL_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
             return;
         }
         pParam->szName = CMN_StrMake(args.ppArgs[i]);
@@ -1181,18 +1199,18 @@ void s_extParameters(EXTMDL *pBody, const CMN_ARGS &args)
 void s_extPortType(EXTMDL *pBody, const CMN_ARGS &args)
 {
     if (!gbEtcFlag) {
-        ERRLOG_LineErrorNew(143);
+        ERRLOG_LineErrorNew(MSG_MDL_PORT_TYPE_NOT_ALLOWED_WITHOUT);
         return;
     }
     if (args.iCount != 3) {
-        ERRLOG_LineErrorNew(142);
+        ERRLOG_LineErrorNew(MSG_MDL_WRONG_NUMBER_ARGS_PORT_TYPE);
         return;
     }
     const REC_NAMECODE *pClass =
         REC_FindExact(port_type_classes, REC_ROWS(port_type_classes), args.ppArgs[2]);
     EXTPORTTYPE *pEntry = nullptr;
     if (!CMN_malloc(&pEntry, sizeof *pEntry)) {
-        ERRLOG_BugNew(100, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_MDL_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
         return;
     }
     pEntry->szPort = CMN_StrMake(args.ppArgs[1]);
@@ -1213,7 +1231,8 @@ static void s_SetExtMdlSubParms(const char *szLine, EXTMDL *pBody, int bCircuit)
     CMN_ASSERT(pBody != nullptr);
     CMN_ARGS args;
     if (!CMN_ArgParse(szLine, EXT_MAX_ITEMS, &args)) {
-        ERRLOG_LineBugNew(134, "External Model Sub-Parameter", CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(MSG_MDL_UNABLE_PARSE, "External Model Sub-Parameter",
+                          CMN_SourceName(__FILE__), __LINE__);
         return;
     }
     if (args.iStored < 1) {
@@ -1246,7 +1265,8 @@ static void s_SetExtMdlSubParms(const char *szLine, EXTMDL *pBody, int bCircuit)
         s_extPortType(pBody, args);
         break;
     default:
-        ERRLOG_LineErrorNew(158, "[External Model] subparameter", args.ppArgs[0]);
+        ERRLOG_LineErrorNew(MSG_MDL_INVALID_SETTING, "[External Model] subparameter",
+                            args.ppArgs[0]);
         break;
     }
     CMN_ArgFree(&args);
@@ -1269,7 +1289,8 @@ void s_D2APortPairCheck(const EXTCNR *pCnr)
     }
     for (const D2A *p = pCnr->pD2A; p; p = p->pNext)
         if (STR_INT_value(p->szPort1) > 1 && STR_INT_value(p->szPort2) > 1)
-            ERRLOG_ErrorNew(255, p->ulLine, p->szPort1, p->szPort2);
+            ERRLOG_ErrorNew(MSG_MDL_EXTERNAL_MODEL_D2A_LINE_ILLEGAL, p->ulLine, p->szPort1,
+                            p->szPort2);
 }
 
 /* A port of a circuit's corner used both as a digital and an analog port. */
@@ -1291,7 +1312,7 @@ void s_checkMixedPort(const char *szCircuit, const EXTCNR *pCnr, const char *szL
     for (const char *szD : digital)
         for (const char *szA : analog)
             if (strcmp(szD, szA) == 0) {
-                ERRLOG_ErrorNew(225, szCircuit, szLabel, szD);
+                ERRLOG_ErrorNew(MSG_MDL_EXTERNAL_CIRCUIT_CORNER_PORT_USED, szCircuit, szLabel, szD);
                 break;
             }
 }
@@ -1344,12 +1365,14 @@ void s_typePortCheck(const char *szModel, int eType, const std::vector<const cha
     const std::initializer_list<const char *> required = s_requiredFor(eType);
     for (const char *szPort : required)
         if (!s_vectorHas(names, szPort))
-            ERRLOG_ErrorNew(222, szModel, szTag, szType, szPort);
+            ERRLOG_ErrorNew(MSG_MDL_EXTERNAL_MODEL_CORNER_TYPE_DOES, szModel, szTag, szType,
+                            szPort);
     for (const char *szName : names) {
         if (!s_isReservedPort(szName) || s_inList(szName, required) ||
             s_inArray(szName, ALWAYS_ALLOWED_PORTS))
             continue;
-        ERRLOG_ErrorNew(223, szModel, szTag, szType, szName);
+        ERRLOG_ErrorNew(MSG_MDL_EXTERNAL_MODEL_CORNER_TYPE_CONTAINS, szModel, szTag, szType,
+                        szName);
     }
 }
 
@@ -1364,12 +1387,12 @@ void s_endExternalModel(MDL *pMdl)
 {
     const EXTMDL *pBody = pMdl->pExternal_Model;
     if (!pBody->pTyp)
-        ERRLOG_LineErrorNew(231);
+        ERRLOG_LineErrorNew(MSG_MDL_NO_TYP_CORNER_DEFINED_EXTERNAL);
     MDL_CnrMustMatchTyp(pBody->pTyp, pBody->pMin, pMdl->szName, "Min");
     MDL_CnrMustMatchTyp(pBody->pTyp, pBody->pMax, pMdl->szName, "Max");
     const int nPorts = s_plistlength(pBody->pPorts);
     if (nPorts <= 1)
-        ERRLOG_WarnNew(232, pMdl->szName, nPorts);
+        ERRLOG_WarnNew(MSG_MDL_EXTERNAL_MODEL_SUSPICIOUSLY_FEW_PORTS, pMdl->szName, nPorts);
     s_D2APortPairCheck(pBody->pTyp);
     s_D2APortPairCheck(pBody->pMax);
     s_D2APortPairCheck(pBody->pMin);
@@ -1396,13 +1419,13 @@ void s_endExternalModel(MDL *pMdl)
 void s_subParamsEnd(const MDL *m)
 {
     if (!m->eModel_type)
-        ERRLOG_ErrorNew(180, m->szName, "Model_type");
+        ERRLOG_ErrorNew(MSG_MDL_NOT_DEFINED, m->szName, "Model_type");
     if (!s_isBidirectionalType(m->eModel_type) || !m->pdVmeas)
         return;
     if (m->pdVinl && *m->pdVinl >= *m->pdVmeas)
-        ERRLOG_CautionNew(182, m->szName);
+        ERRLOG_CautionNew(MSG_MDL_VMEAS_VINL_MODEL, m->szName);
     if (m->pdVinh && *m->pdVmeas >= *m->pdVinh)
-        ERRLOG_CautionNew(183, m->szName);
+        ERRLOG_CautionNew(MSG_MDL_VMEAS_VINH_MODEL, m->szName);
 }
 
 void s_curveEnd(const MDL *m, int eCode, CRV *pCrv, const char *szName)
@@ -1422,8 +1445,8 @@ bool s_sectionEnd(MDL *m, int eNewCode)
             return false;
         }
         if (!m->pExternal_Model)
-            ERRLOG_LineErrorNew(230);
-        ERRLOG_LineErrorNew(123);
+            ERRLOG_LineErrorNew(MSG_MDL_END_EXTERNAL_MODEL_NO_EXTERNAL);
+        ERRLOG_LineErrorNew(MSG_MDL_EXPECTING_END_EXTERNAL_MODEL);
         /* A new [Model] still completes the interrupted one. */
         if (eNewCode == KW_MODEL) {
             s_Fini(m);
@@ -1477,7 +1500,7 @@ bool s_sectionEnd(MDL *m, int eNewCode)
         break;
     case KW_ALGORITHMIC_MODEL:
         if (eNewCode != KW_END_ALGORITHMIC_MODEL)
-            ERRLOG_LineErrorNew(259);
+            ERRLOG_LineErrorNew(MSG_MDL_MISSING_END_ALGORITHMIC_MODEL_KEYWORD);
         ALGMOD_Fini(m->pAlgorithmic_Model);
         break;
     case KW_ISSO_PD:
@@ -1494,7 +1517,7 @@ bool s_sectionEnd(MDL *m, int eNewCode)
         break;
     case KW_BEGIN_EMI_MODEL:
         if (eNewCode != KW_END_EMI_MODEL)
-            ERRLOG_LineErrorNew(260);
+            ERRLOG_LineErrorNew(MSG_MDL_END_EMI_MODEL_KEYWORD_EXPECTED);
         MDLEMI_Fini(m);
         break;
     default:
@@ -1532,17 +1555,17 @@ void s_seriesForbidden(const MDL *m, int eCode)
 void s_finiSeries(const MDL *m)
 {
     if (m->eModel_type == MDL_TYPE_SERIES) {
-        s_seriesForbidden(m, 191);
+        s_seriesForbidden(m, MSG_MDL_NOT_ALLOWED_WHEN_MODEL_TYPE_SERIES);
         if (m->pOn)
             SINFO_Test(m->pOn, m->szName, "");
     } else if (m->eModel_type == MDL_TYPE_SERIES_SWITCH) {
-        s_seriesForbidden(m, 192);
+        s_seriesForbidden(m, MSG_MDL_NOT_ALLOWED_WHEN_MODEL_TYPE_SERIES_SWITCH);
         if (!m->pOn)
-            ERRLOG_ErrorNew(193, m->szName);
+            ERRLOG_ErrorNew(MSG_MDL_TYPE_SERIES_SWITCH_KEYWORD_REQUIRED, m->szName);
         else
             SINFO_Test(m->pOn, m->szName, "[On]");
         if (!m->pOff)
-            ERRLOG_ErrorNew(194, m->szName);
+            ERRLOG_ErrorNew(MSG_MDL_TYPE_SERIES_SWITCH_OFF_KEYWORD, m->szName);
         else
             SINFO_Test(m->pOff, m->szName, "[Off]");
     }
@@ -1560,11 +1583,16 @@ void s_finiReferenceSupply(const MDL *m)
         bool bDefined;
         int eCode;
     } supplies[] = {
-        {"Power_clamp_ref", m->rngPOWER_Clamp_Reference != nullptr, 195},
-        {"Gnd_clamp_ref", m->rngGND_Clamp_Reference != nullptr, 196},
-        {"Pullup_ref", m->rngPullup_Reference != nullptr, 197},
-        {"Pulldown_ref", m->rngPulldown_Reference != nullptr, 198},
-        {"Ext_ref", m->rngExternal_Reference != nullptr, 199},
+        {"Power_clamp_ref", m->rngPOWER_Clamp_Reference != nullptr,
+         MSG_MDL_RECEIVER_THRESHOLDS_USE_POWER_CLAMP},
+        {"Gnd_clamp_ref", m->rngGND_Clamp_Reference != nullptr,
+         MSG_MDL_RECEIVER_THRESHOLDS_USE_GND_CLAMP},
+        {"Pullup_ref", m->rngPullup_Reference != nullptr,
+         MSG_MDL_RECEIVER_THRESHOLDS_USE_PULLUP_REFERENCE},
+        {"Pulldown_ref", m->rngPulldown_Reference != nullptr,
+         MSG_MDL_RECEIVER_THRESHOLDS_USE_PULLDOWN_REFERENCE},
+        {"Ext_ref", m->rngExternal_Reference != nullptr,
+         MSG_MDL_RECEIVER_THRESHOLDS_USE_EXTERNAL_REFERENCE},
     };
     for (const auto &s : supplies)
         if (strcmp(szSupply, s.szSupply) == 0 && !s.bDefined)
@@ -1580,13 +1608,13 @@ void s_finiTestLoads(const MDL *m)
     const int eType = m->eModel_type;
     if (s_isOpenCollectorLoadType(eType)) {
         if (!bVmeas || !bVref || !bRref)
-            ERRLOG_WarnNew(200, m->szName);
+            ERRLOG_WarnNew(MSG_MDL_VMEAS_VREF_RREF_TIMING_TEST, m->szName);
     } else if (s_isDiffOutputType(eType)) {
         if (!m->pdRref_diff && !m->pdCref_diff)
-            ERRLOG_WarnNew(202, m->szName);
+            ERRLOG_WarnNew(MSG_MDL_RREF_DIFF_CREF_DIFF_TIMING, m->szName);
     } else if (s_isPlainOutputType(eType)) {
         if (!bVmeas)
-            ERRLOG_WarnNew(201, m->szName);
+            ERRLOG_WarnNew(MSG_MDL_VMEAS_TIMING_TEST_LOAD_PARAMETER, m->szName);
     }
 }
 
@@ -1599,42 +1627,45 @@ void s_Fini(MDL *m)
     const int eType = m->eModel_type;
     if (!m->rngC_comp && !m->rngC_comp_pullup && !m->rngC_comp_pulldown &&
         !m->rngC_comp_power_clamp && !m->rngC_comp_gnd_clamp && !m->pExternal_Model)
-        ERRLOG_ErrorNew(181, szName);
+        ERRLOG_ErrorNew(MSG_MDL_C_COMP_OR_PARTS_REQUIRED, szName);
     if (s_isInputType(eType) && !m->pReceiver_Thresholds) {
         if (!m->pdVinl)
-            ERRLOG_WarnNew(184, szName, s_typeName(eType, "No Type"), "Vinl");
+            ERRLOG_WarnNew(MSG_MDL_TYPE_REQUIRES_SUBPARAMETER, szName, s_typeName(eType, "No Type"),
+                           "Vinl");
         if (!m->pdVinh)
-            ERRLOG_WarnNew(184, szName, s_typeName(eType, "No Type"), "Vinh");
+            ERRLOG_WarnNew(MSG_MDL_TYPE_REQUIRES_SUBPARAMETER, szName, s_typeName(eType, "No Type"),
+                           "Vinh");
     }
     if (eType != MDL_TYPE_TERMINATOR) {
         if (m->rngRgnd)
-            ERRLOG_ErrorNew(185, szName, "Rgnd");
+            ERRLOG_ErrorNew(MSG_MDL_SET_WHEN_MODEL_TYPE_NOT, szName, "Rgnd");
         if (m->rngRpower)
-            ERRLOG_ErrorNew(185, szName, "Rpower");
+            ERRLOG_ErrorNew(MSG_MDL_SET_WHEN_MODEL_TYPE_NOT, szName, "Rpower");
         if (m->rngRac)
-            ERRLOG_ErrorNew(185, szName, "Rac");
+            ERRLOG_ErrorNew(MSG_MDL_SET_WHEN_MODEL_TYPE_NOT, szName, "Rac");
         if (m->rngCac)
-            ERRLOG_ErrorNew(185, szName, "Cac");
+            ERRLOG_ErrorNew(MSG_MDL_SET_WHEN_MODEL_TYPE_NOT, szName, "Cac");
     }
     if (m->rngCac && !m->rngRac)
-        ERRLOG_ErrorNew(186, szName);
+        ERRLOG_ErrorNew(MSG_MDL_RAC_DEFINED_WHEN_CAC, szName);
     if (m->rngRac && !m->rngCac)
-        ERRLOG_ErrorNew(187, szName);
+        ERRLOG_ErrorNew(MSG_MDL_CAC_DEFINED_WHEN_RAC, szName);
     if (!m->rngVoltage_Range) {
         if (!m->rngPullup_Reference)
-            ERRLOG_ErrorNew(188, szName, "Pullup Reference");
+            ERRLOG_ErrorNew(MSG_MDL_REQUIRED_WHEN_NO_VOLTAGE_RANGE, szName, "Pullup Reference");
         if (!m->rngPulldown_Reference)
-            ERRLOG_ErrorNew(188, szName, "Pulldown Reference");
+            ERRLOG_ErrorNew(MSG_MDL_REQUIRED_WHEN_NO_VOLTAGE_RANGE, szName, "Pulldown Reference");
         if (!m->rngPOWER_Clamp_Reference)
-            ERRLOG_ErrorNew(188, szName, "POWER Clamp Reference");
+            ERRLOG_ErrorNew(MSG_MDL_REQUIRED_WHEN_NO_VOLTAGE_RANGE, szName,
+                            "POWER Clamp Reference");
         if (!m->rngGND_Clamp_Reference)
-            ERRLOG_ErrorNew(188, szName, "GND Clamp Reference");
+            ERRLOG_ErrorNew(MSG_MDL_REQUIRED_WHEN_NO_VOLTAGE_RANGE, szName, "GND Clamp Reference");
     }
     if (s_isSeriesType(eType)) {
         if (m->pRamp)
-            ERRLOG_ErrorNew(189, szName);
+            ERRLOG_ErrorNew(MSG_MDL_RAMP_NOT_ALLOWED_SERIES_SERIES, szName);
     } else if (!s_isRampFreeType(eType) && !m->pRamp) {
-        ERRLOG_ErrorNew(190, szName);
+        ERRLOG_ErrorNew(MSG_MDL_RAMP_NOT_DEFINED, szName);
     }
     s_finiSeries(m);
     s_finiReferenceSupply(m);
@@ -1647,7 +1678,7 @@ void MDL_Init(void)
 {
     IBIS *pIbis = nullptr;
     if (!IBIS_GetIBIS(&pIbis)) {
-        ERRLOG_BugNew(101);
+        ERRLOG_BugNew(MSG_MDL_UNABLE_GET_IBIS_STRUCTURE);
         return;
     }
     if (!MDL_New(&gCurrentModel))
@@ -1661,7 +1692,7 @@ int MDL_New(MDL **ppMdl)
     CMN_ASSERT(ppMdl != nullptr);
     if (!CMN_malloc(ppMdl, sizeof **ppMdl)) {
         *ppMdl = nullptr;
-        ERRLOG_BugNew(100, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_MDL_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
         return 0;
     }
     (*ppMdl)->eDiffState = MDL_DIFF_STATE_NEW;
@@ -1677,12 +1708,12 @@ void MDL_Fini(int eNewCode)
         return;
     if (eNewCode == KW_END_EMI_MODEL) {
         if (gCurrentKeyword != KW_BEGIN_EMI_MODEL)
-            ERRLOG_LineErrorNew(262);
+            ERRLOG_LineErrorNew(MSG_MDL_ORPHAN_END_EMI_MODEL_KEYWORD);
         return;
     }
     if (eNewCode == KW_END_ALGORITHMIC_MODEL) {
         if (gCurrentKeyword != KW_ALGORITHMIC_MODEL)
-            ERRLOG_LineErrorNew(261);
+            ERRLOG_LineErrorNew(MSG_MDL_ORPHAN_END_ALGORITHMIC_MODEL_KEYWORD);
         return;
     }
     if (eNewCode >= KW_EXTERNAL_MODEL && eNewCode <= KW_END_EMI_MODEL && eNewCode != KW_MODEL)
@@ -1700,7 +1731,7 @@ void s_modelKeywordLine(MDL *m, int eCode, char *szLine)
     switch (eCode) {
     case KW_EXTERNAL_MODEL:
         if (m->pExternal_Model)
-            ERRLOG_LineErrorNew(119, "[External_Model]", m->szName);
+            ERRLOG_LineErrorNew(MSG_MDL_ALREADY_DEFINED_MODEL, "[External_Model]", m->szName);
         else
             EXTMDL_New(&m->pExternal_Model);
         break;
@@ -1763,22 +1794,25 @@ void s_modelKeywordLine(MDL *m, int eCode, char *szLine)
         break;
     case KW_TTGND:
         if (s_rangeKeyword(m, szLine, "TTgnd", &m->rngTTgnd))
-            s_checkNotNegative(m->rngTTgnd, 108, 109, 110);
+            s_checkNotNegative(m->rngTTgnd, MSG_MDL_TTGND_TYPICAL_VALUE_0,
+                               MSG_MDL_TTGND_MIN_VALUE_0, MSG_MDL_TTGND_MAX_VALUE_0);
         break;
     case KW_TTPOWER:
         if (s_rangeKeyword(m, szLine, "TTpower", &m->rngTTpower))
-            s_checkNotNegative(m->rngTTpower, 112, 113, 114);
+            s_checkNotNegative(m->rngTTpower, MSG_MDL_TTPOWER_TYPICAL_VALUE_0,
+                               MSG_MDL_TTPOWER_MIN_VALUE_0, MSG_MDL_TTPOWER_MAX_VALUE_0);
         break;
     case KW_MODEL_SPEC:
         if (s_modelSpecOutOfOrder(m))
-            ERRLOG_LineErrorNew(116);
+            ERRLOG_LineErrorNew(MSG_MDL_SPEC_SPECIFIED_IMMEDIATELY_AFTER_SUBPARAMETERS);
         MSPEC_New(szLine, &m->pModel_Spec);
         break;
     case KW_RECEIVER_THRESHOLDS:
         if (s_hasBodyKeyword(m))
-            ERRLOG_LineErrorNew(120);
+            ERRLOG_LineErrorNew(MSG_MDL_RECEIVER_THRESHOLDS_SPECIFIED_IMMEDIATELY_AFTER);
         if (!s_isInputType(m->eModel_type))
-            ERRLOG_LineWarnNew(117, s_typeName(m->eModel_type, "No Type"));
+            ERRLOG_LineWarnNew(MSG_MDL_RECEIVER_THRESHOLDS_NOT_SPECIFIED_MODEL,
+                               s_typeName(m->eModel_type, "No Type"));
         RCVTH_New(szLine, &m->pReceiver_Thresholds);
         break;
     case KW_DRIVER_SCHEDULE:
@@ -1870,7 +1904,7 @@ void s_modelDataLine(MDL *m, int eCode, char *szLine)
     case KW_C_SERIES:
     case KW_LC_SERIES:
     case KW_RC_SERIES:
-        ERRLOG_LineErrorNew(121);
+        ERRLOG_LineErrorNew(MSG_MDL_EXPECTING_KEYWORD_INVALID_LINE);
         break;
     case KW_PULLDOWN:
         CRV_ReceiveLine(szLine, m->pPulldown, "Pulldown");
@@ -1934,10 +1968,10 @@ void s_modelDataLine(MDL *m, int eCode, char *szLine)
             MDLEMI_ReceiveLine(szLine, m->pEmi);
         break;
     case KW_END_EMI_MODEL:
-        ERRLOG_LineErrorNew(174);
+        ERRLOG_LineErrorNew(MSG_MDL_UNKNOWN_LINE_AMONG_MODEL_DATA);
         break;
     default:
-        ERRLOG_LineBugNew(122, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(MSG_MDL_UNREACHABLE, CMN_SourceName(__FILE__), __LINE__);
         break;
     }
 }
@@ -1950,14 +1984,14 @@ void MDL_ReceiveLine(int eKind, int eCode, char *szLine)
     MDL *m = gCurrentModel;
     if (eKind == LINE_KEYWORD) {
         if (!m) {
-            ERRLOG_LineErrorNew(102);
+            ERRLOG_LineErrorNew(MSG_MDL_ORPHAN_MODEL_KEYWORD);
             return;
         }
         s_modelKeywordLine(m, eCode, szLine);
         return;
     }
     if (!m) {
-        ERRLOG_LineErrorNew(107);
+        ERRLOG_LineErrorNew(MSG_MDL_ORPHAN_DATA_LINE_KEYWORD);
         return;
     }
     if (eKind == LINE_DATA)
@@ -2140,7 +2174,8 @@ void MDL_CnrMustMatchTyp(EXTCNR *pTyp, EXTCNR *pCnr, const char *szOwner, const 
                                               })
                                  : nullptr;
         if (!pMatch)
-            ERRLOG_ErrorNew(226, szOwner, szLabel, p->ulLine, p->szD_port, p->szPort1, p->szPort2);
+            ERRLOG_ErrorNew(MSG_MDL_CORNER_LINE_A2D_NOT_MATCHING, szOwner, szLabel, p->ulLine,
+                            p->szD_port, p->szPort1, p->szPort2);
     }
     for (const D2A *p = pCnr->pD2A; p; p = p->pNext) {
         const D2A *pMatch = pTyp ? REC_FindIf(pTyp->pD2A,
@@ -2151,7 +2186,8 @@ void MDL_CnrMustMatchTyp(EXTCNR *pTyp, EXTCNR *pCnr, const char *szOwner, const 
                                               })
                                  : nullptr;
         if (!pMatch)
-            ERRLOG_ErrorNew(227, szOwner, szLabel, p->ulLine, p->szD_port, p->szPort1, p->szPort2);
+            ERRLOG_ErrorNew(MSG_MDL_CORNER_LINE_D2A_NOT_MATCHING, szOwner, szLabel, p->ulLine,
+                            p->szD_port, p->szPort1, p->szPort2);
     }
 }
 
@@ -2164,7 +2200,7 @@ void MDL_TestSubMdlReferences(MDL *pMdls, SUBMDL *pSubMdls)
         for (MDL *pMdl = pMdls; pMdl && !bNamed; pMdl = pMdl->pNext)
             bNamed = MDL_isSubModel(pMdl, pSub) != 0;
         if (!bNamed)
-            ERRLOG_WarnNew(220, pSub->szName);
+            ERRLOG_WarnNew(MSG_MDL_NOT_REFERENCED_MODEL_ADD_SUBMODEL, pSub->szName);
     }
 }
 
@@ -2173,14 +2209,15 @@ void MDL_TestSubMdls(MDL *pMdls, SUBMDL *pSubMdls)
     for (MDL *pMdl = pMdls; pMdl; pMdl = pMdl->pNext)
         for (const ADDSUBMDL *p = pMdl->pAdd_Submodel; p; p = p->pNext)
             if (!pSubMdls || !SUBMDL_NameExists(p->szName, pSubMdls))
-                ERRLOG_ErrorNew(218, p->szName, pMdl->szName);
+                ERRLOG_ErrorNew(MSG_MDL_COULD_NOT_FIND_DEFINITION_SUBMODEL, p->szName,
+                                pMdl->szName);
 }
 
 void MDL_TestMdlReference(MDL *pMdls)
 {
     MDL *pMdl = REC_FindIf(pMdls, [](MDL *p) { return p->bReferenced == 0; });
     if (pMdl)
-        ERRLOG_WarnNew(219, pMdl->szName);
+        ERRLOG_WarnNew(MSG_MDL_NOT_REFERENCED_PIN_MODEL_SELECTOR, pMdl->szName);
 }
 
 void MDL_ResetState(void)
@@ -2200,7 +2237,7 @@ int EXTMDL_New(EXTMDL **ppBody)
     if (CMN_malloc(ppBody, sizeof **ppBody))
         return 1;
     *ppBody = nullptr;
-    ERRLOG_BugNew(100, CMN_SourceName(__FILE__), __LINE__);
+    ERRLOG_BugNew(MSG_MDL_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
     return 0;
 }
 
@@ -2223,7 +2260,7 @@ int EXT_CIR_New(EXT_CIR **ppExt)
     CMN_ASSERT(ppExt != nullptr);
     if (!CMN_malloc(ppExt, sizeof **ppExt)) {
         *ppExt = nullptr;
-        ERRLOG_BugNew(100, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_MDL_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
         return 0;
     }
     /* A circuit without its body is not kept: every circuit has one. */
@@ -2239,7 +2276,7 @@ void EXT_CIR_Init(void)
 {
     IBIS *pIbis = nullptr;
     if (!IBIS_GetIBIS(&pIbis)) {
-        ERRLOG_BugNew(101);
+        ERRLOG_BugNew(MSG_MDL_UNABLE_GET_IBIS_STRUCTURE);
         return;
     }
     if (!EXT_CIR_New(&gCurrentExt))
@@ -2257,26 +2294,27 @@ void s_circuitName(EXT_CIR *pExt, char *szLine)
         szRest = szLine + strlen(szLine);
     CMN_ARGS args;
     if (!CMN_ArgParse(szRest, 1, &args)) {
-        ERRLOG_ErrorNew(250);
+        ERRLOG_ErrorNew(MSG_MDL_UNABLE_SAVE_EXTERNAL_CIRCUIT_NAME);
         return;
     }
     if (args.iCount < 1) {
-        ERRLOG_LineErrorNew(251);
+        ERRLOG_LineErrorNew(MSG_MDL_EXTERNAL_CIRCUIT_KEYWORD_MISSING_NAME);
         CMN_ArgFree(&args);
         return;
     }
     if (args.iCount > 1)
-        ERRLOG_LineErrorNew(128, args.iCount, "Externa Circuit", 1);
+        ERRLOG_LineErrorNew(MSG_MDL_INCORRECT_NUMBER_LINE_ITEMS_KEYWORD, args.iCount,
+                            "Externa Circuit", 1);
     const char *szName = args.ppArgs[0];
     const unsigned int limit = s_nameLimit();
     if (strlen(szName) > limit) {
-        ERRLOG_LineErrorNew(252, limit);
+        ERRLOG_LineErrorNew(MSG_MDL_EXTERNAL_CIRCUIT_NAME_OVER_CHARACTERS, limit);
     } else {
         if (!CMN_ReservedWord(szName))
-            ERRLOG_LineErrorNew(253, szName);
+            ERRLOG_LineErrorNew(MSG_MDL_INVALID_EXTERNAL_CIRCUIT_NAME_RESERVED, szName);
         if (REC_FindIf(pExt->pNext,
                        [szName](EXT_CIR *p) { return strcmp(p->szName, szName) == 0; }))
-            ERRLOG_LineErrorNew(254, szName);
+            ERRLOG_LineErrorNew(MSG_MDL_EXTERNAL_CIRCUIT_NAME_PREVIOUSLY_DEFINED, szName);
     }
     CMN_strncpy(pExt->szName, szName, limit);
     CMN_ArgFree(&args);
@@ -2287,12 +2325,12 @@ void s_endExternalCircuit(const EXT_CIR *pExt)
 {
     const EXTMDL *pBody = pExt->pExtModel;
     if (!pBody->pTyp)
-        ERRLOG_LineErrorNew(231);
+        ERRLOG_LineErrorNew(MSG_MDL_NO_TYP_CORNER_DEFINED_EXTERNAL);
     MDL_CnrMustMatchTyp(pBody->pTyp, pBody->pMin, pExt->szName, "Min");
     MDL_CnrMustMatchTyp(pBody->pTyp, pBody->pMax, pExt->szName, "Max");
     const int nPorts = s_plistlength(pBody->pPorts);
     if (nPorts <= 1)
-        ERRLOG_WarnNew(245, pExt->szName, nPorts);
+        ERRLOG_WarnNew(MSG_MDL_EXTERNAL_CIRCUIT_SUSPICIOUSLY_FEW_PORTS, pExt->szName, nPorts);
     if (pBody->eLanguage != EXT_LANGUAGE_SPICE)
         return;
     s_D2APortPairCheck(pBody->pTyp);
@@ -2312,9 +2350,9 @@ void EXT_ReceiveLine(int eKind, int eCode, char *szLine)
     EXT_CIR *pExt = gCurrentExt;
     if (!pExt) {
         if (eKind == LINE_KEYWORD)
-            ERRLOG_LineErrorNew(249);
+            ERRLOG_LineErrorNew(MSG_MDL_ORPHAN_EXTERNAL_CUCUIT_KEYWORD);
         else
-            ERRLOG_LineErrorNew(107);
+            ERRLOG_LineErrorNew(MSG_MDL_ORPHAN_DATA_LINE_KEYWORD);
         return;
     }
     if (eKind == LINE_KEYWORD) {

@@ -29,18 +29,21 @@ void s_setting(const char *szLine, const char *szName, int *peField, const REC_N
                int nRows)
 {
     if (*peField != 0)
-        ERRLOG_LineErrorNew(4805, szName);
+        ERRLOG_LineErrorNew(MSG_MDLEMI_ALREADY_SPECIFIED_EMI_MODEL, szName);
     *peField = 0;
     CMN_ARGS args;
     /* The value split reports in the plain form, unlike the first split. */
-    if (!REC_SplitLine(szLine, 2, szName, 4802, REC_HERE, &args, '\0', ERRLOG_BUG))
+    if (!REC_SplitLine(szLine, 2, szName, MSG_MDLEMI_UNABLE_PARSE, REC_HERE, &args, '\0',
+                       ERRLOG_BUG))
         return;
     if (args.iCount == 1)
-        ERRLOG_LineErrorNew(4806, szName);
+        ERRLOG_LineErrorNew(MSG_MDLEMI_SUBPARAMETER_MISSING_SETTING, szName);
     else if (args.iCount != 2)
-        ERRLOG_LineErrorNew(4801, args.iCount, szName, 2);
+        ERRLOG_LineErrorNew(MSG_MDLEMI_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING, args.iCount, szName,
+                            2);
     else
-        *peField = REC_MatchValue(pRows, nRows, szName, args.ppArgs[1], 4807, 4808);
+        *peField = REC_MatchValue(pRows, nRows, szName, args.ppArgs[1],
+                                  MSG_MDLEMI_INVALID_SETTING_TRY, MSG_MDLEMI_INVALID_SETTING);
     CMN_ArgFree(&args);
 }
 
@@ -49,14 +52,15 @@ void s_setting(const char *szLine, const char *szName, int *peField, const REC_N
 int MDLEMI_New(char *szLine, MDLEMI **ppEmi)
 {
     CMN_ASSERT(szLine != nullptr && ppEmi != nullptr);
-    REC_ReplaceRepeated(ppEmi, MDLEMI_Free, 4800);
+    REC_ReplaceRepeated(ppEmi, MDLEMI_Free, MSG_MDLEMI_EMI_MODEL_ALREADY_DEFINED_MODEL);
     if (!CMN_malloc(ppEmi, sizeof(MDLEMI))) {
-        ERRLOG_BugNew(4804, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_MDLEMI_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
         return 0;
     }
     char *szRest = szLine;
     CMN_EatKeyword(&szRest);
-    REC_ExpectNoItems(szRest, "EMI Model", 4801, 4802, ERRLOG_BUG, REC_HERE);
+    REC_ExpectNoItems(szRest, "EMI Model", MSG_MDLEMI_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING,
+                      MSG_MDLEMI_UNABLE_PARSE, ERRLOG_BUG, REC_HERE);
     return 1;
 }
 
@@ -64,8 +68,8 @@ void MDLEMI_ReceiveLine(char *szLine, MDLEMI *pEmi)
 {
     CMN_ASSERT(szLine != nullptr && pEmi != nullptr);
     char szSub[24];
-    if (!REC_FirstToken(szLine, szSub, sizeof szSub, "EMI Model Sub-Parameter", 4802, REC_HERE,
-                        '\0'))
+    if (!REC_FirstToken(szLine, szSub, sizeof szSub, "EMI Model Sub-Parameter",
+                        MSG_MDLEMI_UNABLE_PARSE, REC_HERE, '\0'))
         return;
     if (strcmp(szSub, "Model_emi_type") == 0)
         s_setting(szLine, "Model_emi_type", &pEmi->eModel_emi_type, mdlemi_types,

@@ -45,31 +45,32 @@ void s_keywordLine(int eCode, char *szLine)
     eCurrentKeyword = eCode;
     if (eCode != KW_MODEL_SELECTOR) {
         const REC_SITE site = REC_HERE;
-        ERRLOG_LineBugNew(4003, site.szFile, site.iLine);
+        ERRLOG_LineBugNew(MSG_MSEL_ILLEGAL_KEYWORD, site.szFile, site.iLine);
         return;
     }
     CMN_ARGS args;
     memset(&args, 0, sizeof args);
     if (!CMN_ArgParse(pRest, 1, &args)) {
-        ERRLOG_ErrorNew(4009);
+        ERRLOG_ErrorNew(MSG_MSEL_UNABLE_SAVE_MODEL_SELECTOR_NAME);
         return;
     }
     if (args.iCount == 0) {
-        ERRLOG_LineErrorNew(4010);
+        ERRLOG_LineErrorNew(MSG_MSEL_KEYWORD_MISSING_NAME);
         CMN_ArgFree(&args);
         return;
     }
     if (args.iCount > 1)
-        ERRLOG_LineErrorNew(4011, args.iCount, "Model Selector", 1);
+        ERRLOG_LineErrorNew(MSG_MSEL_INCORRECT_NUMBER_LINE_ITEMS_KEYWORD, args.iCount,
+                            "Model Selector", 1);
     const unsigned int uLimit = s_nameLimit();
     if (strlen(args.ppArgs[0]) > uLimit)
-        ERRLOG_LineErrorNew(4012, uLimit);
+        ERRLOG_LineErrorNew(MSG_MSEL_NAME_OVER_CHARACTERS_LONG, uLimit);
     CMN_strncpy(gCurrentMsel->szName, args.ppArgs[0], uLimit);
     CMN_ArgFree(&args);
     if (!CMN_ReservedWord(gCurrentMsel->szName))
-        ERRLOG_LineErrorNew(4013, gCurrentMsel->szName);
+        ERRLOG_LineErrorNew(MSG_MSEL_INVALID_MODEL_SELECTOR_NAME_RESERVED, gCurrentMsel->szName);
     if (MSEL_FindMsel(gCurrentMsel->szName, gCurrentMsel->pNext) != nullptr)
-        ERRLOG_LineErrorNew(4014, gCurrentMsel->szName);
+        ERRLOG_LineErrorNew(MSG_MSEL_NAME_PREVIOUSLY_DEFINED, gCurrentMsel->szName);
 }
 
 /* The entry's description: the line after its first token and the blanks
@@ -81,7 +82,7 @@ void s_setDescription(MSEL_MODEL *pEntry, char *szLine)
     CMN_EatWhitespace(&p);
     const unsigned int uLimit = MSEL_LINE_MAX - static_cast<unsigned int>(strlen(pEntry->szModel));
     if (strlen(p) > uLimit)
-        ERRLOG_LineErrorNew(4019, p, uLimit);
+        ERRLOG_LineErrorNew(MSG_MSEL_MODEL_DESCRIPTOR_STRING_TOO_LONG, p, uLimit);
     CMN_strncpy(pEntry->szDescription, p, uLimit);
 }
 
@@ -91,7 +92,7 @@ void s_appendEntry(MSEL_MODEL *pEntry)
     MSEL_MODEL *pLast = nullptr;
     for (MSEL_MODEL *p = gCurrentMsel->pModels; p != nullptr; p = p->pNext) {
         if (strcmp(p->szModel, pEntry->szModel) == 0)
-            ERRLOG_LineErrorNew(4025, pEntry->szModel);
+            ERRLOG_LineErrorNew(MSG_MSEL_ALREADY_USED_MODEL_SELECTOR, pEntry->szModel);
         pLast = p;
     }
     if (pLast == nullptr)
@@ -106,29 +107,30 @@ void s_dataLine(char *szLine)
     memset(&args, 0, sizeof args);
     if (!CMN_ArgParse(szLine, 2, &args)) {
         const REC_SITE site = REC_HERE;
-        ERRLOG_LineBugNew(4015, "Model Selector Sub-Parameter", site.szFile, site.iLine);
+        ERRLOG_LineBugNew(MSG_MSEL_UNABLE_PARSE, "Model Selector Sub-Parameter", site.szFile,
+                          site.iLine);
         return;
     }
     if (args.iCount == 0) {
-        ERRLOG_LineErrorNew(4016);
+        ERRLOG_LineErrorNew(MSG_MSEL_KEYWORD_MISSING_MODEL_NAME);
         CMN_ArgFree(&args);
         return;
     }
     if (args.iCount == 1)
-        ERRLOG_LineErrorNew(4011, 1, "Model Selector", 2);
+        ERRLOG_LineErrorNew(MSG_MSEL_INCORRECT_NUMBER_LINE_ITEMS_KEYWORD, 1, "Model Selector", 2);
     MSEL_MODEL *pEntry = nullptr;
     if (!CMN_malloc(&pEntry, sizeof *pEntry)) {
-        ERRLOG_LineErrorNew(4008);
+        ERRLOG_LineErrorNew(MSG_MSEL_UNABLE_CREATE_NEW_MSEL_MODEL);
         CMN_ArgFree(&args);
         return;
     }
     const unsigned int uLimit = s_nameLimit();
     if (strlen(args.ppArgs[0]) > uLimit)
-        ERRLOG_LineErrorNew(4017, uLimit);
+        ERRLOG_LineErrorNew(MSG_MSEL_MODEL_NAME_OVER_CHARACTERS_LONG, uLimit);
     CMN_strncpy(pEntry->szModel, args.ppArgs[0], uLimit);
     CMN_ArgFree(&args);
     if (CMN_StrSameIC(pEntry->szModel, "NA"))
-        ERRLOG_LineErrorNew(4018);
+        ERRLOG_LineErrorNew(MSG_MSEL_INVALID_MODEL_NAME_NA);
     s_setDescription(pEntry, szLine);
     s_appendEntry(pEntry);
 }
@@ -140,13 +142,13 @@ MDL *s_entryModel(const MSEL_MODEL *pEntry, const MSEL *pMsel)
     IBIS *pIbis = nullptr;
     if (!IBIS_GetIBIS(&pIbis)) {
         const REC_SITE site = REC_HERE;
-        ERRLOG_BugNew(4020, site.szFile, site.iLine);
+        ERRLOG_BugNew(MSG_MSEL_UNABLE_GET_IBIS, site.szFile, site.iLine);
         return nullptr;
     }
     MDL *pMdls = nullptr;
     const int bReserved = !CMN_ReservedWord(pEntry->szModel);
     if (!IBIS_GetMdls(pIbis, &pMdls) || (!bReserved && !MDL_NameExists(pEntry->szModel, pMdls))) {
-        ERRLOG_ErrorNew(4024, pEntry->szModel, pMsel->szName);
+        ERRLOG_ErrorNew(MSG_MSEL_NOT_DEFINED_FILE, pEntry->szModel, pMsel->szName);
         return nullptr;
     }
     return bReserved ? nullptr : MDL_FindModel(pEntry->szModel, pMdls);
@@ -158,9 +160,9 @@ void s_testName(const MSEL *pMsel)
     MDL *pMdls = nullptr;
     if (!IBIS_GetIBIS(&pIbis)) {
         const REC_SITE site = REC_HERE;
-        ERRLOG_BugNew(4020, site.szFile, site.iLine);
+        ERRLOG_BugNew(MSG_MSEL_UNABLE_GET_IBIS, site.szFile, site.iLine);
     } else if (IBIS_GetMdls(pIbis, &pMdls) && MDL_NameExists(pMsel->szName, pMdls)) {
-        ERRLOG_ErrorNew(4021, pMsel->szName);
+        ERRLOG_ErrorNew(MSG_MSEL_NAME_MODEL_MODEL_SELECTOR, pMsel->szName);
     }
 }
 
@@ -177,9 +179,11 @@ void s_testEntries(MSEL *pMsel)
         if (eKind == MSEL_UNDECIDED)
             eKind = eEntryKind;
         else if (eKind == MSEL_DIFFERENTIAL && eEntryKind == MSEL_SINGLE_ENDED)
-            ERRLOG_WarnNew(4023, pEntry->szModel, pMsel->szName);
+            ERRLOG_WarnNew(MSG_MSEL_SINGLE_ENDED_BUT_MODEL_SELECTOR, pEntry->szModel,
+                           pMsel->szName);
         else if (eKind == MSEL_SINGLE_ENDED && eEntryKind == MSEL_DIFFERENTIAL)
-            ERRLOG_WarnNew(4022, pEntry->szModel, pMsel->szName);
+            ERRLOG_WarnNew(MSG_MSEL_DIFFERENTIAL_BUT_MODEL_SELECTOR_CONTAINS, pEntry->szModel,
+                           pMsel->szName);
     }
     pMsel->eDiffState = eKind == MSEL_DIFFERENTIAL ? MSEL_DIFFERENTIAL : MSEL_SINGLE_ENDED;
 }
@@ -200,12 +204,12 @@ void MSEL_Init(void)
     IBIS *pIbis = nullptr;
     if (!IBIS_GetIBIS(&pIbis)) {
         const REC_SITE site = REC_HERE;
-        ERRLOG_LineBugNew(4000, site.szFile, site.iLine);
+        ERRLOG_LineBugNew(MSG_MSEL_INIT_UNABLE_GET_IBIS, site.szFile, site.iLine);
         return;
     }
     MSEL *pMsel = nullptr;
     if (!CMN_malloc(&pMsel, sizeof *pMsel)) {
-        ERRLOG_LineErrorNew(4007);
+        ERRLOG_LineErrorNew(MSG_MSEL_UNABLE_CREATE_NEW_MSEL);
         return;
     }
     pMsel->eDiffState = MSEL_UNDECIDED;
@@ -217,16 +221,17 @@ void MSEL_ReceiveLine(int eKind, int eCode, char *szLine)
 {
     CMN_ASSERT(szLine != nullptr);
     if (eKind == LINE_KEYWORD) {
-        if (REC_RequireOpen(gCurrentMsel, eKind, 4001, 4002))
+        if (REC_RequireOpen(gCurrentMsel, eKind, MSG_MSEL_ORPHAN_MODEL_SELECTOR_KEYWORD,
+                            MSG_MSEL_ORPHAN_DATA_LINE))
             s_keywordLine(eCode, szLine);
     } else if (eKind == LINE_DATA) {
         if (gCurrentMsel == nullptr || eCurrentKeyword != KW_MODEL_SELECTOR)
-            ERRLOG_LineErrorNew(4002);
+            ERRLOG_LineErrorNew(MSG_MSEL_ORPHAN_DATA_LINE);
         else
             s_dataLine(szLine);
     } else {
         const REC_SITE site = REC_HERE;
-        ERRLOG_LineBugNew(4004, site.szFile, site.iLine);
+        ERRLOG_LineBugNew(MSG_MSEL_ILLEGAL_LINE_TYPE_RECEIVED, site.szFile, site.iLine);
     }
 }
 
@@ -235,9 +240,9 @@ void MSEL_Fini(void)
     if (gCurrentMsel == nullptr)
         return;
     if (gCurrentMsel->pModels == nullptr)
-        ERRLOG_ErrorNew(4005, gCurrentMsel->szName);
+        ERRLOG_ErrorNew(MSG_MSEL_NO_MODELS_DEFINED, gCurrentMsel->szName);
     else if (gCurrentMsel->pModels->pNext == nullptr)
-        ERRLOG_WarnNew(4006, gCurrentMsel->szName);
+        ERRLOG_WarnNew(MSG_MSEL_ONLY_ONE_MODEL_DEFINED, gCurrentMsel->szName);
 }
 
 void MSEL_TestList(MSEL *pMsels)

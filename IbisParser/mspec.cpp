@@ -122,7 +122,8 @@ void s_checkModelType(const MspecSub &sub)
         return;
     const char *szType = nullptr;
     MDL_FindTypeName(gCurrentModel->eModel_type, &szType);
-    ERRLOG_LineWarnNew(3805, sub.szMsgName, szType != nullptr ? szType : "No Type");
+    ERRLOG_LineWarnNew(MSG_MSPEC_NOT_SPECIFIED_MODEL_TYPE, sub.szMsgName,
+                       szType != nullptr ? szType : "No Type");
 }
 
 /* ---- completion checks ------------------------------------------------ */
@@ -160,11 +161,11 @@ int s_relationCode(Relation eRel)
 {
     switch (eRel) {
     case LESS:
-        return 3817;
+        return MSG_MSPEC_NOT_LESS_MODEL_SPEC_DEFINED;
     case GREATER:
-        return 3818;
+        return MSG_MSPEC_NOT_GREATER_MODEL_SPEC_DEFINED;
     default:
-        return 3820;
+        return MSG_MSPEC_NOT_GREATER_EQUAL_MODEL_SPEC;
     }
 }
 
@@ -223,7 +224,9 @@ void s_checkSign(const RNG *pValue, const char *szName, int bBelow)
             continue;
         char szLabel[64];
         snprintf(szLabel, sizeof szLabel, "%s %s", szName, szCorners[i]);
-        ERRLOG_WarnNew(bBelow ? 3811 : 3810, szLabel, s_line());
+        ERRLOG_WarnNew(bBelow ? MSG_MSPEC_LESS_ZERO_MODEL_SPEC_DEFINED
+                              : MSG_MSPEC_GREATER_ZERO_MODEL_SPEC_DEFINED,
+                       szLabel, s_line());
     }
 }
 
@@ -236,7 +239,8 @@ void s_checkNotNegative(const RNG *pValue, const char *szName)
 void s_requires(const RNG *pPartner, const char *szName, const char *szPartner)
 {
     if (!s_present(pPartner))
-        ERRLOG_ErrorNew(3812, szName, szPartner, s_line());
+        ERRLOG_ErrorNew(MSG_MSPEC_REQUIRES_SPECIFIED_MODEL_SPEC_DEFINED, szName, szPartner,
+                        s_line());
 }
 
 void s_checkHysteresis(MSPEC *p)
@@ -251,7 +255,7 @@ void s_checkHysteresis(MSPEC *p)
     p->bAllHysteresis = 0;
     if (s_present(p->rngVinh_plus) || s_present(p->rngVinh_minus) || s_present(p->rngVinl_plus) ||
         s_present(p->rngVinl_minus))
-        ERRLOG_WarnNew(3809, "", s_line());
+        ERRLOG_WarnNew(MSG_MSPEC_HYSTEREIS_THRESHOLDS_SPECIFIED_MODEL_SPEC, "", s_line());
 }
 
 void s_checkOvershoot(const MSPEC *p)
@@ -286,7 +290,7 @@ void s_checkArea(const RNG *pArea, const RNG *pAmp, const char *szArea, const ch
         return;
     s_checkSign(pArea, szArea, 1);
     if (!s_present(pAmp))
-        ERRLOG_ErrorNew(3813, szAmp, szArea, s_line());
+        ERRLOG_ErrorNew(MSG_MSPEC_REQUIRED_WITH_OTHER_ON_LINE, szAmp, szArea, s_line());
 }
 
 void s_checkOvershootShape(const MSPEC *p)
@@ -306,7 +310,7 @@ void s_checkDuration(const RNG *pTime, const RNG *pPartner1, const RNG *pPartner
     if (!s_numeric(pTime))
         return;
     if (!s_present(pPartner1) && !s_present(pPartner2))
-        ERRLOG_WarnNew(3814, szName, s_line());
+        ERRLOG_WarnNew(MSG_MSPEC_ORPHAN_FOUND_MODEL_SPEC_DEFINED, szName, s_line());
     else
         s_checkSign(pTime, szName, 1);
 }
@@ -333,7 +337,8 @@ void s_checkPulse(const MSPEC *p, const MDL *pMdl, int bHigh)
     else if (pdModel != nullptr)
         s_checkAgainstModelValue(pPulse, *pdModel, szPulse, szThreshold, eRel);
     else
-        ERRLOG_ErrorNew(3812, szPulse, "Thresholds or Hysteresis Thresholds", s_line());
+        ERRLOG_ErrorNew(MSG_MSPEC_REQUIRES_SPECIFIED_MODEL_SPEC_DEFINED, szPulse,
+                        "Thresholds or Hysteresis Thresholds", s_line());
 }
 
 /* A value split into rising and falling edges needs both edges and no
@@ -343,15 +348,15 @@ void s_checkEdgePair(const RNG *pPlain, const RNG *pRising, const RNG *pFalling,
 {
     if (s_present(pRising)) {
         if (!s_present(pFalling))
-            ERRLOG_ErrorNew(3815, szFalling, szRising);
+            ERRLOG_ErrorNew(MSG_MSPEC_REQUIRED_WITH_OTHER, szFalling, szRising);
         if (s_present(pPlain))
-            ERRLOG_ErrorNew(3816, szPlain, szRising);
+            ERRLOG_ErrorNew(MSG_MSPEC_FORBIDDEN_WITH_OTHER, szPlain, szRising);
     }
     if (s_present(pFalling)) {
         if (!s_present(pRising))
-            ERRLOG_ErrorNew(3815, szRising, szFalling);
+            ERRLOG_ErrorNew(MSG_MSPEC_REQUIRED_WITH_OTHER, szRising, szFalling);
         if (s_present(pPlain))
-            ERRLOG_ErrorNew(3816, szPlain, szFalling);
+            ERRLOG_ErrorNew(MSG_MSPEC_FORBIDDEN_WITH_OTHER, szPlain, szFalling);
     }
 }
 
@@ -372,18 +377,19 @@ void s_checkEdgePairs(const MSPEC *p)
 int MSPEC_New(char *szLine, MSPEC **ppMspec)
 {
     CMN_ASSERT(szLine != nullptr && ppMspec != nullptr);
-    REC_ReplaceRepeated(ppMspec, MSPEC_Free, 3800);
+    REC_ReplaceRepeated(ppMspec, MSPEC_Free, MSG_MSPEC_MODEL_SPECIFICATION_ALREADY_DEFINED_MODEL);
     if (!CMN_malloc(ppMspec, sizeof **ppMspec)) {
         const REC_SITE site = REC_HERE;
-        ERRLOG_BugNew(3801, site.szFile, site.iLine);
+        ERRLOG_BugNew(MSG_MSPEC_UNABLE_ALLOCATE_MEMORY, site.szFile, site.iLine);
         return 0;
     }
     char *pRest = szLine;
     if (!CMN_EatKeyword(&pRest)) {
         const REC_SITE site = REC_HERE;
-        ERRLOG_LineBugNew(3802, site.szFile, site.iLine);
+        ERRLOG_LineBugNew(MSG_MSPEC_UNREACHABLE, site.szFile, site.iLine);
     }
-    REC_ExpectNoItems(pRest, "Model Spec", 3804, 3803, ERRLOG_BUG, REC_HERE);
+    REC_ExpectNoItems(pRest, "Model Spec", MSG_MSPEC_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING,
+                      MSG_MSPEC_UNABLE_PARSE, ERRLOG_BUG, REC_HERE);
     gMspecBeginLine = PARSE_GetLineNum();
     return 1;
 }
@@ -394,24 +400,25 @@ void MSPEC_ReceiveLine(char *szLine, MSPEC *pMspec, const char *szModelName)
     if (pMspec == nullptr)
         return; /* the record could not be allocated (bug 3801) */
     char szName[32];
-    if (!REC_FirstToken(szLine, szName, sizeof szName, "Model Spec Sub-Parameter", 3803, REC_HERE))
+    if (!REC_FirstToken(szLine, szName, sizeof szName, "Model Spec Sub-Parameter",
+                        MSG_MSPEC_UNABLE_PARSE, REC_HERE))
         return;
     const MspecSub *pSub = s_findSub(szName);
     if (pSub == nullptr) {
-        ERRLOG_LineErrorNew(3806);
+        ERRLOG_LineErrorNew(MSG_MSPEC_UNKNOWN_LINE_AMONG_MODEL_SPEC);
         return;
     }
     s_checkModelType(*pSub);
     RNG **ppField = &(pMspec->*pSub->pField);
     if (*ppField != nullptr) {
-        ERRLOG_LineErrorNew(3807, pSub->szMsgName, szModelName);
+        ERRLOG_LineErrorNew(MSG_MSPEC_ALREADY_DEFINED_MODEL, pSub->szMsgName, szModelName);
         return;
     }
     char *pValue = szLine; /* the columns after the name */
     REC_NextToken(&pValue);
     RNG_ParseRange(pValue, pSub->szMsgName, ppField);
     if (*ppField != nullptr && (*ppField)->eTypFlag == RNG_NA)
-        ERRLOG_LineErrorNew(3808);
+        ERRLOG_LineErrorNew(MSG_MSPEC_NA_NOT_ALLOWED_TYPICAL_VALUE);
 }
 
 int MSPEC_Fini(MDL *pMdl)

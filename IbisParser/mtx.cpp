@@ -60,7 +60,7 @@ void MTX_New(MTX **ppMtx, const char *szType, unsigned int uiRowCount)
     MTX_Fini();
     MTX *pMtx = nullptr;
     if (!CMN_malloc(&pMtx, sizeof *pMtx)) {
-        ERRLOG_LineErrorNew(3700);
+        ERRLOG_LineErrorNew(MSG_MTX_UNABLE_ALLOCATE_MTX);
         return;
     }
     pMtx->uiRowCount = uiRowCount;
@@ -71,9 +71,9 @@ void MTX_New(MTX **ppMtx, const char *szType, unsigned int uiRowCount)
     else if (CMN_StrSameIC(szType, "Full_matrix"))
         pMtx->eMatrixType = MTX_TYPE_FULL;
     else if (*szType == '\0')
-        ERRLOG_LineErrorNew(3701);
+        ERRLOG_LineErrorNew(MSG_MTX_MATRIX_TYPE_NOT_SPECIFIED);
     else
-        ERRLOG_LineErrorNew(3702, szType);
+        ERRLOG_LineErrorNew(MSG_MTX_UNKNOWN_MATRIX_TYPE, szType);
     *ppMtx = pMtx;
     gpMtx = pMtx;
 }
@@ -82,20 +82,21 @@ void MTX_SetBandwidth(MTX *pMtx, const char *szText)
 {
     CMN_ASSERT(pMtx != nullptr && szText != nullptr);
     if (!s_isBanded(pMtx)) {
-        ERRLOG_LineErrorNew(3703);
+        ERRLOG_LineErrorNew(MSG_MTX_BANDWIDTH_ONLY_ALLOWED_BANDED_MATRICES);
         return;
     }
     pMtx->bBandwidthFound = 1;
     unsigned int uiBandwidth = 0;
     const int r = CMN_StrToUI(szText, &uiBandwidth);
     if (r == 0)
-        ERRLOG_LineErrorNew(3704);
+        ERRLOG_LineErrorNew(MSG_MTX_BAD_BANDWIDTH_VALUE);
     else
         pMtx->uiBandwidth = uiBandwidth;
     if (r == 2)
-        ERRLOG_LineErrorNew(3705);
+        ERRLOG_LineErrorNew(MSG_MTX_SUSPICIOUS_BANDWIDTH_VALUE);
     if (pMtx->uiBandwidth >= pMtx->uiRowCount)
-        ERRLOG_LineErrorNew(3706, pMtx->uiBandwidth, pMtx->uiRowCount);
+        ERRLOG_LineErrorNew(MSG_MTX_BANDWIDTH_LESS_NUMBER_PINS, pMtx->uiBandwidth,
+                            pMtx->uiRowCount);
 }
 
 void MTX_AddRow(MTX *pMtx, const char *szPin)
@@ -137,7 +138,8 @@ void MTX_Fini(void)
         return;
     ROW_Fini();
     if (gpMtx->uiRows != gpMtx->uiRowCount)
-        ERRLOG_LineErrorNew(3717, gpMtx->uiRowCount, gpMtx->uiRows);
+        ERRLOG_LineErrorNew(MSG_MTX_EXPECTED_ROWS_FOUND_MATRIX_ENDING, gpMtx->uiRowCount,
+                            gpMtx->uiRows);
     if (gpMtx->pRows) {
         int iMode = 0;
         if (gpMtx->eMatrixType == MTX_TYPE_SPARSE)
@@ -145,7 +147,7 @@ void MTX_Fini(void)
         else if (gpMtx->eMatrixType != MTX_TYPE_NONE)
             iMode = 1;
         else
-            ERRLOG_LineBugNew(3718);
+            ERRLOG_LineBugNew(MSG_MTX_UNKNOWN_TYPE_TO_COUNT_COLUMNS);
         ROW_CheckColumns(gpMtx->pRows, iMode);
     }
     gpMtx = nullptr;
@@ -155,7 +157,7 @@ void MTX_Test(const char *szLabel, MTX *pMtx)
 {
     CMN_ASSERT(szLabel != nullptr && pMtx != nullptr);
     if (s_isBanded(pMtx) && !pMtx->bBandwidthFound)
-        ERRLOG_ErrorNew(3716, szLabel);
+        ERRLOG_ErrorNew(MSG_MTX_MATRIX_BANDED_REQUIRES_BANDWIDTH_KEYWORD, szLabel);
 }
 
 void MTX_Free(MTX *pMtx)
@@ -172,11 +174,11 @@ int MTX_GetBandwidth(unsigned int *puiBandwidth)
 {
     CMN_ASSERT(puiBandwidth != nullptr);
     if (!gpMtx) {
-        ERRLOG_LineBugNew(3714);
+        ERRLOG_LineBugNew(MSG_MTX_NO_MATRIX_TO_FIND_BANDWIDTH);
         return 0;
     }
     if (!s_isBanded(gpMtx)) {
-        ERRLOG_LineBugNew(3715);
+        ERRLOG_LineBugNew(MSG_MTX_NOT_BANDED_TO_FIND_BANDWIDTH);
         return 0;
     }
     *puiBandwidth = gpMtx->uiBandwidth;
@@ -187,7 +189,7 @@ int MTX_GetRowCount(unsigned int *puiRowCount)
 {
     CMN_ASSERT(puiRowCount != nullptr);
     if (!gpMtx) {
-        ERRLOG_LineBugNew(3713);
+        ERRLOG_LineBugNew(MSG_MTX_NO_MATRIX_TO_COUNT_ROWS);
         return 0;
     }
     *puiRowCount = gpMtx->uiRowCount;
@@ -197,11 +199,11 @@ int MTX_GetRowCount(unsigned int *puiRowCount)
 int MTX_IsBandedTypeWrap(void)
 {
     if (!gpMtx) {
-        ERRLOG_LineBugNew(3711);
+        ERRLOG_LineBugNew(MSG_MTX_NO_MATRIX_TO_FIND_WRAP);
         return 0;
     }
     if (!s_isBanded(gpMtx)) {
-        ERRLOG_LineBugNew(3712);
+        ERRLOG_LineBugNew(MSG_MTX_NOT_BANDED_TO_FIND_WRAP);
         return 0;
     }
     return gpMtx->eMatrixType == MTX_TYPE_BANDED_WRAP ? 1 : 0;
@@ -211,15 +213,15 @@ int MTX_SetBandedTypeToWrap(unsigned int uiNewWidth)
 {
     CMN_ASSERT(uiNewWidth >= 1);
     if (!gpMtx) {
-        ERRLOG_LineBugNew(3707);
+        ERRLOG_LineBugNew(MSG_MTX_NO_MATRIX_TO_RESET_WRAP);
         return 0;
     }
     if (gpMtx->eMatrixType == MTX_TYPE_BANDED_WRAP) {
-        ERRLOG_LineBugNew(3709);
+        ERRLOG_LineBugNew(MSG_MTX_ALREADY_BANDED_WRAP);
         return 0;
     }
     if (gpMtx->eMatrixType != MTX_TYPE_BANDED) {
-        ERRLOG_LineBugNew(3710);
+        ERRLOG_LineBugNew(MSG_MTX_NOT_BANDED_TO_RESET_WRAP);
         return 0;
     }
     gpMtx->eMatrixType = MTX_TYPE_BANDED_WRAP;
@@ -227,7 +229,7 @@ int MTX_SetBandedTypeToWrap(unsigned int uiNewWidth)
      * the other side: at most (n - 1) / 2 columns on each side. */
     const unsigned int uiLimit = gpMtx->uiRowCount > 0 ? (gpMtx->uiRowCount - 1) / 2 : 0;
     if (gpMtx->uiBandwidth > uiLimit) {
-        ERRLOG_LineErrorNew(3708, uiLimit);
+        ERRLOG_LineErrorNew(MSG_MTX_BANDWIDTH_BANDED_CIRCLE_BACK_MATRIX, uiLimit);
         return 0;
     }
     return ROW_ResizeColumns(gpMtx->pRows, uiNewWidth);

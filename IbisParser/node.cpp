@@ -31,7 +31,7 @@ int NODE_ParseLine(char *szLine, NODE_LIST *pNodes)
             (pNode->szName = CMN_StrMake(szName)) == nullptr) {
             if (pNode != nullptr)
                 CMN_free(pNode);
-            ERRLOG_BugNew(3600, CMN_SourceName(__FILE__), __LINE__);
+            ERRLOG_BugNew(MSG_NODE_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
             return 0;
         }
         pNode->pNext = pNodes->pFirst;

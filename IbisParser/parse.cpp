@@ -140,10 +140,11 @@ bool s_accepts(IbisOwner owner, int eSender)
 int s_gateError(IbisOwner owner, int eSender)
 {
     if (eSender == 2 || geCurrFileType == FILE_PKG)
-        return 911;
+        return MSG_PARSE_ILLEGAL_KEYWORD_PKG_FILE;
     if (geCurrFileType == FILE_EBD)
-        return 912;
-    return owner == OWNER_EBDMDL ? 913 : 911;
+        return MSG_PARSE_ILLEGAL_KEYWORD_EBD_FILE;
+    return owner == OWNER_EBDMDL ? MSG_PARSE_ILLEGAL_KEYWORD_IBS_FILE
+                                 : MSG_PARSE_ILLEGAL_KEYWORD_PKG_FILE;
 }
 
 /* ---- keyword lookup -------------------------------------------------- */
@@ -201,12 +202,12 @@ bool s_getKeyword(char *szLine, const IbisKeyword *pTable, int *peCode)
     char *szText = szLine + 1;
     char *szClose = strchr(szText, ']');
     if (!szClose) {
-        ERRLOG_LineErrorNew(914);
+        ERRLOG_LineErrorNew(MSG_PARSE_KEYWORD_MISSING_ENDING_BRACKET);
         return false;
     }
     const size_t len = static_cast<size_t>(szClose - szText);
     if (len == 0 || len > kMaxKeywordLength) {
-        ERRLOG_LineErrorNew(915);
+        ERRLOG_LineErrorNew(MSG_PARSE_INVALID_KEYWORD);
         return false;
     }
     for (size_t i = 0; i < len; ++i)
@@ -219,7 +220,7 @@ bool s_getKeyword(char *szLine, const IbisKeyword *pTable, int *peCode)
         *peCode = pRow->eCode;
         return true;
     }
-    ERRLOG_LineErrorNew(916, szKey);
+    ERRLOG_LineErrorNew(MSG_PARSE_INVALID_KEYWORD_NAMED, szKey);
     return false;
 }
 
@@ -262,7 +263,7 @@ int s_remap(int eCode, int ePrevious)
 void s_dispatch(int eSender, int eKind, int eCode, char *szLine)
 {
     if (!s_served(eCode, eSender)) {
-        ERRLOG_LineBugNew(908, s_source(), __LINE__);
+        ERRLOG_LineBugNew(MSG_PARSE_UNKNOWN_CURRENT_KEYWORD, s_source(), __LINE__);
         return;
     }
     const IbisOwner owner = KW_Owner(eCode);
@@ -283,7 +284,7 @@ void s_initNew(int eSender, int eCode)
 {
     if (eCode == KW_IBIS_VER) {
         if (gbIBIS_VerFound)
-            ERRLOG_LineErrorNew(910);
+            ERRLOG_LineErrorNew(MSG_PARSE_DUPLICATE_IBIS_VER_KEYWORD);
         gbIBIS_VerFound = 1;
         HDR_Init();
         return;
@@ -302,14 +303,14 @@ void s_endKeyword(char *szLine)
     char *p = strchr(szLine, ']') + 1;
     CMN_EatWhitespace(&p);
     if (*p)
-        ERRLOG_LineErrorNew(920);
+        ERRLOG_LineErrorNew(MSG_PARSE_EXTRANEOUS_DATA_END_KEYWORD_LINE);
     gbEndFound = 1;
 }
 
 void s_sendKeyword(int eSender, char *szLine)
 {
     if (eSender >= 3 && gbContinue) {
-        ERRLOG_LineErrorNew(909);
+        ERRLOG_LineErrorNew(MSG_PARSE_PREVIOUS_KEYWORD_NOT_TERMINATED_PROPERLY);
         gbContinue = 0;
     }
     const int ePrevious = geCurrentKeyword;
@@ -336,7 +337,7 @@ void s_sendKeyword(int eSender, char *szLine)
 void s_sendData(int eSender, char *szLine)
 {
     if (geCurrentKeyword == KW_NOT_KEY) {
-        ERRLOG_LineErrorNew(907, szLine);
+        ERRLOG_LineErrorNew(MSG_PARSE_DATA_UNKNOWN_KEYWORD, szLine);
         return;
     }
     s_dispatch(eSender, LINE_DATA, geCurrentKeyword, szLine);
@@ -362,9 +363,9 @@ size_t s_testLine(char *szLine)
         szLine[--len] = '\0';
     const int limit = geFileVersion < 4 ? 80 : 120;
     if (len > static_cast<size_t>(limit) && !gbAllowAnyLineLength)
-        ERRLOG_LineErrorNew(905, limit);
+        ERRLOG_LineErrorNew(MSG_PARSE_EXCEEDS_CHARARACTERS, limit);
     if (!bTabFound && strchr(szLine, '\t')) {
-        ERRLOG_LineWarnNew(921);
+        ERRLOG_LineWarnNew(MSG_PARSE_IBIS_FILES_NOT_CONTAIN_TAB);
         bTabFound = 1;
     }
     return len;
@@ -383,19 +384,19 @@ void s_commentChar(char *szKeyword)
     char *p = szKeyword + 14;
     CMN_EatWhitespace(&p);
     if (!*p || strncmp(p + 1, "_char", 5) != 0) {
-        ERRLOG_LineErrorNew(917);
+        ERRLOG_LineErrorNew(MSG_PARSE_INVALID_COMMENT_CHARACTER_DEFINITION);
         return;
     }
     const char c = *p;
     if (strchr(gpcBadCommChars, c)) {
-        ERRLOG_LineErrorNew(918, c);
+        ERRLOG_LineErrorNew(MSG_PARSE_INVALID_COMMENT_CHARACTER, c);
         return;
     }
     gpcComment = c;
     p += 6;
     CMN_EatWhitespace(&p);
     if (*p && *p != c)
-        ERRLOG_LineErrorNew(919);
+        ERRLOG_LineErrorNew(MSG_PARSE_TOO_MANY_LINE_ITEMS_KEYWORD);
 }
 
 /* The text before the comment character, without trailing whitespace. The
@@ -418,15 +419,15 @@ void s_processLine(char *szLine)
         const bool bColumn1 = (p == szLine);
         if (!bColumn1 && geCurrentKeyword >= KW_SOURCE && geCurrentKeyword <= KW_COPYRIGHT) {
             if (gbEndFound)
-                ERRLOG_LineErrorNew(902);
+                ERRLOG_LineErrorNew(MSG_PARSE_NON_COMMENT_LINE_EXISTS_AFTER);
             else
                 s_cutAndSend(LINE_DATA, szLine);
             return;
         }
         if (!bColumn1)
-            ERRLOG_LineErrorNew(906);
+            ERRLOG_LineErrorNew(MSG_PARSE_KEYWORDS_BEGIN_COLUMN_1);
         if (gbEndFound)
-            ERRLOG_LineErrorNew(902);
+            ERRLOG_LineErrorNew(MSG_PARSE_NON_COMMENT_LINE_EXISTS_AFTER);
         else if (s_isCommentCharKeyword(p))
             s_commentChar(p);
         else
@@ -436,7 +437,7 @@ void s_processLine(char *szLine)
     if (*p == '\0' || *p == gpcComment)
         return;
     if (gbEndFound)
-        ERRLOG_LineErrorNew(902);
+        ERRLOG_LineErrorNew(MSG_PARSE_NON_COMMENT_LINE_EXISTS_AFTER);
     else
         s_cutAndSend(LINE_DATA, szLine);
 }
@@ -461,7 +462,7 @@ int s_preScan(const char *szPath, int eFileType)
     const int eVersion = CMN_getIbisVer(szPath, &gulLineNum, eFileType);
     geBannerVersion = 0;
     if (eVersion < 2 || eVersion > 5) {
-        ERRLOG_ErrorNew(900, szPath);
+        ERRLOG_ErrorNew(MSG_PARSE_COULD_NOT_DETERMINE_VERSION_FILE, szPath);
         return 0;
     }
     geBannerVersion = eVersion;
@@ -483,7 +484,7 @@ bool s_open(const char *szPath, int eFileType, FILE **ppFile)
     if (!CMN_OpenFile(szPath, eFileType, ppFile, gsFileName))
         return false;
     if (CMN_AnyUpper(gsFileName))
-        ERRLOG_WarnNew(901, gsFileName);
+        ERRLOG_WarnNew(MSG_PARSE_FILENAME_LOWERCASE, gsFileName);
     return true;
 }
 
@@ -512,7 +513,7 @@ int s_parseIbisFile(const char *szPath, int eFileType)
         s_processLine(szLine);
     }
     if (!gbEndFound) {
-        ERRLOG_ErrorNew(903);
+        ERRLOG_ErrorNew(MSG_PARSE_REQUIRED_KEYWORD_END_NOT_FOUND);
         char szEnd[] = "[END]";
         s_send(LINE_KEYWORD, szEnd);
     }
@@ -544,7 +545,7 @@ void s_appendAmiText(const char *szText)
             room *= 2;
         char *pNew = gsBuffer;
         if (!CMN_realloc(&pNew, room)) {
-            ERRLOG_ErrorNew(922, s_source(), __LINE__);
+            ERRLOG_ErrorNew(MSG_PARSE_UNABLE_ALLOCATE_MEMORY, s_source(), __LINE__);
             return;
         }
         gsBuffer = pNew;
@@ -592,7 +593,8 @@ void s_readAmiLines(FILE *fp)
             if (*p == '(' && !bInQuote)
                 bDescription = s_isDescriptionStart(p);
             if (bDescription && len > kMaxAmiDescriptionLength)
-                ERRLOG_LineErrorNew(923, static_cast<int>(gulLineNum),
+                ERRLOG_LineErrorNew(MSG_PARSE_DESCRIPTION_LINE_AMI_FILE_LINE,
+                                    static_cast<int>(gulLineNum),
                                     static_cast<int>(kMaxAmiDescriptionLength));
             s_cutAmiComment(p, bInQuote);
             CMN_TerminateEnd(p); /* its first character is never cut */
@@ -652,7 +654,7 @@ char *PARSE_GetKeywordStr(int eCode, char *szBuf)
     for (const IbisKeyword *row = keywords + 1; row->eCode != KW_NOT_KEY; ++row)
         if (row->eCode == eCode)
             return CMN_strncpy(szBuf, row->szName, PARSE_KEYWORD_SIZE - 1);
-    ERRLOG_LineBugNew(904);
+    ERRLOG_LineBugNew(MSG_PARSE_UNKNOWN_ENUMERATED_KEYWORD_CODE);
     return CMN_strncpy(szBuf, "Unknown enumerated keyword code", PARSE_KEYWORD_SIZE - 1);
 }
 

@@ -84,24 +84,26 @@ void s_testModel(IBIS *pIbis, PIN *pPins, DIFPIN *pDiffPins, PIN *pPin, const ch
     IBIS_GetMsels(pIbis, &pMsels);
     if (geFileVersion <= 2) {
         if (pMdls == nullptr || !MDL_NameExists(pPin->szModel_name, pMdls))
-            ERRLOG_ErrorNew(608, szCmpnt, pPin->szModel_name, pPin->szPin);
+            ERRLOG_ErrorNew(MSG_PIN_NOT_DEFINED, szCmpnt, pPin->szModel_name, pPin->szPin);
         return;
     }
     if (pMdls != nullptr && MDL_NameExists(pPin->szModel_name, pMdls)) {
         MDL *pMdl = MDL_FindModel(pPin->szModel_name, pMdls);
         if (pMdl->eModel_type == MDL_TYPE_SERIES || pMdl->eModel_type == MDL_TYPE_SERIES_SWITCH)
-            ERRLOG_ErrorNew(610, szCmpnt, pPin->szPin, pPin->szModel_name);
+            ERRLOG_ErrorNew(MSG_PIN_MODEL_TYPE_PIN_SERIES_SERIES, szCmpnt, pPin->szPin,
+                            pPin->szModel_name);
         if (pMdl->eDiffState == 0 && !s_inDiffPair(pPins, pDiffPins, pPin))
-            ERRLOG_CautionNew(611, pPin->szPin, pPin->szModel_name);
+            ERRLOG_CautionNew(MSG_PIN_NOT_DIFF_PIN_FOR_DIFF_MODEL, pPin->szPin, pPin->szModel_name);
         return;
     }
     if (MSEL_NameExists(pPin->szModel_name, pMsels)) {
         MSEL *pMsel = MSEL_FindMsel(pPin->szModel_name, pMsels);
         if (pMsel->eDiffState == 0 && !s_inDiffPair(pPins, pDiffPins, pPin))
-            ERRLOG_CautionNew(609, pPin->szPin, pPin->szModel_name);
+            ERRLOG_CautionNew(MSG_PIN_NOT_DIFF_PIN_FOR_DIFF_SELECTOR, pPin->szPin,
+                              pPin->szModel_name);
         return;
     }
-    ERRLOG_ErrorNew(608, szCmpnt, pPin->szModel_name, pPin->szPin);
+    ERRLOG_ErrorNew(MSG_PIN_NOT_DEFINED, szCmpnt, pPin->szModel_name, pPin->szPin);
 }
 
 /* Every pin of the named package model's [Pin Numbers] list must be a pin
@@ -115,7 +117,8 @@ void s_testPackagePins(IBIS *pIbis, PIN *pPins, const char *szCmpnt, const char 
     for (int bFirst = 1; PKGMDL_GetPin_Number(pPkgMdls, szPackage_Model, bFirst, &szPin);
          bFirst = 0)
         if (!PIN_PinExists(pPins, szPin))
-            ERRLOG_ErrorNew(613, szPin, szPackage_Model, szCmpnt);
+            ERRLOG_ErrorNew(MSG_PIN_FOUND_PACKAGE_MODEL_PIN_NUMBERS, szPin, szPackage_Model,
+                            szCmpnt);
 }
 
 } // namespace
@@ -126,8 +129,8 @@ int PIN_ParseLine(char *szLine, int nHeaderCols, PIN **ppPin, const int aiRlcOrd
     PIN *pPin = nullptr;
     *ppPin = nullptr;
     if (!CMN_malloc(&pPin, sizeof *pPin)) {
-        ERRLOG_LineErrorNew(614);
-        ERRLOG_LineErrorNew(600);
+        ERRLOG_LineErrorNew(MSG_PIN_UNABLE_ALLOCATE_NEW_PIN);
+        ERRLOG_LineErrorNew(MSG_PIN_UNABLE_ADD_LINE_PIN_DATA);
         return 0;
     }
     char *apCols[PIN_MAX_COLS];
@@ -137,22 +140,22 @@ int PIN_ParseLine(char *szLine, int nHeaderCols, PIN **ppPin, const int aiRlcOrd
         ++pPin->nCols;
         CMN_SetStr(pPin->szPin, apCols[PIN_COL_PIN], PIN_NAME_MAX, "Pin");
     } else {
-        ERRLOG_LineErrorNew(601);
-        ERRLOG_LineErrorNew(602);
-        ERRLOG_LineErrorNew(603);
+        ERRLOG_LineErrorNew(MSG_PIN_NOT_FOUND);
+        ERRLOG_LineErrorNew(MSG_PIN_SIGNAL_NAME_NOT_FOUND);
+        ERRLOG_LineErrorNew(MSG_PIN_MODEL_NAME_NOT_FOUND);
     }
     if (apCols[PIN_COL_SIGNAL] != nullptr) {
         ++pPin->nCols;
         CMN_SetStr(pPin->szSignal_name, apCols[PIN_COL_SIGNAL], s_nameLimit(), "Signal name");
     } else if (apCols[PIN_COL_PIN] != nullptr) {
-        ERRLOG_LineErrorNew(602);
-        ERRLOG_LineErrorNew(603);
+        ERRLOG_LineErrorNew(MSG_PIN_SIGNAL_NAME_NOT_FOUND);
+        ERRLOG_LineErrorNew(MSG_PIN_MODEL_NAME_NOT_FOUND);
     }
     if (apCols[PIN_COL_MODEL] != nullptr) {
         ++pPin->nCols;
         CMN_SetStr(pPin->szModel_name, apCols[PIN_COL_MODEL], s_nameLimit(), "Model name");
     } else if (apCols[PIN_COL_SIGNAL] != nullptr) {
-        ERRLOG_LineErrorNew(603);
+        ERRLOG_LineErrorNew(MSG_PIN_MODEL_NAME_NOT_FOUND);
     }
 
     /* The [Pin] header decides which value column holds R, L and C. */
@@ -168,9 +171,9 @@ int PIN_ParseLine(char *szLine, int nHeaderCols, PIN **ppPin, const int aiRlcOrd
     }
 
     if (pPin->nCols != 3 && pPin->nCols != 6)
-        ERRLOG_LineErrorNew(604);
+        ERRLOG_LineErrorNew(MSG_PIN_EACH_LINE_PIN_DATA_CONTAIN);
     if (pPin->nCols == 6 && nHeaderCols == 3)
-        ERRLOG_LineErrorNew(605);
+        ERRLOG_LineErrorNew(MSG_PIN_WHEN_USING_6_COLUMNS_HEADERS);
     *ppPin = pPin;
     return 1;
 }
@@ -179,7 +182,7 @@ void PIN_LinkPin(PIN **ppList, PIN *pPin)
 {
     CMN_ASSERT(ppList != nullptr && pPin != nullptr);
     for (int n = s_table.Append(ppList, pPin); n > 0; --n)
-        ERRLOG_LineErrorNew(606, pPin->szPin);
+        ERRLOG_LineErrorNew(MSG_PIN_DUPLICATE_PIN, pPin->szPin);
 }
 
 void PIN_TestList(PIN *pPins, PINMPG *pPinMpgs, DIFPIN *pDiffPins, const char *szCmpntName,
@@ -188,14 +191,14 @@ void PIN_TestList(PIN *pPins, PINMPG *pPinMpgs, DIFPIN *pDiffPins, const char *s
     CMN_ASSERT(pPins != nullptr && szCmpntName != nullptr && szPackage_Model != nullptr);
     IBIS *pIbis = nullptr;
     if (!IBIS_GetIBIS(&pIbis)) {
-        ERRLOG_BugNew(607, s_source(), __LINE__);
+        ERRLOG_BugNew(MSG_PIN_UNABLE_GET_IBIS, s_source(), __LINE__);
         return;
     }
     for (PIN *pPin = pPins; pPin != nullptr; pPin = pPin->pNext) {
         if (!s_isReservedModel(pPin->szModel_name))
             s_testModel(pIbis, pPins, pDiffPins, pPin, szCmpntName);
         if (pPinMpgs != nullptr && !PINMPG_TestPin(pPinMpgs, pPin->szPin))
-            ERRLOG_ErrorNew(612, szCmpntName, pPin->szPin);
+            ERRLOG_ErrorNew(MSG_PIN_NOT_REFERENCED_PIN_MAPPINGS, szCmpntName, pPin->szPin);
     }
     s_testPackagePins(pIbis, pPins, szCmpntName, szPackage_Model);
 }

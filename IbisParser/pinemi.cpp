@@ -31,8 +31,8 @@ int PINEMI_ParseLine(char *szLine, PINEMI **ppPinEmi)
     *ppPinEmi = nullptr;
     PINEMI *pRow = nullptr;
     if (!CMN_malloc(&pRow, sizeof *pRow)) {
-        ERRLOG_LineErrorNew(4910);
-        ERRLOG_LineErrorNew(4900);
+        ERRLOG_LineErrorNew(MSG_PINEMI_UNABLE_ALLOCATE_NEW_PIN_EMI);
+        ERRLOG_LineErrorNew(MSG_PINEMI_UNABLE_ADD_LINE_PIN_EMI);
         return 0;
     }
     *ppPinEmi = pRow;
@@ -43,29 +43,29 @@ int PINEMI_ParseLine(char *szLine, PINEMI **ppPinEmi)
     if (szDiv != nullptr) {
         char *szExtra = REC_NextToken(&szCursor);
         if (szExtra != nullptr)
-            ERRLOG_LineErrorNew(4905, szExtra);
+            ERRLOG_LineErrorNew(MSG_PINEMI_UNEXPECTED_DATA_AFTER_CLOCK_DIV, szExtra);
     }
     if (szPin == nullptr) {
-        ERRLOG_LineErrorNew(4901);
-        ERRLOG_LineErrorNew(4902);
-        ERRLOG_LineErrorNew(4903);
+        ERRLOG_LineErrorNew(MSG_PINEMI_PIN_NAME_NOT_FOUND);
+        ERRLOG_LineErrorNew(MSG_PINEMI_DOMAIN_NAME_NOT_FOUND);
+        ERRLOG_LineErrorNew(MSG_PINEMI_CLOCK_DIV_NOT_FOUND);
         return 1;
     }
     CMN_SetStr(pRow->szPin_name, szPin, EMI_PIN_MAX, "pin_name");
     if (szDomain == nullptr) {
-        ERRLOG_LineErrorNew(4902);
-        ERRLOG_LineErrorNew(4903);
+        ERRLOG_LineErrorNew(MSG_PINEMI_DOMAIN_NAME_NOT_FOUND);
+        ERRLOG_LineErrorNew(MSG_PINEMI_CLOCK_DIV_NOT_FOUND);
         return 1;
     }
     if (!CMN_StrSameIC(szDomain, "NA"))
         CMN_ReservedWordErr(szDomain);
     CMN_SetStr(pRow->szDomain_name, szDomain, EMI_DOMAIN_MAX, "domain_name");
     if (szDiv == nullptr) {
-        ERRLOG_LineErrorNew(4903);
+        ERRLOG_LineErrorNew(MSG_PINEMI_CLOCK_DIV_NOT_FOUND);
         return 1;
     }
     if (strlen(szDiv) > 5)
-        ERRLOG_LineErrorNew(4904, 5);
+        ERRLOG_LineErrorNew(MSG_PINEMI_CLOCK_DIV_MOST_CHARACTERS_LONG, 5);
     CMN_GetColValue(szDiv, "Pin EMI", "clock_div", &pRow->dClock_div, &pRow->eClock_divFlag);
     return 1;
 }
@@ -74,7 +74,7 @@ void PINEMI_LinkPinEmi(PINEMI **ppList, PINEMI *pPinEmi)
 {
     CMN_ASSERT(ppList != nullptr && pPinEmi != nullptr);
     for (int n = s_table.Append(ppList, pPinEmi); n > 0; --n)
-        ERRLOG_LineErrorNew(4906, pPinEmi->szPin_name);
+        ERRLOG_LineErrorNew(MSG_PINEMI_DUPLICATE_PIN, pPinEmi->szPin_name);
 }
 
 void PINEMI_TestList(PINEMI *pPinEmis, EMIDOMAIN_LIST *pDomains, PIN *pPins,
@@ -83,22 +83,23 @@ void PINEMI_TestList(PINEMI *pPinEmis, EMIDOMAIN_LIST *pDomains, PIN *pPins,
     CMN_ASSERT(szCmpntName != nullptr);
     IBIS *pIbis = nullptr;
     if (!IBIS_GetIBIS(&pIbis)) {
-        ERRLOG_BugNew(4907, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_PINEMI_UNABLE_GET_IBIS, CMN_SourceName(__FILE__), __LINE__);
         return;
     }
     for (const EMIDOMAIN *pDom = pDomains ? pDomains->pFirst : nullptr; pDom; pDom = pDom->pNext) {
         const char *szDomain = pDom->szDomain_name;
         if (!REC_FindIf(pPinEmis,
                         [szDomain](PINEMI *p) { return strcmp(p->szDomain_name, szDomain) == 0; }))
-            ERRLOG_ErrorNew(4908, szCmpntName, szDomain);
+            ERRLOG_ErrorNew(MSG_PINEMI_DOMAIN_NAME_FOUND_PIN_DOMAIN, szCmpntName, szDomain);
     }
     for (const PINEMI *pRow = pPinEmis; pRow; pRow = pRow->pNext) {
         /* A component may have no [Pin] rows: then no row names a pin. */
         const PIN *pPin = pPins != nullptr ? PIN_FindPin(pPins, pRow->szPin_name) : nullptr;
         if (pPin == nullptr)
-            ERRLOG_ErrorNew(4909, szCmpntName, pRow->szPin_name);
+            ERRLOG_ErrorNew(MSG_PINEMI_PIN_NAME_FOUND_PIN_EMI, szCmpntName, pRow->szPin_name);
         else if (!CMN_ReservedWord(pPin->szModel_name))
-            ERRLOG_ErrorNew(4911, szCmpntName, pRow->szPin_name, pPin->szModel_name);
+            ERRLOG_ErrorNew(MSG_PINEMI_MODEL_REFERENED_PIN_EMI_SECTION, szCmpntName,
+                            pRow->szPin_name, pPin->szModel_name);
     }
 }
 

@@ -133,23 +133,25 @@ void s_testReservedPins(PINMPG *pRows, PIN *pPins, const char *szCmpnt)
         if (PIN_ModelNameIsPOWER(pPins, pPin->szPin)) {
             if (!(bPullup && !bPulldown && !bGndClamp && !bPowerClamp)) {
                 if (s_isVer4())
-                    ERRLOG_WarnNew(709, szCmpnt, pPin->szPin);
+                    ERRLOG_WarnNew(MSG_PINMPG_COMPONENT_POWER_PIN_NOT_ONLY_PULLUP_REF, szCmpnt,
+                                   pPin->szPin);
                 else
-                    ERRLOG_WarnNew(710, pPin->szPin);
+                    ERRLOG_WarnNew(MSG_PINMPG_POWER_PIN_NOT_ONLY_PULLUP_REF, pPin->szPin);
             }
         } else if (PIN_ModelNameIsGND(pPins, pPin->szPin)) {
             if (!(bPulldown && !bPullup && !bGndClamp && !bPowerClamp)) {
                 if (s_isVer4())
-                    ERRLOG_WarnNew(711, szCmpnt, pPin->szPin);
+                    ERRLOG_WarnNew(MSG_PINMPG_COMPONENT_GND_PIN_NOT_ONLY_PULLDOWN_REF, szCmpnt,
+                                   pPin->szPin);
                 else
-                    ERRLOG_WarnNew(712, pPin->szPin);
+                    ERRLOG_WarnNew(MSG_PINMPG_GND_PIN_NOT_ONLY_PULLDOWN_REF, pPin->szPin);
             }
         } else if (CMN_StrSameIC(PIN_GetModel(pPins, pPin->szPin), "NC")) {
             if (bPulldown || bPullup || bGndClamp || bPowerClamp || s_isSet(pRow->szExt_ref)) {
                 if (s_isVer4())
-                    ERRLOG_WarnNew(713, szCmpnt, pPin->szPin);
+                    ERRLOG_WarnNew(MSG_PINMPG_COMPONENT_NC_PIN_REFERENCED, szCmpnt, pPin->szPin);
                 else
-                    ERRLOG_WarnNew(714, pPin->szPin);
+                    ERRLOG_WarnNew(MSG_PINMPG_NC_PIN_REFERENCED, pPin->szPin);
             }
         }
     }
@@ -166,17 +168,18 @@ void s_testPulldowns(const MapTest &t)
         if (row.bSupply) {
             if (t.anyPullup.count(szLabel) != 0) {
                 if (s_isVer4())
-                    ERRLOG_WarnNew(718, t.szCmpnt, szLabel);
+                    ERRLOG_WarnNew(MSG_PINMPG_COMPONENT_PULLDOWN_REF_USED_AS_PULLUP_REF, t.szCmpnt,
+                                   szLabel);
                 else
-                    ERRLOG_WarnNew(719, szLabel);
+                    ERRLOG_WarnNew(MSG_PINMPG_PULLDOWN_REF_USED_AS_PULLUP_REF, szLabel);
             }
             continue;
         }
         const PINMPG *pProvider = s_findProvider(t, szLabel, MATCH_PULLDOWN);
         if (pProvider == nullptr)
-            ERRLOG_ErrorNew(716, t.szCmpnt, szLabel);
+            ERRLOG_ErrorNew(MSG_PINMPG_PULLDOWN_REF_NOT_CONNECTED, t.szCmpnt, szLabel);
         else if (!PIN_ModelNameIsGND(t.pPins, pProvider->szPin))
-            ERRLOG_WarnNew(717, t.szCmpnt, szLabel);
+            ERRLOG_WarnNew(MSG_PINMPG_PULLDOWN_REF_USUALLY_GND, t.szCmpnt, szLabel);
     }
 }
 
@@ -198,11 +201,17 @@ void s_testReferences(PINMPG *pRows, PIN *pPins, const char *szCmpnt)
         }
     }
     s_testPulldowns(t);
-    s_testReference(t, {&PINMPG::szPullup_ref, MATCH_PULLUP, true, 720, 721});
-    s_testReference(t, {&PINMPG::szGnd_clamp_ref, MATCH_PULLDOWN, false, 722, 723});
-    s_testReference(t, {&PINMPG::szPower_clamp_ref, MATCH_PULLUP, true, 724, 725});
+    s_testReference(t, {&PINMPG::szPullup_ref, MATCH_PULLUP, true,
+                        MSG_PINMPG_PULLUP_REF_NOT_CONNECTED, MSG_PINMPG_PULLUP_REF_USUALLY_POWER});
+    s_testReference(t,
+                    {&PINMPG::szGnd_clamp_ref, MATCH_PULLDOWN, false,
+                     MSG_PINMPG_GND_CLAMP_REF_NOT_CONNECTED, MSG_PINMPG_GND_CLAMP_REF_USUALLY_GND});
+    s_testReference(t, {&PINMPG::szPower_clamp_ref, MATCH_PULLUP, true,
+                        MSG_PINMPG_POWER_CLAMP_REF_NOT_CONNECTED,
+                        MSG_PINMPG_POWER_CLAMP_REF_USUALLY_POWER});
     if (s_isVer4())
-        s_testReference(t, {&PINMPG::szExt_ref, MATCH_PULLDOWN | MATCH_PULLUP, true, 726, 727});
+        s_testReference(t, {&PINMPG::szExt_ref, MATCH_PULLDOWN | MATCH_PULLUP, true,
+                            MSG_PINMPG_EXT_REF_NOT_CONNECTED, MSG_PINMPG_EXT_REF_USUALLY_POWER});
 }
 
 /* One reference column of a row: counted, NA reported, stored. */
@@ -210,7 +219,7 @@ void s_readReference(char *szDest, const char *szText, const char *szName, int *
 {
     ++*pnCols;
     if (CMN_StrSameIC(szText, "NA"))
-        ERRLOG_LineErrorNew(729, szText);
+        ERRLOG_LineErrorNew(MSG_PINMPG_INVALID_PIN_MAPPING_COLUMN_ENTRY, szText);
     CMN_SetStr(szDest, szText, PINMPG_LABEL_MAX, szName);
 }
 
@@ -222,23 +231,23 @@ int PINMPG_ParseLine(char *szLine, int nHeaderCols, PINMPG **ppPinMpg)
     PINMPG *pRow = nullptr;
     *ppPinMpg = nullptr;
     if (!CMN_malloc(&pRow, sizeof *pRow)) {
-        ERRLOG_LineErrorNew(728);
+        ERRLOG_LineErrorNew(MSG_PINMPG_UNABLE_ALLOC_NEW_PINMPG);
         return 0;
     }
     char *apCols[MPG_MAX_COLS];
     if (REC_SplitRow(szLine, apCols, MPG_MAX_COLS) > MPG_MAX_COLS)
-        ERRLOG_LineErrorNew(700);
+        ERRLOG_LineErrorNew(MSG_PINMPG_EXTRA_DATA_COLUMNS_LINE);
 
     if (apCols[0] == nullptr) {
-        ERRLOG_LineErrorNew(701);
-        ERRLOG_LineErrorNew(702);
-        ERRLOG_LineErrorNew(703);
+        ERRLOG_LineErrorNew(MSG_PINMPG_NO_PIN_NUMBER);
+        ERRLOG_LineErrorNew(MSG_PINMPG_NO_PULLDOWN_REF_DATA);
+        ERRLOG_LineErrorNew(MSG_PINMPG_NO_PULLUP_REF_DATA);
     } else {
         ++pRow->nCols;
         CMN_SetStr(pRow->szPin, apCols[0], PIN_NAME_MAX, "Pin");
         if (apCols[1] == nullptr) {
-            ERRLOG_LineErrorNew(702);
-            ERRLOG_LineErrorNew(703);
+            ERRLOG_LineErrorNew(MSG_PINMPG_NO_PULLDOWN_REF_DATA);
+            ERRLOG_LineErrorNew(MSG_PINMPG_NO_PULLUP_REF_DATA);
         }
     }
     struct Column {
@@ -256,21 +265,21 @@ int PINMPG_ParseLine(char *szLine, int nHeaderCols, PINMPG **ppPinMpg)
         if (apCols[1 + i] != nullptr)
             s_readReference(aColumns[i].szDest, apCols[1 + i], aColumns[i].szName, &pRow->nCols);
     if (apCols[1] != nullptr && apCols[2] == nullptr)
-        ERRLOG_LineErrorNew(703);
+        ERRLOG_LineErrorNew(MSG_PINMPG_NO_PULLUP_REF_DATA);
 
     const int n = pRow->nCols;
     if (!s_isVer4()) {
         if (n != 3 && n != 5)
-            ERRLOG_LineErrorNew(705);
+            ERRLOG_LineErrorNew(MSG_PINMPG_COLUMN_COUNT_3_OR_5);
         if (n == 5 && nHeaderCols == 3)
-            ERRLOG_LineErrorNew(706);
+            ERRLOG_LineErrorNew(MSG_PINMPG_WHEN_5_COLUMNS_SPECIFIED_HEADINGS);
     } else {
         if (n != 3 && n != 5 && n != 6)
-            ERRLOG_LineErrorNew(704);
+            ERRLOG_LineErrorNew(MSG_PINMPG_COLUMN_COUNT_3_5_OR_6);
         if (n == 5 && nHeaderCols == 3)
-            ERRLOG_LineErrorNew(706);
+            ERRLOG_LineErrorNew(MSG_PINMPG_WHEN_5_COLUMNS_SPECIFIED_HEADINGS);
         if (n == 6 && nHeaderCols != 6)
-            ERRLOG_LineErrorNew(707);
+            ERRLOG_LineErrorNew(MSG_PINMPG_WHEN_6_COLUMNS_SPECIFIED_HEADINGS);
     }
     *ppPinMpg = pRow;
     return 1;
@@ -280,7 +289,7 @@ void PINMPG_LinkPinMpg(PINMPG **ppList, PINMPG *pPinMpg)
 {
     CMN_ASSERT(ppList != nullptr && pPinMpg != nullptr);
     for (int n = s_table.Append(ppList, pPinMpg); n > 0; --n)
-        ERRLOG_LineErrorNew(708);
+        ERRLOG_LineErrorNew(MSG_PINMPG_DUPLICATE_PIN_MAPPING_PIN);
 }
 
 void PINMPG_TestList(PINMPG *pPinMpgs, PIN *pPins, const char *szCmpntName)
@@ -291,7 +300,7 @@ void PINMPG_TestList(PINMPG *pPinMpgs, PIN *pPins, const char *szCmpntName)
     s_testReservedPins(pPinMpgs, pPins, szCmpntName);
     for (PINMPG *pRow = pPinMpgs; pRow != nullptr; pRow = pRow->pNext)
         if (!PIN_PinExists(pPins, pRow->szPin))
-            ERRLOG_ErrorNew(715, szCmpntName, pRow->szPin);
+            ERRLOG_ErrorNew(MSG_PINMPG_PIN_NOT_PREVIOUSLY_DECLARED_PIN, szCmpntName, pRow->szPin);
     s_testReferences(pPinMpgs, pPins, szCmpntName);
 }
 

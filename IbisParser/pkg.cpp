@@ -24,13 +24,13 @@ RNG **s_slot(PKG *pPkg, int eSub, int *peDuplicateCode)
 {
     switch (eSub) {
     case PKG_R:
-        *peDuplicateCode = 1203;
+        *peDuplicateCode = MSG_PKG_DUPLICATE_R_PKG_SUB_PARAMETER;
         return &pPkg->pR_pkg;
     case PKG_L:
-        *peDuplicateCode = 1204;
+        *peDuplicateCode = MSG_PKG_DUPLICATE_L_PKG_SUB_PARAMETER;
         return &pPkg->pL_pkg;
     default:
-        *peDuplicateCode = 1205;
+        *peDuplicateCode = MSG_PKG_DUPLICATE_C_PKG_SUB_PARAMETER;
         return &pPkg->pC_pkg;
     }
 }
@@ -41,7 +41,7 @@ int PKG_New(PKG **ppPkg)
 {
     CMN_ASSERT(ppPkg != nullptr);
     if (!CMN_malloc(ppPkg, sizeof **ppPkg)) {
-        ERRLOG_LineErrorNew(1200);
+        ERRLOG_LineErrorNew(MSG_PKG_UNABLE_ALLOCATE_PACKAGE);
         return 0;
     }
     return 1;
@@ -60,9 +60,9 @@ void PKG_ReceiveLine(PKG *pPkg, char *szLine)
     int eDuplicateCode = 0;
     RNG **ppSlot = pRow != nullptr ? s_slot(pPkg, pRow->eCode, &eDuplicateCode) : nullptr;
     if (nItems != 4) {
-        ERRLOG_LineErrorNew(1202, 4, nItems);
+        ERRLOG_LineErrorNew(MSG_PKG_EXPECTED_COLUMNS_PACKAGE_SUB_PARAMETER, 4, nItems);
     } else if (pRow == nullptr) {
-        ERRLOG_LineErrorNew(1206);
+        ERRLOG_LineErrorNew(MSG_PKG_UNKNOWN_PACKAGE_SUBPARAMETER);
     } else if (*ppSlot != nullptr) {
         ERRLOG_LineErrorNew(eDuplicateCode);
     } else {
@@ -72,12 +72,12 @@ void PKG_ReceiveLine(PKG *pPkg, char *szLine)
         CMN_EatNonWhitespace(&szValues);
         RNG *pRng = nullptr;
         if (!RNG_ParseRange(szValues, args.ppArgs[0], &pRng)) {
-            ERRLOG_LineErrorNew(1207, args.ppArgs[0]);
+            ERRLOG_LineErrorNew(MSG_PKG_UNABLE_PARSE_DATA_PACKAGE_SUBPARAMETER, args.ppArgs[0]);
             RNG_Free(pRng);
         } else {
             *ppSlot = pRng;
             if (pRng->eTypFlag == RNG_NA)
-                ERRLOG_LineErrorNew(1209);
+                ERRLOG_LineErrorNew(MSG_PKG_TYPICAL_COLUMN_SPECIFIED);
         }
     }
     CMN_ArgFree(&args);
@@ -87,11 +87,11 @@ void PKG_Test(PKG *pPkg, const char *szCmpntName)
 {
     CMN_ASSERT(pPkg != nullptr && szCmpntName != nullptr);
     if (pPkg->pR_pkg == nullptr)
-        ERRLOG_ErrorNew(1213, szCmpntName);
+        ERRLOG_ErrorNew(MSG_PKG_REQUIRED_SUB_PARAMETER_R_PKG, szCmpntName);
     if (pPkg->pL_pkg == nullptr)
-        ERRLOG_ErrorNew(1215, szCmpntName);
+        ERRLOG_ErrorNew(MSG_PKG_REQUIRED_SUB_PARAMETER_L_PKG, szCmpntName);
     if (pPkg->pC_pkg == nullptr)
-        ERRLOG_ErrorNew(1217, szCmpntName);
+        ERRLOG_ErrorNew(MSG_PKG_REQUIRED_SUB_PARAMETER_C_PKG, szCmpntName);
 }
 
 void PKG_Free(PKG *pPkg)

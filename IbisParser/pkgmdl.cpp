@@ -165,12 +165,12 @@ void s_storeCount(const char *szValue, unsigned int *puiCount, const CountCodes 
 void s_flagKeyword(int *pbFound, const char *szWord, const char *szValue)
 {
     if (*pbFound) {
-        ERRLOG_LineErrorNew(3468, szWord);
+        ERRLOG_LineErrorNew(MSG_PKGMDL_DUPLICATE_KEYWORD_FOUND, szWord);
         return;
     }
     *pbFound = 1;
     if (*szValue != '\0')
-        ERRLOG_LineErrorNew(3469, szWord);
+        ERRLOG_LineErrorNew(MSG_PKGMDL_EXTRANEOUS_DATA_LINE, szWord);
 }
 
 MTX **s_matrixField(int eCode)
@@ -193,9 +193,10 @@ void s_matrixKeyword(int eCode, const char *szValue)
     MTX **ppMtx = s_matrixField(eCode);
     if (*ppMtx) {
         /* The matrix defined first stays in use. */
-        ERRLOG_LineErrorNew(eCode == KW_RESISTANCE_MATRIX   ? 3460
-                            : eCode == KW_INDUCTANCE_MATRIX ? 3461
-                                                            : 3462);
+        ERRLOG_LineErrorNew(eCode == KW_RESISTANCE_MATRIX ? MSG_PKGMDL_DUPLICATE_RESISTANCE_MATRIX
+                            : eCode == KW_INDUCTANCE_MATRIX
+                                ? MSG_PKGMDL_DUPLICATE_INDUCTANCE_MATRIX
+                                : MSG_PKGMDL_DUPLICATE_CAPACITANCE_MATRIX);
         return;
     }
     MTX_New(ppMtx, szValue, gpPkgMdl->uiNumber_of_Pins);
@@ -207,9 +208,9 @@ void s_bandwidthKeyword(int ePrevious, const char *szValue)
         if (*ppMtx)
             MTX_SetBandwidth(*ppMtx, szValue);
     } else if (ePrevious == KW_BANDWIDTH) {
-        ERRLOG_LineErrorNew(3464);
+        ERRLOG_LineErrorNew(MSG_PKGMDL_MULTIPLE_BANDWIDTH_KEYWORDS);
     } else {
-        ERRLOG_LineErrorNew(3465);
+        ERRLOG_LineErrorNew(MSG_PKGMDL_BANDWIDTH_KEYWORD_WRONG_LOCATION);
     }
 }
 
@@ -217,7 +218,7 @@ void s_rowKeyword(const char *szValue)
 {
     MTX **ppMtx = s_matrixField(eCurrentMatrix);
     if (!ppMtx) {
-        ERRLOG_LineErrorNew(3466);
+        ERRLOG_LineErrorNew(MSG_PKGMDL_ROW_KEYWORD_WRONG_LOCATION);
         return;
     }
     if (*ppMtx)
@@ -226,18 +227,24 @@ void s_rowKeyword(const char *szValue)
 
 void s_numberOfPins(const char *szValue)
 {
-    static const CountCodes codes = {3420, 3421, 3422, 3423, 3424};
+    static const CountCodes codes = {MSG_PKGMDL_BLANK_NUMBER_PINS_VALUE,
+                                     MSG_PKGMDL_DUPLICATE_NUMBER_PINS_KEYWORD,
+                                     MSG_PKGMDL_SUSPICIOUS_NUMBER_PINS_VALUE,
+                                     MSG_PKGMDL_BAD_NUMBER_PINS_VALUE, MSG_PKGMDL_NUMBER_PINS_0};
     if (s_mayReadCount(szValue, gpPkgMdl->uiNumber_of_Pins, codes))
         s_storeCount(szValue, &gpPkgMdl->uiNumber_of_Pins, codes);
 }
 
 void s_numberOfSections(const char *szValue)
 {
-    static const CountCodes codes = {3425, 3426, 3428, 3429, 3430};
+    static const CountCodes codes = {
+        MSG_PKGMDL_BLANK_NUMBER_SECTIONS_VALUE, MSG_PKGMDL_DUPLICATE_NUMBER_SECTIONS_KEYWORD,
+        MSG_PKGMDL_SUSPICIOUS_NUMBER_SECTIONS_VALUE, MSG_PKGMDL_BAD_NUMBER_SECTIONS_VALUE,
+        MSG_PKGMDL_NUMBER_SECTIONS_0};
     if (!s_mayReadCount(szValue, gpPkgMdl->uiNumber_of_Sections, codes))
         return;
     if (gpPkgMdl->ppszPin_Numbers)
-        ERRLOG_LineErrorNew(3427);
+        ERRLOG_LineErrorNew(MSG_PKGMDL_NUMBER_SECTIONS_SPECIFIED_BEFORE_PIN);
     s_storeCount(szValue, &gpPkgMdl->uiNumber_of_Sections, codes);
     gbPin_SectionsFound = 1;
 }
@@ -309,11 +316,11 @@ int s_reservePin(unsigned int uiIndex)
         return 1;
     const unsigned int uiNew = PKG_NextCapacity(p->uiPin_Capacity, uiIndex, p->uiNumber_of_Pins);
     if (!PKG_GrowPointers(&p->ppszPin_Numbers, p->uiPin_Capacity, uiNew)) {
-        ERRLOG_LineErrorNew(3434);
+        ERRLOG_LineErrorNew(MSG_PKGMDL_UNABLE_ALLOCATE_PIN_NUMBERS_ARRAY);
         return 0;
     }
     if (p->ppPin_Sections && !PKG_GrowPointers(&p->ppPin_Sections, p->uiPin_Capacity, uiNew)) {
-        ERRLOG_LineErrorNew(3448);
+        ERRLOG_LineErrorNew(MSG_PKGMDL_UNABLE_ALLOCATE_PIN_SECTIONS_ARRAY);
         return 0;
     }
     p->uiPin_Capacity = uiNew;
@@ -327,16 +334,16 @@ int s_createPinArrays(bool bSections)
 {
     PKGMDL *p = gpPkgMdl;
     if (p->uiNumber_of_Pins == 0) {
-        ERRLOG_LineErrorNew(3433);
+        ERRLOG_LineErrorNew(MSG_PKGMDL_NUMBER_PINS_ZERO_UNABLE_ADD);
         return 0;
     }
     const unsigned int uiFirst = PKG_NextCapacity(0, 0, p->uiNumber_of_Pins);
     if (!PKG_GrowPointers(&p->ppszPin_Numbers, 0, uiFirst)) {
-        ERRLOG_LineErrorNew(3434);
+        ERRLOG_LineErrorNew(MSG_PKGMDL_UNABLE_ALLOCATE_PIN_NUMBERS_ARRAY);
         return 0;
     }
     if (bSections && !PKG_GrowPointers(&p->ppPin_Sections, 0, uiFirst)) {
-        ERRLOG_LineErrorNew(3448);
+        ERRLOG_LineErrorNew(MSG_PKGMDL_UNABLE_ALLOCATE_PIN_SECTIONS_ARRAY);
         return 0;
     }
     p->uiPin_Capacity = uiFirst;
@@ -348,19 +355,19 @@ int s_createPinArrays(bool bSections)
 int s_storePinName(const char *szName, unsigned int *puiCounter)
 {
     if (static_cast<uint64_t>(*puiCounter) + 1 > gpPkgMdl->uiNumber_of_Pins) {
-        ERRLOG_LineErrorNew(3435);
+        ERRLOG_LineErrorNew(MSG_PKGMDL_MORE_PIN_NUMBERS_NAMES_NUMBER);
         return 0;
     }
     if (!s_reservePin(*puiCounter))
         return 0;
     char *szStored = CMN_StrMakeN(szName, PKGMDL_PIN_NUMBER_MAX);
     if (!szStored) {
-        ERRLOG_LineErrorNew(3436);
+        ERRLOG_LineErrorNew(MSG_PKGMDL_UNABLE_ALLOCATE_PIN);
         return 0;
     }
     const auto earlier = gPinIndex.find(szStored);
     if (earlier != gPinIndex.end() && earlier->second <= *puiCounter)
-        ERRLOG_LineErrorNew(3437, szStored);
+        ERRLOG_LineErrorNew(MSG_PKGMDL_DUPLICATE_PIN, szStored);
     char **ppSlot = &gpPkgMdl->ppszPin_Numbers[*puiCounter];
     const bool bReplaced = *ppSlot != nullptr; /* both pin forms in one record */
     if (bReplaced)
@@ -377,7 +384,7 @@ int s_storePinName(const char *szName, unsigned int *puiCounter)
 void s_plainPinLine(const char *szLine)
 {
     if (strlen(szLine) > PKGMDL_PIN_NUMBER_MAX)
-        ERRLOG_LineErrorNew(3432);
+        ERRLOG_LineErrorNew(MSG_PKGMDL_PIN_NUMBERS_NAME_STRING_TOO);
     if (!gpPkgMdl->ppszPin_Numbers) {
         if (!s_createPinArrays(false))
             return;
@@ -455,9 +462,9 @@ bool s_isContinuation(const char *szLine)
 void s_forkLine(void)
 {
     if (!top.empty())
-        ERRLOG_LineErrorNew(3439);
+        ERRLOG_LineErrorNew(MSG_PKGMDL_NEST_FORKS);
     if (uiPinCountSect == 0) {
-        ERRLOG_LineErrorNew(3440);
+        ERRLOG_LineErrorNew(MSG_PKGMDL_DETECTED_START_ORPHAN_FORK);
         return;
     }
     PKGELEM *pFork = s_newElement(PKGELEM_FORK, nullptr);
@@ -475,27 +482,27 @@ void s_forkLine(void)
 void s_endforkLine(void)
 {
     if (uiPinCountSect == 0) {
-        ERRLOG_LineErrorNew(3441);
+        ERRLOG_LineErrorNew(MSG_PKGMDL_DETECTED_START_ORPHAN_ENDFORK);
         return;
     }
     if (top.empty()) {
-        ERRLOG_LineErrorNew(3443);
+        ERRLOG_LineErrorNew(MSG_PKGMDL_ENDFORK_FOUND_WITHOUT_ENCLOSING_FORK);
         return;
     }
     gpCurrPkgElem = top.back();
     top.pop_back();
     if (!gpCurrPkgElem->pData)
-        ERRLOG_LineErrorNew(3442);
+        ERRLOG_LineErrorNew(MSG_PKGMDL_EMPTY_FORK_ENDFORK_FOUND);
 }
 
 void s_checkPinNameSyntax(const char *szName)
 {
     if (strchr(szName, '='))
-        ERRLOG_LineWarnNew(3445, szName);
+        ERRLOG_LineWarnNew(MSG_PKGMDL_PIN_NAME_HAS_EQUALS, szName);
     if (strchr(szName, '/'))
-        ERRLOG_LineWarnNew(3446, szName);
+        ERRLOG_LineWarnNew(MSG_PKGMDL_PIN_NAME_HAS_SLASH, szName);
     if (SECT_IsSyntaxWord(szName))
-        ERRLOG_LineWarnNew(3447, szName);
+        ERRLOG_LineWarnNew(MSG_PKGMDL_FOUND_PIN_NAME_POSSIBLE_SYNTAX, szName);
 }
 
 void s_sectionPinLine(char *szLine)
@@ -504,11 +511,11 @@ void s_sectionPinLine(char *szLine)
     std::string name(szLine, nName);
     gpCurrPkgElem = nullptr;
     if (!top.empty()) {
-        ERRLOG_LineErrorNew(3444, name.c_str());
+        ERRLOG_LineErrorNew(MSG_PKGMDL_NEW_PIN_DEFINED_BEFORE_TERMINATING, name.c_str());
         top.clear();
     }
     if (name.size() > PKGMDL_PIN_NUMBER_MAX) {
-        ERRLOG_LineErrorNew(3432);
+        ERRLOG_LineErrorNew(MSG_PKGMDL_PIN_NUMBERS_NAME_STRING_TOO);
         name.resize(PKGMDL_PIN_NUMBER_MAX);
     }
     s_checkPinNameSyntax(name.c_str());
@@ -522,7 +529,7 @@ void s_sectionPinLine(char *szLine)
     uiCurrPin = uiPinCountSect - 1;
     const unsigned int uiRead = s_readSections(szLine + nName);
     if (uiRead == 0 && !gpCurrPkgElem)
-        ERRLOG_LineErrorNew(3449);
+        ERRLOG_LineErrorNew(MSG_PKGMDL_NO_SECTIONS_DEFINED_PIN_EVEN);
 }
 
 /* s_addPin_Number_Ver3: one line of a sectioned pin list. */
@@ -530,7 +537,7 @@ void s_addPin_Number_Ver3(char *szLine)
 {
     if (s_isContinuation(szLine)) {
         if (uiPinCountSect == 0 || !gpCurrPkgElem) {
-            ERRLOG_LineErrorNew(3438);
+            ERRLOG_LineErrorNew(MSG_PKGMDL_DETECTED_START_ORPHAN_R_L);
             return;
         }
         s_readSections(szLine);
@@ -554,7 +561,7 @@ void s_dataLine(char *szLine)
     }
     MTX **ppMtx = eCurrentKeyword == KW_ROW ? s_matrixField(eCurrentMatrix) : nullptr;
     if (!ppMtx) {
-        ERRLOG_LineErrorNew(3404);
+        ERRLOG_LineErrorNew(MSG_PKGMDL_ORPHAN_MATRIX_DATA_LINE);
         return;
     }
     if (*ppMtx)
@@ -566,56 +573,58 @@ void s_dataLine(char *szLine)
 void s_checkTexts(const PKGMDL *p)
 {
     if (p->szName[0] == '\0')
-        ERRLOG_ErrorNew(3417);
+        ERRLOG_ErrorNew(MSG_PKGMDL_KEYWORD_DEFINE_PACKAGE_MODEL_NOT);
     if (p->szManufacturer[0] == '\0')
-        ERRLOG_ErrorNew(3467, "Manufacturer", p->szName);
+        ERRLOG_ErrorNew(MSG_PKGMDL_KEYWORD_NOT_FOUND_BLANK_PACKAGE, "Manufacturer", p->szName);
     if (p->szOEM[0] == '\0')
-        ERRLOG_ErrorNew(3418, p->szName);
+        ERRLOG_ErrorNew(MSG_PKGMDL_OEM_KEYWORD_NOT_FOUND_PACKAGE, p->szName);
     if (p->szDescription[0] == '\0')
-        ERRLOG_ErrorNew(3419, p->szName);
+        ERRLOG_ErrorNew(MSG_PKGMDL_DESCRIPTION_KEYWORD_NOT_FOUND_PACKAGE, p->szName);
 }
 
 void s_checkPins(const PKGMDL *p)
 {
     if (p->uiNumber_of_Pins == 0) {
-        ERRLOG_ErrorNew(3431, p->szName);
+        ERRLOG_ErrorNew(MSG_PKGMDL_NUMBER_PINS_KEYWORD_NOT_FOUND, p->szName);
         if (!gbPin_NumbersFound)
-            ERRLOG_ErrorNew(3452, p->szName);
+            ERRLOG_ErrorNew(MSG_PKGMDL_REQUIRED_KEYWORD_PIN_NUMBERS_NOT, p->szName);
         return;
     }
     if (!gbPin_NumbersFound) {
-        ERRLOG_ErrorNew(3452, p->szName);
+        ERRLOG_ErrorNew(MSG_PKGMDL_REQUIRED_KEYWORD_PIN_NUMBERS_NOT, p->szName);
         return;
     }
     const unsigned int uiNames = s_countNames(p);
     if (uiNames == 0)
-        ERRLOG_ErrorNew(3453, p->szName);
+        ERRLOG_ErrorNew(MSG_PKGMDL_NO_PIN_NUMBERS_NAMES_FOUND, p->szName);
     else if (uiNames != p->uiNumber_of_Pins)
-        ERRLOG_ErrorNew(3454, p->uiNumber_of_Pins, uiNames, p->szName);
+        ERRLOG_ErrorNew(MSG_PKGMDL_NUMBER_PINS_NOT_SAME_COUNT, p->uiNumber_of_Pins, uiNames,
+                        p->szName);
 }
 
 void s_checkSections(const PKGMDL *p)
 {
     if (!gbPin_SectionsFound) {
         if (!gbModel_DataFound)
-            ERRLOG_ErrorNew(3455, p->szName);
+            ERRLOG_ErrorNew(MSG_PKGMDL_REQUIRED_MODEL_DATA_KEYWORD_NOT, p->szName);
         return;
     }
     if (p->ppPin_Sections && p->uiNumber_of_Pins != 0) {
         if (!top.empty()) {
-            ERRLOG_ErrorNew(3450);
+            ERRLOG_ErrorNew(MSG_PKGMDL_SOME_FORK_SUB_PARAMETERS_NOT);
             top.clear();
         }
         const unsigned int uiNames = s_countNames(p);
         for (unsigned int i = 0; i < uiNames; ++i) {
             const unsigned int uiCount = s_countSections(p->ppPin_Sections[i]);
             if (uiCount > p->uiNumber_of_Sections)
-                ERRLOG_ErrorNew(3451, p->ppszPin_Numbers[i], static_cast<int>(uiCount),
+                ERRLOG_ErrorNew(MSG_PKGMDL_SECTIONS_GREATER_NUMBER_SECTIONS_SPECIFIED,
+                                p->ppszPin_Numbers[i], static_cast<int>(uiCount),
                                 static_cast<int>(p->uiNumber_of_Sections));
         }
     }
     if (gbModel_DataFound)
-        ERRLOG_ErrorNew(3456, p->szName);
+        ERRLOG_ErrorNew(MSG_PKGMDL_MODEL_DATA_SPECIFIED_WHEN_NUMBER, p->szName);
 }
 
 /* A matrix with sections is an error; without sections it is tested, and
@@ -639,15 +648,20 @@ void s_completeRecord(PKGMDL *p)
     s_checkTexts(p);
     s_checkPins(p);
     s_checkSections(p);
-    s_checkMatrix(p->pResistance_Matrix, "Resistance", 3411, 0, p->szName);
-    s_checkMatrix(p->pInductance_Matrix, "Inductance", 3412, 3413, p->szName);
-    s_checkMatrix(p->pCapacitance_Matrix, "Capacitance", 3414, 3415, p->szName);
+    s_checkMatrix(p->pResistance_Matrix, "Resistance",
+                  MSG_PKGMDL_RESISTANCE_MATRIX_SPECIFIED_WHEN_NUMBER, 0, p->szName);
+    s_checkMatrix(p->pInductance_Matrix, "Inductance",
+                  MSG_PKGMDL_INDUCTANCE_MATRIX_SPECIFIED_WHEN_NUMBER,
+                  MSG_PKGMDL_INDUCTANCE_MATRIX_NOT_FOUND_PACKAGE, p->szName);
+    s_checkMatrix(p->pCapacitance_Matrix, "Capacitance",
+                  MSG_PKGMDL_CAPACITANCE_MATRIX_SPECIFIED_WHEN_NUMBER,
+                  MSG_PKGMDL_CAPACITANCE_MATRIX_NOT_FOUND_PACKAGE, p->szName);
     if (gbEnd_Model_DataFound && gbPin_SectionsFound)
-        ERRLOG_ErrorNew(3458, p->szName);
+        ERRLOG_ErrorNew(MSG_PKGMDL_END_MODEL_DATA_SPECIFIED_WHEN, p->szName);
     else if (!gbEnd_Model_DataFound && !gbPin_SectionsFound)
-        ERRLOG_ErrorNew(3457, p->szName);
+        ERRLOG_ErrorNew(MSG_PKGMDL_REQUIRED_END_MODEL_DATA_KEYWORD, p->szName);
     if (!gbEnd_Package_ModelFound)
-        ERRLOG_ErrorNew(3459);
+        ERRLOG_ErrorNew(MSG_PKGMDL_REQUIRED_END_PACKAGE_MODEL_KEYWORD);
 }
 
 void s_freeRecord(PKGMDL *p)
@@ -761,12 +775,12 @@ void PKGMDL_Init(void)
 {
     IBIS *pIbis = nullptr;
     if (!IBIS_GetIBIS(&pIbis)) {
-        ERRLOG_LineBugNew(3400, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(MSG_PKGMDL_INIT_UNABLE_GET_IBIS, CMN_SourceName(__FILE__), __LINE__);
         return;
     }
     PKGMDL *p = nullptr;
     if (!CMN_malloc(&p, sizeof *p)) {
-        ERRLOG_LineErrorNew(3416);
+        ERRLOG_LineErrorNew(MSG_PKGMDL_UNABLE_CREATE_NEW_PKGMDL);
         gpPkgMdl = nullptr;
         return;
     }
@@ -780,17 +794,18 @@ void PKGMDL_ReceiveLine(int eKind, int eCode, char *szLine)
     CMN_ASSERT(szLine != nullptr);
     if (!gpPkgMdl) {
         if (eKind == LINE_KEYWORD)
-            ERRLOG_LineErrorNew(3401);
+            ERRLOG_LineErrorNew(MSG_PKGMDL_ORPHAN_PACKAGE_MODEL_KEYWORD);
         else
-            ERRLOG_LineErrorNew(3402);
+            ERRLOG_LineErrorNew(MSG_PKGMDL_ORPHAN_DATA_LINE);
         return;
     }
     if (eKind != LINE_KEYWORD && eKind != LINE_DATA) {
-        ERRLOG_LineBugNew(3405, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(MSG_PKGMDL_ILLEGAL_LINE_TYPE_RECEIVED, CMN_SourceName(__FILE__),
+                          __LINE__);
         return;
     }
     if (eCode < KW_DEFINE_PACKAGE_MODEL || eCode > KW_NUMBER_OF_SECTIONS) {
-        ERRLOG_LineBugNew(3403, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(MSG_PKGMDL_ILLEGAL_KEYWORD, CMN_SourceName(__FILE__), __LINE__);
         return;
     }
     if (eKind == LINE_KEYWORD)
@@ -863,7 +878,7 @@ void PKGMDL_TestList(PKGMDL *pPkgMdls)
     for (PKGMDL *p = pPkgMdls; p; p = p->pNext)
         for (PKGMDL *q = p->pNext; q; q = q->pNext)
             if (strcmp(p->szName, q->szName) == 0)
-                ERRLOG_ErrorNew(3410, p->szName);
+                ERRLOG_ErrorNew(MSG_PKGMDL_DEFINE_PACKAGE_MODEL_DUPLICATED_WITHIN, p->szName);
 }
 
 /* ---- lookups ------------------------------------------------------------- */

@@ -517,7 +517,7 @@ CRV *qry_AddCrvsProcess(CRV *pA, CRV *pB, int eCornerMask)
 {
     CRV *pSum = nullptr;
     if (!CMN_malloc(&pSum, sizeof *pSum)) {
-        ERRLOG_BugNew(3300);
+        ERRLOG_BugNew(MSG_QUERY_OUT_MEMORY);
         return nullptr;
     }
     SumInput in[2];

@@ -43,37 +43,37 @@ int s_GetRatio(const char *szToken, const char *szName, const char *szCorner, do
         const char *szDT = pSlash + 1;
         const int eDV = CMN_Get_Value(szDV, pdDV);
         if (eDV == 2)
-            ERRLOG_LineWarnNew(1311, szCorner, szName, szDV);
+            ERRLOG_LineWarnNew(MSG_RAMP_SUSPICIOUS_VALUE_NUMERIC_SCALE, szCorner, szName, szDV);
         const int eDT = CMN_Get_Value(szDT, pdDT);
         if (eDT == 2)
-            ERRLOG_LineWarnNew(1311, szCorner, szName, szDT);
+            ERRLOG_LineWarnNew(MSG_RAMP_SUSPICIOUS_VALUE_NUMERIC_SCALE, szCorner, szName, szDT);
         if (eDV != 0 && eDT != 0) {
             *peFlag = RNG_GIVEN;
             bRead = 1;
         }
     }
     if (!bRead)
-        ERRLOG_LineErrorNew(1312, szName, szCorner, szToken);
+        ERRLOG_LineErrorNew(MSG_RAMP_INVALID_CORNER_VALUE, szName, szCorner, szToken);
     return bRead;
 }
 
 void s_checkPositive(double dDV, double dDT)
 {
     if (dDV <= 0)
-        ERRLOG_LineErrorNew(1310, "dV");
+        ERRLOG_LineErrorNew(MSG_RAMP_GREATER_0_RAMP_SPECIFICATION, "dV");
     if (dDT <= 0)
-        ERRLOG_LineErrorNew(1310, "dT");
+        ERRLOG_LineErrorNew(MSG_RAMP_GREATER_0_RAMP_SPECIFICATION, "dT");
 }
 
 void s_reportRatioCount(int nCount, const char *szName)
 {
     if (nCount == 2) {
-        ERRLOG_LineErrorNew(1308, "maximum", szName);
+        ERRLOG_LineErrorNew(MSG_RAMP_NO_VALUE_PROVIDED, "maximum", szName);
     } else if (nCount == 1) {
-        ERRLOG_LineErrorNew(1308, "minimum", szName);
-        ERRLOG_LineErrorNew(1308, "maximum", szName);
+        ERRLOG_LineErrorNew(MSG_RAMP_NO_VALUE_PROVIDED, "minimum", szName);
+        ERRLOG_LineErrorNew(MSG_RAMP_NO_VALUE_PROVIDED, "maximum", szName);
     } else if (nCount != 3) {
-        ERRLOG_LineErrorNew(1304, nCount, szName, 3);
+        ERRLOG_LineErrorNew(MSG_RAMP_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING, nCount, szName, 3);
     }
 }
 
@@ -90,12 +90,12 @@ void s_ParseRatios(const char *szLine, RAMP_RATIOS **ppRatios, const char *szNam
                    const char *szOwner)
 {
     if (*ppRatios) {
-        ERRLOG_LineErrorNew(1307, szName, szOwner);
+        ERRLOG_LineErrorNew(MSG_RAMP_ALREADY_DEFINED_MODEL, szName, szOwner);
         return;
     }
     RAMP_RATIOS *pR = nullptr;
     if (!CMN_malloc(&pR, sizeof *pR)) {
-        ERRLOG_BugNew(1301, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_RAMP_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
         return;
     }
     *ppRatios = pR;
@@ -113,7 +113,7 @@ void s_ParseRatios(const char *szLine, RAMP_RATIOS **ppRatios, const char *szNam
     if (nLength < sizeof szLocal) {
         memcpy(szLocal, pRest, nLength + 1);
     } else if ((szCopy = CMN_StrMake(pRest)) == nullptr) {
-        ERRLOG_LineBugNew(1303, szName, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(MSG_RAMP_UNABLE_PARSE, szName, CMN_SourceName(__FILE__), __LINE__);
         return;
     }
     char *apWords[3];
@@ -129,7 +129,7 @@ void s_ReadRatios(char *const apWords[3], RAMP_RATIOS *pR, const char *szName)
 {
     if (s_GetRatio(apWords[0], szName, "Typical", &pR->dDV_typ, &pR->dDT_typ, &pR->eTypFlag)) {
         if (pR->eTypFlag == RNG_NA)
-            ERRLOG_LineErrorNew(1309, szName);
+            ERRLOG_LineErrorNew(MSG_RAMP_NA_NOT_ALLOWED_TYPICAL_VALUE, szName);
         else
             s_checkPositive(pR->dDV_typ, pR->dDT_typ);
     }
@@ -145,27 +145,30 @@ void s_ReadRatios(char *const apWords[3], RAMP_RATIOS *pR, const char *szName)
 void s_ParseRload(const char *szLine, RAMP *pRamp, const char *szOwner)
 {
     if (pRamp->bR_load) {
-        ERRLOG_LineErrorNew(1307, "R_load", szOwner);
+        ERRLOG_LineErrorNew(MSG_RAMP_ALREADY_DEFINED_MODEL, "R_load", szOwner);
         return;
     }
     CMN_ARGS args;
-    if (!REC_SplitLine(szLine, 3, "R_load", 1303, REC_HERE, &args))
+    if (!REC_SplitLine(szLine, 3, "R_load", MSG_RAMP_UNABLE_PARSE, REC_HERE, &args))
         return;
     if (args.iCount < 3 || strcmp(args.ppArgs[1], "=") != 0) {
         if (args.iCount > 3)
-            ERRLOG_LineErrorNew(1304, args.iCount, "R_load", 3);
-        ERRLOG_LineErrorNew(1313, "R_load");
+            ERRLOG_LineErrorNew(MSG_RAMP_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING, args.iCount,
+                                "R_load", 3);
+        ERRLOG_LineErrorNew(MSG_RAMP_INVALID_RAMP_LINE, "R_load");
         CMN_ArgFree(&args);
         return;
     }
     if (args.iCount > 3)
-        ERRLOG_LineErrorNew(1304, args.iCount, "R_load", 3);
+        ERRLOG_LineErrorNew(MSG_RAMP_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING, args.iCount, "R_load",
+                            3);
     const int eRead = CMN_Get_Value(args.ppArgs[2], &pRamp->dR_load);
     if (eRead == 0) {
-        ERRLOG_LineErrorNew(1314, "R_load", args.ppArgs[2]);
+        ERRLOG_LineErrorNew(MSG_RAMP_INVALID_VALUE, "R_load", args.ppArgs[2]);
     } else {
         if (eRead == 2)
-            ERRLOG_LineWarnNew(1311, "Ramp", "R_load", args.ppArgs[2]);
+            ERRLOG_LineWarnNew(MSG_RAMP_SUSPICIOUS_VALUE_NUMERIC_SCALE, "Ramp", "R_load",
+                               args.ppArgs[2]);
         pRamp->bR_load = 1;
     }
     CMN_ArgFree(&args);
@@ -176,17 +179,18 @@ void s_ParseRload(const char *szLine, RAMP *pRamp, const char *szOwner)
 int RAMP_New(const char *szLine, RAMP **ppRamp)
 {
     CMN_ASSERT(szLine != nullptr && ppRamp != nullptr);
-    REC_ReplaceRepeated(ppRamp, RAMP_Free, 1300);
+    REC_ReplaceRepeated(ppRamp, RAMP_Free, MSG_RAMP_ALREADY_DEFINED);
     RAMP *pRamp = nullptr;
     if (!CMN_malloc(&pRamp, sizeof *pRamp)) {
-        ERRLOG_BugNew(1301, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_RAMP_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
         return 0;
     }
     *ppRamp = pRamp;
     char *pRest = const_cast<char *>(szLine);
     if (!CMN_EatKeyword(&pRest))
-        ERRLOG_LineBugNew(1302, CMN_SourceName(__FILE__), __LINE__);
-    REC_ExpectNoItems(pRest, "Ramp", 1304, 1303, ERRLOG_BUG, REC_HERE);
+        ERRLOG_LineBugNew(MSG_RAMP_UNREACHABLE, CMN_SourceName(__FILE__), __LINE__);
+    REC_ExpectNoItems(pRest, "Ramp", MSG_RAMP_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING,
+                      MSG_RAMP_UNABLE_PARSE, ERRLOG_BUG, REC_HERE);
     gRampBeginLine = PARSE_GetLineNum();
     return 1;
 }
@@ -205,7 +209,7 @@ void RAMP_ReceiveLine(const char *szLine, RAMP *pRamp, const char *szOwner)
     else if (strcmp(szFirst, "R_load") == 0)
         s_ParseRload(szLine, pRamp, szOwner);
     else
-        ERRLOG_LineErrorNew(1305);
+        ERRLOG_LineErrorNew(MSG_RAMP_UNKNOWN_LINE_AMONG_RAMP_DATA);
 }
 
 void RAMP_Fini(RAMP *pRamp)
@@ -213,9 +217,9 @@ void RAMP_Fini(RAMP *pRamp)
     if (!pRamp)
         return;
     if (!pRamp->pdVdt_r)
-        ERRLOG_ErrorNew(1306, "dV/dt_r", (int)gRampBeginLine);
+        ERRLOG_ErrorNew(MSG_RAMP_NOT_DEFINED_RAMP_BEGINNING_LINE, "dV/dt_r", (int)gRampBeginLine);
     if (!pRamp->pdVdt_f)
-        ERRLOG_ErrorNew(1306, "dV/dt_f", (int)gRampBeginLine);
+        ERRLOG_ErrorNew(MSG_RAMP_NOT_DEFINED_RAMP_BEGINNING_LINE, "dV/dt_f", (int)gRampBeginLine);
 }
 
 void RAMP_Free(RAMP *pRamp)

@@ -71,19 +71,21 @@ const REC_NAMECODE s_supplies[] = {
     {"Pulldown_ref", 4},    {"Ext_ref", 5},       {"NOT_SUPPLY", 0},
 };
 
-const REC_SUBCODES s_codes = {3203, 3204, 3232, 3233, 0};
+const REC_SUBCODES s_codes = {MSG_RCVTH_UNABLE_PARSE,
+                              MSG_RCVTH_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING,
+                              MSG_RCVTH_INVALID_LINE, MSG_RCVTH_INVALID_VALUE, 0};
 
 /* One "name = value" line into a numeric field. The field is made before
  * the value is read, so a line that does not read leaves 0.0 in it. */
 void s_SetSubParamValue(const char *szLine, double **ppdField, const char *szName)
 {
     if (*ppdField != nullptr) {
-        ERRLOG_LineErrorNew(3231, szName);
+        ERRLOG_LineErrorNew(MSG_RCVTH_ALREADY_DEFINED_RECEIVER_THRESHOLD, szName);
         return;
     }
     if (!CMN_malloc(ppdField, sizeof **ppdField)) {
         const REC_SITE site = REC_HERE;
-        ERRLOG_BugNew(3201, site.szFile, site.iLine);
+        ERRLOG_BugNew(MSG_RCVTH_UNABLE_ALLOCATE_MEMORY, site.szFile, site.iLine);
         return;
     }
     REC_ReadNameValue(szLine, szName, &s_codes, REC_HERE, *ppdField);
@@ -94,29 +96,29 @@ void s_setReferenceSupply(const char *szLine, RCVTH *pRcvth)
 {
     const char *szName = "Reference_supply";
     if (pRcvth->szReference_supply != nullptr) {
-        ERRLOG_LineErrorNew(3231, szName);
+        ERRLOG_LineErrorNew(MSG_RCVTH_ALREADY_DEFINED_RECEIVER_THRESHOLD, szName);
         return;
     }
     CMN_ARGS args;
-    if (!REC_SplitLine(szLine, 2, szName, 3203, REC_HERE, &args))
+    if (!REC_SplitLine(szLine, 2, szName, MSG_RCVTH_UNABLE_PARSE, REC_HERE, &args))
         return;
     const int nCount = args.iCount;
     const char *szSupply = nCount >= 2 ? args.ppArgs[1] : "";
     if (nCount < 2) {
-        ERRLOG_LineErrorNew(3232, szName);
+        ERRLOG_LineErrorNew(MSG_RCVTH_INVALID_LINE, szName);
     } else if (nCount == 3) {
         if (strcmp(szSupply, "=") == 0)
-            ERRLOG_LineErrorNew(3232, szName);
+            ERRLOG_LineErrorNew(MSG_RCVTH_INVALID_LINE, szName);
         else
-            ERRLOG_LineErrorNew(3204, 3, szName, 2);
+            ERRLOG_LineErrorNew(MSG_RCVTH_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING, 3, szName, 2);
     } else {
         if (nCount > 3)
-            ERRLOG_LineErrorNew(3204, nCount, szName, 2);
+            ERRLOG_LineErrorNew(MSG_RCVTH_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING, nCount, szName, 2);
         if (REC_FindExact(s_supplies, REC_ROWS(s_supplies), szSupply) == nullptr) {
-            ERRLOG_LineErrorNew(3234, szSupply);
+            ERRLOG_LineErrorNew(MSG_RCVTH_UNKNOWN_REFERENCE_SUPPLY_SPECIFIED, szSupply);
         } else if ((pRcvth->szReference_supply = CMN_StrMake(szSupply)) == nullptr) {
             const REC_SITE site = REC_HERE;
-            ERRLOG_BugNew(3201, site.szFile, site.iLine);
+            ERRLOG_BugNew(MSG_RCVTH_UNABLE_ALLOCATE_MEMORY, site.szFile, site.iLine);
         }
     }
     CMN_ArgFree(&args);
@@ -126,31 +128,31 @@ void s_warnDifferential(const RCVTH *p, const MDL *pMdl, const PIN *pPin)
 {
     const char *szPin = pPin != nullptr ? pPin->szPin : "";
     if (p->pdVcross_low == nullptr)
-        ERRLOG_WarnNew(3206, pMdl->szName, szPin);
+        ERRLOG_WarnNew(MSG_RCVTH_RECEIVER_THRESHOLDS_VCROSS_LOW_SPECIFIED, pMdl->szName, szPin);
     if (p->pdVcross_high == nullptr)
-        ERRLOG_WarnNew(3207, pMdl->szName, szPin);
+        ERRLOG_WarnNew(MSG_RCVTH_RECEIVER_THRESHOLDS_VCROSS_HIGH_SPECIFIED, pMdl->szName, szPin);
     if (p->pdVdiff_ac == nullptr)
-        ERRLOG_WarnNew(3208, pMdl->szName, szPin);
+        ERRLOG_WarnNew(MSG_RCVTH_RECEIVER_THRESHOLDS_VDIFF_AC_SPECIFIED, pMdl->szName, szPin);
     if (p->pdVdiff_dc == nullptr)
-        ERRLOG_WarnNew(3209, pMdl->szName, szPin);
+        ERRLOG_WarnNew(MSG_RCVTH_RECEIVER_THRESHOLDS_VDIFF_DC_SPECIFIED, pMdl->szName, szPin);
     if (p->pdTdiffslew_ac == nullptr)
-        ERRLOG_WarnNew(3210, pMdl->szName, szPin);
+        ERRLOG_WarnNew(MSG_RCVTH_RECEIVER_THRESHOLDS_TDIFFSLEW_AC_SPECIFIED, pMdl->szName, szPin);
 }
 
 void s_warnSingleEnded(const RCVTH *p, const MDL *pMdl)
 {
     if (p->pdVth == nullptr)
-        ERRLOG_WarnNew(3219, pMdl->szName);
+        ERRLOG_WarnNew(MSG_RCVTH_RECEIVER_THRESHOLDS_VTH_SPECIFIED_SINGLE, pMdl->szName);
     if (p->pdVinh_ac == nullptr)
-        ERRLOG_WarnNew(3220, pMdl->szName);
+        ERRLOG_WarnNew(MSG_RCVTH_RECEIVER_THRESHOLDS_VINH_AC_SPECIFIED, pMdl->szName);
     if (p->pdVinl_ac == nullptr)
-        ERRLOG_WarnNew(3221, pMdl->szName);
+        ERRLOG_WarnNew(MSG_RCVTH_RECEIVER_THRESHOLDS_VINL_AC_SPECIFIED, pMdl->szName);
     if (p->pdVinh_dc == nullptr)
-        ERRLOG_WarnNew(3222, pMdl->szName);
+        ERRLOG_WarnNew(MSG_RCVTH_RECEIVER_THRESHOLDS_VINH_DC_SPECIFIED, pMdl->szName);
     if (p->pdVinl_dc == nullptr)
-        ERRLOG_WarnNew(3223, pMdl->szName);
+        ERRLOG_WarnNew(MSG_RCVTH_RECEIVER_THRESHOLDS_VINL_DC_SPECIFIED, pMdl->szName);
     if (p->pdTslew_ac == nullptr)
-        ERRLOG_WarnNew(3224, pMdl->szName);
+        ERRLOG_WarnNew(MSG_RCVTH_RECEIVER_THRESHOLDS_TSLEW_AC_SPECIFIED, pMdl->szName);
 }
 
 } // namespace
@@ -158,18 +160,19 @@ void s_warnSingleEnded(const RCVTH *p, const MDL *pMdl)
 int RCVTH_New(char *szLine, RCVTH **ppRcvth)
 {
     CMN_ASSERT(szLine != nullptr && ppRcvth != nullptr);
-    REC_ReplaceRepeated(ppRcvth, RCVTH_Free, 3200);
+    REC_ReplaceRepeated(ppRcvth, RCVTH_Free, MSG_RCVTH_RECEIVER_THRESHOLD_ALREADY_DEFINED_MODEL);
     if (!CMN_malloc(ppRcvth, sizeof **ppRcvth)) {
         const REC_SITE site = REC_HERE;
-        ERRLOG_BugNew(3201, site.szFile, site.iLine);
+        ERRLOG_BugNew(MSG_RCVTH_UNABLE_ALLOCATE_MEMORY, site.szFile, site.iLine);
         return 0;
     }
     char *pRest = szLine;
     if (!CMN_EatKeyword(&pRest)) {
         const REC_SITE site = REC_HERE;
-        ERRLOG_LineBugNew(3202, site.szFile, site.iLine);
+        ERRLOG_LineBugNew(MSG_RCVTH_UNREACHABLE, site.szFile, site.iLine);
     }
-    REC_ExpectNoItems(pRest, "Receiver Threshold", 3204, 3203, ERRLOG_BUG, REC_HERE);
+    REC_ExpectNoItems(pRest, "Receiver Threshold", MSG_RCVTH_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING,
+                      MSG_RCVTH_UNABLE_PARSE, ERRLOG_BUG, REC_HERE);
     return 1;
 }
 
@@ -179,12 +182,12 @@ void RCVTH_ReceiveLine(char *szLine, RCVTH *pRcvth, const char *szModelName)
     if (pRcvth == nullptr)
         return; /* the record could not be allocated (bug 3201) */
     char szName[32];
-    if (!REC_FirstToken(szLine, szName, sizeof szName, "Receiver Threshold Sub-Parameter", 3203,
-                        REC_HERE))
+    if (!REC_FirstToken(szLine, szName, sizeof szName, "Receiver Threshold Sub-Parameter",
+                        MSG_RCVTH_UNABLE_PARSE, REC_HERE))
         return;
     const REC_NAMECODE *pRow = REC_FindExact(rcvth_subs, REC_ROWS(rcvth_subs), szName);
     if (pRow == nullptr) {
-        ERRLOG_LineErrorNew(3230);
+        ERRLOG_LineErrorNew(MSG_RCVTH_UNKNOWN_LINE_AMONG_RECEIVER_THRESHOLD);
         return;
     }
     if (pRow->eCode == RCVTH_REFERENCE_SUPPLY)
@@ -198,7 +201,7 @@ void RCVTH_Fini(MDL *pMdl)
     CMN_ASSERT(pMdl != nullptr);
     const RCVTH *p = pMdl->pReceiver_Thresholds;
     if (p != nullptr && p->pdThreshold_sensitivity != nullptr && p->szReference_supply == nullptr)
-        ERRLOG_ErrorNew(3205, pMdl->szName);
+        ERRLOG_ErrorNew(MSG_RCVTH_RECEIVER_THRESHOLDS_REFERENCE_SUPPLY_SPECIFIED, pMdl->szName);
 }
 
 void RCVTH_Free(RCVTH *pRcvth)

@@ -16,11 +16,11 @@ const char *const s_labels[3] = {"Typical", "Minimum", "Maximum"};
 void s_reportCount(int nCount, const char *szName)
 {
     if (nCount == 1)
-        ERRLOG_LineErrorNew(3901, "minimum", szName);
+        ERRLOG_LineErrorNew(MSG_RNG_NO_VALUE_PROVIDED, "minimum", szName);
     if (nCount == 1 || nCount == 2)
-        ERRLOG_LineErrorNew(3901, "maximum", szName);
+        ERRLOG_LineErrorNew(MSG_RNG_NO_VALUE_PROVIDED, "maximum", szName);
     if (nCount < 1 || nCount > 3)
-        ERRLOG_LineErrorNew(3902, nCount, szName, 3);
+        ERRLOG_LineErrorNew(MSG_RNG_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING, nCount, szName, 3);
 }
 
 /* Typical strictly below or strictly above both other corners. */
@@ -37,13 +37,13 @@ int RNG_ParseRange(const char *szText, const char *szName, RNG **ppRng)
     *ppRng = nullptr;
     CMN_ARGS args = {};
     if (!CMN_ArgParse(szText, 3, &args)) {
-        ERRLOG_LineBugNew(3900, szName, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(MSG_RNG_UNABLE_PARSE, szName, CMN_SourceName(__FILE__), __LINE__);
         return 0;
     }
     s_reportCount(args.iCount, szName);
     RNG *pRng = nullptr;
     if (!CMN_malloc(&pRng, sizeof *pRng)) {
-        ERRLOG_BugNew(3904, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_RNG_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
         CMN_ArgFree(&args);
         return 0;
     }
@@ -56,7 +56,7 @@ int RNG_ParseRange(const char *szText, const char *szName, RNG **ppRng)
     CMN_ArgFree(&args);
     if (pRng->eTypFlag == RNG_GIVEN && pRng->eMinFlag == RNG_GIVEN && pRng->eMaxFlag == RNG_GIVEN &&
         s_typOutside(*pRng))
-        ERRLOG_LineWarnNew(3903);
+        ERRLOG_LineWarnNew(MSG_RNG_TYP_VALUE_NOT_BETWEEN_MIN);
     *ppRng = pRng;
     return result;
 }

@@ -27,11 +27,11 @@ const size_t kLocalLineSize = 1280;
 void s_reportCount(int nCount, const char *szName)
 {
     if (nCount < 1 || nCount > 4) {
-        ERRLOG_LineErrorNew(1402, nCount, szName, 4);
+        ERRLOG_LineErrorNew(MSG_RNGP_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING, nCount, szName, 4);
         return;
     }
     for (int missing = nCount; missing < 4; ++missing)
-        ERRLOG_LineErrorNew(1401, s_cornerNames[missing - 1], szName);
+        ERRLOG_LineErrorNew(MSG_RNGP_NO_VALUE_PROVIDED, s_cornerNames[missing - 1], szName);
 }
 
 /* Table lines come from blocks of many lines: a large file holds hundreds
@@ -55,7 +55,8 @@ void *s_mapBlock()
     const size_t nMap = 2 * kBlockBytes;
     void *pMap = mmap(nullptr, nMap, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (pMap == MAP_FAILED) {
-        ERRLOG_ErrorNew(1906, static_cast<unsigned int>(kBlockBytes));
+        ERRLOG_ErrorNew(MSG_CMN_MEMORY_ALLOCATION_FAILED_REQUEST,
+                        static_cast<unsigned int>(kBlockBytes));
         return nullptr;
     }
     /* Keep the aligned block of the double-size mapping, return the rest. */
@@ -301,7 +302,7 @@ int RNGP_New(RNGP **ppLine)
     CMN_ASSERT(ppLine != nullptr);
     RNGP *pLine = s_takeLine();
     if (!pLine) {
-        ERRLOG_BugNew(1404, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_RNGP_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
         return 0;
     }
     *ppLine = pLine;
@@ -319,7 +320,7 @@ int RNGP_ParseLine(const char *szText, const char *szName, const char *szXLabel,
     if (nLength < sizeof szLocal)
         memcpy(szLocal, szText, nLength + 1);
     else if ((szCopy = CMN_StrMake(szText)) == nullptr) {
-        ERRLOG_LineBugNew(1400, szName);
+        ERRLOG_LineBugNew(MSG_RNGP_UNABLE_PARSE_ARGUMENTS, szName);
         return 0;
     }
     char *apWords[4];
@@ -359,11 +360,11 @@ void RNGP_LinkLine(RNGP **ppList, RNGP *pLine, int *pnCount, int bRepeatCheck)
         if (s_link.bIndexed) {
             /* One report per earlier line of the same x, as a walk gives. */
             for (int n = s_countX(s_link.index, pLine->dX); n > 0; --n)
-                ERRLOG_LineWarnNew(1403, pLine->dX);
+                ERRLOG_LineWarnNew(MSG_RNGP_VALUE_REPEATED_FIRST_COLUMN, pLine->dX);
         } else {
             for (const RNGP *p = *ppList; p; p = p->pNext)
                 if (p->dX == pLine->dX)
-                    ERRLOG_LineWarnNew(1403, pLine->dX);
+                    ERRLOG_LineWarnNew(MSG_RNGP_VALUE_REPEATED_FIRST_COLUMN, pLine->dX);
         }
     }
     if (s_link.bIndexed)

@@ -61,11 +61,11 @@ int s_readValue(const char *szWord, double *pdValue)
 {
     const int r = CMN_Get_Value(szWord, pdValue);
     if (r == 0) {
-        ERRLOG_LineErrorNew(3103);
+        ERRLOG_LineErrorNew(MSG_ROW_UNABLE_CONVERT_ROW_DATA);
         return 0;
     }
     if (r == 2)
-        ERRLOG_LineWarnNew(3104);
+        ERRLOG_LineWarnNew(MSG_ROW_SUSPICIOUS_ROW_DATA);
     return 1;
 }
 
@@ -73,7 +73,7 @@ int s_readValue(const char *szWord, double *pdValue)
 int s_store(ROW *pRow, unsigned int uiSlot, double dValue)
 {
     if (!s_reserveSlots(pRow, uiSlot)) {
-        ERRLOG_LineErrorNew(3106);
+        ERRLOG_LineErrorNew(MSG_ROW_UNABLE_ADD_ROW_DATA);
         return 0;
     }
     pRow->pdColumns[uiSlot] = dValue;
@@ -100,7 +100,8 @@ int s_wrapForExtraValue(ROW *pRow, unsigned int uiRowPos)
         return 0;
     const uint64_t ullFull = static_cast<uint64_t>(uiBandwidth) + 1;
     if (pRow->uiColumnCount == ullFull) {
-        ERRLOG_LineErrorNew(3107, static_cast<unsigned int>(ullFull));
+        ERRLOG_LineErrorNew(MSG_ROW_ONLY_COLUMNS_DATA_ALLOWED_ROW,
+                            static_cast<unsigned int>(ullFull));
         return 0;
     }
     unsigned int uiRowCount = 0;
@@ -108,12 +109,12 @@ int s_wrapForExtraValue(ROW *pRow, unsigned int uiRowPos)
         return 0;
     if (static_cast<uint64_t>(pRow->uiColumnCount) + uiRowPos <= uiRowCount ||
         MTX_IsBandedTypeWrap() == 1) {
-        ERRLOG_LineErrorNew(3107, pRow->uiColumnCount);
+        ERRLOG_LineErrorNew(MSG_ROW_ONLY_COLUMNS_DATA_ALLOWED_ROW, pRow->uiColumnCount);
         return 0;
     }
     if (pRow->uiColumnCount > ullFull) {
-        ERRLOG_LineBugNew(3108, CMN_SourceName(__FILE__), __LINE__,
-                          static_cast<unsigned int>(ullFull), pRow->uiColumnCount);
+        ERRLOG_LineBugNew(MSG_ROW_NEW_COLUMN_COUNT_NOT_ABOVE_LAST, CMN_SourceName(__FILE__),
+                          __LINE__, static_cast<unsigned int>(ullFull), pRow->uiColumnCount);
         return 0;
     }
     /* A bandwidth as large as its type has no b + 1 in it; the limit check
@@ -134,7 +135,7 @@ void s_addOrderedRowData(ROW *pRow, unsigned int uiRowPos, char *szText, bool bB
         unsigned int uiSlot = s_firstEmpty(pRow);
         if (uiSlot >= pRow->uiColumnCount) {
             if (!bBanded) {
-                ERRLOG_LineErrorNew(3105);
+                ERRLOG_LineErrorNew(MSG_ROW_MORE_ROW_DATA_ALLOWED_ROW);
                 return;
             }
             const unsigned int uiOldWidth = pRow->uiColumnCount;
@@ -155,33 +156,34 @@ ROW *ROW_AddRow(ROW **ppRows, unsigned int uiWidth, const char *szPin)
     CMN_ASSERT(ppRows != nullptr && szPin != nullptr && uiWidth >= 1);
     ROW *pRow = nullptr;
     if (!CMN_malloc(&pRow, sizeof *pRow)) {
-        ERRLOG_LineErrorNew(3119);
+        ERRLOG_LineErrorNew(MSG_ROW_UNABLE_ADD_NEW_MATRIX_ROW);
         return nullptr;
     }
     if (*szPin == '\0')
-        ERRLOG_LineErrorNew(3120);
+        ERRLOG_LineErrorNew(MSG_ROW_UNKNOWN_PIN_NUMBER);
     else if (strlen(szPin) > ROW_PIN_NUMBER_MAX)
-        ERRLOG_LineErrorNew(3121);
+        ERRLOG_LineErrorNew(MSG_ROW_PIN_NUMBER_STRING_TOO_LONG);
     CMN_strncpy(pRow->szPin_Number, szPin, ROW_PIN_NUMBER_MAX);
     CMN_ReservedWordErr(pRow->szPin_Number);
     pRow->uiColumnCount = uiWidth;
     if (!s_reserveSlots(pRow, 0)) {
-        ERRLOG_LineErrorNew(3123);
+        ERRLOG_LineErrorNew(MSG_ROW_UNABLE_CREATE_PIN_ENTRY_ARRAY);
         CMN_free(pRow);
         return nullptr;
     }
     unsigned int uiIndex = 0;
     const int bKnown = PKGMDL_GetPinIndex(pRow->szPin_Number, &uiIndex);
     if (!bKnown)
-        ERRLOG_LineErrorNew(3100, pRow->szPin_Number);
+        ERRLOG_LineErrorNew(MSG_ROW_UNABLE_FIND_PIN_PACKAGE_MODEL, pRow->szPin_Number);
     unsigned int uiPos = 1;
     ROW **ppEnd = ppRows;
     for (; *ppEnd; ppEnd = &(*ppEnd)->pNext, ++uiPos)
         if (strcmp((*ppEnd)->szPin_Number, pRow->szPin_Number) == 0)
-            ERRLOG_LineErrorNew(3101, pRow->szPin_Number);
+            ERRLOG_LineErrorNew(MSG_ROW_REPEATED_ROW, pRow->szPin_Number);
     *ppEnd = pRow;
     if (bKnown && uiPos != uiIndex)
-        ERRLOG_LineErrorNew(3102, pRow->szPin_Number, uiIndex, uiPos);
+        ERRLOG_LineErrorNew(MSG_ROW_EXPECTED_PIN_MATRIX_ROW_INDEX, pRow->szPin_Number, uiIndex,
+                            uiPos);
     return pRow;
 }
 
@@ -203,31 +205,31 @@ void ROW_AddSparseRowData(ROW *pLastRow, unsigned int uiRowPos, char *szText)
     char *pCursor = szText;
     const char *szColumn = REC_NextToken(&pCursor);
     if (!szColumn) {
-        ERRLOG_LineErrorNew(3110);
+        ERRLOG_LineErrorNew(MSG_ROW_NO_COLUMN_INDEX);
         return;
     }
     if (strcmp(szColumn, pLastRow->szPin_Number) == 0)
         pLastRow->bSelfCoupled = 1;
     unsigned int uiColumn = 0;
     if (!PKGMDL_GetPinIndex(szColumn, &uiColumn)) {
-        ERRLOG_LineErrorNew(3100, szColumn);
+        ERRLOG_LineErrorNew(MSG_ROW_UNABLE_FIND_PIN_PACKAGE_MODEL, szColumn);
         return;
     }
     if (uiColumn < uiRowPos) {
-        ERRLOG_LineErrorNew(3111);
+        ERRLOG_LineErrorNew(MSG_ROW_COLUMN_INDEX_DEFINES_ENTRY);
         return;
     }
     if (uiColumn > pLastRow->uiColumnCount) {
-        ERRLOG_LineBugNew(3112, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(MSG_ROW_COLUMN_INDEX_ABOVE_LAST, CMN_SourceName(__FILE__), __LINE__);
         return;
     }
     if (s_isFilled(pLastRow, uiColumn - 1)) {
-        ERRLOG_LineErrorNew(3113, uiColumn);
+        ERRLOG_LineErrorNew(MSG_ROW_DUPLICATE_ROW_COLUMN_INDEX, uiColumn);
         return;
     }
     const char *szValue = REC_NextToken(&pCursor);
     if (!szValue) {
-        ERRLOG_LineErrorNew(3114);
+        ERRLOG_LineErrorNew(MSG_ROW_NO_ROW_DATA);
         return;
     }
     double dValue = 0;
@@ -236,14 +238,14 @@ void ROW_AddSparseRowData(ROW *pLastRow, unsigned int uiRowPos, char *szText)
     if (!s_store(pLastRow, uiColumn - 1, dValue))
         return;
     if (const char *szExtra = REC_NextToken(&pCursor))
-        ERRLOG_LineErrorNew(3115, szExtra);
+        ERRLOG_LineErrorNew(MSG_ROW_EXCESSIVE_DATA_ONLY_INDEX_VALUE, szExtra);
 }
 
 int ROW_ResizeColumns(ROW *pRows, unsigned int uiWidth)
 {
     for (ROW *pRow = pRows; pRow; pRow = pRow->pNext) {
         if (pRow->uiColumnCount > uiWidth) {
-            ERRLOG_LineBugNew(3109, CMN_SourceName(__FILE__), __LINE__);
+            ERRLOG_LineBugNew(MSG_ROW_COLUMN_COUNT_ABOVE_NEW, CMN_SourceName(__FILE__), __LINE__);
             return 0;
         }
         /* The new slots are empty; their storage comes with their values. */
@@ -262,16 +264,17 @@ void ROW_CheckColumns(ROW *pRows, int iMode)
                 ++uiBefore;
             /* "found 1 column." has no plural letter and still its stop. */
             if (uiBefore == 1)
-                ERRLOG_LineErrorNew(ERRLOG_VARIANT(3116, 1), pRow->uiColumnCount,
+                ERRLOG_LineErrorNew(MSG_ROW_COLUMN_COUNT_MISMATCH_SINGULAR, pRow->uiColumnCount,
                                     pRow->szPin_Number, uiBefore);
             else
-                ERRLOG_LineErrorNew(3116, pRow->uiColumnCount, pRow->szPin_Number, uiBefore, 's');
+                ERRLOG_LineErrorNew(MSG_ROW_COLUMN_COUNT_MISMATCH, pRow->uiColumnCount,
+                                    pRow->szPin_Number, uiBefore, 's');
             bNoColumnError = false;
         } else if (iMode == 0 && pRow->uiFilled == 0) {
-            ERRLOG_LineErrorNew(3117, pRow->szPin_Number);
+            ERRLOG_LineErrorNew(MSG_ROW_EXPECTED_LEAST_ONE_COLUMN_ROW, pRow->szPin_Number);
             bNoColumnError = false;
         } else if (bNoColumnError && !pRow->bSelfCoupled) {
-            ERRLOG_LineErrorNew(3118, pRow->szPin_Number);
+            ERRLOG_LineErrorNew(MSG_ROW_CONTAIN_SELF_COUPLED_INDEX, pRow->szPin_Number);
         }
     }
 }

@@ -42,7 +42,7 @@ SECT *s_makeSection(const Values &v)
 {
     SECT *pSect = nullptr;
     if (!CMN_malloc(&pSect, sizeof *pSect)) {
-        ERRLOG_BugNew(3014, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_SECT_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
         return nullptr;
     }
     double **appdSlot[4] = {&pSect->pdLen, &pSect->pdL, &pSect->pdR, &pSect->pdC};
@@ -71,29 +71,32 @@ int SECT_ParseSection(char *szText, SECT **ppSect, char **ppNext)
         *ppNext = p;
         switch (eTok) {
         case CMN_TOK_LEN:
-            s_store(v, VAL_LEN, dValue, 0, 3000, 3001);
+            s_store(v, VAL_LEN, dValue, 0, MSG_SECT_DUPLICATE_LEN, MSG_SECT_LEN_NOT_LESS_ZERO);
             break;
         case CMN_TOK_R:
-            s_store(v, VAL_R, dValue, 3002, 3003, 3004);
+            s_store(v, VAL_R, dValue, MSG_SECT_LEN_SPECIFIED_BEFORE_R, MSG_SECT_DUPLICATE_R,
+                    MSG_SECT_R_NOT_LESS_ZERO);
             break;
         case CMN_TOK_L:
-            s_store(v, VAL_L, dValue, 3005, 3006, 3007);
+            s_store(v, VAL_L, dValue, MSG_SECT_LEN_SPECIFIED_BEFORE_L, MSG_SECT_DUPLICATE_L,
+                    MSG_SECT_L_NOT_LESS_ZERO);
             break;
         case CMN_TOK_C:
-            s_store(v, VAL_C, dValue, 3008, 3009, 3010);
+            s_store(v, VAL_C, dValue, MSG_SECT_LEN_SPECIFIED_BEFORE_C, MSG_SECT_DUPLICATE_C,
+                    MSG_SECT_C_NOT_LESS_ZERO);
             break;
         case CMN_TOK_SLASH:
             if (!v.any())
-                ERRLOG_LineErrorNew(3011);
+                ERRLOG_LineErrorNew(MSG_SECT_EMPTY_R_L_C_SECTION);
             else if (v.abGiven[VAL_LEN] && v.adValue[VAL_LEN] != 0 &&
                      (!v.abGiven[VAL_L] || !v.abGiven[VAL_C]))
-                ERRLOG_LineErrorNew(3012);
+                ERRLOG_LineErrorNew(MSG_SECT_L_C_SPECIFIED_WHEN_LEN);
             *ppSect = s_makeSection(v);
             return 1;
         case CMN_TOK_END:
             if (!v.any())
                 return 1;
-            ERRLOG_LineErrorNew(3013);
+            ERRLOG_LineErrorNew(MSG_SECT_PREMATURE_END_R_L_C);
             return 0;
         default: /* a token error, already reported: read on */
             break;

@@ -18,15 +18,16 @@
 int SINFO_New(char *szLine, SINFO **ppSinfo, const char *szLabel)
 {
     CMN_ASSERT(szLine != nullptr && ppSinfo != nullptr && szLabel != nullptr);
-    REC_ReplaceRepeated(ppSinfo, SINFO_Free, 2900, szLabel);
+    REC_ReplaceRepeated(ppSinfo, SINFO_Free, MSG_SINFO_SERIES_INFO_ALREADY_DEFINED_MODEL, szLabel);
     if (!SINFO_Alloc(ppSinfo))
         return 0;
     char *pRest = szLine;
     if (!CMN_EatKeyword(&pRest)) {
         const REC_SITE site = REC_HERE;
-        ERRLOG_LineBugNew(2902, site.szFile, site.iLine);
+        ERRLOG_LineBugNew(MSG_SINFO_UNREACHABLE, site.szFile, site.iLine);
     }
-    REC_ExpectNoItems(pRest, szLabel, 2904, 2903, ERRLOG_BUG, REC_HERE);
+    REC_ExpectNoItems(pRest, szLabel, MSG_SINFO_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING,
+                      MSG_SINFO_UNABLE_PARSE, ERRLOG_BUG, REC_HERE);
     return 1;
 }
 
@@ -35,7 +36,7 @@ int SINFO_Alloc(SINFO **ppSinfo)
     CMN_ASSERT(ppSinfo != nullptr);
     if (!CMN_malloc(ppSinfo, sizeof **ppSinfo)) {
         const REC_SITE site = REC_HERE;
-        ERRLOG_BugNew(2901, site.szFile, site.iLine);
+        ERRLOG_BugNew(MSG_SINFO_UNABLE_ALLOCATE_MEMORY, site.szFile, site.iLine);
         return 0;
     }
     return 1;
@@ -47,17 +48,17 @@ void SINFO_Test(SINFO *pSinfo, const char *szModelName, const char *szLabel)
     const SINFO *p = pSinfo;
     if (p->rngR_series == nullptr && p->rngL_series == nullptr && p->rngC_series == nullptr &&
         p->pSeries_current == nullptr && p->pSeries_MOSFET == nullptr)
-        ERRLOG_ErrorNew(2905, szModelName, szLabel);
+        ERRLOG_ErrorNew(MSG_SINFO_NO_SERIES_DATA_FOUND, szModelName, szLabel);
     /* A switch that is off conducts no MOSFET current. */
     if (strcmp(szLabel, "[Off]") == 0 && p->pSeries_MOSFET != nullptr)
-        ERRLOG_ErrorNew(2906, szModelName);
+        ERRLOG_ErrorNew(MSG_SINFO_SERIES_MOSFET_NOT_ALLOWED_CONJUNCTION, szModelName);
     /* The parasitics belong to the element they are in series with. */
     if (p->rngRl_series != nullptr && p->rngL_series == nullptr)
-        ERRLOG_ErrorNew(2907, szModelName, szLabel);
+        ERRLOG_ErrorNew(MSG_SINFO_RL_SERIES_SPECIFIED_IF_L, szModelName, szLabel);
     if (p->rngRc_series != nullptr && p->rngC_series == nullptr)
-        ERRLOG_ErrorNew(2908, szModelName, szLabel);
+        ERRLOG_ErrorNew(MSG_SINFO_RC_SERIES_SPECIFIED_IF_C, szModelName, szLabel);
     if (p->rngLc_series != nullptr && p->rngC_series == nullptr)
-        ERRLOG_ErrorNew(2909, szModelName, szLabel);
+        ERRLOG_ErrorNew(MSG_SINFO_LC_SERIES_SPECIFIED_IF_C, szModelName, szLabel);
     if (p->pSeries_MOSFET != nullptr)
         SMOS_TestList(p->pSeries_MOSFET, szModelName, szLabel);
 }

@@ -28,22 +28,24 @@ int gbFirstLine = 1;
 /* Two tables closer than this in Vds describe the same voltage. */
 const double SMOS_VDS_TOLERANCE = 1e-9;
 
-const REC_SUBCODES s_vdsCodes = {2802, 2803, 2810, 2811, 0};
+const REC_SUBCODES s_vdsCodes = {MSG_SMOS_UNABLE_PARSE,
+                                 MSG_SMOS_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING,
+                                 MSG_SMOS_INVALID_LINE, MSG_SMOS_INVALID_VALUE, 0};
 
 /* The table's first data line must be its Vds line; the value is made
  * before the line is read, so a malformed Vds line leaves 0.0. */
 void s_vdsLine(const char *szLine)
 {
     char szName[8];
-    if (!REC_FirstToken(szLine, szName, sizeof szName, "Vds", 2802, REC_HERE))
+    if (!REC_FirstToken(szLine, szName, sizeof szName, "Vds", MSG_SMOS_UNABLE_PARSE, REC_HERE))
         return;
     if (strcmp(szName, "Vds") != 0) {
-        ERRLOG_LineErrorNew(2807);
+        ERRLOG_LineErrorNew(MSG_SMOS_UNKNOWN_DATA_LINE_SERIES_MOSFET);
         return;
     }
     if (!CMN_malloc(&gCurrentSmos->pdVds, sizeof *gCurrentSmos->pdVds)) {
         const REC_SITE site = REC_HERE;
-        ERRLOG_BugNew(2809, site.szFile, site.iLine);
+        ERRLOG_BugNew(MSG_SMOS_UNABLE_ALLOCATE_MEMORY, site.szFile, site.iLine);
         return;
     }
     REC_ReadNameValue(szLine, "Vds", &s_vdsCodes, REC_HERE, gCurrentSmos->pdVds);
@@ -58,7 +60,7 @@ int SMOS_New(char *szLine, SMOS **ppList, SMOS **ppSmos)
     SMOS *pSmos = nullptr;
     if (!CMN_malloc(&pSmos, sizeof *pSmos)) {
         const REC_SITE site = REC_HERE;
-        ERRLOG_BugNew(2809, site.szFile, site.iLine);
+        ERRLOG_BugNew(MSG_SMOS_UNABLE_ALLOCATE_MEMORY, site.szFile, site.iLine);
         /* The lines of a table that could not be made are dropped; they
          * must not reach the table read before it. */
         gCurrentSmos = nullptr;
@@ -73,13 +75,14 @@ int SMOS_New(char *szLine, SMOS **ppList, SMOS **ppSmos)
     else
         pLast->pNext = pSmos;
     if (nTables >= SMOS_MAX_TABLES)
-        ERRLOG_LineErrorNew(2800);
+        ERRLOG_LineErrorNew(MSG_SMOS_MORE_THAN_100_TABLES);
     char *pRest = szLine;
     if (!CMN_EatKeyword(&pRest)) {
         const REC_SITE site = REC_HERE;
-        ERRLOG_LineBugNew(2801, site.szFile, site.iLine);
+        ERRLOG_LineBugNew(MSG_SMOS_UNREACHABLE, site.szFile, site.iLine);
     }
-    REC_ExpectNoItems(pRest, "[Series_MOSFET]", 2803, 2802, ERRLOG_BUG, REC_HERE);
+    REC_ExpectNoItems(pRest, "[Series_MOSFET]", MSG_SMOS_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING,
+                      MSG_SMOS_UNABLE_PARSE, ERRLOG_BUG, REC_HERE);
     gbFirstLine = 1;
     gCurrentSmosBeginLine = PARSE_GetLineNum();
     gCurrentSmos = pSmos;
@@ -107,9 +110,9 @@ void SMOS_Fini(MDL *pMdl, int eCode)
         return;
     const int iLine = static_cast<int>(gCurrentSmosBeginLine);
     if (gCurrentSmos->pdVds == nullptr)
-        ERRLOG_ErrorNew(2804, pMdl->szName, iLine);
+        ERRLOG_ErrorNew(MSG_SMOS_VDS_NOT_SPECIFIED_SERIES_MOSFET, pMdl->szName, iLine);
     else if (*gCurrentSmos->pdVds < 0.0)
-        ERRLOG_ErrorNew(2805, pMdl->szName, iLine);
+        ERRLOG_ErrorNew(MSG_SMOS_VDS_0_SERIES_MOSFET_DEFINED, pMdl->szName, iLine);
     if (gCurrentSmos->pCurve != nullptr)
         CRV_Fini(pMdl->szName, pMdl->eModel_type, eCode, gCurrentSmos->pCurve, "Series_MOSFET",
                  "Model");
@@ -123,7 +126,8 @@ void SMOS_TestList(SMOS *pList, const char *szModelName, const char *szLabel)
             continue;
         for (const SMOS *pB = pA->pNext; pB != nullptr; pB = pB->pNext)
             if (pB->pdVds != nullptr && fabs(*pB->pdVds - *pA->pdVds) < SMOS_VDS_TOLERANCE)
-                ERRLOG_ErrorNew(2806, szModelName, szLabel, *pA->pdVds);
+                ERRLOG_ErrorNew(MSG_SMOS_FOUND_TWO_SERIES_MOSFETS_IDENTICAL, szModelName, szLabel,
+                                *pA->pdVds);
     }
 }
 

@@ -28,18 +28,19 @@ RNG **s_field(SMSPEC *pSpec, const char *szName)
 int SMSPEC_New(char *szLine, SMSPEC **ppSpec)
 {
     CMN_ASSERT(szLine != nullptr && ppSpec != nullptr);
-    REC_ReplaceRepeated(ppSpec, SMSPEC_Free, 2700);
+    REC_ReplaceRepeated(ppSpec, SMSPEC_Free, MSG_SMSPEC_SUB_MODEL_SPECIFICATION_ALREADY_DEFINED);
     if (!CMN_malloc(ppSpec, sizeof **ppSpec)) {
         const REC_SITE site = REC_HERE;
-        ERRLOG_BugNew(2701, site.szFile, site.iLine);
+        ERRLOG_BugNew(MSG_SMSPEC_UNABLE_ALLOCATE_MEMORY, site.szFile, site.iLine);
         return 0;
     }
     char *pRest = szLine;
     if (!CMN_EatKeyword(&pRest)) {
         const REC_SITE site = REC_HERE;
-        ERRLOG_LineBugNew(2702, site.szFile, site.iLine);
+        ERRLOG_LineBugNew(MSG_SMSPEC_UNREACHABLE, site.szFile, site.iLine);
     }
-    REC_ExpectNoItems(pRest, "Submodel Spec", 2704, 2703, ERRLOG_BUG, REC_HERE);
+    REC_ExpectNoItems(pRest, "Submodel Spec", MSG_SMSPEC_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING,
+                      MSG_SMSPEC_UNABLE_PARSE, ERRLOG_BUG, REC_HERE);
     return 1;
 }
 
@@ -49,23 +50,23 @@ void SMSPEC_ReceiveLine(char *szLine, SMSPEC *pSpec, const char *szSubmodelName)
     if (pSpec == nullptr)
         return; /* the Submodel Spec record could not be allocated (bug 2701) */
     char szName[32];
-    if (!REC_FirstToken(szLine, szName, sizeof szName, "Sub Model Spec Sub-Parameter", 2703,
-                        REC_HERE))
+    if (!REC_FirstToken(szLine, szName, sizeof szName, "Sub Model Spec Sub-Parameter",
+                        MSG_SMSPEC_UNABLE_PARSE, REC_HERE))
         return;
     RNG **ppField = s_field(pSpec, szName);
     if (ppField == nullptr) {
-        ERRLOG_LineErrorNew(2706);
+        ERRLOG_LineErrorNew(MSG_SMSPEC_UNKNOWN_LINE_AMONG_SUB_MODEL);
         return;
     }
     if (*ppField != nullptr) {
-        ERRLOG_LineErrorNew(2707, szName, szSubmodelName);
+        ERRLOG_LineErrorNew(MSG_SMSPEC_ALREADY_DEFINED_SUBMODEL, szName, szSubmodelName);
         return;
     }
     char *pValue = szLine; /* the columns after the name */
     REC_NextToken(&pValue);
     RNG_ParseRange(pValue, szName, ppField);
     if (*ppField != nullptr && (*ppField)->eTypFlag == RNG_NA)
-        ERRLOG_LineErrorNew(2708);
+        ERRLOG_LineErrorNew(MSG_SMSPEC_NA_NOT_ALLOWED_TYPICAL_VALUE);
 }
 
 void SMSPEC_Fini(SUBMDL *pSubmdl)
@@ -76,7 +77,7 @@ void SMSPEC_Fini(SUBMDL *pSubmdl)
         return;
     if (pSpec->rngV_trigger_r == nullptr && pSpec->rngV_trigger_f == nullptr &&
         pSpec->rngOff_delay == nullptr)
-        ERRLOG_ErrorNew(2705, pSubmdl->szName);
+        ERRLOG_ErrorNew(MSG_SMSPEC_EMPTY_SUBMODEL_SPEC, pSubmdl->szName);
 }
 
 void SMSPEC_Free(SMSPEC *pSpec)

@@ -28,37 +28,44 @@ void s_checkModel(const char *szSelector, const char *szModel, const SPINMPG *pR
     int eType = 0;
     if (!MDL_GetType(pMdls, szModel, &eType)) {
         if (szSelector)
-            ERRLOG_ErrorNew(2630, szCmpnt, szSelector, szModel);
+            ERRLOG_ErrorNew(MSG_SPINMPG_SELECTOR_MODEL_UNKNOWN_TYPE, szCmpnt, szSelector, szModel);
         else
-            ERRLOG_ErrorNew(2631, szCmpnt, szModel);
+            ERRLOG_ErrorNew(MSG_SPINMPG_MODEL_UNKNOWN_TYPE, szCmpnt, szModel);
         return;
     }
     if (eType != MDL_TYPE_SERIES && eType != MDL_TYPE_SERIES_SWITCH) {
         if (szSelector)
-            ERRLOG_ErrorNew(bGroup ? 2620 : 2622, szCmpnt, szSelector, szModel);
+            ERRLOG_ErrorNew(bGroup ? MSG_SPINMPG_SELECTOR_MODEL_NOT_SERIES_SWITCH
+                                   : MSG_SPINMPG_SELECTOR_MODEL_NOT_SERIES,
+                            szCmpnt, szSelector, szModel);
         else
-            ERRLOG_ErrorNew(bGroup ? 2621 : 2623, szCmpnt, szModel);
+            ERRLOG_ErrorNew(bGroup ? MSG_SPINMPG_MODEL_NOT_SERIES_SWITCH
+                                   : MSG_SPINMPG_MODEL_NOT_SERIES,
+                            szCmpnt, szModel);
         return;
     }
     if (eType == MDL_TYPE_SERIES) {
         if (!bGroup)
             return;
         if (szSelector)
-            ERRLOG_WarnNew(2624, szCmpnt, szSelector, szModel, szGroup);
+            ERRLOG_WarnNew(MSG_SPINMPG_SELECTOR_SERIES_GROUP_IGNORED, szCmpnt, szSelector, szModel,
+                           szGroup);
         else
-            ERRLOG_WarnNew(2625, szCmpnt, szModel, szGroup);
+            ERRLOG_WarnNew(MSG_SPINMPG_SERIES_GROUP_IGNORED, szCmpnt, szModel, szGroup);
         return;
     }
     if (!bGroup) {
         if (szSelector)
-            ERRLOG_ErrorNew(2626, szCmpnt, szSelector, szModel);
+            ERRLOG_ErrorNew(MSG_SPINMPG_SELECTOR_SERIES_SWITCH_NEEDS_GROUP, szCmpnt, szSelector,
+                            szModel);
         else
-            ERRLOG_ErrorNew(2627, szCmpnt, szModel);
+            ERRLOG_ErrorNew(MSG_SPINMPG_SERIES_SWITCH_NEEDS_GROUP, szCmpnt, szModel);
     } else if (!SSWCH_HasFunction(pSswch, szGroup)) {
         if (szSelector)
-            ERRLOG_ErrorNew(2628, szCmpnt, szSelector, szModel, szGroup);
+            ERRLOG_ErrorNew(MSG_SPINMPG_SELECTOR_FUNCTION_NOT_DEFINED, szCmpnt, szSelector, szModel,
+                            szGroup);
         else
-            ERRLOG_ErrorNew(2629, szCmpnt, szModel, szGroup);
+            ERRLOG_ErrorNew(MSG_SPINMPG_FUNCTION_NOT_DEFINED, szCmpnt, szModel, szGroup);
     }
 }
 
@@ -66,9 +73,9 @@ void s_checkRow(const SPINMPG *pRow, PIN *pPins, MDL *pMdls, MSEL *pMsels, const
                 SSWCH *pSswch)
 {
     if (!PIN_PinExists(pPins, pRow->szPin_1))
-        ERRLOG_ErrorNew(2607, szCmpnt, pRow->szPin_1);
+        ERRLOG_ErrorNew(MSG_SPINMPG_PIN1_NOT_PREVIOUSLY_DECLARED_PIN, szCmpnt, pRow->szPin_1);
     if (!PIN_PinExists(pPins, pRow->szPin_2))
-        ERRLOG_ErrorNew(2611, szCmpnt, pRow->szPin_2);
+        ERRLOG_ErrorNew(MSG_SPINMPG_PIN2_NOT_PREVIOUSLY_DECLARED_PIN, szCmpnt, pRow->szPin_2);
     /* A file may hold no [Model] at all: the name then names no model. */
     if (pMdls != nullptr && MDL_NameExists(pRow->szModel_name, pMdls)) {
         s_checkModel(nullptr, pRow->szModel_name, pRow, pMdls, szCmpnt, pSswch);
@@ -77,7 +84,7 @@ void s_checkRow(const SPINMPG *pRow, PIN *pPins, MDL *pMdls, MSEL *pMsels, const
         for (const MSEL_MODEL *p = pMsel ? pMsel->pModels : nullptr; p; p = p->pNext)
             s_checkModel(pMsel->szName, p->szModel, pRow, pMdls, szCmpnt, pSswch);
     } else {
-        ERRLOG_ErrorNew(2617, szCmpnt, pRow->szModel_name);
+        ERRLOG_ErrorNew(MSG_SPINMPG_NOT_DEFINED, szCmpnt, pRow->szModel_name);
     }
 }
 
@@ -89,7 +96,7 @@ int SPINMPG_ParseLine(char *szLine, int nHeaderCols, SPINMPG **ppSpinMpg)
     *ppSpinMpg = nullptr;
     SPINMPG *pRow = nullptr;
     if (!CMN_malloc(&pRow, sizeof *pRow)) {
-        ERRLOG_LineErrorNew(2619);
+        ERRLOG_LineErrorNew(MSG_SPINMPG_UNABLE_ALLOC_NEW_SERIES_PIN);
         return 0;
     }
     *ppSpinMpg = pRow;
@@ -99,22 +106,22 @@ int SPINMPG_ParseLine(char *szLine, int nHeaderCols, SPINMPG **ppSpinMpg)
     for (char *&szTok : aszTok)
         szTok = REC_NextToken(&szCursor);
     if (REC_NextToken(&szCursor) != nullptr)
-        ERRLOG_LineErrorNew(2600);
+        ERRLOG_LineErrorNew(MSG_SPINMPG_EXTRA_DATA_COLUMNS_LINE);
 
     if (aszTok[0] == nullptr) {
-        ERRLOG_LineErrorNew(2601);
+        ERRLOG_LineErrorNew(MSG_SPINMPG_NO_PIN1_SPECIFIED);
     } else {
         CMN_SetStr(pRow->szPin_1, aszTok[0], SPINMPG_PIN_MAX, "Pin1");
         pRow->nCols++;
     }
     if (aszTok[1] == nullptr) {
-        ERRLOG_LineErrorNew(2602);
-        ERRLOG_LineErrorNew(2603);
+        ERRLOG_LineErrorNew(MSG_SPINMPG_NO_PIN2_SPECIFIED);
+        ERRLOG_LineErrorNew(MSG_SPINMPG_NO_MODEL_SPECIFIED);
     } else {
         CMN_SetStr(pRow->szPin_2, aszTok[1], SPINMPG_PIN_MAX, "Pin2");
         pRow->nCols++;
         if (aszTok[2] == nullptr) {
-            ERRLOG_LineErrorNew(2603);
+            ERRLOG_LineErrorNew(MSG_SPINMPG_NO_MODEL_SPECIFIED);
         } else {
             const unsigned maxModel = geFileVersion >= 4 ? SPINMPG_MODEL_MAX : 20;
             CMN_SetStr(pRow->szModel_name, aszTok[2], maxModel, "Model");
@@ -129,9 +136,9 @@ int SPINMPG_ParseLine(char *szLine, int nHeaderCols, SPINMPG **ppSpinMpg)
         pRow->nCols++;
     }
     if (pRow->nCols < 3 || pRow->nCols > 4)
-        ERRLOG_LineErrorNew(2604);
+        ERRLOG_LineErrorNew(MSG_SPINMPG_DATA_LINES_CONTAIN_EITHER_3);
     else if (pRow->nCols == 4 && nHeaderCols == 3)
-        ERRLOG_LineErrorNew(2605);
+        ERRLOG_LineErrorNew(MSG_SPINMPG_WHEN_4_COLUMNS_SPECIFIED_HEADING);
     return 1;
 }
 
@@ -146,11 +153,11 @@ void SPINMPG_TestList(SPINMPG *pSpinMpgs, PIN *pPins, const char *szCmpntName, S
     CMN_ASSERT(szCmpntName != nullptr);
     IBIS *pIbis = nullptr;
     if (!IBIS_GetIBIS(&pIbis) || pIbis == nullptr) {
-        ERRLOG_BugNew(2606, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_SPINMPG_UNABLE_GET_IBIS, CMN_SourceName(__FILE__), __LINE__);
         return;
     }
     if (pPins == nullptr) {
-        ERRLOG_ErrorNew(2618, szCmpntName);
+        ERRLOG_ErrorNew(MSG_SPINMPG_DEFINED_BUT_PINS_NOT_DEFINED, szCmpntName);
         return;
     }
     for (const SPINMPG *pRow = pSpinMpgs; pRow; pRow = pRow->pNext)

@@ -32,23 +32,23 @@ int s_addName(SSWCH *pSswch, const char *szToken)
 {
     char **ppGrown = pSswch->ppGroupNames;
     if (!CMN_realloc(&ppGrown, (pSswch->nGroupNames + 1) * sizeof(char *))) {
-        ERRLOG_LineErrorNew(2503);
+        ERRLOG_LineErrorNew(MSG_SSWCH_UNABLE_ALLOCATE_NEW_SERIES_SWITCH);
         return 0;
     }
     pSswch->ppGroupNames = ppGrown;
     char *szName = nullptr;
     if (!CMN_malloc(&szName, SERIES_GROUP_MAX + 1)) {
-        ERRLOG_LineErrorNew(2503);
+        ERRLOG_LineErrorNew(MSG_SSWCH_UNABLE_ALLOCATE_NEW_SERIES_SWITCH);
         return 0;
     }
     if (strlen(szToken) > SERIES_GROUP_MAX)
-        ERRLOG_LineErrorNew(2504, szToken, SERIES_GROUP_MAX);
+        ERRLOG_LineErrorNew(MSG_SSWCH_SERIES_SWITCH_GROUP_NAME_OVER, szToken, SERIES_GROUP_MAX);
     CMN_strncpy(szName, szToken, SERIES_GROUP_MAX);
     if (strcmp(szName, "On") == 0 || strcmp(szName, "Off") == 0)
-        ERRLOG_LineErrorNew(2505);
+        ERRLOG_LineErrorNew(MSG_SSWCH_SERIES_SWITCH_GROUP_NAME_OFF);
     for (unsigned int i = 0; i < pSswch->nGroupNames; i++)
         if (strcmp(pSswch->ppGroupNames[i], szName) == 0)
-            ERRLOG_LineErrorNew(2506, szName);
+            ERRLOG_LineErrorNew(MSG_SSWCH_DUPLICATE_SERIES_SWITCH_GROUP_NAME, szName);
     CMN_ReservedWordErr(szName);
     pSswch->ppGroupNames[pSswch->nGroupNames++] = szName;
     return 1;
@@ -89,13 +89,13 @@ int SSWCH_ParseLine(char *szLine, SSWCH **ppSswch)
     *ppSswch = nullptr;
     char *szState = REC_NextToken(&szCursor);
     if (szState == nullptr || (strcmp(szState, "On") != 0 && strcmp(szState, "Off") != 0)) {
-        ERRLOG_LineErrorNew(2500, szState ? szState : "");
+        ERRLOG_LineErrorNew(MSG_SSWCH_UNKNOWN_SUB_PARAMETER, szState ? szState : "");
         return 0;
     }
     SSWCH *pSswch = nullptr;
     if (!CMN_malloc(&pSswch, sizeof *pSswch)) {
-        ERRLOG_LineErrorNew(2508);
-        ERRLOG_LineErrorNew(2501);
+        ERRLOG_LineErrorNew(MSG_SSWCH_UNABLE_ALLOCATE_NEW_SSWCH);
+        ERRLOG_LineErrorNew(MSG_SSWCH_UNABLE_ADD_SERIES_SWITCH_GROUPS);
         return 0;
     }
     CMN_strncpy(pSswch->szState, szState, SSWCH_STATE_MAX);
@@ -103,7 +103,7 @@ int SSWCH_ParseLine(char *szLine, SSWCH **ppSswch)
     *ppSswch = pSswch;
     CMN_EatWhitespace(&szCursor);
     if (*szCursor == '\0') {
-        ERRLOG_LineErrorNew(2502);
+        ERRLOG_LineErrorNew(MSG_SSWCH_NO_GROUP_NAMES_SPECIFIED_LINE);
         return 1;
     }
     if (s_readNames(pSswch, szCursor))
@@ -148,7 +148,8 @@ void SSWCH_TestList(SSWCH *pSswch, SPINMPG *pSpinMpgs, const char *szCmpntName)
             if (!REC_FindIf(pSpinMpgs, [szGroup](SPINMPG *pRow) {
                     return strcmp(pRow->szFunction_table_group, szGroup) == 0;
                 }))
-                ERRLOG_WarnNew(2507, szCmpntName, szGroup);
+                ERRLOG_WarnNew(MSG_SSWCH_COMPONENT_SERIES_SWITCH_FUNCTION_USED, szCmpntName,
+                               szGroup);
         }
 }
 

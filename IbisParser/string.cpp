@@ -12,9 +12,6 @@
 
 namespace {
 
-const int kBugAlloc = 2100;
-const int kBugMissing = 2101;
-
 /* The counter table: entries used from the front in the order their keys
  * first appear. It starts with room for 30 keys and grows as needed, so no
  * number of distinct keys in the input can overrun it. */
@@ -44,7 +41,7 @@ bool s_GrowTable()
     const int iRoom = s_iRoom * 2;
     STR_INT_ENTRY *pNew = nullptr;
     if (!CMN_malloc(&pNew, sizeof(STR_INT_ENTRY) * static_cast<size_t>(iRoom))) {
-        ERRLOG_BugNew(kBugAlloc, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_STRING_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
         return false;
     }
     memcpy(pNew, s_pTable, sizeof(STR_INT_ENTRY) * static_cast<size_t>(STR_INT_cnt));
@@ -63,7 +60,7 @@ STR_LIST *STR_LIST_add(STR_LIST *pList, const char *szString)
 {
     STR_LIST *pNode = nullptr;
     if (!CMN_malloc(&pNode, sizeof *pNode)) {
-        ERRLOG_BugNew(kBugAlloc, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_STRING_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
         return nullptr;
     }
     pNode->szString = szString;
@@ -143,7 +140,7 @@ int STR_INT_value(const char *szKey)
     const int i = s_FindKey(szKey);
     if (i >= 0)
         return s_pTable[i].nCount;
-    ERRLOG_BugNew(kBugMissing, CMN_SourceName(__FILE__), __LINE__);
+    ERRLOG_BugNew(MSG_STRING_UNREACHABLE, CMN_SourceName(__FILE__), __LINE__);
     return 0;
 }
 

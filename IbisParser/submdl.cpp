@@ -79,8 +79,15 @@ int s_nameTaken(const char *szName)
 
 void s_nameLine(char *szLine)
 {
-    static const REC_NAMECODES codes = {"SubModel", "Sub Model", 2408, 2409, 2410,
-                                        2411,       2412,        2413, 2414};
+    static const REC_NAMECODES codes = {"SubModel",
+                                        "Sub Model",
+                                        MSG_SUBMDL_UNABLE_EAT_KEYWORD,
+                                        MSG_SUBMDL_UNABLE_SAVE_SUB_MODEL_NAME,
+                                        MSG_SUBMDL_SUB_MODEL_KEYWORD_MISSING_NAME,
+                                        MSG_SUBMDL_INCORRECT_NUMBER_LINE_ITEMS_KEYWORD,
+                                        MSG_SUBMDL_SUB_MODEL_NAME_OVER_CHARACTERS,
+                                        MSG_SUBMDL_INVALID_SUB_MODEL_NAME_RESERVED,
+                                        MSG_SUBMDL_SUB_MODEL_NAME_PREVIOUSLY_DEFINED};
     REC_ReadBlockName(szLine, gCurrentSmodel->szName, SUBMDL_NAME_MAX, &codes, REC_HERE,
                       s_nameTaken);
 }
@@ -117,14 +124,16 @@ void s_keywordLine(int eCode, char *szLine)
         break;
     case KW_SUBMODEL_SPEC:
         if (s_hasTables(p))
-            ERRLOG_LineErrorNew(2406);
+            ERRLOG_LineErrorNew(MSG_SUBMDL_SPECIFIED_BEFORE_OTHER_KEYWORDS_MODEL);
         SMSPEC_New(szLine, &p->pSubmodel_Spec);
         break;
     case KW_GND_PULSE_TABLE:
-        s_pulseTableLine(szLine, &p->pGND_Pulse_Table, 2404, "GND Pulse");
+        s_pulseTableLine(szLine, &p->pGND_Pulse_Table, MSG_SUBMDL_GND_PULSE_TABLE_ALREADY_DEFINED,
+                         "GND Pulse");
         break;
     case KW_POWER_PULSE_TABLE:
-        s_pulseTableLine(szLine, &p->pPOWER_Pulse_Table, 2405, "POWER Pulse");
+        s_pulseTableLine(szLine, &p->pPOWER_Pulse_Table,
+                         MSG_SUBMDL_POWER_PULSE_TABLE_ALREADY_DEFINED, "POWER Pulse");
         break;
     case KW_SUB_RAMP:
         RAMP_New(szLine, &p->pRamp);
@@ -146,20 +155,23 @@ void s_typeLine(char *szLine)
 {
     SUBMDL *p = gCurrentSmodel;
     char szName[32];
-    if (!REC_FirstToken(szLine, szName, sizeof szName, "Sub Model Sub-Parameter", 2415, REC_HERE))
+    if (!REC_FirstToken(szLine, szName, sizeof szName, "Sub Model Sub-Parameter",
+                        MSG_SUBMDL_UNABLE_PARSE, REC_HERE))
         return;
     if (strcmp(szName, "Submodel_type") != 0) {
-        ERRLOG_LineErrorNew(2416);
+        ERRLOG_LineErrorNew(MSG_SUBMDL_UNKNOWN_LINE_AMONG_SUB_MODEL);
         return;
     }
     if (p->eSubmodel_type != SUBMDL_TYPE_NONE) {
-        ERRLOG_LineErrorNew(2417, "Submodel_type", p->szName);
+        ERRLOG_LineErrorNew(MSG_SUBMDL_ALREADY_DEFINED_SUBMODEL, "Submodel_type", p->szName);
         return;
     }
     p->eSubmodel_type = SUBMDL_TYPE_INVALID;
     /* The second split of the line reports its failure without the line
      * number; the type word is matched and printed whole, however long. */
-    static const REC_SUBCODES codes = {2415, 2420, 2419, 0, 2418};
+    static const REC_SUBCODES codes = {
+        MSG_SUBMDL_UNABLE_PARSE, MSG_SUBMDL_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING,
+        MSG_SUBMDL_INVALID_LINE, 0, MSG_SUBMDL_SUBPARAMETER_MISSING_SETTING};
     CMN_ARGS args;
     if (!REC_ReadNameWordArgs(szLine, "Submodel_type", &codes, REC_HERE, &args, ERRLOG_BUG))
         return;
@@ -167,8 +179,9 @@ void s_typeLine(char *szLine)
     const int bVer4 = geFileVersion >= 4;
     const int eType =
         bVer4 ? REC_MatchValue(subtypes_ver4, REC_ROWS(subtypes_ver4), "Submodel_type", szType,
-                               2421, 2422)
-              : REC_MatchValue(subtypes, REC_ROWS(subtypes), "Submodel_type", szType, 2421, 2422);
+                               MSG_SUBMDL_INVALID_SETTING_TRY, MSG_SUBMDL_INVALID_SETTING)
+              : REC_MatchValue(subtypes, REC_ROWS(subtypes), "Submodel_type", szType,
+                               MSG_SUBMDL_INVALID_SETTING_TRY, MSG_SUBMDL_INVALID_SETTING);
     if (eType != 0)
         p->eSubmodel_type = eType;
     CMN_ArgFree(&args);
@@ -206,7 +219,7 @@ void s_dataLine(char *szLine)
         break;
     default: {
         const REC_SITE site = REC_HERE;
-        ERRLOG_LineBugNew(2407, site.szFile, site.iLine);
+        ERRLOG_LineBugNew(MSG_SUBMDL_UNREACHABLE, site.szFile, site.iLine);
         break;
     }
     }
@@ -228,7 +241,7 @@ void s_finishBlock()
     switch (eCode) {
     case KW_SUBMODEL:
         if (p->eSubmodel_type == SUBMDL_TYPE_NONE)
-            ERRLOG_ErrorNew(2423, p->szName, "Submodel_type");
+            ERRLOG_ErrorNew(MSG_SUBMDL_NOT_DEFINED, p->szName, "Submodel_type");
         break;
     case KW_SUBMODEL_SPEC:
         SMSPEC_Fini(p);
@@ -257,54 +270,56 @@ void s_checkBusHold(const SUBMDL *p)
 {
     const SMSPEC *pSpec = p->pSubmodel_Spec;
     if (pSpec == nullptr) {
-        ERRLOG_ErrorNew(2424, p->szName);
+        ERRLOG_ErrorNew(MSG_SUBMDL_REQUIRED_WHEN_SUBMODEL_TYPE_BUS, p->szName);
     } else {
         if (pSpec->rngV_trigger_r == nullptr)
-            ERRLOG_ErrorNew(2425, p->szName);
+            ERRLOG_ErrorNew(MSG_SUBMDL_V_TRIGGER_R_REQUIRED_WHEN_SUBMODEL_TYPE_BUS, p->szName);
         if (pSpec->rngV_trigger_f == nullptr)
-            ERRLOG_ErrorNew(2426, p->szName);
+            ERRLOG_ErrorNew(MSG_SUBMDL_V_TRIGGER_F_REQUIRED_WHEN_SUBMODEL_TYPE_BUS, p->szName);
         if (pSpec->rngOff_delay != nullptr && p->pPullup != nullptr && p->pPulldown != nullptr)
-            ERRLOG_ErrorNew(2427, p->szName);
+            ERRLOG_ErrorNew(MSG_SUBMDL_BOTH_PULLUP_PULLDOWN_SPECIFIED_WHEN, p->szName);
     }
     if (p->pRamp == nullptr)
-        ERRLOG_ErrorNew(2428, p->szName);
+        ERRLOG_ErrorNew(MSG_SUBMDL_RAMP_REQUIRED_WHEN_SUBMODEL_TYPE_BUS, p->szName);
     if (p->pPullup == nullptr && p->pPulldown == nullptr)
-        ERRLOG_ErrorNew(2429, p->szName);
+        ERRLOG_ErrorNew(MSG_SUBMDL_EITHER_PULLUP_PULLDOWN_REQUIRED_WHEN_SUBMODEL_TYPE_BUS,
+                        p->szName);
 }
 
 void s_checkDynamicClamp(const SUBMDL *p)
 {
     const SMSPEC *pSpec = p->pSubmodel_Spec;
     if (p->pGND_Pulse_Table != nullptr && (pSpec == nullptr || pSpec->rngV_trigger_f == nullptr))
-        ERRLOG_ErrorNew(2430, p->szName);
+        ERRLOG_ErrorNew(MSG_SUBMDL_V_TRIGGER_F_REQUIRED_WHEN_GND, p->szName);
     if (p->pPOWER_Pulse_Table != nullptr && (pSpec == nullptr || pSpec->rngV_trigger_r == nullptr))
-        ERRLOG_ErrorNew(2431, p->szName);
+        ERRLOG_ErrorNew(MSG_SUBMDL_V_TRIGGER_R_REQUIRED_WHEN_POWER, p->szName);
     if (p->pGND_Pulse_Table == nullptr && p->pPOWER_Pulse_Table == nullptr &&
         p->pGND_Clamp == nullptr && p->pPOWER_Clamp == nullptr)
-        ERRLOG_ErrorNew(2432, p->szName);
+        ERRLOG_ErrorNew(MSG_SUBMDL_GND_PULSE_TABLE_POWER_PULSE, p->szName);
     if (pSpec != nullptr && pSpec->rngOff_delay != nullptr)
-        ERRLOG_ErrorNew(2433, p->szName);
+        ERRLOG_ErrorNew(MSG_SUBMDL_OFF_DELAY_SPECIFIED_DYNAMIC_CLAMP, p->szName);
 }
 
 void s_checkFallBack(const SUBMDL *p)
 {
     const SMSPEC *pSpec = p->pSubmodel_Spec;
     if (pSpec == nullptr) {
-        ERRLOG_ErrorNew(2434, p->szName);
+        ERRLOG_ErrorNew(MSG_SUBMDL_REQUIRED_WHEN_SUBMODEL_TYPE_FALL, p->szName);
     } else {
         if (pSpec->rngV_trigger_r == nullptr)
-            ERRLOG_ErrorNew(2435, p->szName);
+            ERRLOG_ErrorNew(MSG_SUBMDL_V_TRIGGER_R_REQUIRED_WHEN_SUBMODEL_TYPE_FALL, p->szName);
         if (pSpec->rngV_trigger_f == nullptr)
-            ERRLOG_ErrorNew(2436, p->szName);
+            ERRLOG_ErrorNew(MSG_SUBMDL_V_TRIGGER_F_REQUIRED_WHEN_SUBMODEL_TYPE_FALL, p->szName);
     }
     if (p->pPullup == nullptr && p->pPulldown == nullptr)
-        ERRLOG_ErrorNew(2437, p->szName);
+        ERRLOG_ErrorNew(MSG_SUBMDL_EITHER_PULLUP_PULLDOWN_REQUIRED_WHEN_SUBMODEL_TYPE_FALL,
+                        p->szName);
     else if (p->pPullup != nullptr && p->pPulldown != nullptr)
-        ERRLOG_ErrorNew(2438, p->szName);
+        ERRLOG_ErrorNew(MSG_SUBMDL_PULLUP_PULLDOWN_BOTH_SPECIFIED_FALL, p->szName);
     if (p->pRamp == nullptr)
-        ERRLOG_ErrorNew(2439, p->szName);
+        ERRLOG_ErrorNew(MSG_SUBMDL_RAMP_REQUIRED_WHEN_SUBMODEL_TYPE_FALL, p->szName);
     if (pSpec != nullptr && pSpec->rngOff_delay != nullptr)
-        ERRLOG_ErrorNew(2440, p->szName);
+        ERRLOG_ErrorNew(MSG_SUBMDL_OFF_DELAY_SPECIFIED_FALL_BACK, p->szName);
 }
 
 /* One corner of a trigger comparison: a value with its flag and the
@@ -374,10 +389,16 @@ void s_checkTriggers(const SUBMDL *p, const RNG *pTrigger, const WVFRM *pList, i
         const RNGP *pFirst = pWave->pLines;
         if (pFirst == nullptr || pFirst->eTypFlag != RNG_GIVEN)
             continue;
-        s_warnGreater(pFirst, pTrigger, bRising, bRising ? 2441 : 2443, p->szName);
+        s_warnGreater(pFirst, pTrigger, bRising,
+                      bRising ? MSG_SUBMDL_V_TRIGGER_R_LESS_START
+                              : MSG_SUBMDL_V_TRIGGER_F_GREATER_START,
+                      p->szName);
         const RNGP *pLast = s_lastPoint(pFirst);
         if (pLast->eTypFlag == RNG_GIVEN)
-            s_warnGreater(pLast, pTrigger, !bRising, bRising ? 2442 : 2444, p->szName);
+            s_warnGreater(pLast, pTrigger, !bRising,
+                          bRising ? MSG_SUBMDL_V_TRIGGER_R_GREATER_END
+                                  : MSG_SUBMDL_V_TRIGGER_F_LESS_END,
+                          p->szName);
     }
 }
 
@@ -416,7 +437,7 @@ void SUBMDL_Init(void)
     gCurrentSmodel = nullptr;
     IBIS *pIbis = nullptr;
     if (!IBIS_GetIBIS(&pIbis)) {
-        ERRLOG_BugNew(2401);
+        ERRLOG_BugNew(MSG_SUBMDL_UNABLE_GET_IBIS_STRUCTURE);
         return;
     }
     SUBMDL *pSubmdl = nullptr;
@@ -431,7 +452,7 @@ int SUBMDL_New(SUBMDL **ppSubmdl)
     CMN_ASSERT(ppSubmdl != nullptr);
     if (!CMN_malloc(ppSubmdl, sizeof **ppSubmdl)) {
         const REC_SITE site = REC_HERE;
-        ERRLOG_BugNew(2400, site.szFile, site.iLine);
+        ERRLOG_BugNew(MSG_SUBMDL_UNABLE_ALLOCATE_MEMORY, site.szFile, site.iLine);
         return 0;
     }
     return 1;
@@ -442,7 +463,8 @@ void SUBMDL_ReceiveLine(int eKind, int eCode, char *szLine)
     CMN_ASSERT(szLine != nullptr);
     if (eKind != LINE_KEYWORD && eKind != LINE_DATA)
         return;
-    if (!REC_RequireOpen(gCurrentSmodel, eKind, 2402, 2403))
+    if (!REC_RequireOpen(gCurrentSmodel, eKind, MSG_SUBMDL_ORPHAN_SUB_MODEL_KEYWORD,
+                         MSG_SUBMDL_ORPHAN_DATA_LINE_KEYWORD))
         return;
     if (eKind == LINE_KEYWORD)
         s_keywordLine(eCode, szLine);

@@ -39,22 +39,38 @@ struct WAVEFORM_KEYWORD {
 };
 
 const WAVEFORM_KEYWORD kWaveforms[] = {
-    {109, offsetof(TESTDATA, pRising_Waveform_Near), 2304, "Rising Waveform Near", false},
-    {110, offsetof(TESTDATA, pRising_Waveform_Far), 2306, "Rising Waveform Far", false},
-    {111, offsetof(TESTDATA, pFalling_Waveform_Near), 2305, "Falling Waveform Near", false},
-    {112, offsetof(TESTDATA, pFalling_Waveform_Far), 2307, "Falling Waveform Far", false},
-    {113, offsetof(TESTDATA, pDiff_Rising_Waveform_Near), 2308, "Diff Rising Waveform Near", true},
-    {114, offsetof(TESTDATA, pDiff_Rising_Waveform_Far), 2310, "Diff Rising Waveform Far", true},
-    {115, offsetof(TESTDATA, pDiff_Falling_Waveform_Near), 2309, "Diff Falling Waveform Near",
-     true},
-    {116, offsetof(TESTDATA, pDiff_Falling_Waveform_Far), 2311, "Diff Falling Waveform Far", true},
+    {109, offsetof(TESTDATA, pRising_Waveform_Near),
+     MSG_TESTDATA_RISING_WAVEFORM_NEAR_ALREADY_DEFINED, "Rising Waveform Near", false},
+    {110, offsetof(TESTDATA, pRising_Waveform_Far),
+     MSG_TESTDATA_RISING_WAVEFORM_FAR_ALREADY_DEFINED, "Rising Waveform Far", false},
+    {111, offsetof(TESTDATA, pFalling_Waveform_Near),
+     MSG_TESTDATA_FALLING_WAVEFORM_NEAR_ALREADY_DEFINED, "Falling Waveform Near", false},
+    {112, offsetof(TESTDATA, pFalling_Waveform_Far),
+     MSG_TESTDATA_FALLING_WAVEFORM_FAR_ALREADY_DEFINED, "Falling Waveform Far", false},
+    {113, offsetof(TESTDATA, pDiff_Rising_Waveform_Near),
+     MSG_TESTDATA_DIFF_RISING_WAVEFORM_NEAR_ALREADY, "Diff Rising Waveform Near", true},
+    {114, offsetof(TESTDATA, pDiff_Rising_Waveform_Far),
+     MSG_TESTDATA_DIFF_RISING_WAVEFORM_FAR_ALREADY, "Diff Rising Waveform Far", true},
+    {115, offsetof(TESTDATA, pDiff_Falling_Waveform_Near),
+     MSG_TESTDATA_DIFF_FALLING_WAVEFORM_NEAR_ALREADY, "Diff Falling Waveform Near", true},
+    {116, offsetof(TESTDATA, pDiff_Falling_Waveform_Far),
+     MSG_TESTDATA_DIFF_FALLING_WAVEFORM_FAR_ALREADY, "Diff Falling Waveform Far", true},
 };
 
-const REC_NAMECODES kNameCodes = {"TestData", "Test Data", 2314, 2315, 2316,
-                                  2317,       2318,        2319, 2320};
+const REC_NAMECODES kNameCodes = {"TestData",
+                                  "Test Data",
+                                  MSG_TESTDATA_UNABLE_EAT_KEYWORD,
+                                  MSG_TESTDATA_UNABLE_SAVE_TEST_DATA_NAME,
+                                  MSG_TESTDATA_KEYWORD_MISSING_NAME,
+                                  MSG_TESTDATA_INCORRECT_NUMBER_LINE_ITEMS_KEYWORD,
+                                  MSG_TESTDATA_NAME_TOO_LONG,
+                                  MSG_TESTDATA_INVALID_TEST_DATA_NAME_RESERVED,
+                                  MSG_TESTDATA_NAME_PREVIOUSLY_DEFINED};
 /* Sub-parameter lines: first-token split bug, item count, invalid line,
  * (no value reader), missing setting. */
-const REC_SUBCODES kSubCodes = {2321, 2327, 2326, 0, 2325};
+const REC_SUBCODES kSubCodes = {
+    MSG_TESTDATA_UNABLE_PARSE, MSG_TESTDATA_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING,
+    MSG_TESTDATA_INVALID_LINE, 0, MSG_TESTDATA_SUBPARAMETER_MISSING_SETTING};
 
 bool s_isWaveform(int eCode)
 {
@@ -93,13 +109,15 @@ void s_subParameter(char *szLine)
 {
     TESTDATA *pTd = gCurrentTestData;
     char szSub[24];
-    if (!REC_FirstToken(szLine, szSub, sizeof szSub, "Test Data Sub-Parameter", 2321, REC_HERE))
+    if (!REC_FirstToken(szLine, szSub, sizeof szSub, "Test Data Sub-Parameter",
+                        MSG_TESTDATA_UNABLE_PARSE, REC_HERE))
         return;
     char *szField = nullptr;
     int nMax = 0;
     if (strcmp(szSub, "Test_data_type") == 0) {
         if (pTd->eTest_data_type != 0) {
-            ERRLOG_LineErrorNew(2324, "Test_data_type", pTd->szName);
+            ERRLOG_LineErrorNew(MSG_TESTDATA_ALREADY_DEFINED_TEST_DATA, "Test_data_type",
+                                pTd->szName);
             return;
         }
         pTd->eTest_data_type = 1;
@@ -113,11 +131,11 @@ void s_subParameter(char *szLine)
         szField = pTd->szTest_load;
         nMax = TESTDATA_LOAD_MAX;
     } else {
-        ERRLOG_LineErrorNew(2322);
+        ERRLOG_LineErrorNew(MSG_TESTDATA_UNKNOWN_LINE_AMONG_TEST_DATA);
         return;
     }
     if (szField != nullptr && szField[0] != '\0') {
-        ERRLOG_LineErrorNew(2324, szSub, pTd->szName);
+        ERRLOG_LineErrorNew(MSG_TESTDATA_ALREADY_DEFINED_TEST_DATA, szSub, pTd->szName);
         return;
     }
     /* The value split reports its bug in the plain form. The value is
@@ -127,12 +145,14 @@ void s_subParameter(char *szLine)
         return;
     const char *szValue = args.ppArgs[1];
     if (szField == nullptr) {
-        const int eType = REC_MatchValue(testdatatypes, REC_ROWS(testdatatypes), "Test_data_type",
-                                         szValue, 2328, 2329);
+        const int eType =
+            REC_MatchValue(testdatatypes, REC_ROWS(testdatatypes), "Test_data_type", szValue,
+                           MSG_TESTDATA_INVALID_SETTING_TRY, MSG_TESTDATA_INVALID_SETTING);
         if (eType != 0)
             pTd->eTest_data_type = eType;
     } else {
-        REC_StoreName(szField, szValue, nMax, szSub, 2330, 2331);
+        REC_StoreName(szField, szValue, nMax, szSub, MSG_TESTDATA_SUB_NAME_TOO_LONG,
+                      MSG_TESTDATA_INVALID_RESERVED_WORD);
     }
     CMN_ArgFree(&args);
 }
@@ -141,13 +161,13 @@ void s_subParameter(char *szLine)
 void s_checkSubParameters(const TESTDATA *pTd)
 {
     if (pTd->eTest_data_type == 0)
-        ERRLOG_ErrorNew(2332, pTd->szName, "Test_data_type");
+        ERRLOG_ErrorNew(MSG_TESTDATA_NOT_DEFINED, pTd->szName, "Test_data_type");
     if (pTd->szDriver_model[0] == '\0')
-        ERRLOG_ErrorNew(2332, pTd->szName, "Driver_model");
+        ERRLOG_ErrorNew(MSG_TESTDATA_NOT_DEFINED, pTd->szName, "Driver_model");
     if (pTd->szDriver_model_inv[0] != '\0' && pTd->eTest_data_type != TEST_TYPE_DIFFERENTIAL)
-        ERRLOG_ErrorNew(2333, pTd->szName);
+        ERRLOG_ErrorNew(MSG_TESTDATA_DRIVER_MODEL_INV_ONLY_SPECIFIED, pTd->szName);
     if (pTd->szTest_load[0] == '\0')
-        ERRLOG_ErrorNew(2332, pTd->szName, "Test_load");
+        ERRLOG_ErrorNew(MSG_TESTDATA_NOT_DEFINED, pTd->szName, "Test_load");
 }
 
 void s_checkWaveforms(TESTDATA *pTd)
@@ -159,9 +179,9 @@ void s_checkWaveforms(TESTDATA *pTd)
             bDiff = bDiff || kw.bDiff;
         }
     if (!bAny)
-        ERRLOG_ErrorNew(2334, pTd->szName);
+        ERRLOG_ErrorNew(MSG_TESTDATA_LEAST_ONE_RISING_FALLING_WAVEFORM, pTd->szName);
     else if (bDiff && pTd->eTest_data_type != TEST_TYPE_DIFFERENTIAL)
-        ERRLOG_ErrorNew(2335, pTd->szName);
+        ERRLOG_ErrorNew(MSG_TESTDATA_DIFFERENTIAL_RISING_FALLING_WAVEFORM_SPECIFIED, pTd->szName);
 }
 
 /* Input-only and series types cannot have driven a golden waveform. */
@@ -176,19 +196,24 @@ void s_testModels(const TESTDATA *pTd, MDL *pMdls)
     if (pTd->szDriver_model[0] != '\0') {
         const MDL *pMdl = MDL_FindModel(pTd->szDriver_model, pMdls);
         if (pMdl == nullptr)
-            ERRLOG_ErrorNew(2338, pTd->szDriver_model, pTd->szName);
+            ERRLOG_ErrorNew(MSG_TESTDATA_DRIVER_MODEL_TEST_DATA_NOT_DEFINED, pTd->szDriver_model,
+                            pTd->szName);
         else if (s_isNotDriver(pMdl->eModel_type))
-            ERRLOG_WarnNew(2339, pTd->szDriver_model, pTd->szName);
+            ERRLOG_WarnNew(MSG_TESTDATA_DRIVER_MODEL_TEST_DATA_NOT_OUTPUT, pTd->szDriver_model,
+                           pTd->szName);
     }
     if (pTd->szDriver_model_inv[0] != '\0') {
         MDL *pMdl = MDL_FindModel(pTd->szDriver_model_inv, pMdls);
         if (pMdl == nullptr) {
-            ERRLOG_ErrorNew(2340, pTd->szDriver_model_inv, pTd->szName);
+            ERRLOG_ErrorNew(MSG_TESTDATA_DRIVER_MODEL_INV_TEST_DATA_NOT_DEFINED,
+                            pTd->szDriver_model_inv, pTd->szName);
         } else {
             if (s_isNotDriver(pMdl->eModel_type))
-                ERRLOG_WarnNew(2339, pTd->szDriver_model_inv, pTd->szName);
+                ERRLOG_WarnNew(MSG_TESTDATA_DRIVER_MODEL_TEST_DATA_NOT_OUTPUT,
+                               pTd->szDriver_model_inv, pTd->szName);
             if (!CMPNT_IsDifferentialPinModel(pMdl, nullptr))
-                ERRLOG_WarnNew(2341, pTd->szDriver_model_inv, pTd->szName);
+                ERRLOG_WarnNew(MSG_TESTDATA_DRIVER_MODEL_INV_TEST_DATA_NOT_ASSOCIATED,
+                               pTd->szDriver_model_inv, pTd->szName);
         }
     }
 }
@@ -196,7 +221,7 @@ void s_testModels(const TESTDATA *pTd, MDL *pMdls)
 void s_testLoad(const TESTDATA *pTd, TESTLOAD *pLoads)
 {
     if (pLoads == nullptr) {
-        ERRLOG_ErrorNew(2342, pTd->szName);
+        ERRLOG_ErrorNew(MSG_TESTDATA_REFERENCES_UNDEFINED_TEST_LOADS, pTd->szName);
         return;
     }
     if (pTd->szTest_load[0] == '\0')
@@ -204,9 +229,10 @@ void s_testLoad(const TESTDATA *pTd, TESTLOAD *pLoads)
     const TESTLOAD *pLoad =
         REC_FindIf(pLoads, [pTd](TESTLOAD *p) { return strcmp(p->szName, pTd->szTest_load) == 0; });
     if (pLoad == nullptr)
-        ERRLOG_ErrorNew(2343, pTd->szTest_load, pTd->szName);
+        ERRLOG_ErrorNew(MSG_TESTDATA_REFERENCED_TEST_DATA_NOT_DEFINED, pTd->szTest_load,
+                        pTd->szName);
     else if (pLoad->eTest_load_type != pTd->eTest_data_type)
-        ERRLOG_ErrorNew(2344, pTd->szName, pLoad->szName);
+        ERRLOG_ErrorNew(MSG_TESTDATA_TYPE_TEST_DATA_NOT_SAME, pTd->szName, pLoad->szName);
 }
 
 } // namespace
@@ -216,7 +242,7 @@ int TESTDATA_New(TESTDATA **ppTestData)
     CMN_ASSERT(ppTestData != nullptr);
     *ppTestData = nullptr;
     if (!CMN_malloc(ppTestData, sizeof(TESTDATA))) {
-        ERRLOG_BugNew(2300, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_TESTDATA_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
         return 0;
     }
     return 1;
@@ -242,7 +268,7 @@ void TESTDATA_Init(void)
 {
     IBIS *pIbis = nullptr;
     if (!IBIS_GetIBIS(&pIbis)) {
-        ERRLOG_BugNew(2301);
+        ERRLOG_BugNew(MSG_TESTDATA_UNABLE_GET_IBIS_STRUCTURE);
         return;
     }
     TESTDATA *pTestData = nullptr;
@@ -255,7 +281,8 @@ void TESTDATA_Init(void)
 void TESTDATA_ReceiveLine(int eKind, int eCode, char *szLine)
 {
     CMN_ASSERT(szLine != nullptr);
-    if (!REC_RequireOpen(gCurrentTestData, eKind, 2302, 2303))
+    if (!REC_RequireOpen(gCurrentTestData, eKind, MSG_TESTDATA_ORPHAN_TEST_DATA_KEYWORD,
+                         MSG_TESTDATA_ORPHAN_DATA_LINE_KEYWORD))
         return;
     if (eKind == LINE_KEYWORD) {
         gCurrentKeyword = eCode;
@@ -265,7 +292,7 @@ void TESTDATA_ReceiveLine(int eKind, int eCode, char *szLine)
         else if (s_isWaveform(eCode))
             s_waveformKeyword(szLine, eCode);
         else
-            ERRLOG_LineBugNew(2312, CMN_SourceName(__FILE__), __LINE__);
+            ERRLOG_LineBugNew(MSG_TESTDATA_ILLEGAL_KEYWORD, CMN_SourceName(__FILE__), __LINE__);
         return;
     }
     if (eCode == KW_TEST_DATA)
@@ -273,7 +300,7 @@ void TESTDATA_ReceiveLine(int eKind, int eCode, char *szLine)
     else if (s_isWaveform(eCode))
         WVFRM_ReceiveLine(szLine, s_waveform(eCode).szName);
     else
-        ERRLOG_LineErrorNew(2313);
+        ERRLOG_LineErrorNew(MSG_TESTDATA_ORPHAN_DATA_LINE);
 }
 
 void TESTDATA_Fini(int eNewCode)
@@ -297,13 +324,13 @@ void TESTDATA_TestList(TESTDATA *pTestData)
         IBIS *pIbis = nullptr;
         const int bRoot = IBIS_GetIBIS(&pIbis);
         if (!bRoot)
-            ERRLOG_BugNew(2336, CMN_SourceName(__FILE__), __LINE__);
+            ERRLOG_BugNew(MSG_TESTDATA_UNABLE_GET_IBIS, CMN_SourceName(__FILE__), __LINE__);
         else if (pIbis->pMdls == nullptr)
-            ERRLOG_ErrorNew(2337, pTd->szName);
+            ERRLOG_ErrorNew(MSG_TESTDATA_REFERENCES_UNDEFINED_MODELS, pTd->szName);
         else
             s_testModels(pTd, pIbis->pMdls);
         if (!bRoot)
-            ERRLOG_BugNew(2336, CMN_SourceName(__FILE__), __LINE__);
+            ERRLOG_BugNew(MSG_TESTDATA_UNABLE_GET_IBIS, CMN_SourceName(__FILE__), __LINE__);
         else
             s_testLoad(pTd, pIbis->pTestLoad);
     }

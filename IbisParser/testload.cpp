@@ -78,9 +78,19 @@ const NUMERIC_FIELD kNumeric[] = {
     {20, offsetof(TESTLOAD, pdR_diff_near)}, {21, offsetof(TESTLOAD, pdR_diff_far)},
 };
 
-const REC_NAMECODES kNameCodes = {"TestLoad", "Test Load", 2206, 2207, 2208,
-                                  2209,       2210,        2211, 2212};
-const REC_SUBCODES kSubCodes = {2213, 2219, 2218, 2238, 2217};
+const REC_NAMECODES kNameCodes = {"TestLoad",
+                                  "Test Load",
+                                  MSG_TESTLOAD_UNABLE_EAT_KEYWORD,
+                                  MSG_TESTLOAD_UNABLE_SAVE_TEST_LOAD_NAME,
+                                  MSG_TESTLOAD_KEYWORD_MISSING_NAME,
+                                  MSG_TESTLOAD_INCORRECT_NUMBER_LINE_ITEMS_KEYWORD,
+                                  MSG_TESTLOAD_NAME_TOO_LONG,
+                                  MSG_TESTLOAD_INVALID_TEST_LOAD_NAME_RESERVED,
+                                  MSG_TESTLOAD_NAME_PREVIOUSLY_DEFINED};
+const REC_SUBCODES kSubCodes = {MSG_TESTLOAD_UNABLE_PARSE,
+                                MSG_TESTLOAD_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING,
+                                MSG_TESTLOAD_INVALID_LINE, MSG_TESTLOAD_INVALID_VALUE,
+                                MSG_TESTLOAD_SUBPARAMETER_MISSING_SETTING};
 
 double *&s_numericField(TESTLOAD *pTl, const NUMERIC_FIELD &f)
 {
@@ -105,11 +115,11 @@ int s_nameTaken(const char *szName)
 void s_numeric(char *szLine, const char *szSub, double *&pdField)
 {
     if (pdField != nullptr) {
-        ERRLOG_LineErrorNew(2237, szSub);
+        ERRLOG_LineErrorNew(MSG_TESTLOAD_ALREADY_DEFINED, szSub);
         return;
     }
     if (!CMN_malloc(&pdField, sizeof(double))) {
-        ERRLOG_BugNew(2200, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_TESTLOAD_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
         return;
     }
     REC_ReadNameValue(szLine, szSub, &kSubCodes, REC_HERE, pdField);
@@ -119,7 +129,7 @@ void s_voltage(char *szLine, const char *szSub, RNG *&pRng)
 {
     TESTLOAD *pTl = gCurrentTestLoad;
     if (pRng != nullptr) {
-        ERRLOG_LineErrorNew(2216, szSub, pTl->szName);
+        ERRLOG_LineErrorNew(MSG_TESTLOAD_ALREADY_DEFINED_FOR_NAMED, szSub, pTl->szName);
         return;
     }
     char *szCursor = szLine;
@@ -127,14 +137,14 @@ void s_voltage(char *szLine, const char *szSub, RNG *&pRng)
     CMN_EatNonWhitespace(&szCursor);
     RNG_ParseRange(szCursor, szSub, &pRng);
     if (pRng != nullptr && pRng->eTypFlag == RNG_NA)
-        ERRLOG_LineErrorNew(2239);
+        ERRLOG_LineErrorNew(MSG_TESTLOAD_NA_NOT_ALLOWED_TYPICAL_VALUE);
 }
 
 void s_type(char *szLine)
 {
     TESTLOAD *pTl = gCurrentTestLoad;
     if (pTl->eTest_load_type != 0) {
-        ERRLOG_LineErrorNew(2216, "Test_load_type", pTl->szName);
+        ERRLOG_LineErrorNew(MSG_TESTLOAD_ALREADY_DEFINED_FOR_NAMED, "Test_load_type", pTl->szName);
         return;
     }
     pTl->eTest_load_type = 1;
@@ -143,8 +153,9 @@ void s_type(char *szLine)
     CMN_ARGS args;
     if (!REC_ReadNameWordArgs(szLine, "Test_load_type", &kSubCodes, REC_HERE, &args, ERRLOG_BUG))
         return;
-    const int eType = REC_MatchValue(testloadtypes, REC_ROWS(testloadtypes), "Test_load_type",
-                                     args.ppArgs[1], 2220, 2221);
+    const int eType =
+        REC_MatchValue(testloadtypes, REC_ROWS(testloadtypes), "Test_load_type", args.ppArgs[1],
+                       MSG_TESTLOAD_INVALID_SETTING_TRY, MSG_TESTLOAD_INVALID_SETTING);
     if (eType != 0)
         pTl->eTest_load_type = eType;
     CMN_ArgFree(&args);
@@ -153,14 +164,15 @@ void s_type(char *szLine)
 void s_receiver(char *szLine, const char *szSub, char *szField)
 {
     if (szField[0] != '\0') {
-        ERRLOG_LineErrorNew(2216, szSub, gCurrentTestLoad->szName);
+        ERRLOG_LineErrorNew(MSG_TESTLOAD_ALREADY_DEFINED_FOR_NAMED, szSub,
+                            gCurrentTestLoad->szName);
         return;
     }
     CMN_ARGS args;
     if (!REC_ReadNameWordArgs(szLine, szSub, &kSubCodes, REC_HERE, &args, ERRLOG_BUG))
         return;
     REC_StoreName(szField, args.ppArgs[1], geFileVersion >= 4 ? TESTDATA_MODEL_MAX : 20, szSub,
-                  2222, 2223);
+                  MSG_TESTLOAD_SUB_NAME_TOO_LONG, MSG_TESTLOAD_INVALID_RESERVED_WORD);
     CMN_ArgFree(&args);
 }
 
@@ -168,11 +180,12 @@ void s_subParameter(char *szLine)
 {
     TESTLOAD *pTl = gCurrentTestLoad;
     char szSub[24];
-    if (!REC_FirstToken(szLine, szSub, sizeof szSub, "Test Load Sub-Parameter", 2213, REC_HERE))
+    if (!REC_FirstToken(szLine, szSub, sizeof szSub, "Test Load Sub-Parameter",
+                        MSG_TESTLOAD_UNABLE_PARSE, REC_HERE))
         return;
     const REC_NAMECODE *pRow = REC_FindExact(testload_subs, REC_ROWS(testload_subs), szSub);
     if (pRow == nullptr) {
-        ERRLOG_LineErrorNew(2214);
+        ERRLOG_LineErrorNew(MSG_TESTLOAD_UNKNOWN_LINE_AMONG_TEST_LOAD);
         return;
     }
     switch (pRow->eCode) {
@@ -200,20 +213,20 @@ void s_subParameter(char *szLine)
 void s_checkBlock(const TESTLOAD *pTl)
 {
     if (pTl->eTest_load_type == 0)
-        ERRLOG_ErrorNew(2224, pTl->szName, "Test_load_type");
+        ERRLOG_ErrorNew(MSG_TESTLOAD_NOT_DEFINED, pTl->szName, "Test_load_type");
     if (pTl->pdTd != nullptr && pTl->pdZo == nullptr)
-        ERRLOG_ErrorNew(2225, pTl->szName);
+        ERRLOG_ErrorNew(MSG_TESTLOAD_IF_TD_SPECIFIED_THEN_ZO, pTl->szName);
     if ((pTl->pdRp1_near != nullptr || pTl->pdRp1_far != nullptr) && pTl->rngV_term1 == nullptr)
-        ERRLOG_ErrorNew(2226, pTl->szName);
+        ERRLOG_ErrorNew(MSG_TESTLOAD_V_TERM1_SPECIFIED_WHEN_RP1, pTl->szName);
     if ((pTl->pdRp2_near != nullptr || pTl->pdRp2_far != nullptr) && pTl->rngV_term2 == nullptr)
-        ERRLOG_ErrorNew(2227, pTl->szName);
+        ERRLOG_ErrorNew(MSG_TESTLOAD_V_TERM2_SPECIFIED_WHEN_RP2, pTl->szName);
     if (pTl->eTest_load_type != TEST_TYPE_DIFFERENTIAL) {
         if (pTl->pdR_diff_near != nullptr)
-            ERRLOG_WarnNew(2228, pTl->szName);
+            ERRLOG_WarnNew(MSG_TESTLOAD_R_DIFF_NEAR_SPECIFIED_TEST, pTl->szName);
         if (pTl->pdR_diff_far != nullptr)
-            ERRLOG_WarnNew(2229, pTl->szName);
+            ERRLOG_WarnNew(MSG_TESTLOAD_R_DIFF_FAR_SPECIFIED_TEST, pTl->szName);
         if (pTl->szReceiver_model_inv[0] != '\0')
-            ERRLOG_WarnNew(2230, pTl->szName);
+            ERRLOG_WarnNew(MSG_TESTLOAD_RECEIVER_MODEL_INV_SPECIFIED_TEST, pTl->szName);
     }
 }
 
@@ -241,19 +254,24 @@ void s_testReceivers(const TESTLOAD *pTl, MDL *pMdls)
     if (pTl->szReceiver_model[0] != '\0') {
         const MDL *pMdl = MDL_FindModel(pTl->szReceiver_model, pMdls);
         if (pMdl == nullptr)
-            ERRLOG_ErrorNew(2233, pTl->szReceiver_model, pTl->szName);
+            ERRLOG_ErrorNew(MSG_TESTLOAD_RECEIVER_MODEL_TEST_LOAD_NOT, pTl->szReceiver_model,
+                            pTl->szName);
         else if (s_isNotReceiver(pMdl->eModel_type))
-            ERRLOG_WarnNew(2234, pTl->szReceiver_model, pTl->szName);
+            ERRLOG_WarnNew(MSG_TESTLOAD_DRIVER_MODEL_TEST_LOAD_NOT, pTl->szReceiver_model,
+                           pTl->szName);
     }
     if (pTl->szReceiver_model_inv[0] != '\0') {
         MDL *pMdl = MDL_FindModel(pTl->szReceiver_model_inv, pMdls);
         if (pMdl == nullptr) {
-            ERRLOG_ErrorNew(2235, pTl->szReceiver_model_inv, pTl->szName);
+            ERRLOG_ErrorNew(MSG_TESTLOAD_RECEIVER_MODEL_INV_TEST_LOAD, pTl->szReceiver_model_inv,
+                            pTl->szName);
         } else {
             if (s_isNotReceiver(pMdl->eModel_type))
-                ERRLOG_WarnNew(2234, pTl->szReceiver_model_inv, pTl->szName);
+                ERRLOG_WarnNew(MSG_TESTLOAD_DRIVER_MODEL_TEST_LOAD_NOT, pTl->szReceiver_model_inv,
+                               pTl->szName);
             if (!CMPNT_IsDifferentialPinModel(pMdl, nullptr))
-                ERRLOG_WarnNew(2236, pTl->szReceiver_model_inv, pTl->szName);
+                ERRLOG_WarnNew(MSG_TESTLOAD_RECEIVERR_MODEL_INV_TEST_LOAD,
+                               pTl->szReceiver_model_inv, pTl->szName);
         }
     }
 }
@@ -265,7 +283,7 @@ int TESTLOAD_New(TESTLOAD **ppTestLoad)
     CMN_ASSERT(ppTestLoad != nullptr);
     *ppTestLoad = nullptr;
     if (!CMN_malloc(ppTestLoad, sizeof(TESTLOAD))) {
-        ERRLOG_BugNew(2200, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_TESTLOAD_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
         return 0;
     }
     return 1;
@@ -296,7 +314,7 @@ void TESTLOAD_Init(void)
 {
     IBIS *pIbis = nullptr;
     if (!IBIS_GetIBIS(&pIbis)) {
-        ERRLOG_BugNew(2201);
+        ERRLOG_BugNew(MSG_TESTLOAD_UNABLE_GET_IBIS_STRUCTURE);
         return;
     }
     TESTLOAD *pTestLoad = nullptr;
@@ -309,12 +327,13 @@ void TESTLOAD_Init(void)
 void TESTLOAD_ReceiveLine(int eKind, int eCode, char *szLine)
 {
     CMN_ASSERT(szLine != nullptr);
-    if (!REC_RequireOpen(gCurrentTestLoad, eKind, 2202, 2203))
+    if (!REC_RequireOpen(gCurrentTestLoad, eKind, MSG_TESTLOAD_ORPHAN_TEST_LOAD_KEYWORD,
+                         MSG_TESTLOAD_ORPHAN_DATA_LINE_KEYWORD))
         return;
     if (eKind == LINE_KEYWORD) {
         gCurrentKeyword = eCode;
         if (eCode != KW_TEST_LOAD) {
-            ERRLOG_LineBugNew(2204, CMN_SourceName(__FILE__), __LINE__);
+            ERRLOG_LineBugNew(MSG_TESTLOAD_ILLEGAL_KEYWORD, CMN_SourceName(__FILE__), __LINE__);
             return;
         }
         REC_ReadBlockName(szLine, gCurrentTestLoad->szName, TESTDATA_NAME_MAX, &kNameCodes,
@@ -322,7 +341,7 @@ void TESTLOAD_ReceiveLine(int eKind, int eCode, char *szLine)
         return;
     }
     if (eCode != KW_TEST_LOAD) {
-        ERRLOG_LineErrorNew(2205);
+        ERRLOG_LineErrorNew(MSG_TESTLOAD_ORPHAN_DATA_LINE);
         return;
     }
     s_subParameter(szLine);
@@ -340,11 +359,11 @@ void TESTLOAD_TestList(TESTLOAD *pTestLoads)
     for (const TESTLOAD *pTl = pTestLoads; pTl; pTl = pTl->pNext) {
         IBIS *pIbis = nullptr;
         if (!IBIS_GetIBIS(&pIbis)) {
-            ERRLOG_BugNew(2231, CMN_SourceName(__FILE__), __LINE__);
+            ERRLOG_BugNew(MSG_TESTLOAD_UNABLE_GET_IBIS, CMN_SourceName(__FILE__), __LINE__);
             continue;
         }
         if (pIbis->pMdls == nullptr) {
-            ERRLOG_ErrorNew(2232, pTl->szName);
+            ERRLOG_ErrorNew(MSG_TESTLOAD_REFERENCES_UNDEFINED_MODELS, pTl->szName);
             continue;
         }
         s_testReceivers(pTl, pIbis->pMdls);

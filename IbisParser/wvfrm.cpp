@@ -67,32 +67,34 @@ void s_SetSubParam(const char *szLine, const SubParam &sub, const char *szName)
 {
     WVFRM *pW = gCurrentWvfrm;
     if (pW->pLines)
-        ERRLOG_LineErrorNew(2013, sub.szName);
+        ERRLOG_LineErrorNew(MSG_WVFRM_SPECIFIED_AFTER_BEGINNING_TIMING_DATA, sub.szName);
     double *&pField = pW->*(sub.pField);
     if (pField) {
-        ERRLOG_LineErrorNew(2014, szName, sub.szName);
+        ERRLOG_LineErrorNew(MSG_WVFRM_DUPLICATE_DEFINITION, szName, sub.szName);
         return;
     }
     if (!CMN_malloc(&pField, sizeof *pField)) {
-        ERRLOG_BugNew(2012, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_WVFRM_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
         return;
     }
     CMN_ARGS args;
-    if (!REC_SplitLine(szLine, 3, szName, 2002, REC_HERE, &args))
+    if (!REC_SplitLine(szLine, 3, szName, MSG_WVFRM_UNABLE_PARSE, REC_HERE, &args))
         return;
     if (args.iCount < 3) {
-        ERRLOG_LineErrorNew(2015, szName);
+        ERRLOG_LineErrorNew(MSG_WVFRM_INVALID_LINE, szName);
     } else {
         if (args.iCount > 3)
-            ERRLOG_LineErrorNew(2003, args.iCount, szName, 3);
+            ERRLOG_LineErrorNew(MSG_WVFRM_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING, args.iCount,
+                                szName, 3);
         if (strcmp(args.ppArgs[1], "=") != 0) {
-            ERRLOG_LineErrorNew(2015, szName);
+            ERRLOG_LineErrorNew(MSG_WVFRM_INVALID_LINE, szName);
         } else {
             const int eRead = CMN_Get_Value(args.ppArgs[2], pField);
             if (eRead == 0)
-                ERRLOG_LineErrorNew(2017, szName, args.ppArgs[2]);
+                ERRLOG_LineErrorNew(MSG_WVFRM_INVALID_VALUE, szName, args.ppArgs[2]);
             else if (eRead == 2)
-                ERRLOG_LineWarnNew(2016, szName, sub.szName, args.ppArgs[2]);
+                ERRLOG_LineWarnNew(MSG_WVFRM_SUSPICIOUS_VALUE_NUMERIC_SCALE, szName, sub.szName,
+                                   args.ppArgs[2]);
         }
     }
     CMN_ArgFree(&args);
@@ -117,13 +119,13 @@ void s_addTimeValue(const char *szLine, const char *szName)
     RNGP_LinkLine(&gCurrentWvfrm->pLines, pLine, &nLines, 1);
     const int nLimit = s_pointLimit(szName);
     if (nLines > nLimit)
-        ERRLOG_LineErrorNew(2018, nLimit, szName);
+        ERRLOG_LineErrorNew(MSG_WVFRM_MORE_DATA_POINTS_PROVIDED_TABLE, nLimit, szName);
     if (pLine->eXFlag == RNG_NA) {
-        ERRLOG_LineErrorNew(2019, "Time");
+        ERRLOG_LineErrorNew(MSG_WVFRM_NA_NOT_ALLOWED_VALUE, "Time");
     } else if (pLine->eXFlag == RNG_GIVEN) {
         const RNGP *pPrev = pLine->pPrev;
         if (pPrev && pPrev->eXFlag == RNG_GIVEN && pPrev->dX >= pLine->dX)
-            ERRLOG_LineErrorNew(2020);
+            ERRLOG_LineErrorNew(MSG_WVFRM_TIME_VALUE_DID_NOT_INCREASE);
     }
 }
 
@@ -132,11 +134,11 @@ void s_checkPulseClosed(const RNGP *pFirst, const RNGP *pLast, const char *szLab
 {
     const int nBegin = (int)gCurrentWvfrmBeginLine;
     if (pLast->eTypFlag != RNG_NA && pLast->dTyp != pFirst->dTyp && pFirst->eTypFlag != RNG_NA)
-        ERRLOG_ErrorNew(2007, "Typical", szLabel, nBegin);
+        ERRLOG_ErrorNew(MSG_WVFRM_FIRST_VALUE_SAME_LAST_WAVEFORM, "Typical", szLabel, nBegin);
     if (pFirst->eMinFlag != RNG_NA && pLast->eMinFlag != RNG_NA && pFirst->dMin != pLast->dMin)
-        ERRLOG_ErrorNew(2007, "Minimum", szLabel, nBegin);
+        ERRLOG_ErrorNew(MSG_WVFRM_FIRST_VALUE_SAME_LAST_WAVEFORM, "Minimum", szLabel, nBegin);
     if (pFirst->eMaxFlag != RNG_NA && pLast->eMaxFlag != RNG_NA && pFirst->dMax != pLast->dMax)
-        ERRLOG_ErrorNew(2007, "Maximum", szLabel, nBegin);
+        ERRLOG_ErrorNew(MSG_WVFRM_FIRST_VALUE_SAME_LAST_WAVEFORM, "Maximum", szLabel, nBegin);
 }
 
 /* Offsets of a GND pulse table are at least 0, of a POWER pulse table at
@@ -144,7 +146,8 @@ void s_checkPulseClosed(const RNGP *pFirst, const RNGP *pLast, const char *szLab
 void s_checkPulseSigns(const RNGP *pFirst, const char *szLabel)
 {
     const int bGnd = strcmp(szLabel, kGndPulse) == 0;
-    const int eCode = bGnd ? 2008 : 2009;
+    const int eCode =
+        bGnd ? MSG_WVFRM_FOUND_SOME_OFFSETS_LESS_0 : MSG_WVFRM_FOUND_SOME_OFFSETS_GREATER_0;
     const char *columns[3] = {"Typical", "Minimum", "Maximum"};
     int reported[3] = {0, 0, 0};
     for (const RNGP *p = pFirst; p; p = p->pNext) {
@@ -202,18 +205,19 @@ int WVFRM_New(const char *szLine, WVFRM **ppList, const char *szName)
     }
     WVFRM *pW = nullptr;
     if (!CMN_malloc(&pW, sizeof *pW)) {
-        ERRLOG_BugNew(2012, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_WVFRM_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
         /* The table's lines must not reach the table read before it. */
         gCurrentWvfrm = nullptr;
         return 0;
     }
     *ppEnd = pW;
     if (nBefore >= kMaxWaveforms)
-        ERRLOG_LineErrorNew(2000, szName);
+        ERRLOG_LineErrorNew(MSG_WVFRM_MORE_THAN_100_TABLES, szName);
     char *pRest = const_cast<char *>(szLine);
     if (!CMN_EatKeyword(&pRest))
-        ERRLOG_LineBugNew(2001, CMN_SourceName(__FILE__), __LINE__);
-    REC_ExpectNoItems(pRest, szName, 2003, 2002, ERRLOG_BUG, REC_HERE);
+        ERRLOG_LineBugNew(MSG_WVFRM_UNREACHABLE, CMN_SourceName(__FILE__), __LINE__);
+    REC_ExpectNoItems(pRest, szName, MSG_WVFRM_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING,
+                      MSG_WVFRM_UNABLE_PARSE, ERRLOG_BUG, REC_HERE);
     gCurrentWvfrm = pW;
     gCurrentWvfrmBeginLine = PARSE_GetLineNum();
     return 1;
@@ -230,7 +234,7 @@ void WVFRM_ReceiveLine(const char *szLine, const char *szName)
         if (strcmp(szFirst, sub.szName) != 0)
             continue;
         if (s_isGolden(szName))
-            ERRLOG_LineErrorNew(2010);
+            ERRLOG_LineErrorNew(MSG_WVFRM_SUB_PARAMETERS_NOT_ALLOWED_GOLDEN);
         else
             s_SetSubParam(szLine, sub, szName);
         return;
@@ -238,7 +242,7 @@ void WVFRM_ReceiveLine(const char *szLine, const char *szName)
     double dValue = 0.0;
     int bNA = 0;
     if (!CMN_Get_ValueOrNA(szFirst, &dValue, &bNA)) {
-        ERRLOG_LineErrorNew(2011, szName);
+        ERRLOG_LineErrorNew(MSG_WVFRM_UNKNOWN_LINE_AMONG_DATA, szName);
         return;
     }
     s_addTimeValue(szLine, szName);
@@ -253,18 +257,21 @@ void WVFRM_Fini(const char *szLabel, int eMode)
     const int nBegin = (int)gCurrentWvfrmBeginLine;
     if (eMode == WVFRM_MODE_WAVEFORM) {
         if (!pW->pR_fixture)
-            ERRLOG_ErrorNew(2004, "R_fixture", szLabel, nBegin);
+            ERRLOG_ErrorNew(MSG_WVFRM_NOT_DEFINED_WAVEFORM_BEGINNING_LINE, "R_fixture", szLabel,
+                            nBegin);
         if (!pW->pV_fixture)
-            ERRLOG_ErrorNew(2004, "V_fixture", szLabel, nBegin);
+            ERRLOG_ErrorNew(MSG_WVFRM_NOT_DEFINED_WAVEFORM_BEGINNING_LINE, "V_fixture", szLabel,
+                            nBegin);
     }
     const RNGP *pFirst = pW->pLines;
     const RNGP *pLast = pFirst;
     while (pLast && pLast->pNext)
         pLast = pLast->pNext;
     if (!pFirst || pFirst == pLast) {
-        ERRLOG_ErrorNew(2005, szLabel, nBegin);
+        ERRLOG_ErrorNew(MSG_WVFRM_REQUIRE_LEAST_2_DATA_POINTS, szLabel, nBegin);
     } else {
-        CRV_CheckEndsNotNA(pFirst, pLast, 2006, szLabel, nBegin);
+        CRV_CheckEndsNotNA(pFirst, pLast, MSG_WVFRM_VALUE_NA_WAVEFORM_BEGINNING_LINE, szLabel,
+                           nBegin);
         if (eMode == WVFRM_MODE_PULSE)
             s_checkPulseClosed(pFirst, pLast, szLabel);
     }
@@ -299,6 +306,7 @@ int WVFRM_Compare(WVFRM *pWvfrm, WVFRM *pComposite, int iIndex, const char *szMo
     if (bSame && (pA || pB))
         bSame = 0;
     if (!bSame)
-        ERRLOG_ErrorNew(2021, szModel, szEdge, iIndex);
+        ERRLOG_ErrorNew(MSG_WVFRM_WAVEFORM_COMPOSITE_CURRENT_DONT_IDENTICAL, szModel, szEdge,
+                        iIndex);
     return bSame;
 }

@@ -1,10 +1,12 @@
 /*
  * The message table checked mechanically: ordered keys, each once; codes
  * only in the modules' blocks; several texts for one code only where the
- * checker has them; exact texts where they are easy to get wrong; and every
- * call site of the checker's sources raising a code of the table, with its
- * kind and with as many arguments as the code's format takes; and the whole
- * table against a second transcription of its rows (message_texts.txt).
+ * checker has them; exact texts where they are easy to get wrong; every
+ * call site of the checker's sources raising a message of the table by its
+ * name, with its kind and with as many arguments as the message's format
+ * takes; no message code spelled by number anywhere it is passed around;
+ * and the whole table against a second transcription of its rows
+ * (message_texts.txt).
  */
 #include <cstring>
 #include <fstream>
@@ -197,8 +199,9 @@ std::string s_withoutComments(const std::string &src)
     return out;
 }
 
-/* Splits the argument list that starts after '(' at pos into top-level
- * arguments; pos ends after the closing ')'. */
+/* Splits the argument list (or brace initializer) that starts after the
+ * '(' (or '{') at pos into top-level arguments; pos ends after the closing
+ * bracket. */
 std::vector<std::string> s_arguments(const std::string &src, size_t &pos)
 {
     std::vector<std::string> args;
@@ -214,9 +217,9 @@ std::vector<std::string> s_arguments(const std::string &src, size_t &pos)
             current += src.substr(start, pos - start + 1);
             continue;
         }
-        if (c == '(')
+        if (c == '(' || c == '{' || c == '[')
             ++depth;
-        if (c == ')' && depth-- == 0) {
+        if ((c == ')' || c == '}' || c == ']') && depth-- == 0) {
             ++pos;
             break;
         }
@@ -280,21 +283,18 @@ char s_argumentKind(const std::string &arg)
     return '?';
 }
 
-/* Message keys that the checker's code names (ibis_codes.h). */
+/* The message names, as the sources spell them, with their keys. */
 std::map<std::string, int> s_namedKeys()
 {
-    std::map<std::string, int> keys;
-    const std::string header = s_readFile(std::string(kSourceDir) + "ibis_codes.h");
-    const std::regex variant(R"(#define\s+(\w+)\s+ERRLOG_VARIANT\((\d+),\s*(\d+)\))");
-    const std::regex plain(R"(#define\s+(MSG_\w+)\s+(\d+)\s)");
-    for (std::sregex_iterator it(header.begin(), header.end(), variant), end; it != end; ++it)
-        keys[(*it)[1]] = ERRLOG_VARIANT(std::stoi((*it)[2]), std::stoi((*it)[3]));
-    for (std::sregex_iterator it(header.begin(), header.end(), plain), end; it != end; ++it)
-        keys[(*it)[1]] = std::stoi((*it)[2]);
-    return keys;
+    return {
+#define ERRLOG_MESSAGE(name, code, variant, kind, format) {#name, name},
+#include "errlog_messages.def"
+#undef ERRLOG_MESSAGE
+    };
 }
 
-/* The key a call site's first argument names, or -1 when it is computed. */
+/* The key a transcribed row gives (a code, ERRLOG_VARIANT(code, n), or a
+ * message name), or -1. */
 int s_resolveKey(const std::string &arg, const std::map<std::string, int> &named)
 {
     static const std::regex number(R"(\d+)");
@@ -308,6 +308,25 @@ int s_resolveKey(const std::string &arg, const std::map<std::string, int> &named
     return it == named.end() ? -1 : it->second;
 }
 
+/* The message names an argument mentions, in order (one, or the branches of
+ * a conditional). */
+std::vector<std::string> s_namesIn(const std::string &arg)
+{
+    static const std::regex name(R"(\bMSG_\w+)");
+    std::vector<std::string> names;
+    for (std::sregex_iterator it(arg.begin(), arg.end(), name), end; it != end; ++it)
+        names.push_back(it->str());
+    return names;
+}
+
+/* A number in an argument that could only be a message code: 0 means "no
+ * message" and the smallest code is 100. */
+bool s_hasCodeNumber(const std::string &arg)
+{
+    static const std::regex number(R"((^|[^\w.])([1-9]\d{2,})(?![\w.]))");
+    return std::regex_search(arg, number);
+}
+
 std::vector<std::string> s_sourceFiles()
 {
     std::vector<std::string> files;
@@ -316,18 +335,23 @@ std::vector<std::string> s_sourceFiles()
         return files;
     while (const dirent *e = readdir(dir)) {
         const std::string name = e->d_name;
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".cpp") == 0)
+        if ((name.size() > 4 && name.compare(name.size() - 4, 4, ".cpp") == 0) ||
+            (name.size() > 2 && name.compare(name.size() - 2, 2, ".h") == 0))
             files.push_back(name);
     }
     closedir(dir);
     return files;
 }
 
+/* Every call of the coded family raises a message by its name (or a code
+ * computed from names elsewhere); each name it gives is a row of the table,
+ * raised with the row's kind and with the arguments its format takes. */
 TEST(MessageTable, EveryCallSiteMatchesItsRow)
 {
     const std::map<std::string, int> named = s_namedKeys();
     ASSERT_FALSE(named.empty());
     const std::regex call(R"(\bERRLOG_(\w+)New\s*\()");
+    int calls = 0;
     int checked = 0;
     for (const std::string &file : s_sourceFiles()) {
         if (file.compare(0, 6, "errlog") == 0)
@@ -339,24 +363,114 @@ TEST(MessageTable, EveryCallSiteMatchesItsRow)
             const std::string where = file + ": " + it->str(0) + args[0];
             const auto kind = kFunctionKinds.find((*it)[1]);
             ASSERT_NE(kind, kFunctionKinds.end()) << where;
-            const int key = s_resolveKey(args[0], named);
-            if (key < 0)
-                continue; /* computed at run time */
-            const ERRLOG_ENTRY *row = s_row(key);
-            ASSERT_NE(row, nullptr) << where << ": no such message";
-            ++checked;
-            EXPECT_TRUE(row->kind == kind->second || kSecondKinds.count({row->code, kind->second}))
-                << where << ": raised as another kind than the table's";
-            const std::string wanted = s_conversions(row->format);
-            ASSERT_EQ(args.size() - 1, wanted.size()) << where << ": \"" << row->format << "\"";
-            for (size_t i = 1; i < args.size(); ++i) {
-                const char have = s_argumentKind(args[i]);
-                EXPECT_TRUE(have == '?' || have == wanted[i - 1])
-                    << where << ": argument " << i << " (" << args[i] << ")";
+            ++calls;
+            EXPECT_FALSE(s_hasCodeNumber(args[0]) ||
+                         args[0].find_first_not_of("0123456789") == std::string::npos)
+                << where << ": raised by number, not by name";
+            EXPECT_EQ(args[0].find("ERRLOG_VARIANT"), std::string::npos)
+                << where << ": raised by key, not by name";
+            for (const std::string &name : s_namesIn(args[0])) {
+                const auto key = named.find(name);
+                ASSERT_NE(key, named.end()) << where << ": no message " << name;
+                const ERRLOG_ENTRY *row = s_row(key->second);
+                ASSERT_NE(row, nullptr) << where;
+                ++checked;
+                EXPECT_TRUE(row->kind == kind->second ||
+                            kSecondKinds.count({row->code, kind->second}))
+                    << where << ": " << name << " raised as another kind than the table's";
+                const std::string wanted = s_conversions(row->format);
+                ASSERT_EQ(args.size() - 1, wanted.size())
+                    << where << ": " << name << " \"" << row->format << "\"";
+                for (size_t i = 1; i < args.size(); ++i) {
+                    const char have = s_argumentKind(args[i]);
+                    EXPECT_TRUE(have == '?' || have == wanted[i - 1])
+                        << where << ": argument " << i << " (" << args[i] << ")";
+                }
             }
         }
     }
-    EXPECT_GT(checked, 40);
+    EXPECT_GT(calls, 1000);
+    EXPECT_GT(checked, 800);
+}
+
+/* The other places a code is passed: the record helpers' code arguments,
+ * the code tuples, variables that hold a code. None spells a code by
+ * number, and no module keeps codes of its own (named constants beside the
+ * message names). */
+TEST(MessageTable, NoCodeIsPassedByNumber)
+{
+    /* helper -> its arguments (from 0) that carry message codes */
+    const std::map<std::string, std::vector<size_t>> helpers = {
+        {"REC_MatchValue", {4, 5}},    {"REC_SplitLine", {3}},      {"REC_FirstToken", {4}},
+        {"REC_ExpectNoItems", {2, 3}}, {"REC_StoreName", {4, 5}},   {"REC_RequireOpen", {2, 3}},
+        {"REC_ReplaceRepeated", {2}},  {"CRV_CheckEndsNotNA", {2}},
+    };
+    const std::regex helper(R"(\b(REC_\w+|CRV_\w+)\s*\()");
+    const std::regex tuple(R"(\b(REC_SUBCODES|REC_NAMECODES|CountCodes)\s+\w+\s*=\s*\{)");
+    const std::regex holder(R"(\b\w*Code\w*\s*=(?!=)[^;]*;)");
+    const std::regex constant(R"(\bconst(expr)?\s+int\s+k(Err|Bug|Warn|Note|Caution)\w*\s*=)");
+    int helperCalls = 0;
+    for (const std::string &file : s_sourceFiles()) {
+        if (file.compare(0, 6, "errlog") == 0)
+            continue;
+        const std::string src = s_withoutComments(s_readFile(std::string(kSourceDir) + file));
+        for (std::sregex_iterator it(src.begin(), src.end(), helper), end; it != end; ++it) {
+            const auto h = helpers.find((*it)[1]);
+            if (h == helpers.end())
+                continue;
+            size_t pos = static_cast<size_t>(it->position(0) + it->length(0));
+            const std::vector<std::string> args = s_arguments(src, pos);
+            ++helperCalls;
+            for (size_t i : h->second) {
+                if (i < args.size()) {
+                    EXPECT_FALSE(s_hasCodeNumber(args[i]))
+                        << file << ": " << it->str(0) << " argument " << i << " (" << args[i]
+                        << ")";
+                }
+            }
+        }
+        for (std::sregex_iterator it(src.begin(), src.end(), tuple), end; it != end; ++it) {
+            size_t pos = static_cast<size_t>(it->position(0) + it->length(0));
+            for (const std::string &arg : s_arguments(src, pos))
+                EXPECT_FALSE(s_hasCodeNumber(arg)) << file << ": " << it->str(0) << " " << arg;
+        }
+        for (std::sregex_iterator it(src.begin(), src.end(), holder), end; it != end; ++it)
+            EXPECT_FALSE(s_hasCodeNumber(it->str(0))) << file << ": " << it->str(0);
+        EXPECT_FALSE(std::regex_search(src, constant)) << file << ": a code constant of its own";
+        EXPECT_EQ(src.find("ERRLOG_VARIANT"), std::string::npos) << file << ": a key by number";
+    }
+    EXPECT_GT(helperCalls, 40);
+}
+
+/* Every message name the sources mention is a row of the table. */
+TEST(MessageTable, EveryNameUsedIsInTheTable)
+{
+    const std::map<std::string, int> named = s_namedKeys();
+    const std::regex name(R"(\bMSG_\w+)");
+    int uses = 0;
+    for (const std::string &file : s_sourceFiles()) {
+        const std::string src = s_withoutComments(s_readFile(std::string(kSourceDir) + file));
+        for (std::sregex_iterator it(src.begin(), src.end(), name), end; it != end; ++it) {
+            ++uses;
+            EXPECT_EQ(named.count(it->str()), 1u) << file << ": " << it->str();
+        }
+    }
+    EXPECT_GT(uses, 1000);
+}
+
+/* The names are one per row and say what went wrong under their module's
+ * prefix: MSG_, the block's module, then words. */
+TEST(MessageTable, NamesAreOnePerRow)
+{
+    const std::map<std::string, int> named = s_namedKeys();
+    EXPECT_EQ(static_cast<int>(named.size()), errorLogTableSize);
+    std::set<int> keys;
+    for (const auto &n : named) {
+        EXPECT_TRUE(keys.insert(n.second).second) << n.first << ": a key named twice";
+        EXPECT_NE(s_row(n.second), nullptr) << n.first;
+        EXPECT_TRUE(std::regex_match(n.first, std::regex(R"(MSG_[A-Z][A-Z0-9]*(_[A-Z0-9]+)+)")))
+            << n.first;
+    }
 }
 
 /* ---- the whole table against its second transcription --------------- */

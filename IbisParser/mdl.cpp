@@ -737,6 +737,94 @@ void s_setPartialCcomp(MDL *pMdl, const char *szLine, const char *szName, RNG **
         s_SetCcompParams(szLine, pMdl, ppRng, szName);
 }
 
+/* How a [Model] sub-parameter is read. */
+enum MDL_SUB_KIND {
+    MDL_SUB_MODEL_TYPE,     /* a word of io_types, as many rows as the version allows */
+    MDL_SUB_WORD,           /* a word of the row's value table */
+    MDL_SUB_THRESHOLD,      /* input types only; eWarn for other known types */
+    MDL_SUB_TEST_LOAD,      /* eWarn for types that take no timing test load */
+    MDL_SUB_DIFF_LOAD,      /* IBIS 4.0 on (eVersionError); eWarn for other types */
+    MDL_SUB_C_COMP,         /* a typ/min/max triple */
+    MDL_SUB_PARTIAL_C_COMP, /* a typ/min/max triple, IBIS 4.0 on (eVersionError) */
+};
+
+/* The model's field a sub-parameter fills. Each constructor takes one type
+ * of member, so that a row names its field with the field's own type. */
+struct MDL_SUB_SLOT {
+    int MDL::*peWord = nullptr;
+    double *MDL::*ppdValue = nullptr;
+    RNG *MDL::*ppRange = nullptr;
+
+    constexpr MDL_SUB_SLOT(int MDL::*p) : peWord(p) {}
+    constexpr MDL_SUB_SLOT(double *MDL::*p) : ppdValue(p) {}
+    constexpr MDL_SUB_SLOT(RNG *MDL::*p) : ppRange(p) {}
+};
+
+/* Every sub-parameter by its model_subs code (the row of code c stands at
+ * c - 1): its kind, its field, the value table of a word, and the codes its
+ * kind raises (0 where it raises none). */
+struct MDL_SUBPARAM {
+    int eCode;
+    MDL_SUB_KIND eKind;
+    MDL_SUB_SLOT slot;
+    const REC_NAMECODE *pValues;
+    int nValues;
+    int eVersionError;
+    int eWarn;
+};
+
+constexpr MDL_SUBPARAM s_subParams[] = {
+    {SUB_MODEL_TYPE, MDL_SUB_MODEL_TYPE, &MDL::eModel_type, io_types, 0, 0, 0},
+    {SUB_POLARITY, MDL_SUB_WORD, &MDL::ePolarity, polarities, REC_ROWS(polarities), 0, 0},
+    {SUB_ENABLE, MDL_SUB_WORD, &MDL::eEnable, enables, REC_ROWS(enables), 0, 0},
+    {SUB_VINL, MDL_SUB_THRESHOLD, &MDL::pdVinl, nullptr, 0, 0, 159},
+    {SUB_VINH, MDL_SUB_THRESHOLD, &MDL::pdVinh, nullptr, 0, 0, 161},
+    {SUB_VMEAS, MDL_SUB_TEST_LOAD, &MDL::pdVmeas, nullptr, 0, 0, 166},
+    {SUB_CREF, MDL_SUB_TEST_LOAD, &MDL::pdCref, nullptr, 0, 0, 167},
+    {SUB_RREF, MDL_SUB_TEST_LOAD, &MDL::pdRref, nullptr, 0, 0, 168},
+    {SUB_VREF, MDL_SUB_TEST_LOAD, &MDL::pdVref, nullptr, 0, 0, 169},
+    {SUB_RREF_DIFF, MDL_SUB_DIFF_LOAD, &MDL::pdRref_diff, nullptr, 0, 164, 165},
+    {SUB_CREF_DIFF, MDL_SUB_DIFF_LOAD, &MDL::pdCref_diff, nullptr, 0, 162, 163},
+    {SUB_C_COMP, MDL_SUB_C_COMP, &MDL::rngC_comp, nullptr, 0, 0, 0},
+    {SUB_C_COMP_PULLUP, MDL_SUB_PARTIAL_C_COMP, &MDL::rngC_comp_pullup, nullptr, 0, 170, 0},
+    {SUB_C_COMP_PULLDOWN, MDL_SUB_PARTIAL_C_COMP, &MDL::rngC_comp_pulldown, nullptr, 0, 171, 0},
+    {SUB_C_COMP_POWER_CLAMP, MDL_SUB_PARTIAL_C_COMP, &MDL::rngC_comp_power_clamp, nullptr, 0, 172,
+     0},
+    {SUB_C_COMP_GND_CLAMP, MDL_SUB_PARTIAL_C_COMP, &MDL::rngC_comp_gnd_clamp, nullptr, 0, 173, 0},
+};
+
+constexpr int kSubParams = static_cast<int>(sizeof s_subParams / sizeof s_subParams[0]);
+
+/* Rows stand at their code's place, one for every model_subs row, and each
+ * names a field of the type its kind reads. */
+constexpr bool s_subParamsAreSound()
+{
+    for (int i = 0; i < kSubParams; ++i) {
+        const MDL_SUBPARAM &r = s_subParams[i];
+        bool bSlot = false;
+        switch (r.eKind) {
+        case MDL_SUB_MODEL_TYPE:
+        case MDL_SUB_WORD:
+            bSlot = r.slot.peWord != nullptr && r.pValues != nullptr;
+            break;
+        case MDL_SUB_THRESHOLD:
+        case MDL_SUB_TEST_LOAD:
+        case MDL_SUB_DIFF_LOAD:
+            bSlot = r.slot.ppdValue != nullptr;
+            break;
+        case MDL_SUB_C_COMP:
+        case MDL_SUB_PARTIAL_C_COMP:
+            bSlot = r.slot.ppRange != nullptr;
+            break;
+        }
+        if (r.eCode != i + 1 || !bSlot)
+            return false;
+    }
+    return true;
+}
+static_assert(kSubParams == REC_ROWS(model_subs), "one row for every sub-parameter");
+static_assert(s_subParamsAreSound(), "sub-parameter rows in code order, each with its field");
+
 /* One data line directly after the [Model] line. */
 void s_subParamLine(MDL *m, const char *szLine)
 {
@@ -749,56 +837,28 @@ void s_subParamLine(MDL *m, const char *szLine)
         return;
     }
     const char *szSub = pRow->szName;
-    switch (pRow->eCode) {
-    case SUB_MODEL_TYPE:
-        s_setWord(m, szLine, szSub, &m->eModel_type, io_types, s_allowedTypeRows());
+    const MDL_SUBPARAM &r = s_subParams[pRow->eCode - 1];
+    switch (r.eKind) {
+    case MDL_SUB_MODEL_TYPE:
+        s_setWord(m, szLine, szSub, &(m->*r.slot.peWord), r.pValues, s_allowedTypeRows());
         break;
-    case SUB_POLARITY:
-        s_setWord(m, szLine, szSub, &m->ePolarity, polarities, REC_ROWS(polarities));
+    case MDL_SUB_WORD:
+        s_setWord(m, szLine, szSub, &(m->*r.slot.peWord), r.pValues, r.nValues);
         break;
-    case SUB_ENABLE:
-        s_setWord(m, szLine, szSub, &m->eEnable, enables, REC_ROWS(enables));
+    case MDL_SUB_THRESHOLD:
+        s_setVinlVinh(m, szLine, szSub, &(m->*r.slot.ppdValue), r.eWarn);
         break;
-    case SUB_VINL:
-        s_setVinlVinh(m, szLine, szSub, &m->pdVinl, 159);
+    case MDL_SUB_TEST_LOAD:
+        s_setTestLoad(m, szLine, szSub, &(m->*r.slot.ppdValue), r.eWarn);
         break;
-    case SUB_VINH:
-        s_setVinlVinh(m, szLine, szSub, &m->pdVinh, 161);
+    case MDL_SUB_DIFF_LOAD:
+        s_setDiffLoad(m, szLine, szSub, &(m->*r.slot.ppdValue), r.eVersionError, r.eWarn);
         break;
-    case SUB_VMEAS:
-        s_setTestLoad(m, szLine, szSub, &m->pdVmeas, 166);
+    case MDL_SUB_C_COMP:
+        s_SetCcompParams(szLine, m, &(m->*r.slot.ppRange), szSub);
         break;
-    case SUB_CREF:
-        s_setTestLoad(m, szLine, szSub, &m->pdCref, 167);
-        break;
-    case SUB_RREF:
-        s_setTestLoad(m, szLine, szSub, &m->pdRref, 168);
-        break;
-    case SUB_VREF:
-        s_setTestLoad(m, szLine, szSub, &m->pdVref, 169);
-        break;
-    case SUB_RREF_DIFF:
-        s_setDiffLoad(m, szLine, szSub, &m->pdRref_diff, 164, 165);
-        break;
-    case SUB_CREF_DIFF:
-        s_setDiffLoad(m, szLine, szSub, &m->pdCref_diff, 162, 163);
-        break;
-    case SUB_C_COMP:
-        s_SetCcompParams(szLine, m, &m->rngC_comp, szSub);
-        break;
-    case SUB_C_COMP_PULLUP:
-        s_setPartialCcomp(m, szLine, szSub, &m->rngC_comp_pullup, 170);
-        break;
-    case SUB_C_COMP_PULLDOWN:
-        s_setPartialCcomp(m, szLine, szSub, &m->rngC_comp_pulldown, 171);
-        break;
-    case SUB_C_COMP_POWER_CLAMP:
-        s_setPartialCcomp(m, szLine, szSub, &m->rngC_comp_power_clamp, 172);
-        break;
-    case SUB_C_COMP_GND_CLAMP:
-        s_setPartialCcomp(m, szLine, szSub, &m->rngC_comp_gnd_clamp, 173);
-        break;
-    default:
+    case MDL_SUB_PARTIAL_C_COMP:
+        s_setPartialCcomp(m, szLine, szSub, &(m->*r.slot.ppRange), r.eVersionError);
         break;
     }
 }

@@ -204,6 +204,17 @@ void s_readPackage(const char *szRest)
 
 /* ---- data lines --------------------------------------------------------------- */
 
+/* The component's sub-parameters and their fields. */
+struct LocationField {
+    const char *szName;
+    int CMPNT::*peField;
+};
+
+const LocationField s_locationFields[] = {
+    {"Si_location", &CMPNT::eSi_location},
+    {"Timing_location", &CMPNT::eTiming_location},
+};
+
 /* A [Component] sub-parameter line: Si_location or Timing_location with Pin
  * or Die (IBIS 3.0 on). */
 void s_readSubParameter(char *szLine)
@@ -218,10 +229,9 @@ void s_readSubParameter(char *szLine)
                         '\0'))
         return;
     int *peField = nullptr;
-    if (strcmp(szName, "Si_location") == 0)
-        peField = &gpCmpnt->eSi_location;
-    else if (strcmp(szName, "Timing_location") == 0)
-        peField = &gpCmpnt->eTiming_location;
+    for (const LocationField &f : s_locationFields)
+        if (strcmp(szName, f.szName) == 0)
+            peField = &(gpCmpnt->*f.peField);
     if (peField == nullptr) {
         ERRLOG_LineErrorNew(535);
         return;

@@ -42,8 +42,8 @@ int giPinRlcOrder[3] = {0, 1, 2};
 /* The last component keyword line received: data lines are dispatched on
  * it. */
 int eCurrentKeyword = KW_NOT_KEY;
-/* The new-keyword code of the last CMPNT_Fini: 18 there means an
- * [Alternate Package Models] list was left open. */
+/* The new-keyword code of the last CMPNT_Fini: KW_ALTERNATE_PACKAGE_MODELS
+ * there means an [Alternate Package Models] list was left open. */
 int eFiniCurrentKeyword = KW_NOT_KEY;
 
 /* Si_location and Timing_location values. */

@@ -6,7 +6,9 @@
  *
  * A component runs from its [Component] line to the next keyword of
  * another module. Inside it, the last component keyword decides what a data
- * line is. Everything that needs the whole file waits for TEST.
+ * line is: every keyword has one row in s_keywords, whose kind says what
+ * its keyword line and its data lines do. Everything that needs the whole
+ * file waits for TEST.
  */
 #include "cmpnt.h"
 
@@ -40,8 +42,8 @@ int giPinRlcOrder[3] = {0, 1, 2};
 /* The last component keyword line received: data lines are dispatched on
  * it. */
 int eCurrentKeyword = KW_NOT_KEY;
-/* The new-keyword code of the last CMPNT_Fini: 18 there means an
- * [Alternate Package Models] list was left open. */
+/* The new-keyword code of the last CMPNT_Fini: KW_ALTERNATE_PACKAGE_MODELS
+ * there means an [Alternate Package Models] list was left open. */
 int eFiniCurrentKeyword = KW_NOT_KEY;
 
 /* Si_location and Timing_location values. */
@@ -56,12 +58,6 @@ void s_resetRlcOrder()
     giPinRlcOrder[0] = 0;
     giPinRlcOrder[1] = 1;
     giPinRlcOrder[2] = 2;
-}
-
-bool s_isComponentKeyword(int eCode)
-{
-    return (eCode >= KW_MANUFACTURER && eCode <= KW_END_CIRCUIT_CALL) ||
-           (eCode >= KW_BEGIN_EMI_COMPONENT && eCode <= KW_PIN_DOMAIN_EMI);
 }
 
 /* ---- column-header lines -------------------------------------------------- */
@@ -214,77 +210,321 @@ void s_readPackage(const char *szRest)
         ERRLOG_LineErrorNew(MSG_CMPNT_UNABLE_ADD_DATA_KEYWORD, "Package");
 }
 
-void s_readKeywordLine(int eCode, char *szRest)
+/* ---- data lines --------------------------------------------------------------- */
+
+/* The component's sub-parameters and their fields. */
+struct LocationField {
+    const char *szName;
+    int CMPNT::*peField;
+};
+
+const LocationField s_locationFields[] = {
+    {"Si_location", &CMPNT::eSi_location},
+    {"Timing_location", &CMPNT::eTiming_location},
+};
+
+/* A [Component] sub-parameter line: Si_location or Timing_location with Pin
+ * or Die (IBIS 3.0 on). */
+void s_readSubParameter(char *szLine)
 {
-    CMPNT *pCmpnt = gpCmpnt;
-    switch (eCode) {
-    case KW_COMPONENT:
-        s_readComponentName(szRest);
-        break;
-    case KW_MANUFACTURER:
-        CMN_SetKeywordStr(pCmpnt->szManufacturer, szRest, CMPNT_NAME_MAX, "Manufacturer");
+    if (geFileVersion <= 2) {
+        ERRLOG_LineErrorNew(MSG_CMPNT_DATA_LINE_APPEARS_COMPONENT_KEYWORD);
+        return;
+    }
+    char szName[32];
+    /* These lines are split at blanks only: '=' is no token of its own. */
+    if (!REC_FirstToken(szLine, szName, sizeof szName, "Component Sub-Parameter",
+                        MSG_CMPNT_UNABLE_PARSE, REC_HERE, '\0'))
+        return;
+    int *peField = nullptr;
+    for (const LocationField &f : s_locationFields)
+        if (strcmp(szName, f.szName) == 0)
+            peField = &(gpCmpnt->*f.peField);
+    if (peField == nullptr) {
+        ERRLOG_LineErrorNew(MSG_CMPNT_UNKNOWN_LINE_AFTER_COMPONENT_DESCRIPTION);
+        return;
+    }
+    if (*peField != CMPNT_LOCATION_ABSENT)
+        ERRLOG_LineErrorNew(MSG_CMPNT_ALREADY_DEFINED_COMPONENT, szName, gpCmpnt->szName);
+    *peField = CMPNT_LOCATION_INVALID;
+
+    CMN_ARGS args = {};
+    if (!REC_SplitLine(szLine, 2, szName, MSG_CMPNT_UNABLE_PARSE, REC_HERE, &args, '\0'))
+        return;
+    if (args.iCount == 1)
+        ERRLOG_LineErrorNew(MSG_CMPNT_SUBPARAMETER_MISSING_SETTING, szName);
+    else if (args.iCount != 2)
+        ERRLOG_LineErrorNew(MSG_CMPNT_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING, args.iCount, szName,
+                            2);
+    else {
+        const int eCode = REC_MatchValue(locations, REC_ROWS(locations), szName, args.ppArgs[1],
+                                         MSG_CMPNT_INVALID_SETTING_TRY, MSG_CMPNT_INVALID_SETTING);
+        if (eCode != 0)
+            *peField = eCode;
+    }
+    CMN_ArgFree(&args);
+}
+
+/* ---- the component keywords: one row each -------------------------------- */
+
+struct CMPNT_KEYWORD;
+
+/* What a kind of component keyword does with the rest of its keyword line
+ * (after the ']') and with one of its data lines (eCode: the driver's code
+ * of the line). A null keyword step does nothing; a data line under a kind
+ * without a data step is reported as a program bug. */
+struct CMPNT_KIND {
+    void (*pfnKeyword)(const CMPNT_KEYWORD &k, char *szRest);
+    void (*pfnData)(const CMPNT_KEYWORD &k, int eCode, char *szLine);
+};
+
+/* One keyword of the component family: its code, the block's name in its
+ * messages, the keyword that ends the block (KW_NOT_KEY: any keyword ends
+ * it), the header rule of a table keyword and its kind. */
+struct CMPNT_KEYWORD {
+    int eCode;
+    const char *szBlock;
+    int eEnd;
+    const HeaderRule *pHeader;
+    const CMPNT_KIND *pKind;
+};
+
+/* A table row that its row module could not make. */
+void s_rowNotMade(const CMPNT_KEYWORD &k)
+{
+    ERRLOG_LineErrorNew(MSG_CMPNT_UNABLE_ADD_DATA_KEYWORD, k.szBlock);
+}
+
+/* A table keyword's line is its column header. */
+void s_headerLine(const CMPNT_KEYWORD &k, char *szRest)
+{
+    s_readHeader(*k.pHeader, szRest);
+}
+
+constexpr CMPNT_KIND kComponent = {
+    [](const CMPNT_KEYWORD &, char *szRest) { s_readComponentName(szRest); },
+    [](const CMPNT_KEYWORD &, int, char *szLine) { s_readSubParameter(szLine); },
+};
+
+constexpr CMPNT_KIND kManufacturer = {
+    [](const CMPNT_KEYWORD &k, char *szRest) {
+        CMN_SetKeywordStr(gpCmpnt->szManufacturer, szRest, CMPNT_NAME_MAX, k.szBlock);
         gbFoundManufacturer = 1;
-        break;
-    case KW_PACKAGE:
-        s_readPackage(szRest);
-        break;
-    case KW_PIN:
-        s_readHeader(s_pinHeader, szRest);
-        break;
-    case KW_PACKAGE_MODEL:
-        CMN_SetKeywordStr(pCmpnt->szPackage_Model, szRest, CMPNT_NAME_MAX, "Package_Model");
+    },
+    [](const CMPNT_KEYWORD &, int, char *) {
+        ERRLOG_LineErrorNew(MSG_CMPNT_DATA_LINE_APPEARS_MANUFACTURER_KEYWORD);
+    },
+};
+
+constexpr CMPNT_KIND kPackage = {
+    [](const CMPNT_KEYWORD &, char *szRest) { s_readPackage(szRest); },
+    [](const CMPNT_KEYWORD &, int, char *szLine) {
+        /* A [Package] record that could not be made takes no lines. */
+        if (gpCmpnt->pPkg != nullptr)
+            PKG_ReceiveLine(gpCmpnt->pPkg, szLine);
+    },
+};
+
+constexpr CMPNT_KIND kPin = {
+    s_headerLine,
+    [](const CMPNT_KEYWORD &k, int, char *szLine) {
+        PIN *pRow = nullptr;
+        if (PIN_ParseLine(szLine, gpCmpnt->nPinCols, &pRow, giPinRlcOrder))
+            PIN_LinkPin(&gpCmpnt->pPins, pRow);
+        else
+            s_rowNotMade(k);
+    },
+};
+
+constexpr CMPNT_KIND kPackageModel = {
+    [](const CMPNT_KEYWORD &k, char *szRest) {
+        CMN_SetKeywordStr(gpCmpnt->szPackage_Model, szRest, CMPNT_NAME_MAX, k.szBlock);
         CMN_ReservedWordErr(szRest);
-        break;
-    case KW_PIN_MAPPING:
-        s_readHeader(s_pinMpgHeader, szRest);
-        break;
-    case KW_DIFF_PIN:
-        s_readHeader(s_diffPinHeader, szRest);
-        break;
-    case KW_SERIES_SWITCH_GROUPS:
-        if (pCmpnt->pSswch != nullptr)
+    },
+    [](const CMPNT_KEYWORD &, int, char *) {
+        ERRLOG_LineErrorNew(MSG_CMPNT_DATA_LINE_APPEARS_PACKAGE_MODEL);
+    },
+};
+
+constexpr CMPNT_KIND kPinMapping = {
+    s_headerLine,
+    [](const CMPNT_KEYWORD &k, int, char *szLine) {
+        PINMPG *pRow = nullptr;
+        if (PINMPG_ParseLine(szLine, gpCmpnt->nPinMpgCols, &pRow))
+            PINMPG_LinkPinMpg(&gpCmpnt->pPinMpgs, pRow);
+        else
+            s_rowNotMade(k);
+    },
+};
+
+constexpr CMPNT_KIND kDiffPin = {
+    s_headerLine,
+    [](const CMPNT_KEYWORD &k, int, char *szLine) {
+        DIFPIN *pRow = nullptr;
+        if (DIFPIN_ParseLine(szLine, gpCmpnt->nDiffPinCols, &pRow))
+            DIFPIN_LinkDIFPIN(&gpCmpnt->pDiffPins, pRow);
+        else
+            s_rowNotMade(k);
+    },
+};
+
+constexpr CMPNT_KIND kSeriesSwitchGroups = {
+    [](const CMPNT_KEYWORD &, char *szRest) {
+        if (gpCmpnt->pSswch != nullptr)
             ERRLOG_LineErrorNew(MSG_CMPNT_DUPLICATE_SERIES_SWITCH_GROUPS_KEYWORD);
         REC_ExpectNoItems(szRest, "Series_Switch_Groups",
                           MSG_CMPNT_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING, MSG_CMPNT_UNABLE_PARSE,
                           ERRLOG_BUG, REC_HERE);
-        break;
-    case KW_SERIES_PIN_MAPPING:
-        s_readHeader(s_spinMpgHeader, szRest);
-        break;
-    case KW_ALTERNATE_PACKAGE_MODELS:
-        if (pCmpnt->pApkg != nullptr)
+    },
+    [](const CMPNT_KEYWORD &k, int, char *szLine) {
+        /* A group continued from the previous line is the entry linked
+         * already. */
+        SSWCH *pEntry = nullptr;
+        if (!SSWCH_ParseLine(szLine, &pEntry))
+            s_rowNotMade(k);
+        else if (!SSWCH_isLinked(gpCmpnt->pSswch, pEntry))
+            SSWCH_LinkSswch(&gpCmpnt->pSswch, pEntry);
+    },
+};
+
+constexpr CMPNT_KIND kSeriesPinMapping = {
+    s_headerLine,
+    [](const CMPNT_KEYWORD &k, int, char *szLine) {
+        SPINMPG *pRow = nullptr;
+        if (SPINMPG_ParseLine(szLine, gpCmpnt->nSpinMpgCols, &pRow))
+            SPINMPG_LinkSpinMpg(&gpCmpnt->pSpinMpgs, pRow);
+        else
+            s_rowNotMade(k);
+    },
+};
+
+constexpr CMPNT_KIND kAlternatePackageModels = {
+    [](const CMPNT_KEYWORD &, char *szRest) {
+        if (gpCmpnt->pApkg != nullptr)
             ERRLOG_LineErrorNew(MSG_CMPNT_DUPLICATE_ALTERNATE_PACKAGE_MODELS_KEYWORD);
         else if (*szRest != '\0')
             ERRLOG_LineErrorNew(MSG_CMPNT_UNKNOWN_DATA_AFTER_ALTERNATE_PACKAGE);
-        break;
-    case KW_END_ALTERNATE_PACKAGE_MODELS:
+    },
+    [](const CMPNT_KEYWORD &, int, char *szLine) { APKG_ReceiveLine(&gpCmpnt->pApkg, szLine); },
+};
+
+constexpr CMPNT_KIND kEndAlternatePackageModels = {
+    [](const CMPNT_KEYWORD &, char *szRest) {
         if (*szRest != '\0')
             ERRLOG_LineErrorNew(MSG_CMPNT_UNKNOWN_DATA_AFTER_END_ALTERNATE);
-        APKG_Fini(pCmpnt->pApkg);
-        break;
-    case KW_NODE_DECLARATIONS:
-        if (pCmpnt->pNodes != nullptr)
+        APKG_Fini(gpCmpnt->pApkg);
+    },
+    nullptr,
+};
+
+constexpr CMPNT_KIND kNodeDeclarations = {
+    [](const CMPNT_KEYWORD &, char *) {
+        if (gpCmpnt->pNodes != nullptr)
             ERRLOG_LineErrorNew(MSG_CMPNT_DUPLICATE_NODE_DECLARATION_KEYWORD_FOUND);
-        else if (!NODE_NewList(&pCmpnt->pNodes))
+        else if (!NODE_NewList(&gpCmpnt->pNodes))
             ERRLOG_LineErrorNew(MSG_CMPNT_UNABLE_CREATE_NEW_NODE_LIST);
-        break;
-    case KW_END_NODE_DECLARATIONS:
-    case KW_END_CIRCUIT_CALL:
-        break;
-    case KW_CIRCUIT_CALL:
-        if (!CCALL_New(szRest, &pCmpnt->pCcalls))
+    },
+    [](const CMPNT_KEYWORD &, int, char *szLine) {
+        if (gpCmpnt->pNodes != nullptr)
+            NODE_ParseLine(szLine, gpCmpnt->pNodes);
+    },
+};
+
+constexpr CMPNT_KIND kCircuitCall = {
+    [](const CMPNT_KEYWORD &, char *szRest) {
+        if (!CCALL_New(szRest, &gpCmpnt->pCcalls))
             ERRLOG_LineErrorNew(MSG_CMPNT_UNABLE_CREATE_NEW_CIRCUIT_CALL);
-        break;
-    case KW_BEGIN_EMI_COMPONENT:
-    case KW_END_EMI_COMPONENT:
-    case KW_PIN_EMI:
-    case KW_PIN_DOMAIN_EMI:
-        CMPNTEMI_ReceiveLine(LINE_KEYWORD, eCode, szRest, &pCmpnt->pEmi);
-        break;
-    default:
-        ERRLOG_LineBugNew(MSG_CMPNT_ILLEGAL_KEYWORD_PASSED_CMPNT, s_source(), __LINE__);
-        break;
+    },
+    [](const CMPNT_KEYWORD &, int, char *szLine) {
+        if (gpCmpnt->pCcalls != nullptr)
+            CCALL_ParseLine(szLine, &gpCmpnt->pCcalls);
+    },
+};
+
+/* [End Node Declarations], [End Circuit Call]: nothing of their own. */
+constexpr CMPNT_KIND kBlockEnd = {nullptr, nullptr};
+
+/* The EMI keywords of a component go to its EMI module. */
+constexpr CMPNT_KIND kEmi = {
+    [](const CMPNT_KEYWORD &k, char *szRest) {
+        CMPNTEMI_ReceiveLine(LINE_KEYWORD, k.eCode, szRest, &gpCmpnt->pEmi);
+    },
+    [](const CMPNT_KEYWORD &, int eCode, char *szLine) {
+        CMPNTEMI_ReceiveLine(LINE_DATA, eCode, szLine, &gpCmpnt->pEmi);
+    },
+};
+
+/* Every code from [Component] to [Pin Domain EMI], in code order: the row
+ * of a code is found by its offset from the first. The external circuit's
+ * two codes in between belong to another module and have no kind. */
+constexpr CMPNT_KEYWORD s_keywords[] = {
+    {KW_COMPONENT, "Component", KW_NOT_KEY, nullptr, &kComponent},
+    {KW_MANUFACTURER, "Manufacturer", KW_NOT_KEY, nullptr, &kManufacturer},
+    {KW_PACKAGE, "Package", KW_NOT_KEY, nullptr, &kPackage},
+    {KW_PIN, "Pin", KW_NOT_KEY, &s_pinHeader, &kPin},
+    {KW_PACKAGE_MODEL, "Package_Model", KW_NOT_KEY, nullptr, &kPackageModel},
+    {KW_PIN_MAPPING, "Pin_Mapping", KW_NOT_KEY, &s_pinMpgHeader, &kPinMapping},
+    {KW_DIFF_PIN, "Diff_Pin", KW_NOT_KEY, &s_diffPinHeader, &kDiffPin},
+    {KW_SERIES_SWITCH_GROUPS, "Series_Switch_Group", KW_NOT_KEY, nullptr, &kSeriesSwitchGroups},
+    {KW_SERIES_PIN_MAPPING, "Series_Pin_Mapping", KW_NOT_KEY, &s_spinMpgHeader, &kSeriesPinMapping},
+    {KW_ALTERNATE_PACKAGE_MODELS, "Alternate Package Models", KW_END_ALTERNATE_PACKAGE_MODELS,
+     nullptr, &kAlternatePackageModels},
+    {KW_END_ALTERNATE_PACKAGE_MODELS, "End Alternate Package Models", KW_NOT_KEY, nullptr,
+     &kEndAlternatePackageModels},
+    {KW_NODE_DECLARATIONS, "Node Declarations", KW_END_NODE_DECLARATIONS, nullptr,
+     &kNodeDeclarations},
+    {KW_END_NODE_DECLARATIONS, "End Node Declarations", KW_NOT_KEY, nullptr, &kBlockEnd},
+    {KW_CIRCUIT_CALL, "Circuit Call", KW_END_CIRCUIT_CALL, nullptr, &kCircuitCall},
+    {KW_END_CIRCUIT_CALL, "End Circuit Call", KW_NOT_KEY, nullptr, &kBlockEnd},
+    {KW_EXTERNAL_CIRCUIT, "External Circuit", KW_END_EXTERNAL_CIRCUIT, nullptr, nullptr},
+    {KW_END_EXTERNAL_CIRCUIT, "End External Circuit", KW_NOT_KEY, nullptr, nullptr},
+    {KW_BEGIN_EMI_COMPONENT, "Begin EMI Component", KW_END_EMI_COMPONENT, nullptr, &kEmi},
+    {KW_END_EMI_COMPONENT, "End EMI Component", KW_NOT_KEY, nullptr, &kEmi},
+    {KW_PIN_EMI, "Pin EMI", KW_NOT_KEY, nullptr, &kEmi},
+    {KW_PIN_DOMAIN_EMI, "Pin Domain EMI", KW_NOT_KEY, nullptr, &kEmi},
+};
+
+constexpr int kKeywords = static_cast<int>(sizeof s_keywords / sizeof s_keywords[0]);
+
+/* Rows stand at their code's offset; a table keyword's kind reads its
+ * header line. */
+constexpr bool s_tableIsSound()
+{
+    for (int i = 0; i < kKeywords; ++i) {
+        const CMPNT_KEYWORD &k = s_keywords[i];
+        if (k.eCode != KW_COMPONENT + i)
+            return false;
+        if (k.pKind && (k.pHeader != nullptr) != (k.pKind->pfnKeyword == s_headerLine))
+            return false;
     }
+    return true;
+}
+static_assert(kKeywords == KW_PIN_DOMAIN_EMI - KW_COMPONENT + 1, "one row for every code");
+static_assert(s_tableIsSound(), "component keyword rows in code order, headers with their rule");
+
+/* The row of a component keyword, or null for a code the module does not
+ * own. */
+const CMPNT_KEYWORD *s_keyword(int eCode)
+{
+    const int i = eCode - KW_COMPONENT;
+    if (i < 0 || i >= kKeywords || s_keywords[i].pKind == nullptr)
+        return nullptr;
+    return &s_keywords[i];
+}
+
+/* A keyword that continues the component being read. */
+bool s_isComponentKeyword(int eCode)
+{
+    return eCode != KW_COMPONENT && s_keyword(eCode) != nullptr;
+}
+
+void s_readKeywordLine(int eCode, char *szRest)
+{
+    const CMPNT_KEYWORD *pKey = s_keyword(eCode);
+    if (pKey == nullptr)
+        ERRLOG_LineBugNew(MSG_CMPNT_ILLEGAL_KEYWORD_PASSED_CMPNT, s_source(), __LINE__);
+    else if (pKey->pKind->pfnKeyword != nullptr)
+        pKey->pKind->pfnKeyword(*pKey, szRest);
 }
 
 /* A keyword line: the checks that concern the keyword before it, then the
@@ -316,132 +556,14 @@ void s_receiveKeywordLine(int eCode, char *szLine)
     s_readKeywordLine(eCode, szRest);
 }
 
-/* ---- data lines --------------------------------------------------------------- */
-
-/* A [Component] sub-parameter line: Si_location or Timing_location with Pin
- * or Die (IBIS 3.0 on). */
-void s_readSubParameter(char *szLine)
-{
-    if (geFileVersion <= 2) {
-        ERRLOG_LineErrorNew(MSG_CMPNT_DATA_LINE_APPEARS_COMPONENT_KEYWORD);
-        return;
-    }
-    char szName[32];
-    /* These lines are split at blanks only: '=' is no token of its own. */
-    if (!REC_FirstToken(szLine, szName, sizeof szName, "Component Sub-Parameter",
-                        MSG_CMPNT_UNABLE_PARSE, REC_HERE, '\0'))
-        return;
-    int *peField = nullptr;
-    if (strcmp(szName, "Si_location") == 0)
-        peField = &gpCmpnt->eSi_location;
-    else if (strcmp(szName, "Timing_location") == 0)
-        peField = &gpCmpnt->eTiming_location;
-    if (peField == nullptr) {
-        ERRLOG_LineErrorNew(MSG_CMPNT_UNKNOWN_LINE_AFTER_COMPONENT_DESCRIPTION);
-        return;
-    }
-    if (*peField != CMPNT_LOCATION_ABSENT)
-        ERRLOG_LineErrorNew(MSG_CMPNT_ALREADY_DEFINED_COMPONENT, szName, gpCmpnt->szName);
-    *peField = CMPNT_LOCATION_INVALID;
-
-    CMN_ARGS args = {};
-    if (!REC_SplitLine(szLine, 2, szName, MSG_CMPNT_UNABLE_PARSE, REC_HERE, &args, '\0'))
-        return;
-    if (args.iCount == 1)
-        ERRLOG_LineErrorNew(MSG_CMPNT_SUBPARAMETER_MISSING_SETTING, szName);
-    else if (args.iCount != 2)
-        ERRLOG_LineErrorNew(MSG_CMPNT_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING, args.iCount, szName,
-                            2);
-    else {
-        const int eCode = REC_MatchValue(locations, REC_ROWS(locations), szName, args.ppArgs[1],
-                                         MSG_CMPNT_INVALID_SETTING_TRY, MSG_CMPNT_INVALID_SETTING);
-        if (eCode != 0)
-            *peField = eCode;
-    }
-    CMN_ArgFree(&args);
-}
 
 void s_readDataLine(int eKeyword, char *szLine)
 {
-    CMPNT *pCmpnt = gpCmpnt;
-    switch (eCurrentKeyword) {
-    case KW_COMPONENT:
-        s_readSubParameter(szLine);
-        break;
-    case KW_MANUFACTURER:
-        ERRLOG_LineErrorNew(MSG_CMPNT_DATA_LINE_APPEARS_MANUFACTURER_KEYWORD);
-        break;
-    case KW_PACKAGE:
-        /* A [Package] record that could not be made takes no lines. */
-        if (pCmpnt->pPkg != nullptr)
-            PKG_ReceiveLine(pCmpnt->pPkg, szLine);
-        break;
-    case KW_PIN: {
-        PIN *pRow = nullptr;
-        if (PIN_ParseLine(szLine, pCmpnt->nPinCols, &pRow, giPinRlcOrder))
-            PIN_LinkPin(&pCmpnt->pPins, pRow);
-        else
-            ERRLOG_LineErrorNew(MSG_CMPNT_UNABLE_ADD_DATA_KEYWORD, "Pin");
-        break;
-    }
-    case KW_PACKAGE_MODEL:
-        ERRLOG_LineErrorNew(MSG_CMPNT_DATA_LINE_APPEARS_PACKAGE_MODEL);
-        break;
-    case KW_PIN_MAPPING: {
-        PINMPG *pRow = nullptr;
-        if (PINMPG_ParseLine(szLine, pCmpnt->nPinMpgCols, &pRow))
-            PINMPG_LinkPinMpg(&pCmpnt->pPinMpgs, pRow);
-        else
-            ERRLOG_LineErrorNew(MSG_CMPNT_UNABLE_ADD_DATA_KEYWORD, "Pin_Mapping");
-        break;
-    }
-    case KW_DIFF_PIN: {
-        DIFPIN *pRow = nullptr;
-        if (DIFPIN_ParseLine(szLine, pCmpnt->nDiffPinCols, &pRow))
-            DIFPIN_LinkDIFPIN(&pCmpnt->pDiffPins, pRow);
-        else
-            ERRLOG_LineErrorNew(MSG_CMPNT_UNABLE_ADD_DATA_KEYWORD, "Diff_Pin");
-        break;
-    }
-    case KW_SERIES_SWITCH_GROUPS: {
-        /* A group continued from the previous line is the entry linked
-         * already. */
-        SSWCH *pEntry = nullptr;
-        if (!SSWCH_ParseLine(szLine, &pEntry))
-            ERRLOG_LineErrorNew(MSG_CMPNT_UNABLE_ADD_DATA_KEYWORD, "Series_Switch_Group");
-        else if (!SSWCH_isLinked(pCmpnt->pSswch, pEntry))
-            SSWCH_LinkSswch(&pCmpnt->pSswch, pEntry);
-        break;
-    }
-    case KW_SERIES_PIN_MAPPING: {
-        SPINMPG *pRow = nullptr;
-        if (SPINMPG_ParseLine(szLine, pCmpnt->nSpinMpgCols, &pRow))
-            SPINMPG_LinkSpinMpg(&pCmpnt->pSpinMpgs, pRow);
-        else
-            ERRLOG_LineErrorNew(MSG_CMPNT_UNABLE_ADD_DATA_KEYWORD, "Series_Pin_Mapping");
-        break;
-    }
-    case KW_ALTERNATE_PACKAGE_MODELS:
-        APKG_ReceiveLine(&pCmpnt->pApkg, szLine);
-        break;
-    case KW_NODE_DECLARATIONS:
-        if (pCmpnt->pNodes != nullptr)
-            NODE_ParseLine(szLine, pCmpnt->pNodes);
-        break;
-    case KW_CIRCUIT_CALL:
-        if (pCmpnt->pCcalls != nullptr)
-            CCALL_ParseLine(szLine, &pCmpnt->pCcalls);
-        break;
-    case KW_BEGIN_EMI_COMPONENT:
-    case KW_END_EMI_COMPONENT:
-    case KW_PIN_EMI:
-    case KW_PIN_DOMAIN_EMI:
-        CMPNTEMI_ReceiveLine(LINE_DATA, eKeyword, szLine, &pCmpnt->pEmi);
-        break;
-    default:
+    const CMPNT_KEYWORD *pKey = s_keyword(eCurrentKeyword);
+    if (pKey != nullptr && pKey->pKind->pfnData != nullptr)
+        pKey->pKind->pfnData(*pKey, eKeyword, szLine);
+    else
         ERRLOG_LineBugNew(MSG_CMPNT_UNKNOWN_KEYWORD_RECEIVED_DATA, s_source(), __LINE__);
-        break;
-    }
 }
 
 /* ---- checks at TEST ------------------------------------------------------------ */

@@ -12,6 +12,7 @@
 #include <math.h>
 
 #include "curves.h"
+#include "keywords.h"
 #include "mdl.h"
 #include "parse_state.h"
 #include "record.h"
@@ -25,17 +26,6 @@ int gbAllowLargeTables = 0;
 
 /* A table holds at most this many lines unless large tables are allowed. */
 const int kMaxVoltagePoints = 100;
-
-/* Keyword codes of the tables whose checks differ. */
-enum {
-    KW_PULLDOWN = 40,
-    KW_GND_CLAMP = 42,
-    KW_POWER_CLAMP = 43,
-    KW_SERIES_CURRENT = 64,
-    KW_SERIES_MOSFET = 65,
-    KW_ISSO_PD = 69,
-    KW_ISSO_PU = 70
-};
 
 /* A clamp current this close to zero counts as crossing it. */
 const double kZeroCurrent = 1e-6;

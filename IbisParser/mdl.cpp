@@ -7,6 +7,11 @@
  * Sections of a model are closed by the next keyword line (MDL_Fini), which
  * hands the finished sub-record to the module that owns it; the model
  * itself ends at [Model] or at any keyword outside the model family.
+ *
+ * Every keyword of the family has one row in s_keywords: its block name,
+ * the keyword that must end its block, the field it fills and its kind,
+ * which says in one place what the keyword line, the data lines and the
+ * end of the section do.
  */
 #include "mdl.h"
 
@@ -349,13 +354,13 @@ int s_newValueCell(double **ppdValue)
 }
 
 /* The text after a keyword line's ']': null after bug (line) 125 with the
- * keyword's name when the line has none. */
-char *s_afterKeyword(char *szLine, const char *szKeyword, int iLine)
+ * keyword's name and the caller's site when the line has none. */
+char *s_afterKeyword(char *szLine, const char *szKeyword, const char *szFile, int iLine)
 {
     char *p = szLine;
     if (CMN_EatKeyword(&p))
         return p;
-    ERRLOG_LineBugNew(MSG_MDL_UNABLE_EAT_KEYWORD, szKeyword, CMN_SourceName(__FILE__), iLine);
+    ERRLOG_LineBugNew(MSG_MDL_UNABLE_EAT_KEYWORD, szKeyword, szFile, iLine);
     return nullptr;
 }
 
@@ -385,7 +390,7 @@ int s_rangeKeyword(MDL *pMdl, char *szLine, const char *szName, RNG **ppRng)
     if (pMdl->eModel_type == MDL_TYPE_SERIES_SWITCH && gCurrentSeries &&
         s_isSwitchWideKeyword(szName))
         ERRLOG_LineErrorNew(MSG_MDL_TYPE_SERIES_SWITCH_DEFINED_BEFORE, pMdl->szName, szName);
-    char *szRest = s_afterKeyword(szLine, szName, __LINE__);
+    char *szRest = s_afterKeyword(szLine, szName, CMN_SourceName(__FILE__), __LINE__);
     if (!szRest)
         return 0;
     RNG_ParseRange(szRest, szName, ppRng);
@@ -548,7 +553,7 @@ void s_addSubmodelLine(MDL *pMdl, const char *szLine)
 
 void s_modelName(MDL *pMdl, char *szLine)
 {
-    char *szRest = s_afterKeyword(szLine, "Model", __LINE__);
+    char *szRest = s_afterKeyword(szLine, "Model", CMN_SourceName(__FILE__), __LINE__);
     if (!szRest)
         szRest = szLine + strlen(szLine);
     CMN_ARGS args;
@@ -738,6 +743,105 @@ void s_setPartialCcomp(MDL *pMdl, const char *szLine, const char *szName, RNG **
         s_SetCcompParams(szLine, pMdl, ppRng, szName);
 }
 
+/* How a [Model] sub-parameter is read. */
+enum MDL_SUB_KIND {
+    MDL_SUB_MODEL_TYPE,     /* a word of io_types, as many rows as the version allows */
+    MDL_SUB_WORD,           /* a word of the row's value table */
+    MDL_SUB_THRESHOLD,      /* input types only; eWarn for other known types */
+    MDL_SUB_TEST_LOAD,      /* eWarn for types that take no timing test load */
+    MDL_SUB_DIFF_LOAD,      /* IBIS 4.0 on (eVersionError); eWarn for other types */
+    MDL_SUB_C_COMP,         /* a typ/min/max triple */
+    MDL_SUB_PARTIAL_C_COMP, /* a typ/min/max triple, IBIS 4.0 on (eVersionError) */
+};
+
+/* The model's field a sub-parameter fills. Each constructor takes one type
+ * of member, so that a row names its field with the field's own type. */
+struct MDL_SUB_SLOT {
+    int MDL::*peWord = nullptr;
+    double *MDL::*ppdValue = nullptr;
+    RNG *MDL::*ppRange = nullptr;
+
+    constexpr MDL_SUB_SLOT(int MDL::*p) : peWord(p) {}
+    constexpr MDL_SUB_SLOT(double *MDL::*p) : ppdValue(p) {}
+    constexpr MDL_SUB_SLOT(RNG *MDL::*p) : ppRange(p) {}
+};
+
+/* Every sub-parameter by its model_subs code (the row of code c stands at
+ * c - 1): its kind, its field, the value table of a word, and the codes its
+ * kind raises (0 where it raises none). */
+struct MDL_SUBPARAM {
+    int eCode;
+    MDL_SUB_KIND eKind;
+    MDL_SUB_SLOT slot;
+    const REC_NAMECODE *pValues;
+    int nValues;
+    int eVersionError;
+    int eWarn;
+};
+
+constexpr MDL_SUBPARAM s_subParams[] = {
+    {SUB_MODEL_TYPE, MDL_SUB_MODEL_TYPE, &MDL::eModel_type, io_types, 0, 0, 0},
+    {SUB_POLARITY, MDL_SUB_WORD, &MDL::ePolarity, polarities, REC_ROWS(polarities), 0, 0},
+    {SUB_ENABLE, MDL_SUB_WORD, &MDL::eEnable, enables, REC_ROWS(enables), 0, 0},
+    {SUB_VINL, MDL_SUB_THRESHOLD, &MDL::pdVinl, nullptr, 0, 0,
+     MSG_MDL_VINL_NOT_SPECIFIED_MODEL_TYPE},
+    {SUB_VINH, MDL_SUB_THRESHOLD, &MDL::pdVinh, nullptr, 0, 0,
+     MSG_MDL_VINH_NOT_SPECIFIED_MODEL_TYPE},
+    {SUB_VMEAS, MDL_SUB_TEST_LOAD, &MDL::pdVmeas, nullptr, 0, 0,
+     MSG_MDL_VMEAS_NOT_SPECIFIED_MODEL_TYPE},
+    {SUB_CREF, MDL_SUB_TEST_LOAD, &MDL::pdCref, nullptr, 0, 0,
+     MSG_MDL_CREF_NOT_SPECIFIED_MODEL_TYPE},
+    {SUB_RREF, MDL_SUB_TEST_LOAD, &MDL::pdRref, nullptr, 0, 0,
+     MSG_MDL_RREF_NOT_SPECIFIED_MODEL_TYPE},
+    {SUB_VREF, MDL_SUB_TEST_LOAD, &MDL::pdVref, nullptr, 0, 0,
+     MSG_MDL_VREF_NOT_SPECIFIED_MODEL_TYPE},
+    {SUB_RREF_DIFF, MDL_SUB_DIFF_LOAD, &MDL::pdRref_diff, nullptr, 0,
+     MSG_MDL_SUB_PARAMETER_RREF_DIFF_VALID, MSG_MDL_RREFF_DIFF_NOT_SPECIFIED_MODEL},
+    {SUB_CREF_DIFF, MDL_SUB_DIFF_LOAD, &MDL::pdCref_diff, nullptr, 0,
+     MSG_MDL_SUB_PARAMETER_CREF_DIFF_VALID, MSG_MDL_CREFF_DIFF_NOT_SPECIFIED_MODEL},
+    {SUB_C_COMP, MDL_SUB_C_COMP, &MDL::rngC_comp, nullptr, 0, 0, 0},
+    {SUB_C_COMP_PULLUP, MDL_SUB_PARTIAL_C_COMP, &MDL::rngC_comp_pullup, nullptr, 0,
+     MSG_MDL_SUB_PARAMETER_C_COMP_PULLUP, 0},
+    {SUB_C_COMP_PULLDOWN, MDL_SUB_PARTIAL_C_COMP, &MDL::rngC_comp_pulldown, nullptr, 0,
+     MSG_MDL_SUB_PARAMETER_C_COMP_PULLDOWN, 0},
+    {SUB_C_COMP_POWER_CLAMP, MDL_SUB_PARTIAL_C_COMP, &MDL::rngC_comp_power_clamp, nullptr, 0,
+     MSG_MDL_SUB_PARAMETER_C_COMP_POWER, 0},
+    {SUB_C_COMP_GND_CLAMP, MDL_SUB_PARTIAL_C_COMP, &MDL::rngC_comp_gnd_clamp, nullptr, 0,
+     MSG_MDL_SUB_PARAMETER_C_COMP_GND, 0},
+};
+
+constexpr int kSubParams = static_cast<int>(sizeof s_subParams / sizeof s_subParams[0]);
+
+/* Rows stand at their code's place, one for every model_subs row, and each
+ * names a field of the type its kind reads. */
+constexpr bool s_subParamsAreSound()
+{
+    for (int i = 0; i < kSubParams; ++i) {
+        const MDL_SUBPARAM &r = s_subParams[i];
+        bool bSlot = false;
+        switch (r.eKind) {
+        case MDL_SUB_MODEL_TYPE:
+        case MDL_SUB_WORD:
+            bSlot = r.slot.peWord != nullptr && r.pValues != nullptr;
+            break;
+        case MDL_SUB_THRESHOLD:
+        case MDL_SUB_TEST_LOAD:
+        case MDL_SUB_DIFF_LOAD:
+            bSlot = r.slot.ppdValue != nullptr;
+            break;
+        case MDL_SUB_C_COMP:
+        case MDL_SUB_PARTIAL_C_COMP:
+            bSlot = r.slot.ppRange != nullptr;
+            break;
+        }
+        if (r.eCode != i + 1 || !bSlot)
+            return false;
+    }
+    return true;
+}
+static_assert(kSubParams == REC_ROWS(model_subs), "one row for every sub-parameter");
+static_assert(s_subParamsAreSound(), "sub-parameter rows in code order, each with its field");
+
 /* One data line directly after the [Model] line. */
 void s_subParamLine(MDL *m, const char *szLine)
 {
@@ -751,62 +855,28 @@ void s_subParamLine(MDL *m, const char *szLine)
         return;
     }
     const char *szSub = pRow->szName;
-    switch (pRow->eCode) {
-    case SUB_MODEL_TYPE:
-        s_setWord(m, szLine, szSub, &m->eModel_type, io_types, s_allowedTypeRows());
+    const MDL_SUBPARAM &r = s_subParams[pRow->eCode - 1];
+    switch (r.eKind) {
+    case MDL_SUB_MODEL_TYPE:
+        s_setWord(m, szLine, szSub, &(m->*r.slot.peWord), r.pValues, s_allowedTypeRows());
         break;
-    case SUB_POLARITY:
-        s_setWord(m, szLine, szSub, &m->ePolarity, polarities, REC_ROWS(polarities));
+    case MDL_SUB_WORD:
+        s_setWord(m, szLine, szSub, &(m->*r.slot.peWord), r.pValues, r.nValues);
         break;
-    case SUB_ENABLE:
-        s_setWord(m, szLine, szSub, &m->eEnable, enables, REC_ROWS(enables));
+    case MDL_SUB_THRESHOLD:
+        s_setVinlVinh(m, szLine, szSub, &(m->*r.slot.ppdValue), r.eWarn);
         break;
-    case SUB_VINL:
-        s_setVinlVinh(m, szLine, szSub, &m->pdVinl, MSG_MDL_VINL_NOT_SPECIFIED_MODEL_TYPE);
+    case MDL_SUB_TEST_LOAD:
+        s_setTestLoad(m, szLine, szSub, &(m->*r.slot.ppdValue), r.eWarn);
         break;
-    case SUB_VINH:
-        s_setVinlVinh(m, szLine, szSub, &m->pdVinh, MSG_MDL_VINH_NOT_SPECIFIED_MODEL_TYPE);
+    case MDL_SUB_DIFF_LOAD:
+        s_setDiffLoad(m, szLine, szSub, &(m->*r.slot.ppdValue), r.eVersionError, r.eWarn);
         break;
-    case SUB_VMEAS:
-        s_setTestLoad(m, szLine, szSub, &m->pdVmeas, MSG_MDL_VMEAS_NOT_SPECIFIED_MODEL_TYPE);
+    case MDL_SUB_C_COMP:
+        s_SetCcompParams(szLine, m, &(m->*r.slot.ppRange), szSub);
         break;
-    case SUB_CREF:
-        s_setTestLoad(m, szLine, szSub, &m->pdCref, MSG_MDL_CREF_NOT_SPECIFIED_MODEL_TYPE);
-        break;
-    case SUB_RREF:
-        s_setTestLoad(m, szLine, szSub, &m->pdRref, MSG_MDL_RREF_NOT_SPECIFIED_MODEL_TYPE);
-        break;
-    case SUB_VREF:
-        s_setTestLoad(m, szLine, szSub, &m->pdVref, MSG_MDL_VREF_NOT_SPECIFIED_MODEL_TYPE);
-        break;
-    case SUB_RREF_DIFF:
-        s_setDiffLoad(m, szLine, szSub, &m->pdRref_diff, MSG_MDL_SUB_PARAMETER_RREF_DIFF_VALID,
-                      MSG_MDL_RREFF_DIFF_NOT_SPECIFIED_MODEL);
-        break;
-    case SUB_CREF_DIFF:
-        s_setDiffLoad(m, szLine, szSub, &m->pdCref_diff, MSG_MDL_SUB_PARAMETER_CREF_DIFF_VALID,
-                      MSG_MDL_CREFF_DIFF_NOT_SPECIFIED_MODEL);
-        break;
-    case SUB_C_COMP:
-        s_SetCcompParams(szLine, m, &m->rngC_comp, szSub);
-        break;
-    case SUB_C_COMP_PULLUP:
-        s_setPartialCcomp(m, szLine, szSub, &m->rngC_comp_pullup,
-                          MSG_MDL_SUB_PARAMETER_C_COMP_PULLUP);
-        break;
-    case SUB_C_COMP_PULLDOWN:
-        s_setPartialCcomp(m, szLine, szSub, &m->rngC_comp_pulldown,
-                          MSG_MDL_SUB_PARAMETER_C_COMP_PULLDOWN);
-        break;
-    case SUB_C_COMP_POWER_CLAMP:
-        s_setPartialCcomp(m, szLine, szSub, &m->rngC_comp_power_clamp,
-                          MSG_MDL_SUB_PARAMETER_C_COMP_POWER);
-        break;
-    case SUB_C_COMP_GND_CLAMP:
-        s_setPartialCcomp(m, szLine, szSub, &m->rngC_comp_gnd_clamp,
-                          MSG_MDL_SUB_PARAMETER_C_COMP_GND);
-        break;
-    default:
+    case MDL_SUB_PARTIAL_C_COMP:
+        s_setPartialCcomp(m, szLine, szSub, &(m->*r.slot.ppRange), r.eVersionError);
         break;
     }
 }
@@ -1434,98 +1504,6 @@ void s_curveEnd(const MDL *m, int eCode, CRV *pCrv, const char *szName)
         CRV_Fini(m->szName, m->eModel_type, eCode, pCrv, szName, "Model");
 }
 
-/* Closes the section of the last model keyword; false when the model must
- * not end here (an [External Model] section left without its end). */
-bool s_sectionEnd(MDL *m, int eNewCode)
-{
-    switch (gCurrentKeyword) {
-    case KW_EXTERNAL_MODEL:
-        if (eNewCode == KW_END_EXTERNAL_MODEL && m->pExternal_Model) {
-            s_endExternalModel(m);
-            return false;
-        }
-        if (!m->pExternal_Model)
-            ERRLOG_LineErrorNew(MSG_MDL_END_EXTERNAL_MODEL_NO_EXTERNAL);
-        ERRLOG_LineErrorNew(MSG_MDL_EXPECTING_END_EXTERNAL_MODEL);
-        /* A new [Model] still completes the interrupted one. */
-        if (eNewCode == KW_MODEL) {
-            s_Fini(m);
-            gCurrentModel = nullptr;
-        }
-        return false;
-    case KW_MODEL:
-        s_subParamsEnd(m);
-        break;
-    case KW_PULLDOWN:
-        s_curveEnd(m, KW_PULLDOWN, m->pPulldown, "Pulldown");
-        break;
-    case KW_PULLUP:
-        s_curveEnd(m, KW_PULLUP, m->pPullup, "Pullup");
-        break;
-    case KW_GND_CLAMP:
-        s_curveEnd(m, KW_GND_CLAMP, m->pGND_Clamp, "GND Clamp");
-        break;
-    case KW_POWER_CLAMP:
-        s_curveEnd(m, KW_POWER_CLAMP, m->pPOWER_Clamp, "POWER Clamp");
-        break;
-    case KW_RAMP:
-        if (m->pRamp)
-            RAMP_Fini(m->pRamp);
-        break;
-    case KW_RISING_WAVEFORM:
-        WVFRM_Fini("Rising", WVFRM_MODE_WAVEFORM);
-        break;
-    case KW_FALLING_WAVEFORM:
-        WVFRM_Fini("Falling", WVFRM_MODE_WAVEFORM);
-        break;
-    case KW_MODEL_SPEC:
-        if (m->pModel_Spec)
-            MSPEC_Fini(m);
-        break;
-    case KW_RECEIVER_THRESHOLDS:
-        if (m->pReceiver_Thresholds)
-            RCVTH_Fini(m);
-        break;
-    case KW_DRIVER_SCHEDULE:
-        if (m->pDriver_Schedule)
-            DRVSH_Fini(m->pDriver_Schedule, m->szName);
-        break;
-    case KW_SERIES_CURRENT:
-        if (gCurrentSeries)
-            s_curveEnd(m, KW_SERIES_CURRENT, gCurrentSeries->pSeries_current, "Series_Current");
-        break;
-    case KW_SERIES_MOSFET:
-        if (gCurrentSeries && gCurrentSeries->pSeries_MOSFET)
-            SMOS_Fini(m, KW_SERIES_MOSFET);
-        break;
-    case KW_ALGORITHMIC_MODEL:
-        if (eNewCode != KW_END_ALGORITHMIC_MODEL)
-            ERRLOG_LineErrorNew(MSG_MDL_MISSING_END_ALGORITHMIC_MODEL_KEYWORD);
-        ALGMOD_Fini(m->pAlgorithmic_Model);
-        break;
-    case KW_ISSO_PD:
-        s_curveEnd(m, KW_ISSO_PD, m->pISSO_PD, "ISSO PD");
-        break;
-    case KW_ISSO_PU:
-        s_curveEnd(m, KW_ISSO_PU, m->pISSO_PU, "ISSO PU");
-        break;
-    case KW_COMPOSITE_CURRENT:
-        if (gLastRiseFallParsed) {
-            WVFRM_Fini("Composite Current", WVFRM_MODE_COMPOSITE);
-            gLastRiseFallParsed = nullptr;
-        }
-        break;
-    case KW_BEGIN_EMI_MODEL:
-        if (eNewCode != KW_END_EMI_MODEL)
-            ERRLOG_LineErrorNew(MSG_MDL_END_EMI_MODEL_KEYWORD_EXPECTED);
-        MDLEMI_Fini(m);
-        break;
-    default:
-        break;
-    }
-    return true;
-}
-
 /* ---- completion rules of a whole model --------------------------------- */
 
 /* Keywords a Series or Series_switch model may not hold, in report order. */
@@ -1699,303 +1677,545 @@ int MDL_New(MDL **ppMdl)
     return 1;
 }
 
-void MDL_Fini(int eNewCode)
-{
-    MDL *m = gCurrentModel;
-    if (!m)
-        return;
-    if (!s_sectionEnd(m, eNewCode))
-        return;
-    if (eNewCode == KW_END_EMI_MODEL) {
-        if (gCurrentKeyword != KW_BEGIN_EMI_MODEL)
-            ERRLOG_LineErrorNew(MSG_MDL_ORPHAN_END_EMI_MODEL_KEYWORD);
-        return;
-    }
-    if (eNewCode == KW_END_ALGORITHMIC_MODEL) {
-        if (gCurrentKeyword != KW_ALGORITHMIC_MODEL)
-            ERRLOG_LineErrorNew(MSG_MDL_ORPHAN_END_ALGORITHMIC_MODEL_KEYWORD);
-        return;
-    }
-    if (eNewCode >= KW_EXTERNAL_MODEL && eNewCode <= KW_END_EMI_MODEL && eNewCode != KW_MODEL)
-        return;
-    s_Fini(m);
-    gCurrentModel = nullptr;
-}
-
 namespace {
 
-void s_modelKeywordLine(MDL *m, int eCode, char *szLine)
+/* ---- the model keywords: one row each ------------------------------------ */
+
+struct MDL_KEYWORD;
+
+/* The types of field a row's slot may name. */
+enum MDL_SLOT_TYPE {
+    MDL_SLOT_NONE,
+    MDL_SLOT_RANGE,        /* RNG * of the model */
+    MDL_SLOT_CURVE,        /* CRV * of the model */
+    MDL_SLOT_WAVEFORM,     /* WVFRM * list of the model */
+    MDL_SLOT_SET,          /* SINFO * of the model ([On], [Off]) */
+    MDL_SLOT_SERIES_RANGE, /* RNG * of the series set in force */
+};
+
+/* The field a keyword fills. Each constructor takes one type of member, so
+ * a row names its field with the field's own type and the slot records
+ * which type that is; the row's kind reads the member of its type. */
+struct MDL_SLOT {
+    MDL_SLOT_TYPE eType = MDL_SLOT_NONE;
+    RNG *MDL::*pRange = nullptr;
+    CRV *MDL::*pCurve = nullptr;
+    WVFRM *MDL::*pWaveform = nullptr;
+    SINFO *MDL::*pSet = nullptr;
+    RNG *SINFO::*pSeriesRange = nullptr;
+
+    constexpr MDL_SLOT() = default;
+    constexpr MDL_SLOT(RNG *MDL::*p) : eType(MDL_SLOT_RANGE), pRange(p) {}
+    constexpr MDL_SLOT(CRV *MDL::*p) : eType(MDL_SLOT_CURVE), pCurve(p) {}
+    constexpr MDL_SLOT(WVFRM *MDL::*p) : eType(MDL_SLOT_WAVEFORM), pWaveform(p) {}
+    constexpr MDL_SLOT(SINFO *MDL::*p) : eType(MDL_SLOT_SET), pSet(p) {}
+    constexpr MDL_SLOT(RNG *SINFO::*p) : eType(MDL_SLOT_SERIES_RANGE), pSeriesRange(p) {}
+};
+
+/* What a kind of model keyword does:
+ *  pfnKeyword: its keyword line (ePrevious: the keyword before it);
+ *  pfnData:    one of its data lines;
+ *  pfnEnd:     closes its section when the next keyword line (eNewCode)
+ *              arrives; false when the model must not end there;
+ *  pfnArrive:  checks, as the keyword arrives, the section it ends.
+ * A null step does nothing. eSlot is the type of field its rows name. */
+struct MDL_KIND {
+    MDL_SLOT_TYPE eSlot;
+    void (*pfnKeyword)(MDL *m, const MDL_KEYWORD &k, char *szLine, int ePrevious);
+    void (*pfnData)(MDL *m, const MDL_KEYWORD &k, char *szLine);
+    bool (*pfnEnd)(MDL *m, const MDL_KEYWORD &k, int eNewCode);
+    void (*pfnArrive)(const MDL_KEYWORD &k);
+};
+
+/* One keyword of the model family: its code, the block's name in its
+ * messages and records, the keyword that must end the block (KW_NOT_KEY:
+ * any keyword ends it), the field it fills and its kind; szEndName is the
+ * block's name when its section ends, where that differs. */
+struct MDL_KEYWORD {
+    int eCode;
+    const char *szBlock;
+    int eEnd;
+    MDL_SLOT slot;
+    const MDL_KIND *pKind;
+    const char *szEndName;
+};
+
+const char *s_endName(const MDL_KEYWORD &k)
 {
-    const int ePrev = gCurrentKeyword;
-    gCurrentKeyword = eCode;
-    switch (eCode) {
-    case KW_EXTERNAL_MODEL:
+    return k.szEndName ? k.szEndName : k.szBlock;
+}
+
+/* A data line under a keyword that takes none. */
+void s_noDataLines(MDL *, const MDL_KEYWORD &, char *)
+{
+    ERRLOG_LineErrorNew(MSG_MDL_EXPECTING_KEYWORD_INVALID_LINE);
+}
+
+/* A data line under a block's end keyword, which the driver never sends. */
+void s_unexpectedDataLine(MDL *, const MDL_KEYWORD &, char *)
+{
+    ERRLOG_LineBugNew(MSG_MDL_UNREACHABLE, CMN_SourceName(__FILE__), __LINE__);
+}
+
+constexpr MDL_KIND kModel = {
+    MDL_SLOT_NONE,
+    [](MDL *m, const MDL_KEYWORD &, char *szLine, int) { s_modelName(m, szLine); },
+    [](MDL *m, const MDL_KEYWORD &, char *szLine) { s_subParamLine(m, szLine); },
+    [](MDL *m, const MDL_KEYWORD &, int) {
+        s_subParamsEnd(m);
+        return true;
+    },
+    nullptr,
+};
+
+constexpr MDL_KIND kExternalModel = {
+    MDL_SLOT_NONE,
+    [](MDL *m, const MDL_KEYWORD &, char *, int) {
         if (m->pExternal_Model)
             ERRLOG_LineErrorNew(MSG_MDL_ALREADY_DEFINED_MODEL, "[External_Model]", m->szName);
         else
             EXTMDL_New(&m->pExternal_Model);
-        break;
-    case KW_MODEL:
-        s_modelName(m, szLine);
-        break;
-    case KW_TEMPERATURE_RANGE:
-        s_rangeKeyword(m, szLine, "Temperature Range", &m->rngTemperature_Range);
-        break;
-    case KW_VOLTAGE_RANGE:
-        s_rangeKeyword(m, szLine, "Voltage Range", &m->rngVoltage_Range);
-        break;
-    case KW_PULLUP_REFERENCE:
-        s_rangeKeyword(m, szLine, "Pullup Reference", &m->rngPullup_Reference);
-        break;
-    case KW_PULLDOWN_REFERENCE:
-        s_rangeKeyword(m, szLine, "Pulldown Reference", &m->rngPulldown_Reference);
-        break;
-    case KW_POWER_CLAMP_REFERENCE:
-        s_rangeKeyword(m, szLine, "POWER Clamp Reference", &m->rngPOWER_Clamp_Reference);
-        break;
-    case KW_GND_CLAMP_REFERENCE:
-        s_rangeKeyword(m, szLine, "GND Clamp Reference", &m->rngGND_Clamp_Reference);
-        break;
-    case KW_EXTERNAL_REFERENCE:
-        s_rangeKeyword(m, szLine, "External Reference", &m->rngExternal_Reference);
-        break;
-    case KW_PULLDOWN:
-        CRV_New(szLine, "Pulldown", &m->pPulldown);
-        break;
-    case KW_PULLUP:
-        CRV_New(szLine, "Pullup", &m->pPullup);
-        break;
-    case KW_GND_CLAMP:
-        CRV_New(szLine, "GND Clamp", &m->pGND_Clamp);
-        break;
-    case KW_POWER_CLAMP:
-        CRV_New(szLine, "POWER Clamp", &m->pPOWER_Clamp);
-        break;
-    case KW_RGND:
-        s_rangeKeyword(m, szLine, "Rgnd", &m->rngRgnd);
-        break;
-    case KW_RPOWER:
-        s_rangeKeyword(m, szLine, "Rpower", &m->rngRpower);
-        break;
-    case KW_RAC:
-        s_rangeKeyword(m, szLine, "Rac", &m->rngRac);
-        break;
-    case KW_CAC:
-        s_rangeKeyword(m, szLine, "Cac", &m->rngCac);
-        break;
-    case KW_RAMP:
-        RAMP_New(szLine, &m->pRamp);
-        break;
-    case KW_RISING_WAVEFORM:
-        WVFRM_New(szLine, &m->pRising_Waveform, "Rising Waveform");
-        break;
-    case KW_FALLING_WAVEFORM:
-        WVFRM_New(szLine, &m->pFalling_Waveform, "Falling Waveform");
-        break;
-    case KW_TTGND:
-        if (s_rangeKeyword(m, szLine, "TTgnd", &m->rngTTgnd))
-            s_checkNotNegative(m->rngTTgnd, MSG_MDL_TTGND_TYPICAL_VALUE_0,
+    },
+    [](MDL *m, const MDL_KEYWORD &, char *szLine) {
+        if (m->pExternal_Model)
+            s_SetExtMdlSubParms(szLine, m->pExternal_Model, 0);
+    },
+    [](MDL *m, const MDL_KEYWORD &k, int eNewCode) {
+        if (eNewCode == k.eEnd && m->pExternal_Model) {
+            s_endExternalModel(m);
+            return false;
+        }
+        if (!m->pExternal_Model)
+            ERRLOG_LineErrorNew(MSG_MDL_END_EXTERNAL_MODEL_NO_EXTERNAL);
+        ERRLOG_LineErrorNew(MSG_MDL_EXPECTING_END_EXTERNAL_MODEL);
+        /* A new [Model] still completes the interrupted one. */
+        if (eNewCode == KW_MODEL) {
+            s_Fini(m);
+            gCurrentModel = nullptr;
+        }
+        return false;
+    },
+    nullptr,
+};
+
+/* [End External Model]: its work is the end of the [External Model]
+ * section. */
+constexpr MDL_KIND kEndExternalModel = {MDL_SLOT_NONE, nullptr, s_unexpectedDataLine, nullptr,
+                                        nullptr};
+
+/* A single-line typ/min/max keyword of the model. */
+constexpr MDL_KIND kRange = {
+    MDL_SLOT_RANGE,
+    [](MDL *m, const MDL_KEYWORD &k, char *szLine, int) {
+        s_rangeKeyword(m, szLine, k.szBlock, &(m->*k.slot.pRange));
+    },
+    s_noDataLines,
+    nullptr,
+    nullptr,
+};
+
+/* [TTgnd] and [TTpower]: a range whose values may not be negative. */
+constexpr MDL_KIND kTTgnd = {
+    MDL_SLOT_RANGE,
+    [](MDL *m, const MDL_KEYWORD &k, char *szLine, int) {
+        if (s_rangeKeyword(m, szLine, k.szBlock, &(m->*k.slot.pRange)))
+            s_checkNotNegative(m->*k.slot.pRange, MSG_MDL_TTGND_TYPICAL_VALUE_0,
                                MSG_MDL_TTGND_MIN_VALUE_0, MSG_MDL_TTGND_MAX_VALUE_0);
-        break;
-    case KW_TTPOWER:
-        if (s_rangeKeyword(m, szLine, "TTpower", &m->rngTTpower))
-            s_checkNotNegative(m->rngTTpower, MSG_MDL_TTPOWER_TYPICAL_VALUE_0,
+    },
+    s_noDataLines,
+    nullptr,
+    nullptr,
+};
+
+constexpr MDL_KIND kTTpower = {
+    MDL_SLOT_RANGE,
+    [](MDL *m, const MDL_KEYWORD &k, char *szLine, int) {
+        if (s_rangeKeyword(m, szLine, k.szBlock, &(m->*k.slot.pRange)))
+            s_checkNotNegative(m->*k.slot.pRange, MSG_MDL_TTPOWER_TYPICAL_VALUE_0,
                                MSG_MDL_TTPOWER_MIN_VALUE_0, MSG_MDL_TTPOWER_MAX_VALUE_0);
-        break;
-    case KW_MODEL_SPEC:
+    },
+    s_noDataLines,
+    nullptr,
+    nullptr,
+};
+
+/* An I-V table of the model. */
+constexpr MDL_KIND kCurve = {
+    MDL_SLOT_CURVE,
+    [](MDL *m, const MDL_KEYWORD &k, char *szLine, int) {
+        CRV_New(szLine, k.szBlock, &(m->*k.slot.pCurve));
+    },
+    [](MDL *m, const MDL_KEYWORD &k, char *szLine) {
+        CRV_ReceiveLine(szLine, m->*k.slot.pCurve, k.szBlock);
+    },
+    [](MDL *m, const MDL_KEYWORD &k, int) {
+        s_curveEnd(m, k.eCode, m->*k.slot.pCurve, s_endName(k));
+        return true;
+    },
+    nullptr,
+};
+
+/* A V-T table of the model; its lines go to the table WVFRM_New made. */
+constexpr MDL_KIND kWaveform = {
+    MDL_SLOT_WAVEFORM,
+    [](MDL *m, const MDL_KEYWORD &k, char *szLine, int) {
+        WVFRM_New(szLine, &(m->*k.slot.pWaveform), k.szBlock);
+    },
+    [](MDL *, const MDL_KEYWORD &k, char *szLine) { WVFRM_ReceiveLine(szLine, k.szBlock); },
+    [](MDL *, const MDL_KEYWORD &k, int) {
+        WVFRM_Fini(s_endName(k), WVFRM_MODE_WAVEFORM);
+        return true;
+    },
+    nullptr,
+};
+
+constexpr MDL_KIND kRamp = {
+    MDL_SLOT_NONE,
+    [](MDL *m, const MDL_KEYWORD &, char *szLine, int) { RAMP_New(szLine, &m->pRamp); },
+    [](MDL *m, const MDL_KEYWORD &, char *szLine) {
+        RAMP_ReceiveLine(szLine, m->pRamp, m->szName);
+    },
+    [](MDL *m, const MDL_KEYWORD &, int) {
+        if (m->pRamp)
+            RAMP_Fini(m->pRamp);
+        return true;
+    },
+    nullptr,
+};
+
+constexpr MDL_KIND kModelSpec = {
+    MDL_SLOT_NONE,
+    [](MDL *m, const MDL_KEYWORD &, char *szLine, int) {
         if (s_modelSpecOutOfOrder(m))
             ERRLOG_LineErrorNew(MSG_MDL_SPEC_SPECIFIED_IMMEDIATELY_AFTER_SUBPARAMETERS);
         MSPEC_New(szLine, &m->pModel_Spec);
-        break;
-    case KW_RECEIVER_THRESHOLDS:
+    },
+    [](MDL *m, const MDL_KEYWORD &, char *szLine) {
+        MSPEC_ReceiveLine(szLine, m->pModel_Spec, m->szName);
+    },
+    [](MDL *m, const MDL_KEYWORD &, int) {
+        if (m->pModel_Spec)
+            MSPEC_Fini(m);
+        return true;
+    },
+    nullptr,
+};
+
+constexpr MDL_KIND kReceiverThresholds = {
+    MDL_SLOT_NONE,
+    [](MDL *m, const MDL_KEYWORD &, char *szLine, int) {
         if (s_hasBodyKeyword(m))
             ERRLOG_LineErrorNew(MSG_MDL_RECEIVER_THRESHOLDS_SPECIFIED_IMMEDIATELY_AFTER);
         if (!s_isInputType(m->eModel_type))
             ERRLOG_LineWarnNew(MSG_MDL_RECEIVER_THRESHOLDS_NOT_SPECIFIED_MODEL,
                                s_typeName(m->eModel_type, "No Type"));
         RCVTH_New(szLine, &m->pReceiver_Thresholds);
-        break;
-    case KW_DRIVER_SCHEDULE:
-        DRVSH_New(szLine, &m->pDriver_Schedule);
-        break;
-    case KW_ON:
-        s_onOff(m, szLine, &m->pOn, "[On]");
-        break;
-    case KW_OFF:
-        s_onOff(m, szLine, &m->pOff, "[Off]");
-        break;
-    case KW_R_SERIES:
-    case KW_L_SERIES:
-    case KW_RL_SERIES:
-    case KW_C_SERIES:
-    case KW_LC_SERIES:
-    case KW_RC_SERIES: {
-        SINFO *pSet = s_seriesSet(m);
-        if (!pSet)
-            break;
-        RNG **slots[] = {&pSet->rngR_series, &pSet->rngL_series,  &pSet->rngRl_series,
-                         &pSet->rngC_series, &pSet->rngLc_series, &pSet->rngRc_series};
-        static const char *const names[] = {"R_series", "L_series",  "Rl_series",
-                                            "C_series", "Lc_series", "Rc_series"};
-        const int i = eCode - KW_R_SERIES;
-        s_rangeKeyword(m, szLine, names[i], slots[i]);
-        break;
-    }
-    case KW_SERIES_CURRENT: {
-        SINFO *pSet = s_seriesSet(m);
-        if (pSet)
-            CRV_New(szLine, "Series_Current", &pSet->pSeries_current);
-        break;
-    }
-    case KW_SERIES_MOSFET:
-        s_seriesMosfet(m, szLine);
-        break;
-    case KW_ADD_SUBMODEL:
-        s_addSubmodelKeyword(m, szLine);
-        break;
-    case KW_ALGORITHMIC_MODEL:
-        ALGMOD_New(szLine, &m->pAlgorithmic_Model);
-        break;
-    case KW_ISSO_PD:
-        CRV_New(szLine, "ISSO_PD", &m->pISSO_PD);
-        break;
-    case KW_ISSO_PU:
-        CRV_New(szLine, "ISSO_PU", &m->pISSO_PU);
-        break;
-    case KW_COMPOSITE_CURRENT:
-        s_compositeCurrent(m, szLine, ePrev);
-        break;
-    case KW_BEGIN_EMI_MODEL:
-        MDLEMI_New(szLine, &m->pEmi);
-        break;
-    default:
-        break; /* the end keywords: their work is the section end */
-    }
-}
-
-void s_modelDataLine(MDL *m, int eCode, char *szLine)
-{
-    switch (eCode) {
-    case KW_EXTERNAL_MODEL:
-        if (m->pExternal_Model)
-            s_SetExtMdlSubParms(szLine, m->pExternal_Model, 0);
-        break;
-    case KW_MODEL:
-        s_subParamLine(m, szLine);
-        break;
-    case KW_TEMPERATURE_RANGE:
-    case KW_VOLTAGE_RANGE:
-    case KW_PULLUP_REFERENCE:
-    case KW_PULLDOWN_REFERENCE:
-    case KW_POWER_CLAMP_REFERENCE:
-    case KW_GND_CLAMP_REFERENCE:
-    case KW_EXTERNAL_REFERENCE:
-    case KW_RGND:
-    case KW_RPOWER:
-    case KW_RAC:
-    case KW_CAC:
-    case KW_TTGND:
-    case KW_TTPOWER:
-    case KW_ON:
-    case KW_OFF:
-    case KW_R_SERIES:
-    case KW_L_SERIES:
-    case KW_RL_SERIES:
-    case KW_C_SERIES:
-    case KW_LC_SERIES:
-    case KW_RC_SERIES:
-        ERRLOG_LineErrorNew(MSG_MDL_EXPECTING_KEYWORD_INVALID_LINE);
-        break;
-    case KW_PULLDOWN:
-        CRV_ReceiveLine(szLine, m->pPulldown, "Pulldown");
-        break;
-    case KW_PULLUP:
-        CRV_ReceiveLine(szLine, m->pPullup, "Pullup");
-        break;
-    case KW_GND_CLAMP:
-        CRV_ReceiveLine(szLine, m->pGND_Clamp, "GND Clamp");
-        break;
-    case KW_POWER_CLAMP:
-        CRV_ReceiveLine(szLine, m->pPOWER_Clamp, "POWER Clamp");
-        break;
-    case KW_RAMP:
-        RAMP_ReceiveLine(szLine, m->pRamp, m->szName);
-        break;
-    case KW_RISING_WAVEFORM:
-        WVFRM_ReceiveLine(szLine, "Rising Waveform");
-        break;
-    case KW_FALLING_WAVEFORM:
-        WVFRM_ReceiveLine(szLine, "Falling Waveform");
-        break;
-    case KW_MODEL_SPEC:
-        MSPEC_ReceiveLine(szLine, m->pModel_Spec, m->szName);
-        break;
-    case KW_RECEIVER_THRESHOLDS:
+    },
+    [](MDL *m, const MDL_KEYWORD &, char *szLine) {
         RCVTH_ReceiveLine(szLine, m->pReceiver_Thresholds, m->szName);
-        break;
-    case KW_DRIVER_SCHEDULE:
+    },
+    [](MDL *m, const MDL_KEYWORD &, int) {
+        if (m->pReceiver_Thresholds)
+            RCVTH_Fini(m);
+        return true;
+    },
+    nullptr,
+};
+
+constexpr MDL_KIND kDriverSchedule = {
+    MDL_SLOT_NONE,
+    [](MDL *m, const MDL_KEYWORD &, char *szLine, int) { DRVSH_New(szLine, &m->pDriver_Schedule); },
+    [](MDL *m, const MDL_KEYWORD &, char *szLine) {
         DRVSH_ReceiveLine(szLine, m->pDriver_Schedule, m->szName);
-        break;
-    case KW_SERIES_CURRENT: {
+    },
+    [](MDL *m, const MDL_KEYWORD &, int) {
+        if (m->pDriver_Schedule)
+            DRVSH_Fini(m->pDriver_Schedule, m->szName);
+        return true;
+    },
+    nullptr,
+};
+
+/* [On] and [Off]: a series set of their own. */
+constexpr MDL_KIND kSeriesSet = {
+    MDL_SLOT_SET,
+    [](MDL *m, const MDL_KEYWORD &k, char *szLine, int) {
+        s_onOff(m, szLine, &(m->*k.slot.pSet), k.szBlock);
+    },
+    s_noDataLines,
+    nullptr,
+    nullptr,
+};
+
+/* A single-line series element of the series set in force. */
+constexpr MDL_KIND kSeriesRange = {
+    MDL_SLOT_SERIES_RANGE,
+    [](MDL *m, const MDL_KEYWORD &k, char *szLine, int) {
         SINFO *pSet = s_seriesSet(m);
         if (pSet)
-            CRV_ReceiveLine(szLine, pSet->pSeries_current, "Series_Current");
-        break;
-    }
-    case KW_SERIES_MOSFET:
+            s_rangeKeyword(m, szLine, k.szBlock, &(pSet->*k.slot.pSeriesRange));
+    },
+    s_noDataLines,
+    nullptr,
+    nullptr,
+};
+
+constexpr MDL_KIND kSeriesCurrent = {
+    MDL_SLOT_NONE,
+    [](MDL *m, const MDL_KEYWORD &k, char *szLine, int) {
+        SINFO *pSet = s_seriesSet(m);
+        if (pSet)
+            CRV_New(szLine, k.szBlock, &pSet->pSeries_current);
+    },
+    [](MDL *m, const MDL_KEYWORD &k, char *szLine) {
+        SINFO *pSet = s_seriesSet(m);
+        if (pSet)
+            CRV_ReceiveLine(szLine, pSet->pSeries_current, k.szBlock);
+    },
+    [](MDL *m, const MDL_KEYWORD &k, int) {
+        if (gCurrentSeries)
+            s_curveEnd(m, k.eCode, gCurrentSeries->pSeries_current, s_endName(k));
+        return true;
+    },
+    nullptr,
+};
+
+constexpr MDL_KIND kSeriesMosfet = {
+    MDL_SLOT_NONE,
+    [](MDL *m, const MDL_KEYWORD &, char *szLine, int) { s_seriesMosfet(m, szLine); },
+    [](MDL *m, const MDL_KEYWORD &, char *szLine) {
         if (s_seriesSet(m))
             SMOS_ReceiveLine(szLine);
-        break;
-    case KW_ADD_SUBMODEL:
-        s_addSubmodelLine(m, szLine);
-        break;
-    case KW_ALGORITHMIC_MODEL:
+    },
+    [](MDL *m, const MDL_KEYWORD &k, int) {
+        if (gCurrentSeries && gCurrentSeries->pSeries_MOSFET)
+            SMOS_Fini(m, k.eCode);
+        return true;
+    },
+    nullptr,
+};
+
+constexpr MDL_KIND kAddSubmodel = {
+    MDL_SLOT_NONE,
+    [](MDL *m, const MDL_KEYWORD &, char *szLine, int) { s_addSubmodelKeyword(m, szLine); },
+    [](MDL *m, const MDL_KEYWORD &, char *szLine) { s_addSubmodelLine(m, szLine); },
+    nullptr,
+    nullptr,
+};
+
+constexpr MDL_KIND kAlgorithmicModel = {
+    MDL_SLOT_NONE,
+    [](MDL *m, const MDL_KEYWORD &, char *szLine, int) {
+        ALGMOD_New(szLine, &m->pAlgorithmic_Model);
+    },
+    [](MDL *m, const MDL_KEYWORD &, char *szLine) {
         if (m->pAlgorithmic_Model)
             ALGMOD_ReceiveLine(szLine, m->pAlgorithmic_Model);
-        break;
-    case KW_ISSO_PD:
-        CRV_ReceiveLine(szLine, m->pISSO_PD, "ISSO_PD");
-        break;
-    case KW_ISSO_PU:
-        CRV_ReceiveLine(szLine, m->pISSO_PU, "ISSO_PU");
-        break;
-    case KW_COMPOSITE_CURRENT:
+    },
+    [](MDL *m, const MDL_KEYWORD &k, int eNewCode) {
+        if (eNewCode != k.eEnd)
+            ERRLOG_LineErrorNew(MSG_MDL_MISSING_END_ALGORITHMIC_MODEL_KEYWORD);
+        ALGMOD_Fini(m->pAlgorithmic_Model);
+        return true;
+    },
+    nullptr,
+};
+
+constexpr MDL_KIND kEndAlgorithmicModel = {
+    MDL_SLOT_NONE,
+    nullptr,
+    s_unexpectedDataLine,
+    nullptr,
+    [](const MDL_KEYWORD &) {
+        if (gCurrentKeyword != KW_ALGORITHMIC_MODEL)
+            ERRLOG_LineErrorNew(MSG_MDL_ORPHAN_END_ALGORITHMIC_MODEL_KEYWORD);
+    },
+};
+
+/* [Composite Current]: a table of the waveform just read. */
+constexpr MDL_KIND kCompositeCurrent = {
+    MDL_SLOT_NONE,
+    [](MDL *m, const MDL_KEYWORD &, char *szLine, int ePrevious) {
+        s_compositeCurrent(m, szLine, ePrevious);
+    },
+    [](MDL *, const MDL_KEYWORD &k, char *szLine) {
         if (gLastRiseFallParsed)
-            WVFRM_ReceiveLine(szLine, "Composite Current");
-        break;
-    case KW_BEGIN_EMI_MODEL:
+            WVFRM_ReceiveLine(szLine, k.szBlock);
+    },
+    [](MDL *, const MDL_KEYWORD &k, int) {
+        if (gLastRiseFallParsed) {
+            WVFRM_Fini(k.szBlock, WVFRM_MODE_COMPOSITE);
+            gLastRiseFallParsed = nullptr;
+        }
+        return true;
+    },
+    nullptr,
+};
+
+constexpr MDL_KIND kEmiModel = {
+    MDL_SLOT_NONE,
+    [](MDL *m, const MDL_KEYWORD &, char *szLine, int) { MDLEMI_New(szLine, &m->pEmi); },
+    [](MDL *m, const MDL_KEYWORD &, char *szLine) {
         if (m->pEmi)
             MDLEMI_ReceiveLine(szLine, m->pEmi);
-        break;
-    case KW_END_EMI_MODEL:
+    },
+    [](MDL *m, const MDL_KEYWORD &k, int eNewCode) {
+        if (eNewCode != k.eEnd)
+            ERRLOG_LineErrorNew(MSG_MDL_END_EMI_MODEL_KEYWORD_EXPECTED);
+        MDLEMI_Fini(m);
+        return true;
+    },
+    nullptr,
+};
+
+constexpr MDL_KIND kEndEmiModel = {
+    MDL_SLOT_NONE,
+    nullptr,
+    [](MDL *, const MDL_KEYWORD &, char *) {
         ERRLOG_LineErrorNew(MSG_MDL_UNKNOWN_LINE_AMONG_MODEL_DATA);
-        break;
-    default:
-        ERRLOG_LineBugNew(MSG_MDL_UNREACHABLE, CMN_SourceName(__FILE__), __LINE__);
-        break;
+    },
+    nullptr,
+    [](const MDL_KEYWORD &) {
+        if (gCurrentKeyword != KW_BEGIN_EMI_MODEL)
+            ERRLOG_LineErrorNew(MSG_MDL_ORPHAN_END_EMI_MODEL_KEYWORD);
+    },
+};
+
+/* Every code the model module owns, in code order: the row of a code is
+ * found by its offset from the first. */
+constexpr MDL_KEYWORD s_keywords[] = {
+    {KW_EXTERNAL_MODEL, "External Model", KW_END_EXTERNAL_MODEL, {}, &kExternalModel, nullptr},
+    {KW_END_EXTERNAL_MODEL, "End External Model", KW_NOT_KEY, {}, &kEndExternalModel, nullptr},
+    {KW_MODEL, "Model", KW_NOT_KEY, {}, &kModel, nullptr},
+    {KW_TEMPERATURE_RANGE, "Temperature Range", KW_NOT_KEY, &MDL::rngTemperature_Range, &kRange,
+     nullptr},
+    {KW_VOLTAGE_RANGE, "Voltage Range", KW_NOT_KEY, &MDL::rngVoltage_Range, &kRange, nullptr},
+    {KW_PULLUP_REFERENCE, "Pullup Reference", KW_NOT_KEY, &MDL::rngPullup_Reference, &kRange,
+     nullptr},
+    {KW_PULLDOWN_REFERENCE, "Pulldown Reference", KW_NOT_KEY, &MDL::rngPulldown_Reference, &kRange,
+     nullptr},
+    {KW_POWER_CLAMP_REFERENCE, "POWER Clamp Reference", KW_NOT_KEY, &MDL::rngPOWER_Clamp_Reference,
+     &kRange, nullptr},
+    {KW_GND_CLAMP_REFERENCE, "GND Clamp Reference", KW_NOT_KEY, &MDL::rngGND_Clamp_Reference,
+     &kRange, nullptr},
+    {KW_EXTERNAL_REFERENCE, "External Reference", KW_NOT_KEY, &MDL::rngExternal_Reference, &kRange,
+     nullptr},
+    {KW_PULLDOWN, "Pulldown", KW_NOT_KEY, &MDL::pPulldown, &kCurve, nullptr},
+    {KW_PULLUP, "Pullup", KW_NOT_KEY, &MDL::pPullup, &kCurve, nullptr},
+    {KW_GND_CLAMP, "GND Clamp", KW_NOT_KEY, &MDL::pGND_Clamp, &kCurve, nullptr},
+    {KW_POWER_CLAMP, "POWER Clamp", KW_NOT_KEY, &MDL::pPOWER_Clamp, &kCurve, nullptr},
+    {KW_RGND, "Rgnd", KW_NOT_KEY, &MDL::rngRgnd, &kRange, nullptr},
+    {KW_RPOWER, "Rpower", KW_NOT_KEY, &MDL::rngRpower, &kRange, nullptr},
+    {KW_RAC, "Rac", KW_NOT_KEY, &MDL::rngRac, &kRange, nullptr},
+    {KW_CAC, "Cac", KW_NOT_KEY, &MDL::rngCac, &kRange, nullptr},
+    {KW_RAMP, "Ramp", KW_NOT_KEY, {}, &kRamp, nullptr},
+    {KW_RISING_WAVEFORM, "Rising Waveform", KW_NOT_KEY, &MDL::pRising_Waveform, &kWaveform,
+     "Rising"},
+    {KW_FALLING_WAVEFORM, "Falling Waveform", KW_NOT_KEY, &MDL::pFalling_Waveform, &kWaveform,
+     "Falling"},
+    {KW_TTGND, "TTgnd", KW_NOT_KEY, &MDL::rngTTgnd, &kTTgnd, nullptr},
+    {KW_TTPOWER, "TTpower", KW_NOT_KEY, &MDL::rngTTpower, &kTTpower, nullptr},
+    {KW_MODEL_SPEC, "Model Spec", KW_NOT_KEY, {}, &kModelSpec, nullptr},
+    {KW_RECEIVER_THRESHOLDS, "Receiver Thresholds", KW_NOT_KEY, {}, &kReceiverThresholds, nullptr},
+    {KW_DRIVER_SCHEDULE, "Driver Schedule", KW_NOT_KEY, {}, &kDriverSchedule, nullptr},
+    {KW_ON, "[On]", KW_NOT_KEY, &MDL::pOn, &kSeriesSet, nullptr},
+    {KW_OFF, "[Off]", KW_NOT_KEY, &MDL::pOff, &kSeriesSet, nullptr},
+    {KW_R_SERIES, "R_series", KW_NOT_KEY, &SINFO::rngR_series, &kSeriesRange, nullptr},
+    {KW_L_SERIES, "L_series", KW_NOT_KEY, &SINFO::rngL_series, &kSeriesRange, nullptr},
+    {KW_RL_SERIES, "Rl_series", KW_NOT_KEY, &SINFO::rngRl_series, &kSeriesRange, nullptr},
+    {KW_C_SERIES, "C_series", KW_NOT_KEY, &SINFO::rngC_series, &kSeriesRange, nullptr},
+    {KW_LC_SERIES, "Lc_series", KW_NOT_KEY, &SINFO::rngLc_series, &kSeriesRange, nullptr},
+    {KW_RC_SERIES, "Rc_series", KW_NOT_KEY, &SINFO::rngRc_series, &kSeriesRange, nullptr},
+    {KW_SERIES_CURRENT, "Series_Current", KW_NOT_KEY, {}, &kSeriesCurrent, nullptr},
+    {KW_SERIES_MOSFET, "Series_MOSFET", KW_NOT_KEY, {}, &kSeriesMosfet, nullptr},
+    {KW_ADD_SUBMODEL, "Add Submodel", KW_NOT_KEY, {}, &kAddSubmodel, nullptr},
+    {KW_ALGORITHMIC_MODEL,
+     "Algorithmic Model",
+     KW_END_ALGORITHMIC_MODEL,
+     {},
+     &kAlgorithmicModel,
+     nullptr},
+    {KW_END_ALGORITHMIC_MODEL,
+     "End Algorithmic Model",
+     KW_NOT_KEY,
+     {},
+     &kEndAlgorithmicModel,
+     nullptr},
+    {KW_ISSO_PD, "ISSO_PD", KW_NOT_KEY, &MDL::pISSO_PD, &kCurve, "ISSO PD"},
+    {KW_ISSO_PU, "ISSO_PU", KW_NOT_KEY, &MDL::pISSO_PU, &kCurve, "ISSO PU"},
+    {KW_COMPOSITE_CURRENT, "Composite Current", KW_NOT_KEY, {}, &kCompositeCurrent, nullptr},
+    {KW_BEGIN_EMI_MODEL, "Begin EMI Model", KW_END_EMI_MODEL, {}, &kEmiModel, nullptr},
+    {KW_END_EMI_MODEL, "End EMI Model", KW_NOT_KEY, {}, &kEndEmiModel, nullptr},
+};
+
+constexpr int kFirstCode = KW_EXTERNAL_MODEL;
+constexpr int kKeywords = static_cast<int>(sizeof s_keywords / sizeof s_keywords[0]);
+
+/* Rows stand at their code's offset; each kind reads data lines, and each
+ * row names a field of the type its kind reads. */
+constexpr bool s_tableIsSound()
+{
+    for (int i = 0; i < kKeywords; ++i) {
+        const MDL_KEYWORD &k = s_keywords[i];
+        if (k.eCode != kFirstCode + i || k.slot.eType != k.pKind->eSlot || !k.pKind->pfnData)
+            return false;
     }
+    return true;
+}
+static_assert(kKeywords == KW_END_EMI_MODEL - KW_EXTERNAL_MODEL + 1,
+              "one row for every model keyword");
+static_assert(
+    s_tableIsSound(),
+    "model keyword rows in code order, each with a data step and a slot of its kind's type");
+
+/* The row of a model keyword, or null for a code the module does not own. */
+const MDL_KEYWORD *s_keyword(int eCode)
+{
+    const int i = eCode - kFirstCode;
+    return i >= 0 && i < kKeywords ? &s_keywords[i] : nullptr;
 }
 
 } // namespace
+
+void MDL_Fini(int eNewCode)
+{
+    MDL *m = gCurrentModel;
+    if (!m)
+        return;
+    const MDL_KEYWORD *pOld = s_keyword(gCurrentKeyword);
+    if (pOld && pOld->pKind->pfnEnd && !pOld->pKind->pfnEnd(m, *pOld, eNewCode))
+        return;
+    /* A model keyword other than [Model] continues the model. */
+    const MDL_KEYWORD *pNew = s_keyword(eNewCode);
+    if (pNew && eNewCode != KW_MODEL) {
+        if (pNew->pKind->pfnArrive)
+            pNew->pKind->pfnArrive(*pNew);
+        return;
+    }
+    s_Fini(m);
+    gCurrentModel = nullptr;
+}
 
 void MDL_ReceiveLine(int eKind, int eCode, char *szLine)
 {
     CMN_ASSERT(szLine != nullptr);
     MDL *m = gCurrentModel;
+    if (!REC_RequireOpen(m, eKind, MSG_MDL_ORPHAN_MODEL_KEYWORD, MSG_MDL_ORPHAN_DATA_LINE_KEYWORD))
+        return;
+    const MDL_KEYWORD *pKey = s_keyword(eCode);
     if (eKind == LINE_KEYWORD) {
-        if (!m) {
-            ERRLOG_LineErrorNew(MSG_MDL_ORPHAN_MODEL_KEYWORD);
-            return;
-        }
-        s_modelKeywordLine(m, eCode, szLine);
+        const int ePrevious = gCurrentKeyword;
+        gCurrentKeyword = eCode;
+        if (pKey && pKey->pKind->pfnKeyword)
+            pKey->pKind->pfnKeyword(m, *pKey, szLine, ePrevious);
         return;
     }
-    if (!m) {
-        ERRLOG_LineErrorNew(MSG_MDL_ORPHAN_DATA_LINE_KEYWORD);
+    if (eKind != LINE_DATA)
         return;
-    }
-    if (eKind == LINE_DATA)
-        s_modelDataLine(m, eCode, szLine);
+    if (pKey)
+        pKey->pKind->pfnData(m, *pKey, szLine);
+    else
+        ERRLOG_LineBugNew(MSG_MDL_UNREACHABLE, CMN_SourceName(__FILE__), __LINE__);
 }
 
 /* ---- records and lookups ------------------------------------------------ */
@@ -2289,7 +2509,7 @@ namespace {
 
 void s_circuitName(EXT_CIR *pExt, char *szLine)
 {
-    char *szRest = s_afterKeyword(szLine, "External Circuit", __LINE__);
+    char *szRest = s_afterKeyword(szLine, "External Circuit", CMN_SourceName(__FILE__), __LINE__);
     if (!szRest)
         szRest = szLine + strlen(szLine);
     CMN_ARGS args;
@@ -2348,13 +2568,9 @@ void EXT_ReceiveLine(int eKind, int eCode, char *szLine)
 {
     CMN_ASSERT(szLine != nullptr);
     EXT_CIR *pExt = gCurrentExt;
-    if (!pExt) {
-        if (eKind == LINE_KEYWORD)
-            ERRLOG_LineErrorNew(MSG_MDL_ORPHAN_EXTERNAL_CUCUIT_KEYWORD);
-        else
-            ERRLOG_LineErrorNew(MSG_MDL_ORPHAN_DATA_LINE_KEYWORD);
+    if (!REC_RequireOpen(pExt, eKind, MSG_MDL_ORPHAN_EXTERNAL_CUCUIT_KEYWORD,
+                         MSG_MDL_ORPHAN_DATA_LINE_KEYWORD))
         return;
-    }
     if (eKind == LINE_KEYWORD) {
         gCurrentKeyword = eCode;
         if (eCode == KW_EXTERNAL_CIRCUIT) {

@@ -6,7 +6,6 @@
  */
 #include "testdata.h"
 
-#include <stddef.h>
 #include <string.h>
 
 #include "cmpnt.h"
@@ -21,14 +20,6 @@ namespace {
 
 TESTLOAD *gCurrentTestLoad = nullptr;
 int gCurrentKeyword = KW_NOT_KEY;
-
-enum {
-    SUB_TEST_LOAD_TYPE = 1,
-    SUB_V_TERM1 = 16,
-    SUB_V_TERM2 = 17,
-    SUB_RECEIVER_MODEL = 18,
-    SUB_RECEIVER_MODEL_INV = 19
-};
 
 const REC_NAMECODE testload_subs[] = {
     {"Test_load_type", 1},
@@ -61,22 +52,80 @@ const REC_NAMECODE testloadtypes[] = {
     {"No Type", 1},
 };
 
-/* The numeric sub-parameters by code: the record's field of each. */
-struct NUMERIC_FIELD {
-    int eCode;
-    size_t offset;
+/* How a sub-parameter is read. */
+enum TL_KIND {
+    TL_TYPE,     /* Test_load_type: a word of testloadtypes */
+    TL_NUMBER,   /* a plain number */
+    TL_VOLTAGE,  /* a typ/min/max value */
+    TL_RECEIVER, /* a model name */
 };
 
-const NUMERIC_FIELD kNumeric[] = {
-    {2, offsetof(TESTLOAD, pdC1_near)},      {3, offsetof(TESTLOAD, pdRs_near)},
-    {4, offsetof(TESTLOAD, pdLs_near)},      {5, offsetof(TESTLOAD, pdC2_near)},
-    {6, offsetof(TESTLOAD, pdRp1_near)},     {7, offsetof(TESTLOAD, pdRp2_near)},
-    {8, offsetof(TESTLOAD, pdTd)},           {9, offsetof(TESTLOAD, pdZo)},
-    {10, offsetof(TESTLOAD, pdRp1_far)},     {11, offsetof(TESTLOAD, pdRp2_far)},
-    {12, offsetof(TESTLOAD, pdC2_far)},      {13, offsetof(TESTLOAD, pdLs_far)},
-    {14, offsetof(TESTLOAD, pdRs_far)},      {15, offsetof(TESTLOAD, pdC1_far)},
-    {20, offsetof(TESTLOAD, pdR_diff_near)}, {21, offsetof(TESTLOAD, pdR_diff_far)},
+typedef char TL_MODEL_NAME[TESTDATA_MODEL_MAX + 1];
+
+/* The record's field a sub-parameter fills. Each constructor takes one type
+ * of member, so that a row names its field with the field's own type. */
+struct TL_SLOT {
+    double *TESTLOAD::*pdNumber = nullptr;
+    RNG *TESTLOAD::*pRange = nullptr;
+    TL_MODEL_NAME TESTLOAD::*pszModel = nullptr;
+
+    constexpr TL_SLOT() = default;
+    constexpr TL_SLOT(double *TESTLOAD::*p) : pdNumber(p) {}
+    constexpr TL_SLOT(RNG *TESTLOAD::*p) : pRange(p) {}
+    constexpr TL_SLOT(TL_MODEL_NAME TESTLOAD::*p) : pszModel(p) {}
 };
+
+/* Every sub-parameter by its testload_subs code: the row of code c stands
+ * at c - 1. */
+struct TL_SUB {
+    int eCode;
+    TL_KIND eKind;
+    TL_SLOT slot;
+};
+
+constexpr TL_SUB kSubs[] = {
+    {1, TL_TYPE, {}},
+    {2, TL_NUMBER, &TESTLOAD::pdC1_near},
+    {3, TL_NUMBER, &TESTLOAD::pdRs_near},
+    {4, TL_NUMBER, &TESTLOAD::pdLs_near},
+    {5, TL_NUMBER, &TESTLOAD::pdC2_near},
+    {6, TL_NUMBER, &TESTLOAD::pdRp1_near},
+    {7, TL_NUMBER, &TESTLOAD::pdRp2_near},
+    {8, TL_NUMBER, &TESTLOAD::pdTd},
+    {9, TL_NUMBER, &TESTLOAD::pdZo},
+    {10, TL_NUMBER, &TESTLOAD::pdRp1_far},
+    {11, TL_NUMBER, &TESTLOAD::pdRp2_far},
+    {12, TL_NUMBER, &TESTLOAD::pdC2_far},
+    {13, TL_NUMBER, &TESTLOAD::pdLs_far},
+    {14, TL_NUMBER, &TESTLOAD::pdRs_far},
+    {15, TL_NUMBER, &TESTLOAD::pdC1_far},
+    {16, TL_VOLTAGE, &TESTLOAD::rngV_term1},
+    {17, TL_VOLTAGE, &TESTLOAD::rngV_term2},
+    {18, TL_RECEIVER, &TESTLOAD::szReceiver_model},
+    {19, TL_RECEIVER, &TESTLOAD::szReceiver_model_inv},
+    {20, TL_NUMBER, &TESTLOAD::pdR_diff_near},
+    {21, TL_NUMBER, &TESTLOAD::pdR_diff_far},
+};
+
+constexpr int kSubCount = static_cast<int>(sizeof kSubs / sizeof kSubs[0]);
+
+/* Rows stand at their code's place, one for every testload_subs row, and
+ * each names a field of the type its kind reads. */
+constexpr bool s_subsAreSound()
+{
+    for (int i = 0; i < kSubCount; ++i) {
+        const TL_SUB &r = kSubs[i];
+        const bool bSlot = r.eKind == TL_NUMBER     ? r.slot.pdNumber != nullptr
+                           : r.eKind == TL_VOLTAGE  ? r.slot.pRange != nullptr
+                           : r.eKind == TL_RECEIVER ? r.slot.pszModel != nullptr
+                                                    : true;
+        if (r.eCode != i + 1 || !bSlot)
+            return false;
+    }
+    return true;
+}
+static_assert(kSubCount == REC_ROWS(testload_subs), "one row for every sub-parameter");
+static_assert(s_subsAreSound(), "sub-parameter rows in code order, each with its field");
 
 const REC_NAMECODES kNameCodes = {"TestLoad",
                                   "Test Load",
@@ -91,19 +140,6 @@ const REC_SUBCODES kSubCodes = {MSG_TESTLOAD_UNABLE_PARSE,
                                 MSG_TESTLOAD_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING,
                                 MSG_TESTLOAD_INVALID_LINE, MSG_TESTLOAD_INVALID_VALUE,
                                 MSG_TESTLOAD_SUBPARAMETER_MISSING_SETTING};
-
-double *&s_numericField(TESTLOAD *pTl, const NUMERIC_FIELD &f)
-{
-    return *reinterpret_cast<double **>(reinterpret_cast<char *>(pTl) + f.offset);
-}
-
-const NUMERIC_FIELD *s_findNumeric(int eCode)
-{
-    for (const NUMERIC_FIELD &f : kNumeric)
-        if (f.eCode == eCode)
-            return &f;
-    return nullptr;
-}
 
 int s_nameTaken(const char *szName)
 {
@@ -188,24 +224,19 @@ void s_subParameter(char *szLine)
         ERRLOG_LineErrorNew(MSG_TESTLOAD_UNKNOWN_LINE_AMONG_TEST_LOAD);
         return;
     }
-    switch (pRow->eCode) {
-    case SUB_TEST_LOAD_TYPE:
+    const TL_SUB &sub = kSubs[pRow->eCode - 1];
+    switch (sub.eKind) {
+    case TL_TYPE:
         s_type(szLine);
         break;
-    case SUB_V_TERM1:
-        s_voltage(szLine, pRow->szName, pTl->rngV_term1);
+    case TL_NUMBER:
+        s_numeric(szLine, pRow->szName, pTl->*sub.slot.pdNumber);
         break;
-    case SUB_V_TERM2:
-        s_voltage(szLine, pRow->szName, pTl->rngV_term2);
+    case TL_VOLTAGE:
+        s_voltage(szLine, pRow->szName, pTl->*sub.slot.pRange);
         break;
-    case SUB_RECEIVER_MODEL:
-        s_receiver(szLine, pRow->szName, pTl->szReceiver_model);
-        break;
-    case SUB_RECEIVER_MODEL_INV:
-        s_receiver(szLine, pRow->szName, pTl->szReceiver_model_inv);
-        break;
-    default:
-        s_numeric(szLine, pRow->szName, s_numericField(pTl, *s_findNumeric(pRow->eCode)));
+    case TL_RECEIVER:
+        s_receiver(szLine, pRow->szName, pTl->*sub.slot.pszModel);
         break;
     }
 }
@@ -293,13 +324,12 @@ void TESTLOAD_Free(TESTLOAD *pTestLoad)
 {
     if (pTestLoad == nullptr)
         return;
-    for (const NUMERIC_FIELD &f : kNumeric) {
-        double *&pd = s_numericField(pTestLoad, f);
-        if (pd != nullptr)
-            CMN_free(pd);
+    for (const TL_SUB &sub : kSubs) {
+        if (sub.eKind == TL_NUMBER && pTestLoad->*sub.slot.pdNumber != nullptr)
+            CMN_free(pTestLoad->*sub.slot.pdNumber);
+        else if (sub.eKind == TL_VOLTAGE)
+            RNG_Free(pTestLoad->*sub.slot.pRange);
     }
-    RNG_Free(pTestLoad->rngV_term1);
-    RNG_Free(pTestLoad->rngV_term2);
     CMN_free(pTestLoad);
 }
 

@@ -98,7 +98,7 @@ int s_readPlatformWord(const char *szWord, ALGMOD_EXEC *pExec)
     CMN_ARGS parts;
     memset(&parts, 0, sizeof parts);
     if (!CMN_ArgParsePlus(szWord, 5, '_', &parts)) {
-        ERRLOG_LineBugNew(kBugLineParse, kLineName, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(kBugLineParse, kLineName, REC_HERE);
         return 0;
     }
     bool bForm = parts.iCount == 5;
@@ -618,12 +618,12 @@ int ALGMOD_New(char *szLine, ALGMOD **ppAlgMod)
     CMN_ASSERT(ppAlgMod != nullptr);
     REC_ReplaceRepeated(ppAlgMod, ALGMOD_Free, kErrAlreadyDefined);
     if (!CMN_malloc(ppAlgMod, sizeof **ppAlgMod)) {
-        ERRLOG_BugNew(kBugNoMemory, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(kBugNoMemory, REC_HERE);
         return 0;
     }
     char *pRest = szLine;
     if (!CMN_EatKeyword(&pRest))
-        ERRLOG_LineBugNew(kBugNoKeyword, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(kBugNoKeyword, REC_HERE);
     REC_ExpectNoItems(pRest, kKeywordName, kErrItemCount, kBugKeywordParse, ERRLOG_BUG, REC_HERE);
     gAlgmodBeginLine = PARSE_GetLineNum();
     return 1;
@@ -636,7 +636,7 @@ void ALGMOD_ReceiveLine(char *szLine, ALGMOD *pAlgMod)
     CMN_ARGS args;
     memset(&args, 0, sizeof args);
     if (!CMN_ArgParse(szLine, 4, &args)) {
-        ERRLOG_LineBugNew(kBugLineParse, kLineName, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(kBugLineParse, kLineName, REC_HERE);
         return;
     }
     ALGMOD_EXEC *pExec = nullptr;
@@ -645,7 +645,7 @@ void ALGMOD_ReceiveLine(char *szLine, ALGMOD *pAlgMod)
     } else if (strcmp(args.ppArgs[0], "Executable") != 0) {
         ERRLOG_LineErrorNew(kErrUnknownLine);
     } else if (!CMN_malloc(&pExec, sizeof *pExec)) {
-        ERRLOG_BugNew(kBugNoMemory, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(kBugNoMemory, REC_HERE);
     } else {
         pExec->iBits = -1;
         if (s_readPlatformWord(args.ppArgs[1], pExec)) {

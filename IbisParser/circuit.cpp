@@ -144,11 +144,11 @@ CCALL_NODE *pNode_list = nullptr;
 
 /* A zero-filled scratch record, or null after B1803 naming the site. */
 template <typename T>
-T *s_new(REC_SITE site)
+T *s_new(const char *szFile, int iLine)
 {
     T *p = nullptr;
     if (!CMN_malloc(&p, sizeof *p)) {
-        ERRLOG_BugNew(kBugNoMemory, site.szFile, site.iLine);
+        ERRLOG_BugNew(kBugNoMemory, szFile, iLine);
         return nullptr;
     }
     return p;
@@ -554,11 +554,11 @@ void CCALL_MODA2DPort(CCALL_INST *pInst, CCALL_PORT *pConn, int eKind, int iConv
                strcmp(p->szPort, szPort) == 0;
     });
     if (pA2D == nullptr) {
-        ERRLOG_BugNew(kBugNoConverterPort, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(kBugNoConverterPort, REC_HERE);
         return;
     }
     if (pA2D->pNode == pNode) {
-        ERRLOG_BugNew(kBugBoundTwice, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(kBugBoundTwice, REC_HERE);
         return;
     }
     CCALL_BINDING *pBinding = s_new<CCALL_BINDING>(REC_HERE);
@@ -574,7 +574,7 @@ void CCALL_MODA2DPort(CCALL_INST *pInst, CCALL_PORT *pConn, int eKind, int iConv
     if (pCallPort != nullptr) {
         pCallPort->pNode = pNode;
     } else {
-        ERRLOG_BugNew(kBugNoCallPort, szPort, pInst->iLine, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(kBugNoCallPort, szPort, pInst->iLine, REC_HERE);
         pA2D->uType |= CCALL_UNKNOWN;
     }
     if (eKind == kD2A && iPosition > 0) {
@@ -668,7 +668,7 @@ bool s_addCall(const CMPNT *pCmpnt, const CCALL *pCall, EXT_CIR *pExts)
         return true;
     /* Each call has one scratch entry, keyed by its line. */
     if (REC_FindIf(ccall_list, [&](CCALL_INST *p) { return p->iLine == pCall->iLine; })) {
-        ERRLOG_BugNew(kBugDuplicateCall, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(kBugDuplicateCall, REC_HERE);
         return false;
     }
     CCALL_INST *pInst = CCALL_AddExtPorts(pCall, pExt);

@@ -25,11 +25,6 @@
 
 namespace {
 
-const char *s_source()
-{
-    return CMN_SourceName(__FILE__);
-}
-
 /* The component being read; null outside a component. */
 CMPNT *gpCmpnt = nullptr;
 /* [Manufacturer] came in the component being read. */
@@ -272,7 +267,7 @@ void s_readKeywordLine(int eCode, char *szRest)
         CMPNTEMI_ReceiveLine(LINE_KEYWORD, eCode, szRest, &pCmpnt->pEmi);
         break;
     default:
-        ERRLOG_LineBugNew(505, s_source(), __LINE__);
+        ERRLOG_LineBugNew(505, REC_HERE);
         break;
     }
 }
@@ -428,7 +423,7 @@ void s_readDataLine(int eKeyword, char *szLine)
         CMPNTEMI_ReceiveLine(LINE_DATA, eKeyword, szLine, &pCmpnt->pEmi);
         break;
     default:
-        ERRLOG_LineBugNew(509, s_source(), __LINE__);
+        ERRLOG_LineBugNew(509, REC_HERE);
         break;
     }
 }
@@ -443,7 +438,7 @@ void s_testPackage_Model(const char *szCmpnt, const char *szPackage_Model)
         return;
     IBIS *pIbis = nullptr;
     if (!IBIS_GetIBIS(&pIbis)) {
-        ERRLOG_BugNew(515, s_source(), __LINE__);
+        ERRLOG_BugNew(515, REC_HERE);
         return;
     }
     PKGMDL *pPkgMdls = nullptr;
@@ -551,7 +546,7 @@ void CMPNT_Init(void)
 {
     IBIS *pIbis = nullptr;
     if (!IBIS_GetIBIS(&pIbis)) {
-        ERRLOG_LineBugNew(500, s_source(), __LINE__);
+        ERRLOG_LineBugNew(500, REC_HERE);
         return;
     }
     CMPNT *pCmpnt = nullptr;
@@ -576,7 +571,7 @@ void CMPNT_ReceiveLine(int eLineKind, int eKeyword, char *szLine)
     else if (eLineKind == LINE_DATA)
         s_readDataLine(eKeyword, szLine);
     else
-        ERRLOG_LineBugNew(510, s_source(), __LINE__);
+        ERRLOG_LineBugNew(510, REC_HERE);
 }
 
 void CMPNT_Fini(int eNewKeyword)
@@ -660,11 +655,11 @@ int CMPNT_IsDifferentialPinModel(MDL *pModel, PIN **ppPin)
     IBIS *pIbis = nullptr;
     CMPNT *pCmpnts = nullptr;
     if (!IBIS_GetIBIS(&pIbis)) {
-        ERRLOG_LineBugNew(500, s_source(), __LINE__);
+        ERRLOG_LineBugNew(500, REC_HERE);
         return 0;
     }
     if (!IBIS_GetCmpnts(pIbis, &pCmpnts)) {
-        ERRLOG_LineBugNew(547, s_source(), __LINE__);
+        ERRLOG_LineBugNew(547, REC_HERE);
         return 0;
     }
     MSEL *pMsels = nullptr;

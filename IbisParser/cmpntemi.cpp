@@ -56,7 +56,7 @@ void s_capacitance(const char *szLine, double **ppdCell, const char *szName)
         return;
     }
     if (!CMN_malloc(ppdCell, sizeof(double))) {
-        ERRLOG_BugNew(4722, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(4722, REC_HERE);
         return;
     }
     REC_ReadNameValue(szLine, szName, &kCapCodes, REC_HERE, *ppdCell);
@@ -133,13 +133,13 @@ void s_pinDomainKeyword(const char *szRest, CMPNTEMI *pEmi)
         pEmi->pPinDomains = nullptr;
     }
     if (!CMN_malloc(&pEmi->pPinDomains, sizeof(EMIDOMAIN_LIST))) {
-        ERRLOG_BugNew(4722, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(4722, REC_HERE);
         return;
     }
     CMN_ARGS args;
     memset(&args, 0, sizeof args);
     if (!CMN_ArgParse(szRest, 1, &args)) {
-        ERRLOG_BugNew(4702, "Pin Domain EMI", CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(4702, "Pin Domain EMI", REC_HERE);
         return;
     }
     if (args.iCount == 0)
@@ -162,7 +162,7 @@ int s_percentage(const char *szItem, double **ppdCell)
         return 0;
     }
     if (!CMN_malloc(ppdCell, sizeof(double))) {
-        ERRLOG_BugNew(4722, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(4722, REC_HERE);
         return 0;
     }
     **ppdCell = dValue;
@@ -193,7 +193,7 @@ void s_pinDomainRow(const char *szLine, CMPNTEMI *pEmi)
     }
     EMIDOMAIN *pEntry = nullptr;
     if (!CMN_malloc(&pEntry, sizeof *pEntry)) {
-        ERRLOG_BugNew(4722, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(4722, REC_HERE);
         CMN_ArgFree(&args);
         return;
     }
@@ -236,7 +236,7 @@ void s_keywordLine(int eKeyword, char *szRest, CMPNTEMI *pEmi)
         CMPNTEMI_Fini(KW_END_EMI_COMPONENT);
         break;
     default:
-        ERRLOG_LineBugNew(4707, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(4707, REC_HERE);
         break;
     }
 }
@@ -256,7 +256,7 @@ void s_dataLine(char *szLine, CMPNTEMI *pEmi)
             s_pinDomainRow(szLine, pEmi);
         break;
     default:
-        ERRLOG_LineBugNew(4709, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(4709, REC_HERE);
         break;
     }
 }
@@ -296,7 +296,7 @@ void CMPNTEMI_ReceiveLine(int eLineKind, int eKeyword, char *szLine, CMPNTEMI **
     else if (eLineKind == LINE_DATA)
         s_dataLine(szLine, gpCmpntEmi);
     else
-        ERRLOG_LineBugNew(4710, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(4710, REC_HERE);
 }
 
 void CMPNTEMI_Fini(int eNewKeyword)

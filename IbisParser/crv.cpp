@@ -158,7 +158,7 @@ void s_newResult(double **ppOut, double dValue)
 {
     double *pd = nullptr;
     if (!CMN_malloc(&pd, sizeof *pd)) {
-        ERRLOG_BugNew(1101, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(1101, REC_HERE);
         return;
     }
     *pd = dValue;
@@ -214,13 +214,13 @@ int CRV_New(const char *szLine, const char *szName, CRV **ppCrv)
     REC_ReplaceRepeated(ppCrv, CRV_Free, 1100, szName);
     CRV *pCrv = nullptr;
     if (!CMN_malloc(&pCrv, sizeof *pCrv)) {
-        ERRLOG_BugNew(1101, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(1101, REC_HERE);
         return 0;
     }
     *ppCrv = pCrv;
     char *pRest = const_cast<char *>(szLine);
     if (!CMN_EatKeyword(&pRest))
-        ERRLOG_LineBugNew(1102, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(1102, REC_HERE);
     REC_ExpectNoItems(pRest, szName, 1104, 1103, ERRLOG_BUG, REC_HERE);
     gBeginLine = PARSE_GetLineNum();
     gVmin.bSet = gVmax.bSet = 0;

@@ -112,15 +112,13 @@ int DLY_ParseDly(const char *szText, const char *szRowName, DLY **ppDelays)
     CMN_ARGS args;
     memset(&args, 0, sizeof args);
     if (!CMN_ArgParse(szText, DLY_COLUMNS, &args)) {
-        const REC_SITE site = REC_HERE;
-        ERRLOG_LineBugNew(4500, szRowName, site.szFile, site.iLine);
+        ERRLOG_LineBugNew(4500, szRowName, REC_HERE);
         return 0;
     }
     s_reportColumnCount(args.iCount, szRowName);
     int bResult = 0;
     if (!CMN_malloc(ppDelays, sizeof **ppDelays)) {
-        const REC_SITE site = REC_HERE;
-        ERRLOG_BugNew(4503, site.szFile, site.iLine);
+        ERRLOG_BugNew(4503, REC_HERE);
     } else if (s_readColumns(args, szRowName, *ppDelays)) {
         bResult = s_checkDelays(*ppDelays);
     }

@@ -69,14 +69,12 @@ int DRVSH_New(char *szLine, DRVSH **ppDrvsh)
     CMN_ASSERT(szLine != nullptr && ppDrvsh != nullptr);
     REC_ReplaceRepeated(ppDrvsh, DRVSH_Free, 4200);
     if (!CMN_malloc(ppDrvsh, sizeof **ppDrvsh)) {
-        const REC_SITE site = REC_HERE;
-        ERRLOG_BugNew(4201, site.szFile, site.iLine);
+        ERRLOG_BugNew(4201, REC_HERE);
         return 0;
     }
     char *pRest = szLine;
     if (!CMN_EatKeyword(&pRest)) {
-        const REC_SITE site = REC_HERE;
-        ERRLOG_LineBugNew(4202, site.szFile, site.iLine);
+        ERRLOG_LineBugNew(4202, REC_HERE);
     }
     REC_ExpectNoItems(pRest, "Driver Schedule", 4204, 4203, ERRLOG_BUG, REC_HERE);
     return 1;

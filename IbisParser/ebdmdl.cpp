@@ -948,7 +948,7 @@ void EBDMDL_Init(void)
 {
     IBIS *pIbis = nullptr;
     if (!IBIS_GetIBIS(&pIbis)) {
-        ERRLOG_LineBugNew(4300, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(4300, REC_HERE);
         return;
     }
     EBDMDL *b = nullptr;
@@ -968,11 +968,11 @@ void EBDMDL_ReceiveLine(int eKind, int eCode, char *szLine)
     if (!REC_RequireOpen(gpEbdMdl, eKind, 4301, 4302))
         return;
     if (eKind != LINE_KEYWORD && eKind != LINE_DATA) {
-        ERRLOG_LineBugNew(4305, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(4305, REC_HERE);
         return;
     }
     if (eCode < KW_BEGIN_BOARD_DESCRIPTION || eCode > KW_END_BOARD_DESCRIPTION) {
-        ERRLOG_LineBugNew(4304, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(4304, REC_HERE);
         return;
     }
     if (eKind == LINE_KEYWORD)

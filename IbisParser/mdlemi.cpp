@@ -51,7 +51,7 @@ int MDLEMI_New(char *szLine, MDLEMI **ppEmi)
     CMN_ASSERT(szLine != nullptr && ppEmi != nullptr);
     REC_ReplaceRepeated(ppEmi, MDLEMI_Free, 4800);
     if (!CMN_malloc(ppEmi, sizeof(MDLEMI))) {
-        ERRLOG_BugNew(4804, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(4804, REC_HERE);
         return 0;
     }
     char *szRest = szLine;

@@ -44,8 +44,7 @@ void s_keywordLine(int eCode, char *szLine)
     CMN_EatKeyword(&pRest);
     eCurrentKeyword = eCode;
     if (eCode != KW_MODEL_SELECTOR) {
-        const REC_SITE site = REC_HERE;
-        ERRLOG_LineBugNew(4003, site.szFile, site.iLine);
+        ERRLOG_LineBugNew(4003, REC_HERE);
         return;
     }
     CMN_ARGS args;
@@ -105,8 +104,7 @@ void s_dataLine(char *szLine)
     CMN_ARGS args;
     memset(&args, 0, sizeof args);
     if (!CMN_ArgParse(szLine, 2, &args)) {
-        const REC_SITE site = REC_HERE;
-        ERRLOG_LineBugNew(4015, "Model Selector Sub-Parameter", site.szFile, site.iLine);
+        ERRLOG_LineBugNew(4015, "Model Selector Sub-Parameter", REC_HERE);
         return;
     }
     if (args.iCount == 0) {
@@ -139,8 +137,7 @@ MDL *s_entryModel(const MSEL_MODEL *pEntry, const MSEL *pMsel)
 {
     IBIS *pIbis = nullptr;
     if (!IBIS_GetIBIS(&pIbis)) {
-        const REC_SITE site = REC_HERE;
-        ERRLOG_BugNew(4020, site.szFile, site.iLine);
+        ERRLOG_BugNew(4020, REC_HERE);
         return nullptr;
     }
     MDL *pMdls = nullptr;
@@ -157,8 +154,7 @@ void s_testName(const MSEL *pMsel)
     IBIS *pIbis = nullptr;
     MDL *pMdls = nullptr;
     if (!IBIS_GetIBIS(&pIbis)) {
-        const REC_SITE site = REC_HERE;
-        ERRLOG_BugNew(4020, site.szFile, site.iLine);
+        ERRLOG_BugNew(4020, REC_HERE);
     } else if (IBIS_GetMdls(pIbis, &pMdls) && MDL_NameExists(pMsel->szName, pMdls)) {
         ERRLOG_ErrorNew(4021, pMsel->szName);
     }
@@ -199,8 +195,7 @@ void MSEL_Init(void)
     gCurrentMsel = nullptr;
     IBIS *pIbis = nullptr;
     if (!IBIS_GetIBIS(&pIbis)) {
-        const REC_SITE site = REC_HERE;
-        ERRLOG_LineBugNew(4000, site.szFile, site.iLine);
+        ERRLOG_LineBugNew(4000, REC_HERE);
         return;
     }
     MSEL *pMsel = nullptr;
@@ -225,8 +220,7 @@ void MSEL_ReceiveLine(int eKind, int eCode, char *szLine)
         else
             s_dataLine(szLine);
     } else {
-        const REC_SITE site = REC_HERE;
-        ERRLOG_LineBugNew(4004, site.szFile, site.iLine);
+        ERRLOG_LineBugNew(4004, REC_HERE);
     }
 }
 

@@ -374,14 +374,12 @@ int MSPEC_New(char *szLine, MSPEC **ppMspec)
     CMN_ASSERT(szLine != nullptr && ppMspec != nullptr);
     REC_ReplaceRepeated(ppMspec, MSPEC_Free, 3800);
     if (!CMN_malloc(ppMspec, sizeof **ppMspec)) {
-        const REC_SITE site = REC_HERE;
-        ERRLOG_BugNew(3801, site.szFile, site.iLine);
+        ERRLOG_BugNew(3801, REC_HERE);
         return 0;
     }
     char *pRest = szLine;
     if (!CMN_EatKeyword(&pRest)) {
-        const REC_SITE site = REC_HERE;
-        ERRLOG_LineBugNew(3802, site.szFile, site.iLine);
+        ERRLOG_LineBugNew(3802, REC_HERE);
     }
     REC_ExpectNoItems(pRest, "Model Spec", 3804, 3803, ERRLOG_BUG, REC_HERE);
     gMspecBeginLine = PARSE_GetLineNum();

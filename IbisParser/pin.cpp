@@ -22,11 +22,6 @@
 
 namespace {
 
-const char *s_source()
-{
-    return CMN_SourceName(__FILE__);
-}
-
 /* Columns of a row: pin, signal, model and three value columns. */
 enum { PIN_COL_PIN, PIN_COL_SIGNAL, PIN_COL_MODEL, PIN_COL_VALUES, PIN_MAX_COLS = 6 };
 
@@ -188,7 +183,7 @@ void PIN_TestList(PIN *pPins, PINMPG *pPinMpgs, DIFPIN *pDiffPins, const char *s
     CMN_ASSERT(pPins != nullptr && szCmpntName != nullptr && szPackage_Model != nullptr);
     IBIS *pIbis = nullptr;
     if (!IBIS_GetIBIS(&pIbis)) {
-        ERRLOG_BugNew(607, s_source(), __LINE__);
+        ERRLOG_BugNew(607, REC_HERE);
         return;
     }
     for (PIN *pPin = pPins; pPin != nullptr; pPin = pPin->pNext) {

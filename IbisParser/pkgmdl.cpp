@@ -22,6 +22,7 @@
 #include "keywords.h"
 #include "parse.h"
 #include "pkglist.h"
+#include "record.h"
 
 namespace {
 
@@ -761,7 +762,7 @@ void PKGMDL_Init(void)
 {
     IBIS *pIbis = nullptr;
     if (!IBIS_GetIBIS(&pIbis)) {
-        ERRLOG_LineBugNew(3400, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(3400, REC_HERE);
         return;
     }
     PKGMDL *p = nullptr;
@@ -786,11 +787,11 @@ void PKGMDL_ReceiveLine(int eKind, int eCode, char *szLine)
         return;
     }
     if (eKind != LINE_KEYWORD && eKind != LINE_DATA) {
-        ERRLOG_LineBugNew(3405, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(3405, REC_HERE);
         return;
     }
     if (eCode < KW_DEFINE_PACKAGE_MODEL || eCode > KW_NUMBER_OF_SECTIONS) {
-        ERRLOG_LineBugNew(3403, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(3403, REC_HERE);
         return;
     }
     if (eKind == LINE_KEYWORD)

@@ -95,7 +95,7 @@ void s_ParseRatios(const char *szLine, RAMP_RATIOS **ppRatios, const char *szNam
     }
     RAMP_RATIOS *pR = nullptr;
     if (!CMN_malloc(&pR, sizeof *pR)) {
-        ERRLOG_BugNew(1301, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(1301, REC_HERE);
         return;
     }
     *ppRatios = pR;
@@ -113,7 +113,7 @@ void s_ParseRatios(const char *szLine, RAMP_RATIOS **ppRatios, const char *szNam
     if (nLength < sizeof szLocal) {
         memcpy(szLocal, pRest, nLength + 1);
     } else if ((szCopy = CMN_StrMake(pRest)) == nullptr) {
-        ERRLOG_LineBugNew(1303, szName, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(1303, szName, REC_HERE);
         return;
     }
     char *apWords[3];
@@ -179,13 +179,13 @@ int RAMP_New(const char *szLine, RAMP **ppRamp)
     REC_ReplaceRepeated(ppRamp, RAMP_Free, 1300);
     RAMP *pRamp = nullptr;
     if (!CMN_malloc(&pRamp, sizeof *pRamp)) {
-        ERRLOG_BugNew(1301, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(1301, REC_HERE);
         return 0;
     }
     *ppRamp = pRamp;
     char *pRest = const_cast<char *>(szLine);
     if (!CMN_EatKeyword(&pRest))
-        ERRLOG_LineBugNew(1302, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(1302, REC_HERE);
     REC_ExpectNoItems(pRest, "Ramp", 1304, 1303, ERRLOG_BUG, REC_HERE);
     gRampBeginLine = PARSE_GetLineNum();
     return 1;

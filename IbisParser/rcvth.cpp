@@ -82,8 +82,7 @@ void s_SetSubParamValue(const char *szLine, double **ppdField, const char *szNam
         return;
     }
     if (!CMN_malloc(ppdField, sizeof **ppdField)) {
-        const REC_SITE site = REC_HERE;
-        ERRLOG_BugNew(3201, site.szFile, site.iLine);
+        ERRLOG_BugNew(3201, REC_HERE);
         return;
     }
     REC_ReadNameValue(szLine, szName, &s_codes, REC_HERE, *ppdField);
@@ -115,8 +114,7 @@ void s_setReferenceSupply(const char *szLine, RCVTH *pRcvth)
         if (REC_FindExact(s_supplies, REC_ROWS(s_supplies), szSupply) == nullptr) {
             ERRLOG_LineErrorNew(3234, szSupply);
         } else if ((pRcvth->szReference_supply = CMN_StrMake(szSupply)) == nullptr) {
-            const REC_SITE site = REC_HERE;
-            ERRLOG_BugNew(3201, site.szFile, site.iLine);
+            ERRLOG_BugNew(3201, REC_HERE);
         }
     }
     CMN_ArgFree(&args);
@@ -160,14 +158,12 @@ int RCVTH_New(char *szLine, RCVTH **ppRcvth)
     CMN_ASSERT(szLine != nullptr && ppRcvth != nullptr);
     REC_ReplaceRepeated(ppRcvth, RCVTH_Free, 3200);
     if (!CMN_malloc(ppRcvth, sizeof **ppRcvth)) {
-        const REC_SITE site = REC_HERE;
-        ERRLOG_BugNew(3201, site.szFile, site.iLine);
+        ERRLOG_BugNew(3201, REC_HERE);
         return 0;
     }
     char *pRest = szLine;
     if (!CMN_EatKeyword(&pRest)) {
-        const REC_SITE site = REC_HERE;
-        ERRLOG_LineBugNew(3202, site.szFile, site.iLine);
+        ERRLOG_LineBugNew(3202, REC_HERE);
     }
     REC_ExpectNoItems(pRest, "Receiver Threshold", 3204, 3203, ERRLOG_BUG, REC_HERE);
     return 1;

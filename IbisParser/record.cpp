@@ -60,22 +60,23 @@ int REC_MatchValue(const REC_NAMECODE *pRows, int nRows, const char *szWhat, con
     return 0;
 }
 
-int REC_SplitLine(const char *szLine, int iSlots, const char *szWhat, int eParseBug, REC_SITE site,
-                  CMN_ARGS *pArgs, char cSeparator, ERRLOG_LEVEL eBugKind)
+int REC_SplitLine(const char *szLine, int iSlots, const char *szWhat, int eParseBug,
+                  const char *szFile, int iLine, CMN_ARGS *pArgs, char cSeparator,
+                  ERRLOG_LEVEL eBugKind)
 {
     memset(pArgs, 0, sizeof *pArgs);
     if (CMN_ArgParsePlus(szLine, iSlots, cSeparator, pArgs))
         return 1;
     if (eBugKind == ERRLOG_BUG)
-        ERRLOG_BugNew(eParseBug, szWhat, site.szFile, site.iLine);
+        ERRLOG_BugNew(eParseBug, szWhat, szFile, iLine);
     else
-        ERRLOG_LineBugNew(eParseBug, szWhat, site.szFile, site.iLine);
+        ERRLOG_LineBugNew(eParseBug, szWhat, szFile, iLine);
     memset(pArgs, 0, sizeof *pArgs);
     return 0;
 }
 
 int REC_FirstToken(const char *szLine, char *szName, int nSize, const char *szWhat, int eParseBug,
-                   REC_SITE site, char cSeparator)
+                   const char *szFile, int iLine, char cSeparator)
 {
     /* The token is found where the splitter would find it, but copied
      * straight from the line: a sub-parameter line is read without a heap
@@ -83,7 +84,8 @@ int REC_FirstToken(const char *szLine, char *szName, int nSize, const char *szWh
      * szWhat, eParseBug and site have no use here. */
     (void)szWhat;
     (void)eParseBug;
-    (void)site;
+    (void)szFile;
+    (void)iLine;
     if (nSize <= 0)
         return 1;
     const char *pStart = szLine;
@@ -106,10 +108,10 @@ int REC_FirstToken(const char *szLine, char *szName, int nSize, const char *szWh
 }
 
 int REC_ReadNameValue(const char *szLine, const char *szName, const REC_SUBCODES *pCodes,
-                      REC_SITE site, double *pdValue)
+                      const char *szFile, int iLine, double *pdValue)
 {
     CMN_ARGS args;
-    if (!REC_SplitLine(szLine, 3, szName, pCodes->eParseBug, site, &args))
+    if (!REC_SplitLine(szLine, 3, szName, pCodes->eParseBug, szFile, iLine, &args))
         return 0;
     int bStored = 0;
     if (args.iCount < 3) {
@@ -130,9 +132,9 @@ int REC_ReadNameValue(const char *szLine, const char *szName, const REC_SUBCODES
 }
 
 int REC_ReadNameWordArgs(const char *szLine, const char *szName, const REC_SUBCODES *pCodes,
-                         REC_SITE site, CMN_ARGS *pArgs, ERRLOG_LEVEL eBugKind)
+                         const char *szFile, int iLine, CMN_ARGS *pArgs, ERRLOG_LEVEL eBugKind)
 {
-    if (!REC_SplitLine(szLine, 2, szName, pCodes->eParseBug, site, pArgs, '=', eBugKind))
+    if (!REC_SplitLine(szLine, 2, szName, pCodes->eParseBug, szFile, iLine, pArgs, '=', eBugKind))
         return 0;
     if (pArgs->iCount == 2)
         return 1;
@@ -150,12 +152,12 @@ int REC_ReadNameWordArgs(const char *szLine, const char *szName, const REC_SUBCO
 }
 
 int REC_ReadNameWord(const char *szLine, const char *szName, const REC_SUBCODES *pCodes,
-                     REC_SITE site, char *szWord, int nSize, size_t *pnLength)
+                     const char *szFile, int iLine, char *szWord, int nSize, size_t *pnLength)
 {
     CMN_ARGS args;
     if (nSize > 0)
         szWord[0] = '\0';
-    if (!REC_ReadNameWordArgs(szLine, szName, pCodes, site, &args))
+    if (!REC_ReadNameWordArgs(szLine, szName, pCodes, szFile, iLine, &args))
         return 0;
     s_copyCut(szWord, s_arg(args, 1), nSize);
     if (pnLength != nullptr)
@@ -179,15 +181,15 @@ char *REC_NextToken(char **ppCursor)
 }
 
 int REC_ExpectNoItems(const char *szRest, const char *szName, int eItemCount, int eParseBug,
-                      ERRLOG_LEVEL eBugKind, REC_SITE site)
+                      ERRLOG_LEVEL eBugKind, const char *szFile, int iLine)
 {
     CMN_ARGS args;
     memset(&args, 0, sizeof args);
     if (!CMN_ArgParse(szRest, 0, &args)) {
         if (eBugKind == ERRLOG_BUG)
-            ERRLOG_BugNew(eParseBug, szName, site.szFile, site.iLine);
+            ERRLOG_BugNew(eParseBug, szName, szFile, iLine);
         else
-            ERRLOG_LineBugNew(eParseBug, szName, site.szFile, site.iLine);
+            ERRLOG_LineBugNew(eParseBug, szName, szFile, iLine);
         return -1;
     }
     const int n = args.iCount;
@@ -199,12 +201,12 @@ int REC_ExpectNoItems(const char *szRest, const char *szName, int eItemCount, in
 }
 
 int REC_ReadBlockName(char *szLine, char *szName, int nMax, const REC_NAMECODES *pCodes,
-                      REC_SITE site, int (*bTaken)(const char *szName))
+                      const char *szFile, int iLine, int (*bTaken)(const char *szName))
 {
     char *szCursor = szLine;
     szName[0] = '\0';
     if (!CMN_EatKeyword(&szCursor)) {
-        ERRLOG_LineBugNew(pCodes->eNoBracketBug, pCodes->szTag, site.szFile, site.iLine);
+        ERRLOG_LineBugNew(pCodes->eNoBracketBug, pCodes->szTag, szFile, iLine);
         return 0;
     }
     CMN_ARGS args;

@@ -31,12 +31,12 @@
 
 /* ---- reporting site ------------------------------------------------------ */
 
-typedef struct REC_SITE {
-    const char *szFile; /* printed source name, as CMN_SourceName gives it */
-    int iLine;
-} REC_SITE;
-
-#define REC_HERE (REC_SITE{CMN_SourceName(__FILE__), __LINE__})
+/* The reporting site of a message whose text names it ("%s:%d:..." or
+ * "Unable to Parse %s: %s %d"): the printed source name and the line, as two
+ * arguments. Every site is written REC_HERE, whether the message is raised
+ * directly (ERRLOG_BugNew(code, REC_HERE)) or through a helper below that
+ * takes (szFile, iLine). */
+#define REC_HERE CMN_SourceName(__FILE__), __LINE__
 
 /* ---- {name, code} tables ------------------------------------------------- */
 
@@ -91,8 +91,9 @@ typedef struct REC_SUBCODES {
  * 0 after the bug eParseBug with szWhat and the site, pArgs empty. The bug
  * is of kind eBugKind: most modules number it with the line, some give the
  * later splits of a line the plain form (ERRLOG_BUG). */
-int REC_SplitLine(const char *szLine, int iSlots, const char *szWhat, int eParseBug, REC_SITE site,
-                  CMN_ARGS *pArgs, char cSeparator = '=', ERRLOG_LEVEL eBugKind = ERRLOG_LINE_BUG);
+int REC_SplitLine(const char *szLine, int iSlots, const char *szWhat, int eParseBug,
+                  const char *szFile, int iLine, CMN_ARGS *pArgs, char cSeparator = '=',
+                  ERRLOG_LEVEL eBugKind = ERRLOG_LINE_BUG);
 
 /* The first token of a sub-parameter line (one slot; cSeparator, '=' unless
  * the module splits at blanks only ('\0'), ends a token and is one of its
@@ -100,7 +101,7 @@ int REC_SplitLine(const char *szLine, int iSlots, const char *szWhat, int eParse
  * Read in place with nothing allocated, so it cannot fail: always 1
  * (szWhat, eParseBug and site stay for the callers' form of the call). */
 int REC_FirstToken(const char *szLine, char *szName, int nSize, const char *szWhat, int eParseBug,
-                   REC_SITE site, char cSeparator = '=');
+                   const char *szFile, int iLine, char cSeparator = '=');
 
 /* A "name = value" line (three slots): one or two tokens give eInvalidLine,
  * result 0; more than three give eItemCount (count, name, 3) and reading
@@ -110,7 +111,7 @@ int REC_FirstToken(const char *szLine, char *szName, int nSize, const char *szWh
  * a number followed by more digits (2) is taken silently. 1 when a number
  * was stored. A failed split gives the parse bug with szName, result 0. */
 int REC_ReadNameValue(const char *szLine, const char *szName, const REC_SUBCODES *pCodes,
-                      REC_SITE site, double *pdValue);
+                      const char *szFile, int iLine, double *pdValue);
 
 /* A "name word" line (two slots): one token gives eMissingSetting (or
  * eInvalidLine when the module has none); more than two give eInvalidLine
@@ -119,7 +120,8 @@ int REC_ReadNameValue(const char *szLine, const char *szName, const REC_SUBCODES
  * szWord (nSize bytes, cut to fit) and the result is 1; *pnLength (when
  * not null) receives the word's whole length. */
 int REC_ReadNameWord(const char *szLine, const char *szName, const REC_SUBCODES *pCodes,
-                     REC_SITE site, char *szWord, int nSize, size_t *pnLength = nullptr);
+                     const char *szFile, int iLine, char *szWord, int nSize,
+                     size_t *pnLength = nullptr);
 
 /* As above, but the word is handed over whole: on 1, pArgs holds the two
  * tokens (the word is pArgs->ppArgs[1]; release them with CMN_ArgFree); on
@@ -127,7 +129,8 @@ int REC_ReadNameWord(const char *szLine, const char *szName, const REC_SUBCODES 
  * form eBugKind. For values that are matched against a table and printed
  * as written, however long. */
 int REC_ReadNameWordArgs(const char *szLine, const char *szName, const REC_SUBCODES *pCodes,
-                         REC_SITE site, CMN_ARGS *pArgs, ERRLOG_LEVEL eBugKind = ERRLOG_LINE_BUG);
+                         const char *szFile, int iLine, CMN_ARGS *pArgs,
+                         ERRLOG_LEVEL eBugKind = ERRLOG_LINE_BUG);
 
 /* The next blank-separated token of a line that the module may alter, cut
  * off in place: the cursor moves past it. Null when the line holds no more
@@ -142,7 +145,7 @@ char *REC_NextToken(char **ppCursor);
  * and the site); n items give error (line) eItemCount with n+1, szName and
  * 1. Returns the number of items, or -1 when the split failed. */
 int REC_ExpectNoItems(const char *szRest, const char *szName, int eItemCount, int eParseBug,
-                      ERRLOG_LEVEL eBugKind, REC_SITE site);
+                      ERRLOG_LEVEL eBugKind, const char *szFile, int iLine);
 
 /* The codes of a block keyword line that names its block (as [Test Data]
  * and [Test Load] do):
@@ -173,7 +176,7 @@ typedef struct REC_NAMECODES {
  * reported as defined before; the name is stored in every case. 0 when the
  * line held no ']' or no name. */
 int REC_ReadBlockName(char *szLine, char *szName, int nMax, const REC_NAMECODES *pCodes,
-                      REC_SITE site, int (*bTaken)(const char *szName));
+                      const char *szFile, int iLine, int (*bTaken)(const char *szName));
 
 /* Stores a sub-parameter's text value into szDest (nMax characters and the
  * terminator): a longer value gives error (line) eTooLong "%s Name Over %d

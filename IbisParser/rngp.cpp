@@ -301,7 +301,7 @@ int RNGP_New(RNGP **ppLine)
     CMN_ASSERT(ppLine != nullptr);
     RNGP *pLine = s_takeLine();
     if (!pLine) {
-        ERRLOG_BugNew(1404, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(1404, REC_HERE);
         return 0;
     }
     *ppLine = pLine;

@@ -112,8 +112,7 @@ int s_wrapForExtraValue(ROW *pRow, unsigned int uiRowPos)
         return 0;
     }
     if (pRow->uiColumnCount > ullFull) {
-        ERRLOG_LineBugNew(3108, CMN_SourceName(__FILE__), __LINE__,
-                          static_cast<unsigned int>(ullFull), pRow->uiColumnCount);
+        ERRLOG_LineBugNew(3108, REC_HERE, static_cast<unsigned int>(ullFull), pRow->uiColumnCount);
         return 0;
     }
     /* A bandwidth as large as its type has no b + 1 in it; the limit check
@@ -218,7 +217,7 @@ void ROW_AddSparseRowData(ROW *pLastRow, unsigned int uiRowPos, char *szText)
         return;
     }
     if (uiColumn > pLastRow->uiColumnCount) {
-        ERRLOG_LineBugNew(3112, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(3112, REC_HERE);
         return;
     }
     if (s_isFilled(pLastRow, uiColumn - 1)) {
@@ -243,7 +242,7 @@ int ROW_ResizeColumns(ROW *pRows, unsigned int uiWidth)
 {
     for (ROW *pRow = pRows; pRow; pRow = pRow->pNext) {
         if (pRow->uiColumnCount > uiWidth) {
-            ERRLOG_LineBugNew(3109, CMN_SourceName(__FILE__), __LINE__);
+            ERRLOG_LineBugNew(3109, REC_HERE);
             return 0;
         }
         /* The new slots are empty; their storage comes with their values. */

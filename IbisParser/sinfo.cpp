@@ -23,8 +23,7 @@ int SINFO_New(char *szLine, SINFO **ppSinfo, const char *szLabel)
         return 0;
     char *pRest = szLine;
     if (!CMN_EatKeyword(&pRest)) {
-        const REC_SITE site = REC_HERE;
-        ERRLOG_LineBugNew(2902, site.szFile, site.iLine);
+        ERRLOG_LineBugNew(2902, REC_HERE);
     }
     REC_ExpectNoItems(pRest, szLabel, 2904, 2903, ERRLOG_BUG, REC_HERE);
     return 1;
@@ -34,8 +33,7 @@ int SINFO_Alloc(SINFO **ppSinfo)
 {
     CMN_ASSERT(ppSinfo != nullptr);
     if (!CMN_malloc(ppSinfo, sizeof **ppSinfo)) {
-        const REC_SITE site = REC_HERE;
-        ERRLOG_BugNew(2901, site.szFile, site.iLine);
+        ERRLOG_BugNew(2901, REC_HERE);
         return 0;
     }
     return 1;

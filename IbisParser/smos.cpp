@@ -42,8 +42,7 @@ void s_vdsLine(const char *szLine)
         return;
     }
     if (!CMN_malloc(&gCurrentSmos->pdVds, sizeof *gCurrentSmos->pdVds)) {
-        const REC_SITE site = REC_HERE;
-        ERRLOG_BugNew(2809, site.szFile, site.iLine);
+        ERRLOG_BugNew(2809, REC_HERE);
         return;
     }
     REC_ReadNameValue(szLine, "Vds", &s_vdsCodes, REC_HERE, gCurrentSmos->pdVds);
@@ -57,8 +56,7 @@ int SMOS_New(char *szLine, SMOS **ppList, SMOS **ppSmos)
     *ppSmos = nullptr;
     SMOS *pSmos = nullptr;
     if (!CMN_malloc(&pSmos, sizeof *pSmos)) {
-        const REC_SITE site = REC_HERE;
-        ERRLOG_BugNew(2809, site.szFile, site.iLine);
+        ERRLOG_BugNew(2809, REC_HERE);
         /* The lines of a table that could not be made are dropped; they
          * must not reach the table read before it. */
         gCurrentSmos = nullptr;
@@ -76,8 +74,7 @@ int SMOS_New(char *szLine, SMOS **ppList, SMOS **ppSmos)
         ERRLOG_LineErrorNew(2800);
     char *pRest = szLine;
     if (!CMN_EatKeyword(&pRest)) {
-        const REC_SITE site = REC_HERE;
-        ERRLOG_LineBugNew(2801, site.szFile, site.iLine);
+        ERRLOG_LineBugNew(2801, REC_HERE);
     }
     REC_ExpectNoItems(pRest, "[Series_MOSFET]", 2803, 2802, ERRLOG_BUG, REC_HERE);
     gbFirstLine = 1;

@@ -30,14 +30,12 @@ int SMSPEC_New(char *szLine, SMSPEC **ppSpec)
     CMN_ASSERT(szLine != nullptr && ppSpec != nullptr);
     REC_ReplaceRepeated(ppSpec, SMSPEC_Free, 2700);
     if (!CMN_malloc(ppSpec, sizeof **ppSpec)) {
-        const REC_SITE site = REC_HERE;
-        ERRLOG_BugNew(2701, site.szFile, site.iLine);
+        ERRLOG_BugNew(2701, REC_HERE);
         return 0;
     }
     char *pRest = szLine;
     if (!CMN_EatKeyword(&pRest)) {
-        const REC_SITE site = REC_HERE;
-        ERRLOG_LineBugNew(2702, site.szFile, site.iLine);
+        ERRLOG_LineBugNew(2702, REC_HERE);
     }
     REC_ExpectNoItems(pRest, "Submodel Spec", 2704, 2703, ERRLOG_BUG, REC_HERE);
     return 1;

@@ -146,7 +146,7 @@ void SPINMPG_TestList(SPINMPG *pSpinMpgs, PIN *pPins, const char *szCmpntName, S
     CMN_ASSERT(szCmpntName != nullptr);
     IBIS *pIbis = nullptr;
     if (!IBIS_GetIBIS(&pIbis) || pIbis == nullptr) {
-        ERRLOG_BugNew(2606, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(2606, REC_HERE);
         return;
     }
     if (pPins == nullptr) {

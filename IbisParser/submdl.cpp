@@ -205,8 +205,7 @@ void s_dataLine(char *szLine)
         WVFRM_ReceiveLine(szLine, "Falling Waveform");
         break;
     default: {
-        const REC_SITE site = REC_HERE;
-        ERRLOG_LineBugNew(2407, site.szFile, site.iLine);
+        ERRLOG_LineBugNew(2407, REC_HERE);
         break;
     }
     }
@@ -430,8 +429,7 @@ int SUBMDL_New(SUBMDL **ppSubmdl)
 {
     CMN_ASSERT(ppSubmdl != nullptr);
     if (!CMN_malloc(ppSubmdl, sizeof **ppSubmdl)) {
-        const REC_SITE site = REC_HERE;
-        ERRLOG_BugNew(2400, site.szFile, site.iLine);
+        ERRLOG_BugNew(2400, REC_HERE);
         return 0;
     }
     return 1;

@@ -216,7 +216,7 @@ int TESTDATA_New(TESTDATA **ppTestData)
     CMN_ASSERT(ppTestData != nullptr);
     *ppTestData = nullptr;
     if (!CMN_malloc(ppTestData, sizeof(TESTDATA))) {
-        ERRLOG_BugNew(2300, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(2300, REC_HERE);
         return 0;
     }
     return 1;
@@ -265,7 +265,7 @@ void TESTDATA_ReceiveLine(int eKind, int eCode, char *szLine)
         else if (s_isWaveform(eCode))
             s_waveformKeyword(szLine, eCode);
         else
-            ERRLOG_LineBugNew(2312, CMN_SourceName(__FILE__), __LINE__);
+            ERRLOG_LineBugNew(2312, REC_HERE);
         return;
     }
     if (eCode == KW_TEST_DATA)
@@ -297,13 +297,13 @@ void TESTDATA_TestList(TESTDATA *pTestData)
         IBIS *pIbis = nullptr;
         const int bRoot = IBIS_GetIBIS(&pIbis);
         if (!bRoot)
-            ERRLOG_BugNew(2336, CMN_SourceName(__FILE__), __LINE__);
+            ERRLOG_BugNew(2336, REC_HERE);
         else if (pIbis->pMdls == nullptr)
             ERRLOG_ErrorNew(2337, pTd->szName);
         else
             s_testModels(pTd, pIbis->pMdls);
         if (!bRoot)
-            ERRLOG_BugNew(2336, CMN_SourceName(__FILE__), __LINE__);
+            ERRLOG_BugNew(2336, REC_HERE);
         else
             s_testLoad(pTd, pIbis->pTestLoad);
     }

@@ -109,7 +109,7 @@ void s_numeric(char *szLine, const char *szSub, double *&pdField)
         return;
     }
     if (!CMN_malloc(&pdField, sizeof(double))) {
-        ERRLOG_BugNew(2200, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(2200, REC_HERE);
         return;
     }
     REC_ReadNameValue(szLine, szSub, &kSubCodes, REC_HERE, pdField);
@@ -265,7 +265,7 @@ int TESTLOAD_New(TESTLOAD **ppTestLoad)
     CMN_ASSERT(ppTestLoad != nullptr);
     *ppTestLoad = nullptr;
     if (!CMN_malloc(ppTestLoad, sizeof(TESTLOAD))) {
-        ERRLOG_BugNew(2200, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(2200, REC_HERE);
         return 0;
     }
     return 1;
@@ -314,7 +314,7 @@ void TESTLOAD_ReceiveLine(int eKind, int eCode, char *szLine)
     if (eKind == LINE_KEYWORD) {
         gCurrentKeyword = eCode;
         if (eCode != KW_TEST_LOAD) {
-            ERRLOG_LineBugNew(2204, CMN_SourceName(__FILE__), __LINE__);
+            ERRLOG_LineBugNew(2204, REC_HERE);
             return;
         }
         REC_ReadBlockName(szLine, gCurrentTestLoad->szName, TESTDATA_NAME_MAX, &kNameCodes,
@@ -340,7 +340,7 @@ void TESTLOAD_TestList(TESTLOAD *pTestLoads)
     for (const TESTLOAD *pTl = pTestLoads; pTl; pTl = pTl->pNext) {
         IBIS *pIbis = nullptr;
         if (!IBIS_GetIBIS(&pIbis)) {
-            ERRLOG_BugNew(2231, CMN_SourceName(__FILE__), __LINE__);
+            ERRLOG_BugNew(2231, REC_HERE);
             continue;
         }
         if (pIbis->pMdls == nullptr) {

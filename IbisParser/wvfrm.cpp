@@ -74,7 +74,7 @@ void s_SetSubParam(const char *szLine, const SubParam &sub, const char *szName)
         return;
     }
     if (!CMN_malloc(&pField, sizeof *pField)) {
-        ERRLOG_BugNew(2012, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(2012, REC_HERE);
         return;
     }
     CMN_ARGS args;
@@ -202,7 +202,7 @@ int WVFRM_New(const char *szLine, WVFRM **ppList, const char *szName)
     }
     WVFRM *pW = nullptr;
     if (!CMN_malloc(&pW, sizeof *pW)) {
-        ERRLOG_BugNew(2012, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(2012, REC_HERE);
         /* The table's lines must not reach the table read before it. */
         gCurrentWvfrm = nullptr;
         return 0;
@@ -212,7 +212,7 @@ int WVFRM_New(const char *szLine, WVFRM **ppList, const char *szName)
         ERRLOG_LineErrorNew(2000, szName);
     char *pRest = const_cast<char *>(szLine);
     if (!CMN_EatKeyword(&pRest))
-        ERRLOG_LineBugNew(2001, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(2001, REC_HERE);
     REC_ExpectNoItems(pRest, szName, 2003, 2002, ERRLOG_BUG, REC_HERE);
     gCurrentWvfrm = pW;
     gCurrentWvfrmBeginLine = PARSE_GetLineNum();

@@ -779,13 +779,8 @@ void PKGMDL_Init(void)
 void PKGMDL_ReceiveLine(int eKind, int eCode, char *szLine)
 {
     CMN_ASSERT(szLine != nullptr);
-    if (!gpPkgMdl) {
-        if (eKind == LINE_KEYWORD)
-            ERRLOG_LineErrorNew(3401);
-        else
-            ERRLOG_LineErrorNew(3402);
+    if (!REC_RequireOpen(gpPkgMdl, eKind, 3401, 3402))
         return;
-    }
     if (eKind != LINE_KEYWORD && eKind != LINE_DATA) {
         ERRLOG_LineBugNew(3405, REC_HERE);
         return;

@@ -7,6 +7,8 @@
 
 #include <string.h>
 
+#include "ibis_modules.h"
+
 namespace {
 
 /* Copies at most nSize-1 characters of szSrc and terminates szDest. */
@@ -252,6 +254,6 @@ int REC_RequireOpen(const void *pCurrent, int eLineKind, int eKeywordCode, int e
 {
     if (pCurrent != nullptr)
         return 1;
-    ERRLOG_LineErrorNew(eLineKind == 1 ? eKeywordCode : eDataCode);
+    ERRLOG_LineErrorNew(eLineKind == LINE_KEYWORD ? eKeywordCode : eDataCode);
     return 0;
 }

@@ -313,9 +313,7 @@ void s_readSubParameter(char *szLine)
     }
     char szName[32];
     /* These lines are split at blanks only: '=' is no token of its own. */
-    if (!REC_FirstToken(szLine, szName, sizeof szName, "Component Sub-Parameter", 534, REC_HERE,
-                        '\0'))
-        return;
+    REC_FirstToken(szLine, szName, sizeof szName, '\0');
     int *peField = nullptr;
     if (strcmp(szName, "Si_location") == 0)
         peField = &gpCmpnt->eSi_location;

@@ -84,9 +84,7 @@ void s_domain(const char *szLine, CMPNTEMI *pEmi)
 void s_subParameter(const char *szLine, CMPNTEMI *pEmi)
 {
     char szSub[24];
-    if (!REC_FirstToken(szLine, szSub, sizeof szSub, "Emi Component Sub-Parameter", 4702, REC_HERE,
-                        '\0'))
-        return;
+    REC_FirstToken(szLine, szSub, sizeof szSub, '\0');
     if (strcmp(szSub, "Domain") == 0) {
         s_domain(szLine, pEmi);
     } else if (strcmp(szSub, "Cpd") == 0) {

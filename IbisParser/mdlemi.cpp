@@ -64,9 +64,7 @@ void MDLEMI_ReceiveLine(char *szLine, MDLEMI *pEmi)
 {
     CMN_ASSERT(szLine != nullptr && pEmi != nullptr);
     char szSub[24];
-    if (!REC_FirstToken(szLine, szSub, sizeof szSub, "EMI Model Sub-Parameter", 4802, REC_HERE,
-                        '\0'))
-        return;
+    REC_FirstToken(szLine, szSub, sizeof szSub, '\0');
     if (strcmp(szSub, "Model_emi_type") == 0)
         s_setting(szLine, "Model_emi_type", &pEmi->eModel_emi_type, mdlemi_types,
                   REC_ROWS(mdlemi_types));

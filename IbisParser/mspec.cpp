@@ -392,8 +392,7 @@ void MSPEC_ReceiveLine(char *szLine, MSPEC *pMspec, const char *szModelName)
     if (pMspec == nullptr)
         return; /* the record could not be allocated (bug 3801) */
     char szName[32];
-    if (!REC_FirstToken(szLine, szName, sizeof szName, "Model Spec Sub-Parameter", 3803, REC_HERE))
-        return;
+    REC_FirstToken(szLine, szName, sizeof szName);
     const MspecSub *pSub = s_findSub(szName);
     if (pSub == nullptr) {
         ERRLOG_LineErrorNew(3806);

@@ -197,7 +197,7 @@ void RAMP_ReceiveLine(const char *szLine, RAMP *pRamp, const char *szOwner)
     if (!pRamp)
         return; /* the block could not be made: its lines have no home */
     char szFirst[kNameSize];
-    WVFRM_FirstToken(szLine, szFirst, sizeof szFirst);
+    REC_FirstToken(szLine, szFirst, sizeof szFirst, '=', REC_END_AT_SPACE);
     if (strcmp(szFirst, "dV/dt_r") == 0)
         s_ParseRatios(szLine, &pRamp->pdVdt_r, "dV/dt_r", szOwner);
     else if (strcmp(szFirst, "dV/dt_f") == 0)

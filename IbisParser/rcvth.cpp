@@ -175,9 +175,7 @@ void RCVTH_ReceiveLine(char *szLine, RCVTH *pRcvth, const char *szModelName)
     if (pRcvth == nullptr)
         return; /* the record could not be allocated (bug 3201) */
     char szName[32];
-    if (!REC_FirstToken(szLine, szName, sizeof szName, "Receiver Threshold Sub-Parameter", 3203,
-                        REC_HERE))
-        return;
+    REC_FirstToken(szLine, szName, sizeof szName);
     const REC_NAMECODE *pRow = REC_FindExact(rcvth_subs, REC_ROWS(rcvth_subs), szName);
     if (pRow == nullptr) {
         ERRLOG_LineErrorNew(3230);

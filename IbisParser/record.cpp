@@ -77,19 +77,14 @@ int REC_SplitLine(const char *szLine, int iSlots, const char *szWhat, int eParse
     return 0;
 }
 
-int REC_FirstToken(const char *szLine, char *szName, int nSize, const char *szWhat, int eParseBug,
-                   const char *szFile, int iLine, char cSeparator)
+void REC_FirstToken(const char *szLine, char *szName, size_t nSize, char cSeparator,
+                    REC_WORDEND eEnd)
 {
     /* The token is found where the splitter would find it, but copied
-     * straight from the line: a sub-parameter line is read without a heap
-     * copy of its words. With nothing allocated, the split cannot fail, so
-     * szWhat, eParseBug and site have no use here. */
-    (void)szWhat;
-    (void)eParseBug;
-    (void)szFile;
-    (void)iLine;
-    if (nSize <= 0)
-        return 1;
+     * straight from the line: a line is read without a heap copy of its
+     * words. */
+    if (nSize == 0)
+        return;
     const char *pStart = szLine;
     while (CMN_IsSpaceC(*pStart))
         ++pStart;
@@ -97,16 +92,15 @@ int REC_FirstToken(const char *szLine, char *szName, int nSize, const char *szWh
     if (cSeparator != '\0' && *pEnd == cSeparator) {
         ++pEnd;
     } else {
-        while (*pEnd != '\0' && *pEnd != ' ' && *pEnd != '\t' &&
-               (cSeparator == '\0' || *pEnd != cSeparator))
+        while (*pEnd != '\0' && (cSeparator == '\0' || *pEnd != cSeparator) &&
+               (eEnd == REC_END_AT_SPACE ? !CMN_IsSpaceC(*pEnd) : *pEnd != ' ' && *pEnd != '\t'))
             ++pEnd;
     }
     size_t n = static_cast<size_t>(pEnd - pStart);
-    if (n > static_cast<size_t>(nSize - 1))
-        n = static_cast<size_t>(nSize - 1);
+    if (n > nSize - 1)
+        n = nSize - 1;
     memcpy(szName, pStart, n);
     szName[n] = '\0';
-    return 1;
 }
 
 int REC_ReadNameValue(const char *szLine, const char *szName, const REC_SUBCODES *pCodes,

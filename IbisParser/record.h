@@ -95,13 +95,27 @@ int REC_SplitLine(const char *szLine, int iSlots, const char *szWhat, int eParse
                   const char *szFile, int iLine, CMN_ARGS *pArgs, char cSeparator = '=',
                   ERRLOG_LEVEL eBugKind = ERRLOG_LINE_BUG);
 
-/* The first token of a sub-parameter line (one slot; cSeparator, '=' unless
- * the module splits at blanks only ('\0'), ends a token and is one of its
- * own) copied into szName (nSize bytes, cut to fit); "" for an empty line.
- * Read in place with nothing allocated, so it cannot fail: always 1
- * (szWhat, eParseBug and site stay for the callers' form of the call). */
-int REC_FirstToken(const char *szLine, char *szName, int nSize, const char *szWhat, int eParseBug,
-                   const char *szFile, int iLine, char cSeparator = '=');
+/* Where the first token ends besides its separator: the splitter ends a
+ * word at a blank or a tab only (sub-parameter lines); waveform and ramp
+ * lines end theirs at any whitespace. */
+enum REC_WORDEND { REC_END_AT_BLANK, REC_END_AT_SPACE };
+
+/* The first token of a line, where the splitter would find it (one slot):
+ * whitespace before it is skipped; cSeparator ('=' unless the module splits
+ * at blanks only, '\0') ends a token and is one of its own. Copied into
+ * szName (nSize bytes, cut to fit); "" for an empty line. Read in place with
+ * nothing allocated, so it cannot fail. */
+void REC_FirstToken(const char *szLine, char *szName, size_t nSize, char cSeparator = '=',
+                    REC_WORDEND eEnd = REC_END_AT_BLANK);
+
+/* The former form with a parse-bug code and a site that the first token
+ * never needed: kept only for the model module's one caller; always 1. */
+inline int REC_FirstToken(const char *szLine, char *szName, int nSize, const char *, int,
+                          const char *, int, char cSeparator = '=')
+{
+    REC_FirstToken(szLine, szName, nSize > 0 ? static_cast<size_t>(nSize) : 0, cSeparator);
+    return 1;
+}
 
 /* A "name = value" line (three slots): one or two tokens give eInvalidLine,
  * result 0; more than three give eItemCount (count, name, 3) and reading

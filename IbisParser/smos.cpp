@@ -35,8 +35,7 @@ const REC_SUBCODES s_vdsCodes = {2802, 2803, 2810, 2811, 0};
 void s_vdsLine(const char *szLine)
 {
     char szName[8];
-    if (!REC_FirstToken(szLine, szName, sizeof szName, "Vds", 2802, REC_HERE))
-        return;
+    REC_FirstToken(szLine, szName, sizeof szName);
     if (strcmp(szName, "Vds") != 0) {
         ERRLOG_LineErrorNew(2807);
         return;

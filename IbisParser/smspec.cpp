@@ -47,9 +47,7 @@ void SMSPEC_ReceiveLine(char *szLine, SMSPEC *pSpec, const char *szSubmodelName)
     if (pSpec == nullptr)
         return; /* the Submodel Spec record could not be allocated (bug 2701) */
     char szName[32];
-    if (!REC_FirstToken(szLine, szName, sizeof szName, "Sub Model Spec Sub-Parameter", 2703,
-                        REC_HERE))
-        return;
+    REC_FirstToken(szLine, szName, sizeof szName);
     RNG **ppField = s_field(pSpec, szName);
     if (ppField == nullptr) {
         ERRLOG_LineErrorNew(2706);

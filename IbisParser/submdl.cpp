@@ -146,8 +146,7 @@ void s_typeLine(char *szLine)
 {
     SUBMDL *p = gCurrentSmodel;
     char szName[32];
-    if (!REC_FirstToken(szLine, szName, sizeof szName, "Sub Model Sub-Parameter", 2415, REC_HERE))
-        return;
+    REC_FirstToken(szLine, szName, sizeof szName);
     if (strcmp(szName, "Submodel_type") != 0) {
         ERRLOG_LineErrorNew(2416);
         return;

@@ -93,8 +93,7 @@ void s_subParameter(char *szLine)
 {
     TESTDATA *pTd = gCurrentTestData;
     char szSub[24];
-    if (!REC_FirstToken(szLine, szSub, sizeof szSub, "Test Data Sub-Parameter", 2321, REC_HERE))
-        return;
+    REC_FirstToken(szLine, szSub, sizeof szSub);
     char *szField = nullptr;
     int nMax = 0;
     if (strcmp(szSub, "Test_data_type") == 0) {

@@ -168,8 +168,7 @@ void s_subParameter(char *szLine)
 {
     TESTLOAD *pTl = gCurrentTestLoad;
     char szSub[24];
-    if (!REC_FirstToken(szLine, szSub, sizeof szSub, "Test Load Sub-Parameter", 2213, REC_HERE))
-        return;
+    REC_FirstToken(szLine, szSub, sizeof szSub);
     const REC_NAMECODE *pRow = REC_FindExact(testload_subs, REC_ROWS(testload_subs), szSub);
     if (pRow == nullptr) {
         ERRLOG_LineErrorNew(2214);

@@ -175,22 +175,6 @@ void s_freeOne(WVFRM *pW)
 
 } // namespace
 
-char *WVFRM_FirstToken(const char *szLine, char *szToken, size_t nSize)
-{
-    CMN_ASSERT(szLine != nullptr && szToken != nullptr && nSize > 0);
-    char *pStart = const_cast<char *>(szLine);
-    CMN_EatWhitespace(&pStart);
-    char *pEnd = pStart;
-    CMN_EatNonWhitespace(&pEnd);
-    const char *pEq = static_cast<const char *>(memchr(pStart, '=', pEnd - pStart));
-    size_t nLen = static_cast<size_t>((pEq ? pEq : pEnd) - pStart);
-    if (pEq == pStart)
-        nLen = 1; /* '=' is a token of its own */
-    if (nLen > nSize - 1)
-        nLen = nSize - 1;
-    return CMN_strncpy(szToken, pStart, nLen);
-}
-
 int WVFRM_New(const char *szLine, WVFRM **ppList, const char *szName)
 {
     CMN_ASSERT(szLine != nullptr && ppList != nullptr && szName != nullptr);
@@ -225,7 +209,7 @@ void WVFRM_ReceiveLine(const char *szLine, const char *szName)
     if (!gCurrentWvfrm)
         return; /* the table could not be made: its lines have no home */
     char szFirst[kTokenSize];
-    WVFRM_FirstToken(szLine, szFirst, sizeof szFirst);
+    REC_FirstToken(szLine, szFirst, sizeof szFirst, '=', REC_END_AT_SPACE);
     for (const SubParam &sub : kSubParams) {
         if (strcmp(szFirst, sub.szName) != 0)
             continue;

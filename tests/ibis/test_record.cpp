@@ -140,19 +140,23 @@ TEST(RecordLines, NameWordLinesAndFirstTokens)
 
     /* The first token ends at '=' and is cut to the buffer. */
     char name[8];
+    REC_FirstToken("Vmeas=1.5", name, sizeof name);
+    EXPECT_STREQ(name, "Vmeas");
+    REC_FirstToken("C_comp_power_clamp 1p", name, sizeof name);
+    EXPECT_STREQ(name, "C_comp_");
+    REC_FirstToken("", name, sizeof name);
+    EXPECT_STREQ(name, "");
+    /* The model module's form of the call gives the same token. */
     EXPECT_EQ(REC_FirstToken("Vmeas=1.5", name, sizeof name, "Model Sub-Parameter", 134, REC_HERE),
               1);
     EXPECT_STREQ(name, "Vmeas");
-    EXPECT_EQ(REC_FirstToken("C_comp_power_clamp 1p", name, sizeof name, "x", 134, REC_HERE), 1);
-    EXPECT_STREQ(name, "C_comp_");
-    EXPECT_EQ(REC_FirstToken("", name, sizeof name, "x", 134, REC_HERE), 1);
-    EXPECT_STREQ(name, "");
 }
 
 /* The first token is read straight from the line: on random lines of
  * blanks, tabs, line ends, form feeds, '=' and letters it is the first word
  * the general splitter gives, with '=' as a separator or none, cut to
- * buffers of several sizes. */
+ * buffers of several sizes; ended at any whitespace (waveform and ramp
+ * lines), it is that word up to its first line end, return or form feed. */
 TEST(RecordLines, FirstTokenAgreesWithTheSplitter)
 {
     const char kAlphabet[] = " \t\n\r\v\f=ab=";
@@ -177,8 +181,11 @@ TEST(RecordLines, FirstTokenAgreesWithTheSplitter)
         char name[8] = "junk";
         SCOPED_TRACE(testing::Message()
                      << "line '" << line << "' separator " << int(separator) << " size " << size);
-        EXPECT_EQ(REC_FirstToken(line.c_str(), name, size, "x", 134, REC_HERE, separator), 1);
+        REC_FirstToken(line.c_str(), name, static_cast<size_t>(size), separator);
         EXPECT_EQ(std::string(name), whole.substr(0, static_cast<size_t>(size - 1)));
+        REC_FirstToken(line.c_str(), name, static_cast<size_t>(size), separator, REC_END_AT_SPACE);
+        const std::string word = whole.substr(0, whole.find_first_of("\n\r\v\f"));
+        EXPECT_EQ(std::string(name), word.substr(0, static_cast<size_t>(size - 1)));
     }
 }
 

@@ -17,17 +17,11 @@
 
 namespace {
 
-/* Model names are 40 characters long from IBIS 4 on, 20 before. */
-unsigned int s_nameLimit()
-{
-    return geFileVersion <= 3 ? MDL_NAME_MAX_OLD : DRVSH_NAME_MAX;
-}
-
 /* The row's model name from the line's first token, with its checks. */
 void s_setRowName(DRVSH_ROW *pRow, const char *szToken, const DRVSH *pDrvsh,
                   const char *szModelName)
 {
-    const unsigned int uLimit = s_nameLimit();
+    const unsigned int uLimit = REC_NameLimit(DRVSH_NAME_MAX);
     if (strlen(szToken) > uLimit)
         ERRLOG_LineErrorNew(4212, uLimit);
     CMN_strncpy(pRow->szModel, szToken, uLimit);

@@ -593,7 +593,7 @@ void s_designatorRow(char *szLine)
         ERRLOG_LineErrorNew(MSG_EBD_REFDES_NO_FILE);
         return;
     }
-    const unsigned int uiMax = geFileVersion < 4 ? REFDSM_FILE_NAME_MAX_V3 : REFDSM_FILE_NAME_MAX;
+    const unsigned int uiMax = REC_NameLimit(REFDSM_FILE_NAME_MAX, REFDSM_FILE_NAME_MAX_V3);
     if (strlen(szFile) > uiMax)
         ERRLOG_LineErrorNew(MSG_EBD_REFDES_FILE_TOO_LONG, szFile);
     r->bFile_NameValid = s_testFileName(szFile);

@@ -31,13 +31,6 @@ int eCurrentKeyword = KW_NOT_KEY;
 
 enum { MSEL_DIFFERENTIAL = 0, MSEL_SINGLE_ENDED = 1, MSEL_UNDECIDED = 2 };
 
-/* Selector and model names are 40 characters long from IBIS 4 on, 20
- * before. */
-unsigned int s_nameLimit()
-{
-    return geFileVersion <= 3 ? MDL_NAME_MAX_OLD : MSEL_NAME_MAX;
-}
-
 void s_keywordLine(int eCode, char *szLine)
 {
     char *pRest = szLine;
@@ -60,7 +53,7 @@ void s_keywordLine(int eCode, char *szLine)
     }
     if (args.iCount > 1)
         ERRLOG_LineErrorNew(4011, args.iCount, "Model Selector", 1);
-    const unsigned int uLimit = s_nameLimit();
+    const unsigned int uLimit = REC_NameLimit(MSEL_NAME_MAX);
     if (strlen(args.ppArgs[0]) > uLimit)
         ERRLOG_LineErrorNew(4012, uLimit);
     CMN_strncpy(gCurrentMsel->szName, args.ppArgs[0], uLimit);
@@ -120,7 +113,7 @@ void s_dataLine(char *szLine)
         CMN_ArgFree(&args);
         return;
     }
-    const unsigned int uLimit = s_nameLimit();
+    const unsigned int uLimit = REC_NameLimit(MSEL_NAME_MAX);
     if (strlen(args.ppArgs[0]) > uLimit)
         ERRLOG_LineErrorNew(4017, uLimit);
     CMN_strncpy(pEntry->szModel, args.ppArgs[0], uLimit);

@@ -35,12 +35,6 @@ const char *s_pinName(const PIN *pPin)
  * nor the lookups of the checks walk the table. */
 REC_TableIndex<PIN> s_table(s_pinName);
 
-/* Signal and model names grew from 20 to 40 characters with IBIS 4.0. */
-unsigned int s_nameLimit()
-{
-    return geFileVersion >= 4 ? PIN_SIGNAL_NAME_MAX : PIN_SIGNAL_NAME_MAX_OLD;
-}
-
 /* The model names that name no model: power, ground, unconnected and
  * circuit-call pins. */
 bool s_isReservedModel(const char *szModel)
@@ -138,14 +132,16 @@ int PIN_ParseLine(char *szLine, int nHeaderCols, PIN **ppPin, const int aiRlcOrd
     }
     if (apCols[PIN_COL_SIGNAL] != nullptr) {
         ++pPin->nCols;
-        CMN_SetStr(pPin->szSignal_name, apCols[PIN_COL_SIGNAL], s_nameLimit(), "Signal name");
+        CMN_SetStr(pPin->szSignal_name, apCols[PIN_COL_SIGNAL], REC_NameLimit(PIN_SIGNAL_NAME_MAX),
+                   "Signal name");
     } else if (apCols[PIN_COL_PIN] != nullptr) {
         ERRLOG_LineErrorNew(602);
         ERRLOG_LineErrorNew(603);
     }
     if (apCols[PIN_COL_MODEL] != nullptr) {
         ++pPin->nCols;
-        CMN_SetStr(pPin->szModel_name, apCols[PIN_COL_MODEL], s_nameLimit(), "Model name");
+        CMN_SetStr(pPin->szModel_name, apCols[PIN_COL_MODEL], REC_NameLimit(PIN_SIGNAL_NAME_MAX),
+                   "Model name");
     } else if (apCols[PIN_COL_SIGNAL] != nullptr) {
         ERRLOG_LineErrorNew(603);
     }

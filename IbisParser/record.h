@@ -28,6 +28,7 @@
 #include "cmn.h"
 #include "cmn_chars.h"
 #include "errlog.h"
+#include "parse.h"
 
 /* ---- reporting site ------------------------------------------------------ */
 
@@ -37,6 +38,19 @@
  * directly (ERRLOG_BugNew(code, REC_HERE)) or through a helper below that
  * takes (szFile, iLine). */
 #define REC_HERE CMN_SourceName(__FILE__), __LINE__
+
+/* ---- names whose longest form grew with IBIS 4.0 --------------------------- */
+
+/* Model, selector, signal and similar names were limited to 20 characters
+ * before IBIS 4.0. */
+enum { REC_NAME_MAX_BEFORE_4 = 20 };
+
+/* The longest name the file's version allows: nMax from IBIS 4.0 on,
+ * nBefore4 in earlier files. */
+inline unsigned int REC_NameLimit(unsigned int nMax, unsigned int nBefore4 = REC_NAME_MAX_BEFORE_4)
+{
+    return geFileVersion >= 4 ? nMax : nBefore4;
+}
 
 /* ---- {name, code} tables ------------------------------------------------- */
 

@@ -116,7 +116,7 @@ int SPINMPG_ParseLine(char *szLine, int nHeaderCols, SPINMPG **ppSpinMpg)
         if (aszTok[2] == nullptr) {
             ERRLOG_LineErrorNew(2603);
         } else {
-            const unsigned maxModel = geFileVersion >= 4 ? SPINMPG_MODEL_MAX : 20;
+            const unsigned maxModel = REC_NameLimit(SPINMPG_MODEL_MAX);
             CMN_SetStr(pRow->szModel_name, aszTok[2], maxModel, "Model");
             CMN_ReservedWordErr(pRow->szModel_name);
             pRow->nCols++;

@@ -104,10 +104,10 @@ void s_subParameter(char *szLine)
         pTd->eTest_data_type = 1;
     } else if (strcmp(szSub, "Driver_model") == 0) {
         szField = pTd->szDriver_model;
-        nMax = geFileVersion >= 4 ? TESTDATA_MODEL_MAX : 20;
+        nMax = REC_NameLimit(TESTDATA_MODEL_MAX);
     } else if (strcmp(szSub, "Driver_model_inv") == 0) {
         szField = pTd->szDriver_model_inv;
-        nMax = geFileVersion >= 4 ? TESTDATA_MODEL_MAX : 20;
+        nMax = REC_NameLimit(TESTDATA_MODEL_MAX);
     } else if (strcmp(szSub, "Test_load") == 0) {
         szField = pTd->szTest_load;
         nMax = TESTDATA_LOAD_MAX;

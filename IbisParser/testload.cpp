@@ -159,8 +159,7 @@ void s_receiver(char *szLine, const char *szSub, char *szField)
     CMN_ARGS args;
     if (!REC_ReadNameWordArgs(szLine, szSub, &kSubCodes, REC_HERE, &args, ERRLOG_BUG))
         return;
-    REC_StoreName(szField, args.ppArgs[1], geFileVersion >= 4 ? TESTDATA_MODEL_MAX : 20, szSub,
-                  2222, 2223);
+    REC_StoreName(szField, args.ppArgs[1], REC_NameLimit(TESTDATA_MODEL_MAX), szSub, 2222, 2223);
     CMN_ArgFree(&args);
 }
 

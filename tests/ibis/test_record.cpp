@@ -200,6 +200,24 @@ TEST(RecordLines, TokensAreCutInPlace)
     EXPECT_EQ(REC_NextToken(&cursor), nullptr);
 }
 
+/* Names limited by the file's version: the short limit up to IBIS 3.2, the
+ * long one from 4.0 on, and a module's own short limit where it has one. */
+TEST(RecordNames, LimitFollowsTheFileVersion)
+{
+    const int saved = geFileVersion;
+    const struct {
+        int version;
+        unsigned int limit;
+        unsigned int limit24;
+    } cases[] = {{0, 20, 24}, {2, 20, 24}, {3, 20, 24}, {4, 40, 80}, {5, 40, 80}};
+    for (const auto &c : cases) {
+        geFileVersion = c.version;
+        EXPECT_EQ(REC_NameLimit(40), c.limit) << c.version;
+        EXPECT_EQ(REC_NameLimit(80, 24), c.limit24) << c.version;
+    }
+    geFileVersion = saved;
+}
+
 TEST(RecordKeywords, NoItemsAfterTheKeywordAndOrphanLines)
 {
     gulLineNum = 11;

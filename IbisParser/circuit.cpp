@@ -201,25 +201,6 @@ void s_releaseScratch()
 
 /* ---- sub-parameter lines ---------------------------------------------- */
 
-/* The next word of a line split in place at blanks and tabs, or null. */
-char *s_nextWord(char **ppCursor)
-{
-    char *p = *ppCursor;
-    while (*p == ' ' || *p == '\t')
-        ++p;
-    if (*p == '\0') {
-        *ppCursor = p;
-        return nullptr;
-    }
-    char *szWord = p;
-    while (*p != '\0' && *p != ' ' && *p != '\t')
-        ++p;
-    if (*p != '\0')
-        *p++ = '\0';
-    *ppCursor = p;
-    return szWord;
-}
-
 void s_setPin(char **pszPin, const char *szPin)
 {
     *pszPin = CMN_StrMake(szPin);
@@ -241,7 +222,7 @@ void s_addPin(CCALL *pCall, const char *szPin)
 void s_readPins(CCALL *pCall, const char *szSub, int nPins, char **ppCursor)
 {
     for (int i = 0; i < nPins; ++i) {
-        const char *szPin = s_nextWord(ppCursor);
+        const char *szPin = REC_NextToken(ppCursor, REC_END_AT_BLANK);
         if (szPin == nullptr) {
             ERRLOG_LineErrorNew(kErrNotEnoughArgs, szSub);
             return;
@@ -251,7 +232,7 @@ void s_readPins(CCALL *pCall, const char *szSub, int nPins, char **ppCursor)
         else
             s_addPin(pCall, szPin);
     }
-    const char *szExtra = s_nextWord(ppCursor);
+    const char *szExtra = REC_NextToken(ppCursor, REC_END_AT_BLANK);
     if (szExtra != nullptr)
         ERRLOG_LineErrorNew(kErrExtraCharacters, szExtra);
 }
@@ -259,8 +240,8 @@ void s_readPins(CCALL *pCall, const char *szSub, int nPins, char **ppCursor)
 /* Port_map: the port and its pin or node. 0 when a word is missing. */
 int s_readPortMap(CCALL *pCall, char **ppCursor)
 {
-    const char *szPort = s_nextWord(ppCursor);
-    const char *szNode = szPort != nullptr ? s_nextWord(ppCursor) : nullptr;
+    const char *szPort = REC_NextToken(ppCursor, REC_END_AT_BLANK);
+    const char *szNode = szPort != nullptr ? REC_NextToken(ppCursor, REC_END_AT_BLANK) : nullptr;
     if (szNode == nullptr) {
         ERRLOG_LineErrorNew(kErrMissingPortMap);
         return 0;
@@ -912,7 +893,7 @@ int CCALL_ParseLine(char *szLine, CCALL **ppHead)
     CMN_ASSERT(ppHead != nullptr);
     CCALL *pCall = *ppHead;
     char *pCursor = szLine;
-    const char *szSub = s_nextWord(&pCursor);
+    const char *szSub = REC_NextToken(&pCursor, REC_END_AT_BLANK);
     /* No record when the keyword line's allocation failed (reported then). */
     if (pCall == nullptr || szSub == nullptr)
         return 1;

@@ -348,25 +348,6 @@ EBDELEM *s_newElement(int eType, void *pData, int eFailCode)
     return pElem;
 }
 
-/* The next word after *ppCursor's blanks, up to a blank, tab or the end
- * (terminated in place); null when the line ends first. */
-char *s_nextName(char **ppCursor)
-{
-    char *p = *ppCursor;
-    while (*p == ' ' || *p == '\t')
-        ++p;
-    if (*p == '\0') {
-        *ppCursor = p;
-        return nullptr;
-    }
-    char *szName = p;
-    p += strcspn(p, " \t");
-    if (*p != '\0')
-        *p++ = '\0';
-    *ppCursor = p;
-    return szName;
-}
-
 void s_pinElement(const char *szName)
 {
     if (strlen(szName) > EBDPIN_NAME_MAX)
@@ -473,8 +454,7 @@ void s_addPath(char *szLine)
 {
     char *p = szLine;
     for (;;) {
-        while (*p == ' ' || *p == '\t')
-            ++p;
+        p += strspn(p, " \t");
         if (*p == '\0')
             return;
         if (*p == '=' || *p == '/') {
@@ -504,14 +484,14 @@ void s_addPath(char *szLine)
         } else if (word == "Endfork") {
             s_endforkWord();
         } else if (word == "Pin") {
-            const char *szName = s_nextName(&p);
+            const char *szName = REC_NextToken(&p, REC_END_AT_BLANK);
             if (!szName) {
                 ERRLOG_LineErrorNew(4349);
                 return;
             }
             s_pinElement(szName);
         } else if (word == "Node") {
-            const char *szNode = s_nextName(&p);
+            const char *szNode = REC_NextToken(&p, REC_END_AT_BLANK);
             if (!szNode) {
                 ERRLOG_LineErrorNew(4350);
                 return;

@@ -448,8 +448,7 @@ bool s_isContinuation(const char *szLine)
     if (strncmp(szLine, "Len", 3) != 0)
         return false;
     const char *p = szLine + 3;
-    while (*p == ' ' || *p == '\t')
-        ++p;
+    p += strspn(p, " \t");
     return *p == '=';
 }
 

@@ -99,11 +99,9 @@ void s_ParseRatios(const char *szLine, RAMP_RATIOS **ppRatios, const char *szNam
         return;
     }
     *ppRatios = pR;
-    const char *pRest = szLine;
-    while (CMN_IsSpaceC(*pRest))
-        ++pRest;
-    while (*pRest != '\0' && !CMN_IsSpaceC(*pRest))
-        ++pRest;
+    char *pRest = const_cast<char *>(szLine);
+    CMN_EatWhitespace(&pRest);
+    CMN_EatNonWhitespace(&pRest);
     /* The ratios are cut into words in a copy of the rest of the line: on
      * the stack for every line the parser hands over, on the heap only for
      * a longer text. */

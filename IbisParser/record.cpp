@@ -162,13 +162,19 @@ int REC_ReadNameWord(const char *szLine, const char *szName, const REC_SUBCODES 
     return 1;
 }
 
-char *REC_NextToken(char **ppCursor)
+char *REC_NextToken(char **ppCursor, REC_WORDEND eEnd)
 {
-    CMN_EatWhitespace(ppCursor);
+    if (eEnd == REC_END_AT_BLANK)
+        *ppCursor += strspn(*ppCursor, " \t");
+    else
+        CMN_EatWhitespace(ppCursor);
     char *szToken = *ppCursor;
     if (*szToken == '\0')
         return nullptr;
-    CMN_EatNonWhitespace(ppCursor);
+    if (eEnd == REC_END_AT_BLANK)
+        *ppCursor += strcspn(*ppCursor, " \t");
+    else
+        CMN_EatNonWhitespace(ppCursor);
     if (**ppCursor != '\0') {
         **ppCursor = '\0';
         ++*ppCursor;

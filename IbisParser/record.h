@@ -160,10 +160,12 @@ int REC_ReadNameWordArgs(const char *szLine, const char *szName, const REC_SUBCO
                          const char *szFile, int iLine, CMN_ARGS *pArgs,
                          ERRLOG_LEVEL eBugKind = ERRLOG_LINE_BUG);
 
-/* The next blank-separated token of a line that the module may alter, cut
- * off in place: the cursor moves past it. Null when the line holds no more
- * tokens. Table rows are walked so, without a copy per line. */
-char *REC_NextToken(char **ppCursor);
+/* The next word of a line that the module may alter, cut off in place: the
+ * cursor moves past it. Words are separated by whitespace of every kind
+ * (CMN_EatWhitespace), or by blanks and tabs only (REC_END_AT_BLANK) where
+ * the module's lines are split so. Null when the line holds no more words.
+ * Table rows are walked so, without a copy per line. */
+char *REC_NextToken(char **ppCursor, REC_WORDEND eEnd = REC_END_AT_SPACE);
 
 /* ---- keyword lines --------------------------------------------------------- */
 

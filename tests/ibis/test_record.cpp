@@ -198,6 +198,18 @@ TEST(RecordLines, TokensAreCutInPlace)
         tokens.push_back(t);
     EXPECT_EQ(tokens, (std::vector<std::string>{"A1", "B2", "model"}));
     EXPECT_EQ(REC_NextToken(&cursor), nullptr);
+
+    /* Lines split at blanks and tabs only keep other whitespace in a word. */
+    for (const REC_WORDEND eEnd : {REC_END_AT_SPACE, REC_END_AT_BLANK}) {
+        char row[] = " \tPin\va1\f b2 \t";
+        cursor = row;
+        tokens.clear();
+        for (char *t = REC_NextToken(&cursor, eEnd); t != nullptr; t = REC_NextToken(&cursor, eEnd))
+            tokens.push_back(t);
+        EXPECT_EQ(tokens, eEnd == REC_END_AT_BLANK ? (std::vector<std::string>{"Pin\va1\f", "b2"})
+                                                   : (std::vector<std::string>{"Pin", "a1", "b2"}));
+        EXPECT_EQ(*cursor, '\0');
+    }
 }
 
 /* Names limited by the file's version: the short limit up to IBIS 3.2, the

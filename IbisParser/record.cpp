@@ -30,18 +30,10 @@ const char *s_arg(const CMN_ARGS &args, int i)
 
 } // namespace
 
-const REC_NAMECODE *REC_FindExact(const REC_NAMECODE *pRows, int nRows, const char *szName)
-{
-    for (int i = 0; i < nRows; i++)
-        if (strcmp(pRows[i].szName, szName) == 0)
-            return &pRows[i];
-    return nullptr;
-}
-
 const REC_NAMECODE *REC_FindIgnoringCase(const REC_NAMECODE *pRows, int nRows, const char *szName)
 {
     for (int i = 0; i < nRows; i++)
-        if (CMN_StrSameIC(pRows[i].szName, szName))
+        if (REC_InVersion(pRows[i]) && CMN_StrSameIC(pRows[i].szName, szName))
             return &pRows[i];
     return nullptr;
 }
@@ -50,6 +42,8 @@ int REC_MatchValue(const REC_NAMECODE *pRows, int nRows, const char *szWhat, con
                    int eTryCode, int eInvalidCode)
 {
     for (int i = 0; i < nRows; i++) {
+        if (!REC_InVersion(pRows[i]))
+            continue;
         if (strcmp(pRows[i].szName, szValue) == 0)
             return pRows[i].eCode;
         if (CMN_StrSameIC(pRows[i].szName, szValue)) {

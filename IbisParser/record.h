@@ -54,25 +54,76 @@ inline unsigned int REC_NameLimit(unsigned int nMax, unsigned int nBefore4 = REC
 
 /* ---- {name, code} tables ------------------------------------------------- */
 
+/* A table of names that grew with the IBIS version is one table: each row
+ * names the first version that knows it (0: every version), and the rows
+ * of later versions follow those of earlier ones, so that the rows a file
+ * may use are always a prefix (REC_VersionsAscend checks it at compile
+ * time). The look-ups pass over rows later than the file's version. */
 typedef struct REC_NAMECODE {
     const char *szName;
     int eCode;
+    int iFirstVersion = 0;
 } REC_NAMECODE;
 
 /* Number of rows of a table before its end row (the row that carries the
  * "not found" name and code, such as {"NOT_SUB", 0}). */
 #define REC_ROWS(table) ((int)(sizeof(table) / sizeof((table)[0])) - 1)
 
-/* The first of the first nRows rows whose name equals szName exactly, or
- * null. Names of sub-parameters, supplies and the like are matched so. */
-const REC_NAMECODE *REC_FindExact(const REC_NAMECODE *pRows, int nRows, const char *szName);
+/* The first version that knows a row: its iFirstVersion, or 0 for rows of
+ * tables that serve every version alike and carry no such field. */
+template <typename Row>
+constexpr auto REC_FirstVersionOf(const Row &row, int) -> decltype(row.iFirstVersion)
+{
+    return row.iFirstVersion;
+}
+template <typename Row>
+constexpr int REC_FirstVersionOf(const Row &, long)
+{
+    return 0;
+}
 
-/* The first of the first nRows rows whose name equals szName ignoring case,
- * or null. */
+/* 1 when the first nRows rows of a version-grown table name their first
+ * versions in ascending order. */
+template <typename Row>
+constexpr bool REC_VersionsAscend(const Row *pRows, int nRows)
+{
+    for (int i = 1; i < nRows; ++i)
+        if (REC_FirstVersionOf(pRows[i], 0) < REC_FirstVersionOf(pRows[i - 1], 0))
+            return false;
+    return true;
+}
+
+/* 1 when the file's version knows the row. */
+template <typename Row>
+inline bool REC_InVersion(const Row &row)
+{
+    return REC_FirstVersionOf(row, 0) <= geFileVersion;
+}
+
+/* The first of the first nRows rows of the file's version whose name equals
+ * szName exactly, or null. Rows are any module's {name, ..., first version}
+ * rows (REC_NAMECODE, or a row that also carries the module's field).
+ * Names of sub-parameters, supplies and the like are matched so. */
+template <typename Row>
+const Row *REC_FindRow(const Row *pRows, int nRows, const char *szName)
+{
+    for (int i = 0; i < nRows; i++)
+        if (REC_InVersion(pRows[i]) && strcmp(pRows[i].szName, szName) == 0)
+            return &pRows[i];
+    return nullptr;
+}
+
+inline const REC_NAMECODE *REC_FindExact(const REC_NAMECODE *pRows, int nRows, const char *szName)
+{
+    return REC_FindRow(pRows, nRows, szName);
+}
+
+/* The first of the first nRows rows of the file's version whose name equals
+ * szName ignoring case, or null. */
 const REC_NAMECODE *REC_FindIgnoringCase(const REC_NAMECODE *pRows, int nRows, const char *szName);
 
-/* Walks the first nRows rows in order: a row equal to szValue gives its
- * code; a row equal only ignoring case gives error (line) eTryCode
+/* Walks the first nRows rows of the file's version in order: a row equal to
+ * szValue gives its code; a row equal only ignoring case gives error (line) eTryCode
  * "Invalid %s ("%s") (try "%s")" with szWhat, the value and the row's name,
  * and the walk stops there; no row gives error (line) eInvalidCode
  * "Invalid %s ("%s")" with szWhat and the value (nothing when eInvalidCode

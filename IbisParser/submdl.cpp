@@ -29,18 +29,15 @@ SUBMDL *gCurrentSmodel = nullptr;
 /* Code of the last keyword line received. */
 int gCurrentKeyword = KW_NOT_KEY;
 
-/* Submodel_type values per IBIS version, each ended by {"No Type", 1}. */
-const REC_NAMECODE subtypes[] = {
+/* Submodel_type values, ended by {"No Type", 1}; Fall_back came with
+ * IBIS 4.0. */
+constexpr REC_NAMECODE subtypes[] = {
     {"Dynamic_clamp", SUBMDL_TYPE_DYNAMIC_CLAMP},
     {"Bus_hold", SUBMDL_TYPE_BUS_HOLD},
+    {"Fall_back", SUBMDL_TYPE_FALL_BACK, 4},
     {"No Type", SUBMDL_TYPE_INVALID},
 };
-const REC_NAMECODE subtypes_ver4[] = {
-    {"Dynamic_clamp", SUBMDL_TYPE_DYNAMIC_CLAMP},
-    {"Bus_hold", SUBMDL_TYPE_BUS_HOLD},
-    {"Fall_back", SUBMDL_TYPE_FALL_BACK},
-    {"No Type", SUBMDL_TYPE_INVALID},
-};
+static_assert(REC_VersionsAscend(subtypes, REC_ROWS(subtypes)), "versions grow at the end");
 
 /* Submodel tables are completed as those of an Output model. */
 const int SUBMDL_CURVE_MODEL_TYPE = MDL_TYPE_OUTPUT;
@@ -163,11 +160,8 @@ void s_typeLine(char *szLine)
     if (!REC_ReadNameWordArgs(szLine, "Submodel_type", &codes, REC_HERE, &args, ERRLOG_BUG))
         return;
     const char *szType = args.ppArgs[1];
-    const int bVer4 = geFileVersion >= 4;
     const int eType =
-        bVer4 ? REC_MatchValue(subtypes_ver4, REC_ROWS(subtypes_ver4), "Submodel_type", szType,
-                               2421, 2422)
-              : REC_MatchValue(subtypes, REC_ROWS(subtypes), "Submodel_type", szType, 2421, 2422);
+        REC_MatchValue(subtypes, REC_ROWS(subtypes), "Submodel_type", szType, 2421, 2422);
     if (eType != 0)
         p->eSubmodel_type = eType;
     CMN_ArgFree(&args);

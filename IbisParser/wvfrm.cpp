@@ -52,6 +52,7 @@ const SubParam kSubParams[] = {{"R_fixture", &WVFRM::pR_fixture},
                                {"R_dut", &WVFRM::pR_dut},
                                {"L_dut", &WVFRM::pL_dut},
                                {"C_dut", &WVFRM::pC_dut}};
+constexpr int kSubParamCount = int(sizeof kSubParams / sizeof kSubParams[0]);
 
 int s_isGolden(const char *szName)
 {
@@ -210,13 +211,11 @@ void WVFRM_ReceiveLine(const char *szLine, const char *szName)
         return; /* the table could not be made: its lines have no home */
     char szFirst[kTokenSize];
     REC_FirstToken(szLine, szFirst, sizeof szFirst, '=', REC_END_AT_SPACE);
-    for (const SubParam &sub : kSubParams) {
-        if (strcmp(szFirst, sub.szName) != 0)
-            continue;
+    if (const SubParam *pSub = REC_FindRow(kSubParams, kSubParamCount, szFirst)) {
         if (s_isGolden(szName))
             ERRLOG_LineErrorNew(2010);
         else
-            s_SetSubParam(szLine, sub, szName);
+            s_SetSubParam(szLine, *pSub, szName);
         return;
     }
     double dValue = 0.0;

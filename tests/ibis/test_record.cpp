@@ -55,6 +55,55 @@ TEST(RecordTables, MatchValueProposesTheRowsOwnSpelling)
     EXPECT_EQ(REC_FindIgnoringCase(kPolarities, 2, "inverting"), &kPolarities[1]);
 }
 
+/* One table for every version: a row of a later version than the file's
+ * is neither found nor proposed, and the value reads as invalid there. */
+constexpr REC_NAMECODE kSubmodelTypes[] = {
+    {"Dynamic_clamp", 2},
+    {"Bus_hold", 3},
+    {"Fall_back", 4, 4},
+    {"No Type", 1},
+};
+static_assert(REC_VersionsAscend(kSubmodelTypes, REC_ROWS(kSubmodelTypes)), "");
+constexpr REC_NAMECODE kOutOfOrder[] = {{"a", 1, 4}, {"b", 2}};
+static_assert(!REC_VersionsAscend(kOutOfOrder, 2), "");
+
+TEST(RecordTables, RowsOfLaterVersionsArePassedOver)
+{
+    const int saved = geFileVersion;
+    const struct {
+        int version;
+        const char *value;
+        int code;
+        const char *printed;
+    } cases[] = {
+        {3, "Fall_back", 0, "ERROR (line    3) - Invalid Submodel_type (\"Fall_back\")\n"},
+        {3, "fall_back", 0, "ERROR (line    3) - Invalid Submodel_type (\"fall_back\")\n"},
+        {3, "Bus_hold", 3, ""},
+        {4, "Fall_back", 4, ""},
+        {4, "fall_back", 0,
+         "ERROR (line    3) - Invalid Submodel_type (\"fall_back\") (try \"Fall_back\")\n"},
+        {5, "Fall_back", 4, ""},
+    };
+    for (const auto &c : cases) {
+        geFileVersion = c.version;
+        gulLineNum = 3;
+        int code = -1;
+        const std::string printed = CaptureOutput([&] {
+            code = REC_MatchValue(kSubmodelTypes, REC_ROWS(kSubmodelTypes), "Submodel_type",
+                                  c.value, 2421, 2422);
+        });
+        SCOPED_TRACE(testing::Message() << c.version << " " << c.value);
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(printed, c.printed);
+        EXPECT_EQ(REC_FindExact(kSubmodelTypes, REC_ROWS(kSubmodelTypes), "Fall_back") != nullptr,
+                  c.version >= 4);
+        EXPECT_EQ(REC_FindIgnoringCase(kSubmodelTypes, REC_ROWS(kSubmodelTypes), "FALL_BACK") !=
+                      nullptr,
+                  c.version >= 4);
+    }
+    geFileVersion = saved;
+}
+
 struct ValueCase {
     const char *line;
     int result;

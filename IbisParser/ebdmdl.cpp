@@ -124,10 +124,18 @@ bool s_hasPinRow(const EBDMDL *b, const char *szPin)
     return false;
 }
 
+const char *s_refDesName(const REFDSM *r)
+{
+    return r->szRefDes;
+}
+
+/* The board's designator rows by name: duplicates are counted as the rows
+ * come, and the checks find a designator without walking the rows. */
+REC_TableIndex<REFDSM> s_refDsmIndex(s_refDesName);
+
 REFDSM *s_findRefDsm(const EBDMDL *b, const char *szRefDes)
 {
-    return REC_FindIf(b->pRef_Dsm,
-                      [szRefDes](const REFDSM *r) { return strcmp(r->szRefDes, szRefDes) == 0; });
+    return s_refDsmIndex.Find(b->pRef_Dsm, szRefDes);
 }
 
 /* ---- keyword lines ------------------------------------------------------------ */
@@ -559,15 +567,16 @@ void s_designatorRow(char *szLine)
     char *pCursor = szLine;
     const char *szRefDes = REC_NextToken(&pCursor);
     if (!szRefDes) {
+        s_refDsmIndex.AddHead(r); /* a row without a name stays in the list */
         ERRLOG_LineErrorNew(MSG_EBD_REFDES_MISSING);
         return;
     }
     if (strlen(szRefDes) > REFDSM_REFDES_MAX)
         ERRLOG_LineErrorNew(MSG_EBD_REFDES_TOO_LONG, szRefDes);
     CMN_strncpy(r->szRefDes, szRefDes, REFDSM_REFDES_MAX);
-    for (const REFDSM *q = r->pNext; q; q = q->pNext)
-        if (strcmp(q->szRefDes, r->szRefDes) == 0)
-            ERRLOG_LineErrorNew(MSG_EBD_REFDES_DUPLICATE, r->szRefDes);
+    /* One message per earlier row of the name. */
+    for (int n = s_refDsmIndex.AddHead(r); n > 0; --n)
+        ERRLOG_LineErrorNew(MSG_EBD_REFDES_DUPLICATE, r->szRefDes);
     const char *szFile = REC_NextToken(&pCursor);
     if (!szFile) {
         ERRLOG_LineErrorNew(MSG_EBD_REFDES_NO_FILE);
@@ -732,6 +741,7 @@ void s_freeBoard(EBDMDL *b)
         s_freeChain(pPath->pFirst);
         CMN_free(pPath);
     });
+    s_refDsmIndex.Forget(b->pRef_Dsm);
     REC_FreeList(b->pRef_Dsm, [](REFDSM *r) { CMN_free(r); });
     CMN_free(b);
 }

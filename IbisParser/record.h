@@ -387,13 +387,15 @@ inline int REC_SplitRow(char *szLine, char **apTokens, int nMax)
     return REC_SplitInPlace(szLine, apTokens, nMax, [](char c) { return c == ' ' || c == '\t'; });
 }
 
-/* ---- file-order tables with a count of rows per name ------------------------ */
+/* ---- row lists with a count of rows per name ------------------------------ */
 
-/* Follows one file-order row list while it is built: its last row and how
- * many rows carry each name, so that appending a row and counting the
- * earlier rows of the same name ("Duplicate Pin") walk nothing, whatever the
- * size of the table, and finding the first row of a name at TEST does not
- * walk the list either. The list is recognised by its head: a call for
+/* The one index of names for duplicate detection and look-up by name.
+ * Follows one row list while it is built: its last row and how many rows
+ * carry each name, so that adding a row and counting the earlier rows of the
+ * same name ("Duplicate Pin") walk nothing, whatever the size of the table,
+ * and finding the first row of a name at TEST does not walk the list
+ * either. File-order lists add through Append; newest-first lists link the
+ * row with REC_Prepend and add it through AddHead once its name is set. The list is recognised by its head: a call for
  * another list (a new one, or one this index did not build) starts over from
  * that list's rows. Names are borrowed from the rows: call Forget before the
  * list it follows is released. T has a pNext member; keyOf gives a row's
@@ -423,6 +425,21 @@ public:
         m_pHead = *ppHead;
         m_pTail = pRow;
         return s_count(pRow);
+    }
+
+    /* pHead was just linked in front of the list that follows it (a
+     * newest-first list) and its name is set: adds it and returns the number
+     * of rows already in the list with the same name. Find gives the newest
+     * row of a name. */
+    int AddHead(T *pHead)
+    {
+        if (pHead->pNext != m_pHead || (m_pHead != nullptr && m_pTail == nullptr) ||
+            (m_pTail != nullptr && m_pTail->pNext != nullptr))
+            s_follow(pHead->pNext);
+        m_pHead = pHead;
+        if (m_pTail == nullptr)
+            m_pTail = pHead;
+        return s_count(pHead, true);
     }
 
     /* The first row of the list at pHead whose name is szKey, or null. The
@@ -493,9 +510,10 @@ private:
         return &pSlots[i];
     }
 
-    /* Adds one row; returns the rows of its name before it. When the table
+    /* Adds one row; returns the rows of its name before it. A row added at
+     * the front (bFront) becomes the first of its name. When the table
      * cannot grow, counting stops (0) rather than failing, and Find walks. */
-    int s_count(T *pRow)
+    int s_count(T *pRow, bool bFront = false)
     {
         if ((m_nUsed + 1) * 2 > m_nSlots && !s_grow()) {
             m_bComplete = false;
@@ -509,6 +527,8 @@ private:
             pSlot->pFirst = pRow;
             ++m_nUsed;
         }
+        if (bFront)
+            pSlot->pFirst = pRow;
         return pSlot->nCount++;
     }
 

@@ -354,4 +354,48 @@ TEST(RecordLists, RepeatedBlocksAppendPrependAndRelease)
     EXPECT_EQ(REC_ReplaceRepeated(&pSlot, s_freeRow, 119, "Ramp", "m1"), 0);
 }
 
+struct NamedRow {
+    NamedRow *pNext;
+    const char *szName;
+};
+
+const char *s_namedRowName(const NamedRow *p)
+{
+    return p->szName;
+}
+
+/* Newest-first lists: each row is counted against the rows before it once
+ * its name is set, Find gives the newest row of a name, and a list that the
+ * index did not see grow is taken over by one walk. */
+TEST(RecordLists, IndexOfANewestFirstList)
+{
+    REC_TableIndex<NamedRow> index(s_namedRowName);
+    NamedRow a1 = {nullptr, "a"}, b = {nullptr, "b"}, a2 = {nullptr, "a"}, a3 = {nullptr, "a"};
+    NamedRow *pList = nullptr;
+    const struct {
+        NamedRow *row;
+        int earlier;
+    } steps[] = {{&a1, 0}, {&b, 0}, {&a2, 1}, {&a3, 2}};
+    for (const auto &step : steps) {
+        REC_Prepend(&pList, step.row);
+        EXPECT_EQ(index.AddHead(pList), step.earlier) << step.row->szName;
+    }
+    EXPECT_EQ(pList, &a3);
+    EXPECT_EQ(index.Find(pList, "a"), &a3);
+    EXPECT_EQ(index.Find(pList, "b"), &b);
+    EXPECT_EQ(index.Find(pList, "c"), nullptr);
+
+    /* A second list starts afresh; coming back to the first walks it once. */
+    NamedRow c = {nullptr, "a"};
+    NamedRow *pOther = nullptr;
+    REC_Prepend(&pOther, &c);
+    EXPECT_EQ(index.AddHead(pOther), 0);
+    NamedRow a4 = {nullptr, "a"};
+    REC_Prepend(&pList, &a4);
+    EXPECT_EQ(index.AddHead(pList), 3);
+    EXPECT_EQ(index.Find(pList, "a"), &a4);
+    index.Forget(pList);
+    EXPECT_EQ(index.Find(pOther, "a"), &c);
+}
+
 } // namespace

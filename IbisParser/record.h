@@ -1,11 +1,29 @@
 /*
  * record.h - reading patterns that every record module of the checker
  * shares, each written once and parameterised by the module's own message
- * codes:
+ * codes.
  *
- *  - {name, code} tables: exact look-up of a sub-parameter name, and the
- *    walk of a value table that proposes the row's own spelling ("try") for
- *    a value that matches a row only when case is ignored;
+ * The shape of a record module (mspec.cpp is the model to follow):
+ *  - one table of the block's sub-parameters, a row per name: the name as
+ *    written, its code or the record field it fills (a pointer to member),
+ *    the names its messages print, and the first IBIS version that knows it
+ *    (tables that grew with IBIS are one table, never a copy per version);
+ *  - New/Init opens the record; ReceiveLine checks that a record is open
+ *    (REC_RequireOpen), reads the first token (REC_FirstToken), finds its
+ *    row (REC_FindRow / REC_FindExact) and stores the value through the row;
+ *    Fini runs the block's checks; Free releases the fields by walking the
+ *    same table;
+ *  - names that grew with IBIS 4.0 are limited by REC_NameLimit; names
+ *    that must be unique, and names looked up at TEST, go through one
+ *    REC_TableIndex; rows are split in place (REC_SplitRow, REC_NextToken),
+ *    blanks skipped by CMN_EatWhitespace or REC_NextToken's blank form;
+ *  - every message that names its reporting site passes REC_HERE.
+ *
+ * What this header holds, one helper per job:
+ *  - {name, code} tables with a first version per row: exact look-up of a
+ *    name, and the walk of a value table that proposes the row's own
+ *    spelling ("try") for a value that matches a row only when case is
+ *    ignored;
  *  - sub-parameter lines, split with '=' as a token of its own: the first
  *    token, "name = value" lines with a numeric value, "name word" lines;
  *  - keyword lines that must carry nothing after the keyword;
@@ -14,10 +32,7 @@
  *  - lines that arrive while no record of the module is open;
  *  - record lists linked through their pNext member: newest first, file
  *    order with a remembered tail (no walk per appended row), look-up,
- *    release.
- *
- * Messages that name the reporting site ("Unable to Parse %s: %s %d") print
- * the module's source file and line: callers pass REC_HERE.
+ *    release, and the index of names (duplicates, look-up by name).
  */
 #ifndef QV_RECORD_H
 #define QV_RECORD_H

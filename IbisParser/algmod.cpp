@@ -419,10 +419,8 @@ const ReservedRule s_reservedRules[] = {
 
 const ReservedRule *s_findReserved(const char *szName)
 {
-    for (const ReservedRule &rule : s_reservedRules)
-        if (strcmp(rule.szName, szName) == 0)
-            return &rule;
-    return nullptr;
+    return REC_FindRow(s_reservedRules, int(sizeof s_reservedRules / sizeof s_reservedRules[0]),
+                       szName);
 }
 
 bool s_defaultFits(DefaultRule eRule, const VALUE_STRUCT &value)

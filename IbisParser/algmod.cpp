@@ -60,8 +60,7 @@ int s_readPlatformWord(const char *szWord, ALGMOD_EXEC *pExec)
     CMN_ARGS parts;
     memset(&parts, 0, sizeof parts);
     if (!CMN_ArgParsePlus(szWord, 5, '_', &parts)) {
-        ERRLOG_LineBugNew(MSG_ALGMOD_UNABLE_PARSE_LINE, kLineName, CMN_SourceName(__FILE__),
-                          __LINE__);
+        ERRLOG_LineBugNew(MSG_ALGMOD_UNABLE_PARSE_LINE, kLineName, REC_HERE);
         return 0;
     }
     bool bForm = parts.iCount == 5;
@@ -393,10 +392,8 @@ const ReservedRule s_reservedRules[] = {
 
 const ReservedRule *s_findReserved(const char *szName)
 {
-    for (const ReservedRule &rule : s_reservedRules)
-        if (strcmp(rule.szName, szName) == 0)
-            return &rule;
-    return nullptr;
+    return REC_FindRow(s_reservedRules, int(sizeof s_reservedRules / sizeof s_reservedRules[0]),
+                       szName);
 }
 
 bool s_defaultFits(DefaultRule eRule, const VALUE_STRUCT &value)
@@ -598,12 +595,12 @@ int ALGMOD_New(char *szLine, ALGMOD **ppAlgMod)
     CMN_ASSERT(ppAlgMod != nullptr);
     REC_ReplaceRepeated(ppAlgMod, ALGMOD_Free, MSG_ALGMOD_ALREADY_DEFINED_MODEL);
     if (!CMN_malloc(ppAlgMod, sizeof **ppAlgMod)) {
-        ERRLOG_BugNew(MSG_ALGMOD_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_ALGMOD_UNABLE_ALLOCATE_MEMORY, REC_HERE);
         return 0;
     }
     char *pRest = szLine;
     if (!CMN_EatKeyword(&pRest))
-        ERRLOG_LineBugNew(MSG_ALGMOD_UNREACHABLE, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(MSG_ALGMOD_UNREACHABLE, REC_HERE);
     REC_ExpectNoItems(pRest, kKeywordName, MSG_ALGMOD_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING,
                       MSG_ALGMOD_UNABLE_PARSE_KEYWORD, ERRLOG_BUG, REC_HERE);
     gAlgmodBeginLine = PARSE_GetLineNum();
@@ -617,8 +614,7 @@ void ALGMOD_ReceiveLine(char *szLine, ALGMOD *pAlgMod)
     CMN_ARGS args;
     memset(&args, 0, sizeof args);
     if (!CMN_ArgParse(szLine, 4, &args)) {
-        ERRLOG_LineBugNew(MSG_ALGMOD_UNABLE_PARSE_LINE, kLineName, CMN_SourceName(__FILE__),
-                          __LINE__);
+        ERRLOG_LineBugNew(MSG_ALGMOD_UNABLE_PARSE_LINE, kLineName, REC_HERE);
         return;
     }
     ALGMOD_EXEC *pExec = nullptr;
@@ -628,7 +624,7 @@ void ALGMOD_ReceiveLine(char *szLine, ALGMOD *pAlgMod)
     } else if (strcmp(args.ppArgs[0], "Executable") != 0) {
         ERRLOG_LineErrorNew(MSG_ALGMOD_UNKNOWN_LINE_ALGORITHMIC_MODEL);
     } else if (!CMN_malloc(&pExec, sizeof *pExec)) {
-        ERRLOG_BugNew(MSG_ALGMOD_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_ALGMOD_UNABLE_ALLOCATE_MEMORY, REC_HERE);
     } else {
         pExec->iBits = -1;
         if (s_readPlatformWord(args.ppArgs[1], pExec)) {

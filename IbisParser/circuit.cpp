@@ -104,11 +104,11 @@ CCALL_NODE *pNode_list = nullptr;
 
 /* A zero-filled scratch record, or null after B1803 naming the site. */
 template <typename T>
-T *s_new(REC_SITE site)
+T *s_new(const char *szFile, int iLine)
 {
     T *p = nullptr;
     if (!CMN_malloc(&p, sizeof *p)) {
-        ERRLOG_BugNew(MSG_CIRCUIT_UNABLE_ALLOCATE_MEMORY, site.szFile, site.iLine);
+        ERRLOG_BugNew(MSG_CIRCUIT_UNABLE_ALLOCATE_MEMORY, szFile, iLine);
         return nullptr;
     }
     return p;
@@ -161,25 +161,6 @@ void s_releaseScratch()
 
 /* ---- sub-parameter lines ---------------------------------------------- */
 
-/* The next word of a line split in place at blanks and tabs, or null. */
-char *s_nextWord(char **ppCursor)
-{
-    char *p = *ppCursor;
-    while (*p == ' ' || *p == '\t')
-        ++p;
-    if (*p == '\0') {
-        *ppCursor = p;
-        return nullptr;
-    }
-    char *szWord = p;
-    while (*p != '\0' && *p != ' ' && *p != '\t')
-        ++p;
-    if (*p != '\0')
-        *p++ = '\0';
-    *ppCursor = p;
-    return szWord;
-}
-
 void s_setPin(char **pszPin, const char *szPin)
 {
     *pszPin = CMN_StrMake(szPin);
@@ -201,7 +182,7 @@ void s_addPin(CCALL *pCall, const char *szPin)
 void s_readPins(CCALL *pCall, const char *szSub, int nPins, char **ppCursor)
 {
     for (int i = 0; i < nPins; ++i) {
-        const char *szPin = s_nextWord(ppCursor);
+        const char *szPin = REC_NextToken(ppCursor, REC_END_AT_BLANK);
         if (szPin == nullptr) {
             ERRLOG_LineErrorNew(MSG_CIRCUIT_NOT_ENOUGH_ARGUMENTS, szSub);
             return;
@@ -211,7 +192,7 @@ void s_readPins(CCALL *pCall, const char *szSub, int nPins, char **ppCursor)
         else
             s_addPin(pCall, szPin);
     }
-    const char *szExtra = s_nextWord(ppCursor);
+    const char *szExtra = REC_NextToken(ppCursor, REC_END_AT_BLANK);
     if (szExtra != nullptr)
         ERRLOG_LineErrorNew(MSG_CIRCUIT_EXTRA_CHARATERS_PIN_LINE, szExtra);
 }
@@ -219,8 +200,8 @@ void s_readPins(CCALL *pCall, const char *szSub, int nPins, char **ppCursor)
 /* Port_map: the port and its pin or node. 0 when a word is missing. */
 int s_readPortMap(CCALL *pCall, char **ppCursor)
 {
-    const char *szPort = s_nextWord(ppCursor);
-    const char *szNode = szPort != nullptr ? s_nextWord(ppCursor) : nullptr;
+    const char *szPort = REC_NextToken(ppCursor, REC_END_AT_BLANK);
+    const char *szNode = szPort != nullptr ? REC_NextToken(ppCursor, REC_END_AT_BLANK) : nullptr;
     if (szNode == nullptr) {
         ERRLOG_LineErrorNew(MSG_CIRCUIT_MISSING_PORT_PAD_NAME_PORT);
         return 0;
@@ -514,11 +495,11 @@ void CCALL_MODA2DPort(CCALL_INST *pInst, CCALL_PORT *pConn, int eKind, int iConv
                strcmp(p->szPort, szPort) == 0;
     });
     if (pA2D == nullptr) {
-        ERRLOG_BugNew(MSG_CIRCUIT_NO_CONVERTER_PORT_BUG, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_CIRCUIT_NO_CONVERTER_PORT_BUG, REC_HERE);
         return;
     }
     if (pA2D->pNode == pNode) {
-        ERRLOG_BugNew(MSG_CIRCUIT_PORT_BOUND_TWICE_BUG, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_CIRCUIT_PORT_BOUND_TWICE_BUG, REC_HERE);
         return;
     }
     CCALL_BINDING *pBinding = s_new<CCALL_BINDING>(REC_HERE);
@@ -534,8 +515,7 @@ void CCALL_MODA2DPort(CCALL_INST *pInst, CCALL_PORT *pConn, int eKind, int iConv
     if (pCallPort != nullptr) {
         pCallPort->pNode = pNode;
     } else {
-        ERRLOG_BugNew(MSG_CIRCUIT_NO_CALL_PORT_BUG, szPort, pInst->iLine, CMN_SourceName(__FILE__),
-                      __LINE__);
+        ERRLOG_BugNew(MSG_CIRCUIT_NO_CALL_PORT_BUG, szPort, pInst->iLine, REC_HERE);
         pA2D->uType |= CCALL_UNKNOWN;
     }
     if (eKind == kD2A && iPosition > 0) {
@@ -632,7 +612,7 @@ bool s_addCall(const CMPNT *pCmpnt, const CCALL *pCall, EXT_CIR *pExts)
         return true;
     /* Each call has one scratch entry, keyed by its line. */
     if (REC_FindIf(ccall_list, [&](CCALL_INST *p) { return p->iLine == pCall->iLine; })) {
-        ERRLOG_BugNew(MSG_CIRCUIT_DUPLICATE_CALL_BUG, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_CIRCUIT_DUPLICATE_CALL_BUG, REC_HERE);
         return false;
     }
     CCALL_INST *pInst = CCALL_AddExtPorts(pCall, pExt);
@@ -877,7 +857,7 @@ int CCALL_ParseLine(char *szLine, CCALL **ppHead)
     CMN_ASSERT(ppHead != nullptr);
     CCALL *pCall = *ppHead;
     char *pCursor = szLine;
-    const char *szSub = s_nextWord(&pCursor);
+    const char *szSub = REC_NextToken(&pCursor, REC_END_AT_BLANK);
     /* No record when the keyword line's allocation failed (reported then). */
     if (pCall == nullptr || szSub == nullptr)
         return 1;

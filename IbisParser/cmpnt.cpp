@@ -27,11 +27,6 @@
 
 namespace {
 
-const char *s_source()
-{
-    return CMN_SourceName(__FILE__);
-}
-
 /* The component being read; null outside a component. */
 CMPNT *gpCmpnt = nullptr;
 /* [Manufacturer] came in the component being read. */
@@ -233,9 +228,7 @@ void s_readSubParameter(char *szLine)
     }
     char szName[32];
     /* These lines are split at blanks only: '=' is no token of its own. */
-    if (!REC_FirstToken(szLine, szName, sizeof szName, "Component Sub-Parameter",
-                        MSG_CMPNT_UNABLE_PARSE, REC_HERE, '\0'))
-        return;
+    REC_FirstToken(szLine, szName, sizeof szName, '\0');
     int *peField = nullptr;
     for (const LocationField &f : s_locationFields)
         if (strcmp(szName, f.szName) == 0)
@@ -522,7 +515,7 @@ void s_readKeywordLine(int eCode, char *szRest)
 {
     const CMPNT_KEYWORD *pKey = s_keyword(eCode);
     if (pKey == nullptr)
-        ERRLOG_LineBugNew(MSG_CMPNT_ILLEGAL_KEYWORD_PASSED_CMPNT, s_source(), __LINE__);
+        ERRLOG_LineBugNew(MSG_CMPNT_ILLEGAL_KEYWORD_PASSED_CMPNT, REC_HERE);
     else if (pKey->pKind->pfnKeyword != nullptr)
         pKey->pKind->pfnKeyword(*pKey, szRest);
 }
@@ -563,7 +556,7 @@ void s_readDataLine(int eKeyword, char *szLine)
     if (pKey != nullptr && pKey->pKind->pfnData != nullptr)
         pKey->pKind->pfnData(*pKey, eKeyword, szLine);
     else
-        ERRLOG_LineBugNew(MSG_CMPNT_UNKNOWN_KEYWORD_RECEIVED_DATA, s_source(), __LINE__);
+        ERRLOG_LineBugNew(MSG_CMPNT_UNKNOWN_KEYWORD_RECEIVED_DATA, REC_HERE);
 }
 
 /* ---- checks at TEST ------------------------------------------------------------ */
@@ -576,7 +569,7 @@ void s_testPackage_Model(const char *szCmpnt, const char *szPackage_Model)
         return;
     IBIS *pIbis = nullptr;
     if (!IBIS_GetIBIS(&pIbis)) {
-        ERRLOG_BugNew(MSG_CMPNT_NO_IBIS_FOR_CHECK, s_source(), __LINE__);
+        ERRLOG_BugNew(MSG_CMPNT_NO_IBIS_FOR_CHECK, REC_HERE);
         return;
     }
     PKGMDL *pPkgMdls = nullptr;
@@ -685,7 +678,7 @@ void CMPNT_Init(void)
 {
     IBIS *pIbis = nullptr;
     if (!IBIS_GetIBIS(&pIbis)) {
-        ERRLOG_LineBugNew(MSG_CMPNT_NO_IBIS_FOR_LINE, s_source(), __LINE__);
+        ERRLOG_LineBugNew(MSG_CMPNT_NO_IBIS_FOR_LINE, REC_HERE);
         return;
     }
     CMPNT *pCmpnt = nullptr;
@@ -711,7 +704,7 @@ void CMPNT_ReceiveLine(int eLineKind, int eKeyword, char *szLine)
     else if (eLineKind == LINE_DATA)
         s_readDataLine(eKeyword, szLine);
     else
-        ERRLOG_LineBugNew(MSG_CMPNT_ILLEGAL_LINE_TYPE_PASSED_CMPNT, s_source(), __LINE__);
+        ERRLOG_LineBugNew(MSG_CMPNT_ILLEGAL_LINE_TYPE_PASSED_CMPNT, REC_HERE);
 }
 
 void CMPNT_Fini(int eNewKeyword)
@@ -795,11 +788,11 @@ int CMPNT_IsDifferentialPinModel(MDL *pModel, PIN **ppPin)
     IBIS *pIbis = nullptr;
     CMPNT *pCmpnts = nullptr;
     if (!IBIS_GetIBIS(&pIbis)) {
-        ERRLOG_LineBugNew(MSG_CMPNT_NO_IBIS_FOR_LINE, s_source(), __LINE__);
+        ERRLOG_LineBugNew(MSG_CMPNT_NO_IBIS_FOR_LINE, REC_HERE);
         return 0;
     }
     if (!IBIS_GetCmpnts(pIbis, &pCmpnts)) {
-        ERRLOG_LineBugNew(MSG_CMPNT_UNABLE_GET_COMPONENTS, s_source(), __LINE__);
+        ERRLOG_LineBugNew(MSG_CMPNT_UNABLE_GET_COMPONENTS, REC_HERE);
         return 0;
     }
     MSEL *pMsels = nullptr;

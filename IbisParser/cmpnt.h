@@ -34,12 +34,11 @@ typedef struct CMPNTEMI CMPNTEMI;
 typedef struct MDL MDL;
 
 /* Text limits (characters, without the terminator). */
-#define CMPNT_NAME_MAX 40          /* component, manufacturer, package model */
-#define PIN_NAME_MAX 5             /* pin names in every table */
-#define PIN_SIGNAL_NAME_MAX 40     /* signal and model names from IBIS 4.0 */
-#define PIN_SIGNAL_NAME_MAX_OLD 20 /* ... and before IBIS 4.0 */
-#define PINMPG_LABEL_MAX 15        /* [Pin Mapping] bus labels */
-#define APKG_NAME_MAX 40           /* alternate package model names */
+#define CMPNT_NAME_MAX 40      /* component, manufacturer, package model */
+#define PIN_NAME_MAX 5         /* pin names in every table */
+#define PIN_SIGNAL_NAME_MAX 40 /* signal and model names from IBIS 4.0 (REC_NameLimit) */
+#define PINMPG_LABEL_MAX 15    /* [Pin Mapping] bus labels */
+#define APKG_NAME_MAX 40       /* alternate package model names */
 
 /* Si_location and Timing_location codes. */
 enum {

@@ -58,8 +58,7 @@ void s_capacitance(const char *szLine, double **ppdCell, const char *szName)
         return;
     }
     if (!CMN_malloc(ppdCell, sizeof(double))) {
-        ERRLOG_BugNew(MSG_CMPNTEMI_COULD_NOT_ALLOCATE_MEMORY_FILE, CMN_SourceName(__FILE__),
-                      __LINE__);
+        ERRLOG_BugNew(MSG_CMPNTEMI_COULD_NOT_ALLOCATE_MEMORY_FILE, REC_HERE);
         return;
     }
     REC_ReadNameValue(szLine, szName, &kCapCodes, REC_HERE, *ppdCell);
@@ -90,9 +89,7 @@ void s_domain(const char *szLine, CMPNTEMI *pEmi)
 void s_subParameter(const char *szLine, CMPNTEMI *pEmi)
 {
     char szSub[24];
-    if (!REC_FirstToken(szLine, szSub, sizeof szSub, "Emi Component Sub-Parameter",
-                        MSG_CMPNTEMI_UNABLE_PARSE, REC_HERE, '\0'))
-        return;
+    REC_FirstToken(szLine, szSub, sizeof szSub, '\0');
     if (strcmp(szSub, "Domain") == 0) {
         s_domain(szLine, pEmi);
     } else if (strcmp(szSub, "Cpd") == 0) {
@@ -139,15 +136,13 @@ void s_pinDomainKeyword(const char *szRest, CMPNTEMI *pEmi)
         pEmi->pPinDomains = nullptr;
     }
     if (!CMN_malloc(&pEmi->pPinDomains, sizeof(EMIDOMAIN_LIST))) {
-        ERRLOG_BugNew(MSG_CMPNTEMI_COULD_NOT_ALLOCATE_MEMORY_FILE, CMN_SourceName(__FILE__),
-                      __LINE__);
+        ERRLOG_BugNew(MSG_CMPNTEMI_COULD_NOT_ALLOCATE_MEMORY_FILE, REC_HERE);
         return;
     }
     CMN_ARGS args;
     memset(&args, 0, sizeof args);
     if (!CMN_ArgParse(szRest, 1, &args)) {
-        ERRLOG_BugNew(MSG_CMPNTEMI_UNABLE_PARSE, "Pin Domain EMI", CMN_SourceName(__FILE__),
-                      __LINE__);
+        ERRLOG_BugNew(MSG_CMPNTEMI_UNABLE_PARSE, "Pin Domain EMI", REC_HERE);
         return;
     }
     if (args.iCount == 0)
@@ -172,8 +167,7 @@ int s_percentage(const char *szItem, double **ppdCell)
         return 0;
     }
     if (!CMN_malloc(ppdCell, sizeof(double))) {
-        ERRLOG_BugNew(MSG_CMPNTEMI_COULD_NOT_ALLOCATE_MEMORY_FILE, CMN_SourceName(__FILE__),
-                      __LINE__);
+        ERRLOG_BugNew(MSG_CMPNTEMI_COULD_NOT_ALLOCATE_MEMORY_FILE, REC_HERE);
         return 0;
     }
     **ppdCell = dValue;
@@ -208,8 +202,7 @@ void s_pinDomainRow(const char *szLine, CMPNTEMI *pEmi)
     }
     EMIDOMAIN *pEntry = nullptr;
     if (!CMN_malloc(&pEntry, sizeof *pEntry)) {
-        ERRLOG_BugNew(MSG_CMPNTEMI_COULD_NOT_ALLOCATE_MEMORY_FILE, CMN_SourceName(__FILE__),
-                      __LINE__);
+        ERRLOG_BugNew(MSG_CMPNTEMI_COULD_NOT_ALLOCATE_MEMORY_FILE, REC_HERE);
         CMN_ArgFree(&args);
         return;
     }
@@ -252,8 +245,7 @@ void s_keywordLine(int eKeyword, char *szRest, CMPNTEMI *pEmi)
         CMPNTEMI_Fini(KW_END_EMI_COMPONENT);
         break;
     default:
-        ERRLOG_LineBugNew(MSG_CMPNTEMI_ILLEGAL_KEYWORD_PASSED_EMI_COMPONENT,
-                          CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(MSG_CMPNTEMI_ILLEGAL_KEYWORD_PASSED_EMI_COMPONENT, REC_HERE);
         break;
     }
 }
@@ -273,8 +265,7 @@ void s_dataLine(char *szLine, CMPNTEMI *pEmi)
             s_pinDomainRow(szLine, pEmi);
         break;
     default:
-        ERRLOG_LineBugNew(MSG_CMPNTEMI_UNKNOWN_KEYWORD_RECEIVED_DATA, CMN_SourceName(__FILE__),
-                          __LINE__);
+        ERRLOG_LineBugNew(MSG_CMPNTEMI_UNKNOWN_KEYWORD_RECEIVED_DATA, REC_HERE);
         break;
     }
 }
@@ -315,8 +306,7 @@ void CMPNTEMI_ReceiveLine(int eLineKind, int eKeyword, char *szLine, CMPNTEMI **
     else if (eLineKind == LINE_DATA)
         s_dataLine(szLine, gpCmpntEmi);
     else
-        ERRLOG_LineBugNew(MSG_CMPNTEMI_ILLEGAL_LINE_TYPE_PASSED_EMI, CMN_SourceName(__FILE__),
-                          __LINE__);
+        ERRLOG_LineBugNew(MSG_CMPNTEMI_ILLEGAL_LINE_TYPE_PASSED_EMI, REC_HERE);
 }
 
 void CMPNTEMI_Fini(int eNewKeyword)

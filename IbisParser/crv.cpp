@@ -148,7 +148,7 @@ void s_newResult(double **ppOut, double dValue)
 {
     double *pd = nullptr;
     if (!CMN_malloc(&pd, sizeof *pd)) {
-        ERRLOG_BugNew(MSG_CRV_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_CRV_UNABLE_ALLOCATE_MEMORY, REC_HERE);
         return;
     }
     *pd = dValue;
@@ -204,13 +204,13 @@ int CRV_New(const char *szLine, const char *szName, CRV **ppCrv)
     REC_ReplaceRepeated(ppCrv, CRV_Free, MSG_CRV_ALREADY_DEFINED, szName);
     CRV *pCrv = nullptr;
     if (!CMN_malloc(&pCrv, sizeof *pCrv)) {
-        ERRLOG_BugNew(MSG_CRV_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_CRV_UNABLE_ALLOCATE_MEMORY, REC_HERE);
         return 0;
     }
     *ppCrv = pCrv;
     char *pRest = const_cast<char *>(szLine);
     if (!CMN_EatKeyword(&pRest))
-        ERRLOG_LineBugNew(MSG_CRV_UNREACHABLE, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(MSG_CRV_UNREACHABLE, REC_HERE);
     REC_ExpectNoItems(pRest, szName, MSG_CRV_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING,
                       MSG_CRV_UNABLE_PARSE, ERRLOG_BUG, REC_HERE);
     gBeginLine = PARSE_GetLineNum();

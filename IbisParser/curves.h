@@ -114,11 +114,6 @@ typedef struct WVFRM {
 extern WVFRM *gCurrentWvfrm;
 extern unsigned long gCurrentWvfrmBeginLine;
 
-/* The first token of a data line, which ends at white space or '=' ('='
- * alone is a token), copied into szToken (nSize bytes, cut to fit) without
- * splitting the line on the heap: the sub-parameter name of a waveform or
- * ramp line, or the first column of a table line. Returns szToken. */
-char *WVFRM_FirstToken(const char *szLine, char *szToken, size_t nSize);
 /* Appends a new record to the list in *ppList and makes it current: 1, or
  * 0 when it could not be allocated (no record is current then). */
 int WVFRM_New(const char *szLine, WVFRM **ppList, const char *szName);

@@ -113,15 +113,13 @@ int DLY_ParseDly(const char *szText, const char *szRowName, DLY **ppDelays)
     CMN_ARGS args;
     memset(&args, 0, sizeof args);
     if (!CMN_ArgParse(szText, DLY_COLUMNS, &args)) {
-        const REC_SITE site = REC_HERE;
-        ERRLOG_LineBugNew(MSG_DLY_UNABLE_PARSE, szRowName, site.szFile, site.iLine);
+        ERRLOG_LineBugNew(MSG_DLY_UNABLE_PARSE, szRowName, REC_HERE);
         return 0;
     }
     s_reportColumnCount(args.iCount, szRowName);
     int bResult = 0;
     if (!CMN_malloc(ppDelays, sizeof **ppDelays)) {
-        const REC_SITE site = REC_HERE;
-        ERRLOG_BugNew(MSG_DLY_UNABLE_ALLOCATE_MEMORY, site.szFile, site.iLine);
+        ERRLOG_BugNew(MSG_DLY_UNABLE_ALLOCATE_MEMORY, REC_HERE);
     } else if (s_readColumns(args, szRowName, *ppDelays)) {
         bResult = s_checkDelays(*ppDelays);
     }

@@ -17,17 +17,11 @@
 
 namespace {
 
-/* Model names are 40 characters long from IBIS 4 on, 20 before. */
-unsigned int s_nameLimit()
-{
-    return geFileVersion <= 3 ? MDL_NAME_MAX_OLD : DRVSH_NAME_MAX;
-}
-
 /* The row's model name from the line's first token, with its checks. */
 void s_setRowName(DRVSH_ROW *pRow, const char *szToken, const DRVSH *pDrvsh,
                   const char *szModelName)
 {
-    const unsigned int uLimit = s_nameLimit();
+    const unsigned int uLimit = REC_NameLimit(DRVSH_NAME_MAX);
     if (strlen(szToken) > uLimit)
         ERRLOG_LineErrorNew(MSG_DRVSH_MODEL_NAME_OVER_CHARACTERS_LONG, uLimit);
     CMN_strncpy(pRow->szModel, szToken, uLimit);
@@ -69,14 +63,12 @@ int DRVSH_New(char *szLine, DRVSH **ppDrvsh)
     CMN_ASSERT(szLine != nullptr && ppDrvsh != nullptr);
     REC_ReplaceRepeated(ppDrvsh, DRVSH_Free, MSG_DRVSH_DRIVER_SCHEDULE_ALREADY_DEFINED_MODEL);
     if (!CMN_malloc(ppDrvsh, sizeof **ppDrvsh)) {
-        const REC_SITE site = REC_HERE;
-        ERRLOG_BugNew(MSG_DRVSH_UNABLE_ALLOCATE_MEMORY, site.szFile, site.iLine);
+        ERRLOG_BugNew(MSG_DRVSH_UNABLE_ALLOCATE_MEMORY, REC_HERE);
         return 0;
     }
     char *pRest = szLine;
     if (!CMN_EatKeyword(&pRest)) {
-        const REC_SITE site = REC_HERE;
-        ERRLOG_LineBugNew(MSG_DRVSH_UNREACHABLE, site.szFile, site.iLine);
+        ERRLOG_LineBugNew(MSG_DRVSH_UNREACHABLE, REC_HERE);
     }
     REC_ExpectNoItems(pRest, "Driver Schedule", MSG_DRVSH_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING,
                       MSG_DRVSH_UNABLE_PARSE, ERRLOG_BUG, REC_HERE);

@@ -123,10 +123,18 @@ bool s_hasPinRow(const EBDMDL *b, const char *szPin)
     return false;
 }
 
+const char *s_refDesName(const REFDSM *r)
+{
+    return r->szRefDes;
+}
+
+/* The board's designator rows by name: duplicates are counted as the rows
+ * come, and the checks find a designator without walking the rows. */
+REC_TableIndex<REFDSM> s_refDsmIndex(s_refDesName);
+
 REFDSM *s_findRefDsm(const EBDMDL *b, const char *szRefDes)
 {
-    return REC_FindIf(b->pRef_Dsm,
-                      [szRefDes](const REFDSM *r) { return strcmp(r->szRefDes, szRefDes) == 0; });
+    return s_refDsmIndex.Find(b->pRef_Dsm, szRefDes);
 }
 
 /* ---- keyword lines ------------------------------------------------------------ */
@@ -347,25 +355,6 @@ EBDELEM *s_newElement(int eType, void *pData, int eFailCode)
     return pElem;
 }
 
-/* The next word after *ppCursor's blanks, up to a blank, tab or the end
- * (terminated in place); null when the line ends first. */
-char *s_nextName(char **ppCursor)
-{
-    char *p = *ppCursor;
-    while (*p == ' ' || *p == '\t')
-        ++p;
-    if (*p == '\0') {
-        *ppCursor = p;
-        return nullptr;
-    }
-    char *szName = p;
-    p += strcspn(p, " \t");
-    if (*p != '\0')
-        *p++ = '\0';
-    *ppCursor = p;
-    return szName;
-}
-
 void s_pinElement(const char *szName)
 {
     if (strlen(szName) > EBDPIN_NAME_MAX)
@@ -474,8 +463,7 @@ void s_addPath(char *szLine)
 {
     char *p = szLine;
     for (;;) {
-        while (*p == ' ' || *p == '\t')
-            ++p;
+        p += strspn(p, " \t");
         if (*p == '\0')
             return;
         if (*p == '=' || *p == '/') {
@@ -507,14 +495,14 @@ void s_addPath(char *szLine)
         } else if (word == "Endfork") {
             s_endforkWord();
         } else if (word == "Pin") {
-            const char *szName = s_nextName(&p);
+            const char *szName = REC_NextToken(&p, REC_END_AT_BLANK);
             if (!szName) {
                 ERRLOG_LineErrorNew(MSG_EBDMDL_NO_PIN_NAME_FOUND_AFTER);
                 return;
             }
             s_pinElement(szName);
         } else if (word == "Node") {
-            const char *szNode = s_nextName(&p);
+            const char *szNode = REC_NextToken(&p, REC_END_AT_BLANK);
             if (!szNode) {
                 ERRLOG_LineErrorNew(MSG_EBDMDL_NO_REF_DESIGNATIOR_PIN_FOUND);
                 return;
@@ -582,21 +570,22 @@ void s_designatorRow(char *szLine)
     char *pCursor = szLine;
     const char *szRefDes = REC_NextToken(&pCursor);
     if (!szRefDes) {
+        s_refDsmIndex.AddHead(r); /* a row without a name stays in the list */
         ERRLOG_LineErrorNew(MSG_EBD_REFDES_MISSING);
         return;
     }
     if (strlen(szRefDes) > REFDSM_REFDES_MAX)
         ERRLOG_LineErrorNew(MSG_EBD_REFDES_TOO_LONG, szRefDes);
     CMN_strncpy(r->szRefDes, szRefDes, REFDSM_REFDES_MAX);
-    for (const REFDSM *q = r->pNext; q; q = q->pNext)
-        if (strcmp(q->szRefDes, r->szRefDes) == 0)
-            ERRLOG_LineErrorNew(MSG_EBD_REFDES_DUPLICATE, r->szRefDes);
+    /* One message per earlier row of the name. */
+    for (int n = s_refDsmIndex.AddHead(r); n > 0; --n)
+        ERRLOG_LineErrorNew(MSG_EBD_REFDES_DUPLICATE, r->szRefDes);
     const char *szFile = REC_NextToken(&pCursor);
     if (!szFile) {
         ERRLOG_LineErrorNew(MSG_EBD_REFDES_NO_FILE);
         return;
     }
-    const unsigned int uiMax = geFileVersion < 4 ? REFDSM_FILE_NAME_MAX_V3 : REFDSM_FILE_NAME_MAX;
+    const unsigned int uiMax = REC_NameLimit(REFDSM_FILE_NAME_MAX, REFDSM_FILE_NAME_MAX_V3);
     if (strlen(szFile) > uiMax)
         ERRLOG_LineErrorNew(MSG_EBD_REFDES_FILE_TOO_LONG, szFile);
     r->bFile_NameValid = s_testFileName(szFile);
@@ -759,6 +748,7 @@ void s_freeBoard(EBDMDL *b)
         s_freeChain(pPath->pFirst);
         CMN_free(pPath);
     });
+    s_refDsmIndex.Forget(b->pRef_Dsm);
     REC_FreeList(b->pRef_Dsm, [](REFDSM *r) { CMN_free(r); });
     CMN_free(b);
 }
@@ -955,7 +945,7 @@ void EBDMDL_Init(void)
 {
     IBIS *pIbis = nullptr;
     if (!IBIS_GetIBIS(&pIbis)) {
-        ERRLOG_LineBugNew(MSG_EBDMDL_INIT_UNABLE_GET_IBIS, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(MSG_EBDMDL_INIT_UNABLE_GET_IBIS, REC_HERE);
         return;
     }
     EBDMDL *b = nullptr;
@@ -976,12 +966,11 @@ void EBDMDL_ReceiveLine(int eKind, int eCode, char *szLine)
                          MSG_EBDMDL_ORPHAN_DATA_LINE))
         return;
     if (eKind != LINE_KEYWORD && eKind != LINE_DATA) {
-        ERRLOG_LineBugNew(MSG_EBDMDL_ILLEGAL_LINE_TYPE_RECEIVED, CMN_SourceName(__FILE__),
-                          __LINE__);
+        ERRLOG_LineBugNew(MSG_EBDMDL_ILLEGAL_LINE_TYPE_RECEIVED, REC_HERE);
         return;
     }
     if (eCode < KW_BEGIN_BOARD_DESCRIPTION || eCode > KW_END_BOARD_DESCRIPTION) {
-        ERRLOG_LineBugNew(MSG_EBDMDL_ILLEGAL_KEYWORD, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(MSG_EBDMDL_ILLEGAL_KEYWORD, REC_HERE);
         return;
     }
     if (eKind == LINE_KEYWORD)

@@ -16,6 +16,7 @@
 #include "ibis.h"
 #include "keywords.h"
 #include "parse.h"
+#include "record.h"
 
 extern "C" {
 int gbAllowAnyFile_name = 0;
@@ -69,14 +70,11 @@ void s_addText(char **pszText, const char *szPart)
     *pszText = szNew;
 }
 
-/* Versions the [IBIS Ver] value may name, exactly. */
-struct VersionName {
-    const char *szName;
-    int eVersion;
-};
-const VersionName s_versions[] = {
+/* Versions the [IBIS Ver] value may name, exactly, with the version each
+ * stands for. */
+const REC_NAMECODE s_versions[] = {
     {"2.0", 2}, {"2.1", 2}, {"3.0", 3}, {"3.1", 3}, {"3.2", 3},
-    {"4.0", 4}, {"4.1", 4}, {"4.2", 4}, {"5.0", 5},
+    {"4.0", 4}, {"4.1", 4}, {"4.2", 4}, {"5.0", 5}, {"NOT_VER", 0},
 };
 
 void s_versionRule(const char *szValue)
@@ -87,11 +85,9 @@ void s_versionRule(const char *szValue)
     }
     if (!*szValue)
         return; /* error 1913 has been reported */
-    for (const VersionName &v : s_versions) {
-        if (strcmp(szValue, v.szName) == 0) {
-            geFileVersion = v.eVersion;
-            return;
-        }
+    if (const REC_NAMECODE *pRow = REC_FindExact(s_versions, REC_ROWS(s_versions), szValue)) {
+        geFileVersion = pRow->eCode;
+        return;
     }
     if (gbAllow1xVersions && strncmp(szValue, "1.", 2) == 0) {
         geFileVersion = 1;

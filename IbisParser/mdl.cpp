@@ -338,18 +338,12 @@ bool s_isReservedPort(const char *szName)
     return MDL_isReservedAnalogPort(szName) || MDL_isReservedDigitalPort(szName);
 }
 
-/* The file version's limit of model and circuit names. */
-unsigned int s_nameLimit()
-{
-    return geFileVersion >= 4 ? MDL_NAME_MAX : MDL_NAME_MAX_OLD;
-}
-
 /* A new owned double (0.0) in the slot: 1; bug 100 and 0 on failure. */
 int s_newValueCell(double **ppdValue)
 {
     if (CMN_malloc(ppdValue, sizeof **ppdValue))
         return 1;
-    ERRLOG_BugNew(MSG_MDL_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
+    ERRLOG_BugNew(MSG_MDL_UNABLE_ALLOCATE_MEMORY, REC_HERE);
     return 0;
 }
 
@@ -390,7 +384,7 @@ int s_rangeKeyword(MDL *pMdl, char *szLine, const char *szName, RNG **ppRng)
     if (pMdl->eModel_type == MDL_TYPE_SERIES_SWITCH && gCurrentSeries &&
         s_isSwitchWideKeyword(szName))
         ERRLOG_LineErrorNew(MSG_MDL_TYPE_SERIES_SWITCH_DEFINED_BEFORE, pMdl->szName, szName);
-    char *szRest = s_afterKeyword(szLine, szName, CMN_SourceName(__FILE__), __LINE__);
+    char *szRest = s_afterKeyword(szLine, szName, REC_HERE);
     if (!szRest)
         return 0;
     RNG_ParseRange(szRest, szName, ppRng);
@@ -481,7 +475,7 @@ void s_addSubmodelKeyword(MDL *pMdl, char *szLine)
         ERRLOG_LineErrorNew(MSG_MDL_ADD_SUB_MODEL_ALREADY_DEFINED);
     char *p = szLine;
     if (!CMN_EatKeyword(&p)) {
-        ERRLOG_LineBugNew(MSG_MDL_UNREACHABLE, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(MSG_MDL_UNREACHABLE, REC_HERE);
         return;
     }
     REC_ExpectNoItems(p, "Add Submodel", MSG_MDL_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING,
@@ -511,7 +505,7 @@ void s_addSubmodelLine(MDL *pMdl, const char *szLine)
 {
     CMN_ARGS args;
     if (!CMN_ArgParse(szLine, 3, &args)) {
-        ERRLOG_LineBugNew(MSG_MDL_UNABLE_PARSE, "Add Submodel", CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(MSG_MDL_UNABLE_PARSE, "Add Submodel", REC_HERE);
         return;
     }
     if (args.iCount < 1) {
@@ -523,7 +517,7 @@ void s_addSubmodelLine(MDL *pMdl, const char *szLine)
         ERRLOG_LineErrorNew(MSG_MDL_INVALID_ADD_SUBMODEL_LINE_EXPECTING);
     ADDSUBMDL *pEntry = nullptr;
     if (!CMN_malloc(&pEntry, sizeof *pEntry)) {
-        ERRLOG_BugNew(MSG_MDL_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_MDL_UNABLE_ALLOCATE_MEMORY, REC_HERE);
         CMN_ArgFree(&args);
         return;
     }
@@ -553,7 +547,7 @@ void s_addSubmodelLine(MDL *pMdl, const char *szLine)
 
 void s_modelName(MDL *pMdl, char *szLine)
 {
-    char *szRest = s_afterKeyword(szLine, "Model", CMN_SourceName(__FILE__), __LINE__);
+    char *szRest = s_afterKeyword(szLine, "Model", REC_HERE);
     if (!szRest)
         szRest = szLine + strlen(szLine);
     CMN_ARGS args;
@@ -569,7 +563,7 @@ void s_modelName(MDL *pMdl, char *szLine)
     if (args.iCount > 1)
         ERRLOG_LineErrorNew(MSG_MDL_INCORRECT_NUMBER_LINE_ITEMS_KEYWORD, args.iCount, "Model", 1);
     const char *szName = args.ppArgs[0];
-    const unsigned int limit = s_nameLimit();
+    const unsigned int limit = REC_NameLimit(MDL_NAME_MAX);
     if (strlen(szName) > limit) {
         ERRLOG_LineErrorNew(MSG_MDL_NAME_OVER_CHARACTERS_LONG, limit);
     } else {
@@ -846,9 +840,7 @@ static_assert(s_subParamsAreSound(), "sub-parameter rows in code order, each wit
 void s_subParamLine(MDL *m, const char *szLine)
 {
     char szName[CMN_PATH_SIZE];
-    if (!REC_FirstToken(szLine, szName, sizeof szName, "Model Sub-Parameter", MSG_MDL_UNABLE_PARSE,
-                        REC_HERE))
-        return;
+    REC_FirstToken(szLine, szName, sizeof szName);
     const REC_NAMECODE *pRow = REC_FindExact(model_subs, REC_ROWS(model_subs), szName);
     if (!pRow) {
         ERRLOG_LineErrorNew(MSG_MDL_UNKNOWN_LINE_AMONG_MODEL_DATA);
@@ -904,7 +896,7 @@ void s_prependPort(EXTPORT **ppList, const char *szName)
 {
     EXTPORT *pPort = nullptr;
     if (!CMN_malloc(&pPort, sizeof *pPort)) {
-        ERRLOG_BugNew(MSG_MDL_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_MDL_UNABLE_ALLOCATE_MEMORY, REC_HERE);
         return;
     }
     pPort->szName = CMN_StrMake(szName);
@@ -1014,7 +1006,7 @@ void s_MDL_Add_D2A(EXTMDL *pBody, char *const *ppItems, D2A **ppList, int bCircu
         return;
     D2A *pD2A = nullptr;
     if (!CMN_malloc(&pD2A, sizeof *pD2A)) {
-        ERRLOG_BugNew(MSG_MDL_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_MDL_UNABLE_ALLOCATE_MEMORY, REC_HERE);
         return;
     }
     if (!s_copyPortNames(ppItems, &pD2A->szD_port, &pD2A->szPort1, &pD2A->szPort2)) {
@@ -1056,7 +1048,7 @@ int s_MDL_Add_A2D(EXTMDL *pBody, char *const *ppItems, A2D **ppList, int bCircui
         return 0;
     A2D *pA2D = nullptr;
     if (!CMN_malloc(&pA2D, sizeof *pA2D)) {
-        ERRLOG_BugNew(MSG_MDL_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_MDL_UNABLE_ALLOCATE_MEMORY, REC_HERE);
         return 0;
     }
     if (!s_copyPortNames(ppItems, &pA2D->szD_port, &pA2D->szPort1, &pA2D->szPort2)) {
@@ -1097,7 +1089,7 @@ EXTCNR *s_newCorner(const char *szFile, const char *szCircuit)
 {
     EXTCNR *pCnr = nullptr;
     if (!CMN_malloc(&pCnr, sizeof *pCnr)) {
-        ERRLOG_BugNew(MSG_MDL_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_MDL_UNABLE_ALLOCATE_MEMORY, REC_HERE);
         return nullptr;
     }
     pCnr->szFile_name = CMN_StrMake(szFile);
@@ -1254,7 +1246,7 @@ void s_extParameters(EXTMDL *pBody, const CMN_ARGS &args)
     for (int i = 1; i < args.iStored; ++i) {
         EXTPORT *pParam = nullptr;
         if (!CMN_malloc(&pParam, sizeof *pParam)) {
-            ERRLOG_BugNew(MSG_MDL_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
+            ERRLOG_BugNew(MSG_MDL_UNABLE_ALLOCATE_MEMORY, REC_HERE);
             return;
         }
         pParam->szName = CMN_StrMake(args.ppArgs[i]);
@@ -1280,7 +1272,7 @@ void s_extPortType(EXTMDL *pBody, const CMN_ARGS &args)
         REC_FindExact(port_type_classes, REC_ROWS(port_type_classes), args.ppArgs[2]);
     EXTPORTTYPE *pEntry = nullptr;
     if (!CMN_malloc(&pEntry, sizeof *pEntry)) {
-        ERRLOG_BugNew(MSG_MDL_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_MDL_UNABLE_ALLOCATE_MEMORY, REC_HERE);
         return;
     }
     pEntry->szPort = CMN_StrMake(args.ppArgs[1]);
@@ -1301,8 +1293,7 @@ static void s_SetExtMdlSubParms(const char *szLine, EXTMDL *pBody, int bCircuit)
     CMN_ASSERT(pBody != nullptr);
     CMN_ARGS args;
     if (!CMN_ArgParse(szLine, EXT_MAX_ITEMS, &args)) {
-        ERRLOG_LineBugNew(MSG_MDL_UNABLE_PARSE, "External Model Sub-Parameter",
-                          CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(MSG_MDL_UNABLE_PARSE, "External Model Sub-Parameter", REC_HERE);
         return;
     }
     if (args.iStored < 1) {
@@ -1670,7 +1661,7 @@ int MDL_New(MDL **ppMdl)
     CMN_ASSERT(ppMdl != nullptr);
     if (!CMN_malloc(ppMdl, sizeof **ppMdl)) {
         *ppMdl = nullptr;
-        ERRLOG_BugNew(MSG_MDL_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_MDL_UNABLE_ALLOCATE_MEMORY, REC_HERE);
         return 0;
     }
     (*ppMdl)->eDiffState = MDL_DIFF_STATE_NEW;
@@ -1754,7 +1745,7 @@ void s_noDataLines(MDL *, const MDL_KEYWORD &, char *)
 /* A data line under a block's end keyword, which the driver never sends. */
 void s_unexpectedDataLine(MDL *, const MDL_KEYWORD &, char *)
 {
-    ERRLOG_LineBugNew(MSG_MDL_UNREACHABLE, CMN_SourceName(__FILE__), __LINE__);
+    ERRLOG_LineBugNew(MSG_MDL_UNREACHABLE, REC_HERE);
 }
 
 constexpr MDL_KIND kModel = {
@@ -2215,7 +2206,7 @@ void MDL_ReceiveLine(int eKind, int eCode, char *szLine)
     if (pKey)
         pKey->pKind->pfnData(m, *pKey, szLine);
     else
-        ERRLOG_LineBugNew(MSG_MDL_UNREACHABLE, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(MSG_MDL_UNREACHABLE, REC_HERE);
 }
 
 /* ---- records and lookups ------------------------------------------------ */
@@ -2457,7 +2448,7 @@ int EXTMDL_New(EXTMDL **ppBody)
     if (CMN_malloc(ppBody, sizeof **ppBody))
         return 1;
     *ppBody = nullptr;
-    ERRLOG_BugNew(MSG_MDL_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
+    ERRLOG_BugNew(MSG_MDL_UNABLE_ALLOCATE_MEMORY, REC_HERE);
     return 0;
 }
 
@@ -2480,7 +2471,7 @@ int EXT_CIR_New(EXT_CIR **ppExt)
     CMN_ASSERT(ppExt != nullptr);
     if (!CMN_malloc(ppExt, sizeof **ppExt)) {
         *ppExt = nullptr;
-        ERRLOG_BugNew(MSG_MDL_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_MDL_UNABLE_ALLOCATE_MEMORY, REC_HERE);
         return 0;
     }
     /* A circuit without its body is not kept: every circuit has one. */
@@ -2509,7 +2500,7 @@ namespace {
 
 void s_circuitName(EXT_CIR *pExt, char *szLine)
 {
-    char *szRest = s_afterKeyword(szLine, "External Circuit", CMN_SourceName(__FILE__), __LINE__);
+    char *szRest = s_afterKeyword(szLine, "External Circuit", REC_HERE);
     if (!szRest)
         szRest = szLine + strlen(szLine);
     CMN_ARGS args;
@@ -2526,7 +2517,7 @@ void s_circuitName(EXT_CIR *pExt, char *szLine)
         ERRLOG_LineErrorNew(MSG_MDL_INCORRECT_NUMBER_LINE_ITEMS_KEYWORD, args.iCount,
                             "Externa Circuit", 1);
     const char *szName = args.ppArgs[0];
-    const unsigned int limit = s_nameLimit();
+    const unsigned int limit = REC_NameLimit(MDL_NAME_MAX);
     if (strlen(szName) > limit) {
         ERRLOG_LineErrorNew(MSG_MDL_EXTERNAL_CIRCUIT_NAME_OVER_CHARACTERS, limit);
     } else {

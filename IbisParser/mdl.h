@@ -26,9 +26,9 @@
 
 struct MDLEMI;
 
-/* Longest model and external-circuit name from IBIS 4 on (20 before). */
+/* Longest model and external-circuit name from IBIS 4 on (REC_NameLimit
+ * gives the shorter limit of earlier files). */
 #define MDL_NAME_MAX 40
-#define MDL_NAME_MAX_OLD 20
 /* Longest [Add Submodel] name. */
 #define ADDSUBMDL_NAME_MAX 20
 

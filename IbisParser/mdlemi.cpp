@@ -54,7 +54,7 @@ int MDLEMI_New(char *szLine, MDLEMI **ppEmi)
     CMN_ASSERT(szLine != nullptr && ppEmi != nullptr);
     REC_ReplaceRepeated(ppEmi, MDLEMI_Free, MSG_MDLEMI_EMI_MODEL_ALREADY_DEFINED_MODEL);
     if (!CMN_malloc(ppEmi, sizeof(MDLEMI))) {
-        ERRLOG_BugNew(MSG_MDLEMI_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_MDLEMI_UNABLE_ALLOCATE_MEMORY, REC_HERE);
         return 0;
     }
     char *szRest = szLine;
@@ -68,9 +68,7 @@ void MDLEMI_ReceiveLine(char *szLine, MDLEMI *pEmi)
 {
     CMN_ASSERT(szLine != nullptr && pEmi != nullptr);
     char szSub[24];
-    if (!REC_FirstToken(szLine, szSub, sizeof szSub, "EMI Model Sub-Parameter",
-                        MSG_MDLEMI_UNABLE_PARSE, REC_HERE, '\0'))
-        return;
+    REC_FirstToken(szLine, szSub, sizeof szSub, '\0');
     if (strcmp(szSub, "Model_emi_type") == 0)
         s_setting(szLine, "Model_emi_type", &pEmi->eModel_emi_type, mdlemi_types,
                   REC_ROWS(mdlemi_types));

@@ -31,21 +31,13 @@ int eCurrentKeyword = KW_NOT_KEY;
 
 enum { MSEL_DIFFERENTIAL = 0, MSEL_SINGLE_ENDED = 1, MSEL_UNDECIDED = 2 };
 
-/* Selector and model names are 40 characters long from IBIS 4 on, 20
- * before. */
-unsigned int s_nameLimit()
-{
-    return geFileVersion <= 3 ? MDL_NAME_MAX_OLD : MSEL_NAME_MAX;
-}
-
 void s_keywordLine(int eCode, char *szLine)
 {
     char *pRest = szLine;
     CMN_EatKeyword(&pRest);
     eCurrentKeyword = eCode;
     if (eCode != KW_MODEL_SELECTOR) {
-        const REC_SITE site = REC_HERE;
-        ERRLOG_LineBugNew(MSG_MSEL_ILLEGAL_KEYWORD, site.szFile, site.iLine);
+        ERRLOG_LineBugNew(MSG_MSEL_ILLEGAL_KEYWORD, REC_HERE);
         return;
     }
     CMN_ARGS args;
@@ -62,7 +54,7 @@ void s_keywordLine(int eCode, char *szLine)
     if (args.iCount > 1)
         ERRLOG_LineErrorNew(MSG_MSEL_INCORRECT_NUMBER_LINE_ITEMS_KEYWORD, args.iCount,
                             "Model Selector", 1);
-    const unsigned int uLimit = s_nameLimit();
+    const unsigned int uLimit = REC_NameLimit(MSEL_NAME_MAX);
     if (strlen(args.ppArgs[0]) > uLimit)
         ERRLOG_LineErrorNew(MSG_MSEL_NAME_OVER_CHARACTERS_LONG, uLimit);
     CMN_strncpy(gCurrentMsel->szName, args.ppArgs[0], uLimit);
@@ -106,9 +98,7 @@ void s_dataLine(char *szLine)
     CMN_ARGS args;
     memset(&args, 0, sizeof args);
     if (!CMN_ArgParse(szLine, 2, &args)) {
-        const REC_SITE site = REC_HERE;
-        ERRLOG_LineBugNew(MSG_MSEL_UNABLE_PARSE, "Model Selector Sub-Parameter", site.szFile,
-                          site.iLine);
+        ERRLOG_LineBugNew(MSG_MSEL_UNABLE_PARSE, "Model Selector Sub-Parameter", REC_HERE);
         return;
     }
     if (args.iCount == 0) {
@@ -124,7 +114,7 @@ void s_dataLine(char *szLine)
         CMN_ArgFree(&args);
         return;
     }
-    const unsigned int uLimit = s_nameLimit();
+    const unsigned int uLimit = REC_NameLimit(MSEL_NAME_MAX);
     if (strlen(args.ppArgs[0]) > uLimit)
         ERRLOG_LineErrorNew(MSG_MSEL_MODEL_NAME_OVER_CHARACTERS_LONG, uLimit);
     CMN_strncpy(pEntry->szModel, args.ppArgs[0], uLimit);
@@ -141,8 +131,7 @@ MDL *s_entryModel(const MSEL_MODEL *pEntry, const MSEL *pMsel)
 {
     IBIS *pIbis = nullptr;
     if (!IBIS_GetIBIS(&pIbis)) {
-        const REC_SITE site = REC_HERE;
-        ERRLOG_BugNew(MSG_MSEL_UNABLE_GET_IBIS, site.szFile, site.iLine);
+        ERRLOG_BugNew(MSG_MSEL_UNABLE_GET_IBIS, REC_HERE);
         return nullptr;
     }
     MDL *pMdls = nullptr;
@@ -159,8 +148,7 @@ void s_testName(const MSEL *pMsel)
     IBIS *pIbis = nullptr;
     MDL *pMdls = nullptr;
     if (!IBIS_GetIBIS(&pIbis)) {
-        const REC_SITE site = REC_HERE;
-        ERRLOG_BugNew(MSG_MSEL_UNABLE_GET_IBIS, site.szFile, site.iLine);
+        ERRLOG_BugNew(MSG_MSEL_UNABLE_GET_IBIS, REC_HERE);
     } else if (IBIS_GetMdls(pIbis, &pMdls) && MDL_NameExists(pMsel->szName, pMdls)) {
         ERRLOG_ErrorNew(MSG_MSEL_NAME_MODEL_MODEL_SELECTOR, pMsel->szName);
     }
@@ -203,8 +191,7 @@ void MSEL_Init(void)
     gCurrentMsel = nullptr;
     IBIS *pIbis = nullptr;
     if (!IBIS_GetIBIS(&pIbis)) {
-        const REC_SITE site = REC_HERE;
-        ERRLOG_LineBugNew(MSG_MSEL_INIT_UNABLE_GET_IBIS, site.szFile, site.iLine);
+        ERRLOG_LineBugNew(MSG_MSEL_INIT_UNABLE_GET_IBIS, REC_HERE);
         return;
     }
     MSEL *pMsel = nullptr;
@@ -230,8 +217,7 @@ void MSEL_ReceiveLine(int eKind, int eCode, char *szLine)
         else
             s_dataLine(szLine);
     } else {
-        const REC_SITE site = REC_HERE;
-        ERRLOG_LineBugNew(MSG_MSEL_ILLEGAL_LINE_TYPE_RECEIVED, site.szFile, site.iLine);
+        ERRLOG_LineBugNew(MSG_MSEL_ILLEGAL_LINE_TYPE_RECEIVED, REC_HERE);
     }
 }
 

@@ -32,63 +32,49 @@ struct MspecSub {
     RNG *MSPEC::*pField;
     const char *szMsgName; /* name in the value and duplicate messages */
     int eGroup;
+    int iFirstVersion; /* 0: every version */
 };
 
-/* All sub-parameters in code order. The version tables of the format are
- * prefixes of it: mspec_subs (up to IBIS 3) the first 15 rows,
- * mspec_subs_ver4 the first 28, mspec_subs_ver5 all 32. */
-const MspecSub s_mspecSubs[] = {
-    {"Vinh", 1, &MSPEC::rngVinh, "Vinh", GROUP_A},
-    {"Vinl", 2, &MSPEC::rngVinl, "Vinl", GROUP_A},
-    {"Vinh+", 3, &MSPEC::rngVinh_plus, "Vinh+", GROUP_A},
-    {"Vinh-", 4, &MSPEC::rngVinh_minus, "Vinh-", GROUP_A},
-    {"Vinl+", 5, &MSPEC::rngVinl_plus, "Vinl+", GROUP_A},
-    {"Vinl-", 6, &MSPEC::rngVinl_minus, "Vinl-", GROUP_A},
-    {"S_overshoot_high", 7, &MSPEC::rngS_overshoot_high, "S_overshoot_high", GROUP_A},
-    {"S_overshoot_low", 8, &MSPEC::rngS_overshoot_low, "S_overshoot_low", GROUP_A},
-    {"D_overshoot_high", 9, &MSPEC::rngD_overshoot_high, "D_overshoot_high", GROUP_A},
-    {"D_overshoot_low", 10, &MSPEC::rngD_overshoot_low, "D_overshoot_low", GROUP_A},
-    {"D_overshoot_time", 11, &MSPEC::rngD_overshoot_time, "D_overshoot_time", GROUP_A},
-    {"Pulse_high", 12, &MSPEC::rngPulse_high, "PulseHigh", GROUP_A},
-    {"Pulse_low", 13, &MSPEC::rngPulse_low, "PulseLow", GROUP_A},
-    {"Pulse_time", 14, &MSPEC::rngPulse_time, "PulseTime", GROUP_A},
-    {"Vmeas", 15, &MSPEC::rngVmeas, "Vmeas", GROUP_B},
-    {"Vref", 16, &MSPEC::rngVref, "Vref", GROUP_B},
-    {"Cref", 17, &MSPEC::rngCref, "Cref", GROUP_B},
-    {"Rref", 18, &MSPEC::rngRref, "Rref", GROUP_B},
-    {"Rref_diff", 19, &MSPEC::rngRref_diff, "Rref_diff", GROUP_C},
-    {"Cref_diff", 20, &MSPEC::rngCref_diff, "Cref_diff", GROUP_C},
-    {"Vref_rising", 21, &MSPEC::rngVref_rising, "Vref_rising", GROUP_B},
-    {"Vref_falling", 22, &MSPEC::rngVref_falling, "Vref_falling", GROUP_B},
-    {"Cref_rising", 23, &MSPEC::rngCref_rising, "Cref_rising", GROUP_B},
-    {"Cref_falling", 24, &MSPEC::rngCref_falling, "Cref_falling", GROUP_B},
-    {"Rref_rising", 25, &MSPEC::rngRref_rising, "Rref_rising", GROUP_B},
-    {"Rref_falling", 26, &MSPEC::rngRref_falling, "Rref_falling", GROUP_B},
-    {"Vmeas_rising", 27, &MSPEC::rngVmeas_rising, "Vmeas_rising", GROUP_B},
-    {"Vmeas_falling", 28, &MSPEC::rngVmeas_falling, "Vmeas_falling", GROUP_B},
-    {"D_overshoot_amp_h", 29, &MSPEC::rngD_overshoot_amp_h, "D_overshoot_amp_h", GROUP_NONE},
-    {"D_overshoot_amp_l", 30, &MSPEC::rngD_overshoot_amp_l, "D_overshoot_amp_l", GROUP_NONE},
-    {"D_overshoot_area_h", 31, &MSPEC::rngD_overshoot_area_h, "D_overshoot_area_h", GROUP_NONE},
-    {"D_overshoot_area_l", 32, &MSPEC::rngD_overshoot_area_l, "D_overshoot_area_l", GROUP_NONE},
+/* All sub-parameters in code order, one table for every IBIS version: the
+ * rows up to Vmeas serve every version, those up to Vmeas_falling came with
+ * IBIS 4.0, the overshoot amplitudes and areas with 5.0. */
+constexpr MspecSub s_mspecSubs[] = {
+    {"Vinh", 1, &MSPEC::rngVinh, "Vinh", GROUP_A, 0},
+    {"Vinl", 2, &MSPEC::rngVinl, "Vinl", GROUP_A, 0},
+    {"Vinh+", 3, &MSPEC::rngVinh_plus, "Vinh+", GROUP_A, 0},
+    {"Vinh-", 4, &MSPEC::rngVinh_minus, "Vinh-", GROUP_A, 0},
+    {"Vinl+", 5, &MSPEC::rngVinl_plus, "Vinl+", GROUP_A, 0},
+    {"Vinl-", 6, &MSPEC::rngVinl_minus, "Vinl-", GROUP_A, 0},
+    {"S_overshoot_high", 7, &MSPEC::rngS_overshoot_high, "S_overshoot_high", GROUP_A, 0},
+    {"S_overshoot_low", 8, &MSPEC::rngS_overshoot_low, "S_overshoot_low", GROUP_A, 0},
+    {"D_overshoot_high", 9, &MSPEC::rngD_overshoot_high, "D_overshoot_high", GROUP_A, 0},
+    {"D_overshoot_low", 10, &MSPEC::rngD_overshoot_low, "D_overshoot_low", GROUP_A, 0},
+    {"D_overshoot_time", 11, &MSPEC::rngD_overshoot_time, "D_overshoot_time", GROUP_A, 0},
+    {"Pulse_high", 12, &MSPEC::rngPulse_high, "PulseHigh", GROUP_A, 0},
+    {"Pulse_low", 13, &MSPEC::rngPulse_low, "PulseLow", GROUP_A, 0},
+    {"Pulse_time", 14, &MSPEC::rngPulse_time, "PulseTime", GROUP_A, 0},
+    {"Vmeas", 15, &MSPEC::rngVmeas, "Vmeas", GROUP_B, 0},
+    {"Vref", 16, &MSPEC::rngVref, "Vref", GROUP_B, 4},
+    {"Cref", 17, &MSPEC::rngCref, "Cref", GROUP_B, 4},
+    {"Rref", 18, &MSPEC::rngRref, "Rref", GROUP_B, 4},
+    {"Rref_diff", 19, &MSPEC::rngRref_diff, "Rref_diff", GROUP_C, 4},
+    {"Cref_diff", 20, &MSPEC::rngCref_diff, "Cref_diff", GROUP_C, 4},
+    {"Vref_rising", 21, &MSPEC::rngVref_rising, "Vref_rising", GROUP_B, 4},
+    {"Vref_falling", 22, &MSPEC::rngVref_falling, "Vref_falling", GROUP_B, 4},
+    {"Cref_rising", 23, &MSPEC::rngCref_rising, "Cref_rising", GROUP_B, 4},
+    {"Cref_falling", 24, &MSPEC::rngCref_falling, "Cref_falling", GROUP_B, 4},
+    {"Rref_rising", 25, &MSPEC::rngRref_rising, "Rref_rising", GROUP_B, 4},
+    {"Rref_falling", 26, &MSPEC::rngRref_falling, "Rref_falling", GROUP_B, 4},
+    {"Vmeas_rising", 27, &MSPEC::rngVmeas_rising, "Vmeas_rising", GROUP_B, 4},
+    {"Vmeas_falling", 28, &MSPEC::rngVmeas_falling, "Vmeas_falling", GROUP_B, 4},
+    {"D_overshoot_amp_h", 29, &MSPEC::rngD_overshoot_amp_h, "D_overshoot_amp_h", GROUP_NONE, 5},
+    {"D_overshoot_amp_l", 30, &MSPEC::rngD_overshoot_amp_l, "D_overshoot_amp_l", GROUP_NONE, 5},
+    {"D_overshoot_area_h", 31, &MSPEC::rngD_overshoot_area_h, "D_overshoot_area_h", GROUP_NONE, 5},
+    {"D_overshoot_area_l", 32, &MSPEC::rngD_overshoot_area_l, "D_overshoot_area_l", GROUP_NONE, 5},
 };
 
-int s_rowsForVersion()
-{
-    if (geFileVersion <= 3)
-        return 15; /* mspec_subs */
-    if (geFileVersion == 4)
-        return 28; /* mspec_subs_ver4 */
-    return 32;     /* mspec_subs_ver5 */
-}
-
-const MspecSub *s_findSub(const char *szName)
-{
-    const int nRows = s_rowsForVersion();
-    for (int i = 0; i < nRows; i++)
-        if (strcmp(s_mspecSubs[i].szName, szName) == 0)
-            return &s_mspecSubs[i];
-    return nullptr;
-}
+constexpr int kMspecSubs = int(sizeof s_mspecSubs / sizeof s_mspecSubs[0]);
+static_assert(REC_VersionsAscend(s_mspecSubs, kMspecSubs), "versions grow at the end");
 
 int s_inInputSet(int eType)
 {
@@ -379,14 +365,12 @@ int MSPEC_New(char *szLine, MSPEC **ppMspec)
     CMN_ASSERT(szLine != nullptr && ppMspec != nullptr);
     REC_ReplaceRepeated(ppMspec, MSPEC_Free, MSG_MSPEC_MODEL_SPECIFICATION_ALREADY_DEFINED_MODEL);
     if (!CMN_malloc(ppMspec, sizeof **ppMspec)) {
-        const REC_SITE site = REC_HERE;
-        ERRLOG_BugNew(MSG_MSPEC_UNABLE_ALLOCATE_MEMORY, site.szFile, site.iLine);
+        ERRLOG_BugNew(MSG_MSPEC_UNABLE_ALLOCATE_MEMORY, REC_HERE);
         return 0;
     }
     char *pRest = szLine;
     if (!CMN_EatKeyword(&pRest)) {
-        const REC_SITE site = REC_HERE;
-        ERRLOG_LineBugNew(MSG_MSPEC_UNREACHABLE, site.szFile, site.iLine);
+        ERRLOG_LineBugNew(MSG_MSPEC_UNREACHABLE, REC_HERE);
     }
     REC_ExpectNoItems(pRest, "Model Spec", MSG_MSPEC_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING,
                       MSG_MSPEC_UNABLE_PARSE, ERRLOG_BUG, REC_HERE);
@@ -400,10 +384,8 @@ void MSPEC_ReceiveLine(char *szLine, MSPEC *pMspec, const char *szModelName)
     if (pMspec == nullptr)
         return; /* the record could not be allocated (bug 3801) */
     char szName[32];
-    if (!REC_FirstToken(szLine, szName, sizeof szName, "Model Spec Sub-Parameter",
-                        MSG_MSPEC_UNABLE_PARSE, REC_HERE))
-        return;
-    const MspecSub *pSub = s_findSub(szName);
+    REC_FirstToken(szLine, szName, sizeof szName);
+    const MspecSub *pSub = REC_FindRow(s_mspecSubs, kMspecSubs, szName);
     if (pSub == nullptr) {
         ERRLOG_LineErrorNew(MSG_MSPEC_UNKNOWN_LINE_AMONG_MODEL_SPEC);
         return;

@@ -11,8 +11,17 @@
 
 #include "cmn.h"
 #include "errlog.h"
+#include "record.h"
 
 namespace {
+
+/* [Matrix Type] names, matched ignoring case. */
+const REC_NAMECODE s_matrixTypes[] = {
+    {"Banded_matrix", MTX_TYPE_BANDED},
+    {"Sparse_matrix", MTX_TYPE_SPARSE},
+    {"Full_matrix", MTX_TYPE_FULL},
+    {"NOT_MATRIX", MTX_TYPE_NONE},
+};
 
 /* The matrix being filled: the one created last, until MTX_Fini. */
 MTX *gpMtx = nullptr;
@@ -64,12 +73,9 @@ void MTX_New(MTX **ppMtx, const char *szType, unsigned int uiRowCount)
         return;
     }
     pMtx->uiRowCount = uiRowCount;
-    if (CMN_StrSameIC(szType, "Banded_matrix"))
-        pMtx->eMatrixType = MTX_TYPE_BANDED;
-    else if (CMN_StrSameIC(szType, "Sparse_matrix"))
-        pMtx->eMatrixType = MTX_TYPE_SPARSE;
-    else if (CMN_StrSameIC(szType, "Full_matrix"))
-        pMtx->eMatrixType = MTX_TYPE_FULL;
+    if (const REC_NAMECODE *pRow =
+            REC_FindIgnoringCase(s_matrixTypes, REC_ROWS(s_matrixTypes), szType))
+        pMtx->eMatrixType = pRow->eCode;
     else if (*szType == '\0')
         ERRLOG_LineErrorNew(MSG_MTX_MATRIX_TYPE_NOT_SPECIFIED);
     else

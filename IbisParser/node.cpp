@@ -7,6 +7,7 @@
 
 #include "cmn.h"
 #include "errlog.h"
+#include "record.h"
 
 int NODE_NewList(NODE_LIST **ppNodes)
 {
@@ -31,7 +32,7 @@ int NODE_ParseLine(char *szLine, NODE_LIST *pNodes)
             (pNode->szName = CMN_StrMake(szName)) == nullptr) {
             if (pNode != nullptr)
                 CMN_free(pNode);
-            ERRLOG_BugNew(MSG_NODE_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
+            ERRLOG_BugNew(MSG_NODE_UNABLE_ALLOCATE_MEMORY, REC_HERE);
             return 0;
         }
         pNode->pNext = pNodes->pFirst;

@@ -21,6 +21,7 @@
 #include "ibis.h"
 #include "ibis_modules.h"
 #include "keywords.h"
+#include "record.h"
 
 extern "C" {
 
@@ -49,11 +50,6 @@ constexpr unsigned int kLineBufferSize = 1024;
 constexpr size_t kMaxKeywordLength = PARSE_KEYWORD_SIZE - 1;
 /* Description lines of a parameter file longer than this are reported. */
 constexpr size_t kMaxAmiDescriptionLength = 120;
-
-const char *s_source()
-{
-    return CMN_SourceName(__FILE__);
-}
 
 /* ---- the module protocol --------------------------------------------- */
 
@@ -263,7 +259,7 @@ int s_remap(int eCode, int ePrevious)
 void s_dispatch(int eSender, int eKind, int eCode, char *szLine)
 {
     if (!s_served(eCode, eSender)) {
-        ERRLOG_LineBugNew(MSG_PARSE_UNKNOWN_CURRENT_KEYWORD, s_source(), __LINE__);
+        ERRLOG_LineBugNew(MSG_PARSE_UNKNOWN_CURRENT_KEYWORD, REC_HERE);
         return;
     }
     const IbisOwner owner = KW_Owner(eCode);
@@ -545,7 +541,7 @@ void s_appendAmiText(const char *szText)
             room *= 2;
         char *pNew = gsBuffer;
         if (!CMN_realloc(&pNew, room)) {
-            ERRLOG_ErrorNew(MSG_PARSE_UNABLE_ALLOCATE_MEMORY, s_source(), __LINE__);
+            ERRLOG_ErrorNew(MSG_PARSE_UNABLE_ALLOCATE_MEMORY, REC_HERE);
             return;
         }
         gsBuffer = pNew;

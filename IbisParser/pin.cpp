@@ -22,11 +22,6 @@
 
 namespace {
 
-const char *s_source()
-{
-    return CMN_SourceName(__FILE__);
-}
-
 /* Columns of a row: pin, signal, model and three value columns. */
 enum { PIN_COL_PIN, PIN_COL_SIGNAL, PIN_COL_MODEL, PIN_COL_VALUES, PIN_MAX_COLS = 6 };
 
@@ -39,12 +34,6 @@ const char *s_pinName(const PIN *pPin)
  * name, so that neither the duplicate check of a table of thousands of pins
  * nor the lookups of the checks walk the table. */
 REC_TableIndex<PIN> s_table(s_pinName);
-
-/* Signal and model names grew from 20 to 40 characters with IBIS 4.0. */
-unsigned int s_nameLimit()
-{
-    return geFileVersion >= 4 ? PIN_SIGNAL_NAME_MAX : PIN_SIGNAL_NAME_MAX_OLD;
-}
 
 /* The model names that name no model: power, ground, unconnected and
  * circuit-call pins. */
@@ -146,14 +135,16 @@ int PIN_ParseLine(char *szLine, int nHeaderCols, PIN **ppPin, const int aiRlcOrd
     }
     if (apCols[PIN_COL_SIGNAL] != nullptr) {
         ++pPin->nCols;
-        CMN_SetStr(pPin->szSignal_name, apCols[PIN_COL_SIGNAL], s_nameLimit(), "Signal name");
+        CMN_SetStr(pPin->szSignal_name, apCols[PIN_COL_SIGNAL], REC_NameLimit(PIN_SIGNAL_NAME_MAX),
+                   "Signal name");
     } else if (apCols[PIN_COL_PIN] != nullptr) {
         ERRLOG_LineErrorNew(MSG_PIN_SIGNAL_NAME_NOT_FOUND);
         ERRLOG_LineErrorNew(MSG_PIN_MODEL_NAME_NOT_FOUND);
     }
     if (apCols[PIN_COL_MODEL] != nullptr) {
         ++pPin->nCols;
-        CMN_SetStr(pPin->szModel_name, apCols[PIN_COL_MODEL], s_nameLimit(), "Model name");
+        CMN_SetStr(pPin->szModel_name, apCols[PIN_COL_MODEL], REC_NameLimit(PIN_SIGNAL_NAME_MAX),
+                   "Model name");
     } else if (apCols[PIN_COL_SIGNAL] != nullptr) {
         ERRLOG_LineErrorNew(MSG_PIN_MODEL_NAME_NOT_FOUND);
     }
@@ -191,7 +182,7 @@ void PIN_TestList(PIN *pPins, PINMPG *pPinMpgs, DIFPIN *pDiffPins, const char *s
     CMN_ASSERT(pPins != nullptr && szCmpntName != nullptr && szPackage_Model != nullptr);
     IBIS *pIbis = nullptr;
     if (!IBIS_GetIBIS(&pIbis)) {
-        ERRLOG_BugNew(MSG_PIN_UNABLE_GET_IBIS, s_source(), __LINE__);
+        ERRLOG_BugNew(MSG_PIN_UNABLE_GET_IBIS, REC_HERE);
         return;
     }
     for (PIN *pPin = pPins; pPin != nullptr; pPin = pPin->pNext) {

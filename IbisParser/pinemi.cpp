@@ -83,7 +83,7 @@ void PINEMI_TestList(PINEMI *pPinEmis, EMIDOMAIN_LIST *pDomains, PIN *pPins,
     CMN_ASSERT(szCmpntName != nullptr);
     IBIS *pIbis = nullptr;
     if (!IBIS_GetIBIS(&pIbis)) {
-        ERRLOG_BugNew(MSG_PINEMI_UNABLE_GET_IBIS, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_PINEMI_UNABLE_GET_IBIS, REC_HERE);
         return;
     }
     for (const EMIDOMAIN *pDom = pDomains ? pDomains->pFirst : nullptr; pDom; pDom = pDom->pNext) {

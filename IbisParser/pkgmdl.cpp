@@ -22,6 +22,7 @@
 #include "keywords.h"
 #include "parse.h"
 #include "pkglist.h"
+#include "record.h"
 
 namespace {
 
@@ -454,8 +455,7 @@ bool s_isContinuation(const char *szLine)
     if (strncmp(szLine, "Len", 3) != 0)
         return false;
     const char *p = szLine + 3;
-    while (*p == ' ' || *p == '\t')
-        ++p;
+    p += strspn(p, " \t");
     return *p == '=';
 }
 
@@ -775,7 +775,7 @@ void PKGMDL_Init(void)
 {
     IBIS *pIbis = nullptr;
     if (!IBIS_GetIBIS(&pIbis)) {
-        ERRLOG_LineBugNew(MSG_PKGMDL_INIT_UNABLE_GET_IBIS, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(MSG_PKGMDL_INIT_UNABLE_GET_IBIS, REC_HERE);
         return;
     }
     PKGMDL *p = nullptr;
@@ -792,20 +792,15 @@ void PKGMDL_Init(void)
 void PKGMDL_ReceiveLine(int eKind, int eCode, char *szLine)
 {
     CMN_ASSERT(szLine != nullptr);
-    if (!gpPkgMdl) {
-        if (eKind == LINE_KEYWORD)
-            ERRLOG_LineErrorNew(MSG_PKGMDL_ORPHAN_PACKAGE_MODEL_KEYWORD);
-        else
-            ERRLOG_LineErrorNew(MSG_PKGMDL_ORPHAN_DATA_LINE);
+    if (!REC_RequireOpen(gpPkgMdl, eKind, MSG_PKGMDL_ORPHAN_PACKAGE_MODEL_KEYWORD,
+                         MSG_PKGMDL_ORPHAN_DATA_LINE))
         return;
-    }
     if (eKind != LINE_KEYWORD && eKind != LINE_DATA) {
-        ERRLOG_LineBugNew(MSG_PKGMDL_ILLEGAL_LINE_TYPE_RECEIVED, CMN_SourceName(__FILE__),
-                          __LINE__);
+        ERRLOG_LineBugNew(MSG_PKGMDL_ILLEGAL_LINE_TYPE_RECEIVED, REC_HERE);
         return;
     }
     if (eCode < KW_DEFINE_PACKAGE_MODEL || eCode > KW_NUMBER_OF_SECTIONS) {
-        ERRLOG_LineBugNew(MSG_PKGMDL_ILLEGAL_KEYWORD, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(MSG_PKGMDL_ILLEGAL_KEYWORD, REC_HERE);
         return;
     }
     if (eKind == LINE_KEYWORD)

@@ -95,15 +95,13 @@ void s_ParseRatios(const char *szLine, RAMP_RATIOS **ppRatios, const char *szNam
     }
     RAMP_RATIOS *pR = nullptr;
     if (!CMN_malloc(&pR, sizeof *pR)) {
-        ERRLOG_BugNew(MSG_RAMP_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_RAMP_UNABLE_ALLOCATE_MEMORY, REC_HERE);
         return;
     }
     *ppRatios = pR;
-    const char *pRest = szLine;
-    while (CMN_IsSpaceC(*pRest))
-        ++pRest;
-    while (*pRest != '\0' && !CMN_IsSpaceC(*pRest))
-        ++pRest;
+    char *pRest = const_cast<char *>(szLine);
+    CMN_EatWhitespace(&pRest);
+    CMN_EatNonWhitespace(&pRest);
     /* The ratios are cut into words in a copy of the rest of the line: on
      * the stack for every line the parser hands over, on the heap only for
      * a longer text. */
@@ -113,7 +111,7 @@ void s_ParseRatios(const char *szLine, RAMP_RATIOS **ppRatios, const char *szNam
     if (nLength < sizeof szLocal) {
         memcpy(szLocal, pRest, nLength + 1);
     } else if ((szCopy = CMN_StrMake(pRest)) == nullptr) {
-        ERRLOG_LineBugNew(MSG_RAMP_UNABLE_PARSE, szName, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(MSG_RAMP_UNABLE_PARSE, szName, REC_HERE);
         return;
     }
     char *apWords[3];
@@ -182,13 +180,13 @@ int RAMP_New(const char *szLine, RAMP **ppRamp)
     REC_ReplaceRepeated(ppRamp, RAMP_Free, MSG_RAMP_ALREADY_DEFINED);
     RAMP *pRamp = nullptr;
     if (!CMN_malloc(&pRamp, sizeof *pRamp)) {
-        ERRLOG_BugNew(MSG_RAMP_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_RAMP_UNABLE_ALLOCATE_MEMORY, REC_HERE);
         return 0;
     }
     *ppRamp = pRamp;
     char *pRest = const_cast<char *>(szLine);
     if (!CMN_EatKeyword(&pRest))
-        ERRLOG_LineBugNew(MSG_RAMP_UNREACHABLE, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(MSG_RAMP_UNREACHABLE, REC_HERE);
     REC_ExpectNoItems(pRest, "Ramp", MSG_RAMP_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING,
                       MSG_RAMP_UNABLE_PARSE, ERRLOG_BUG, REC_HERE);
     gRampBeginLine = PARSE_GetLineNum();
@@ -201,7 +199,7 @@ void RAMP_ReceiveLine(const char *szLine, RAMP *pRamp, const char *szOwner)
     if (!pRamp)
         return; /* the block could not be made: its lines have no home */
     char szFirst[kNameSize];
-    WVFRM_FirstToken(szLine, szFirst, sizeof szFirst);
+    REC_FirstToken(szLine, szFirst, sizeof szFirst, '=', REC_END_AT_SPACE);
     if (strcmp(szFirst, "dV/dt_r") == 0)
         s_ParseRatios(szLine, &pRamp->pdVdt_r, "dV/dt_r", szOwner);
     else if (strcmp(szFirst, "dV/dt_f") == 0)

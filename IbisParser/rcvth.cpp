@@ -84,8 +84,7 @@ void s_SetSubParamValue(const char *szLine, double **ppdField, const char *szNam
         return;
     }
     if (!CMN_malloc(ppdField, sizeof **ppdField)) {
-        const REC_SITE site = REC_HERE;
-        ERRLOG_BugNew(MSG_RCVTH_UNABLE_ALLOCATE_MEMORY, site.szFile, site.iLine);
+        ERRLOG_BugNew(MSG_RCVTH_UNABLE_ALLOCATE_MEMORY, REC_HERE);
         return;
     }
     REC_ReadNameValue(szLine, szName, &s_codes, REC_HERE, *ppdField);
@@ -117,8 +116,7 @@ void s_setReferenceSupply(const char *szLine, RCVTH *pRcvth)
         if (REC_FindExact(s_supplies, REC_ROWS(s_supplies), szSupply) == nullptr) {
             ERRLOG_LineErrorNew(MSG_RCVTH_UNKNOWN_REFERENCE_SUPPLY_SPECIFIED, szSupply);
         } else if ((pRcvth->szReference_supply = CMN_StrMake(szSupply)) == nullptr) {
-            const REC_SITE site = REC_HERE;
-            ERRLOG_BugNew(MSG_RCVTH_UNABLE_ALLOCATE_MEMORY, site.szFile, site.iLine);
+            ERRLOG_BugNew(MSG_RCVTH_UNABLE_ALLOCATE_MEMORY, REC_HERE);
         }
     }
     CMN_ArgFree(&args);
@@ -162,14 +160,12 @@ int RCVTH_New(char *szLine, RCVTH **ppRcvth)
     CMN_ASSERT(szLine != nullptr && ppRcvth != nullptr);
     REC_ReplaceRepeated(ppRcvth, RCVTH_Free, MSG_RCVTH_RECEIVER_THRESHOLD_ALREADY_DEFINED_MODEL);
     if (!CMN_malloc(ppRcvth, sizeof **ppRcvth)) {
-        const REC_SITE site = REC_HERE;
-        ERRLOG_BugNew(MSG_RCVTH_UNABLE_ALLOCATE_MEMORY, site.szFile, site.iLine);
+        ERRLOG_BugNew(MSG_RCVTH_UNABLE_ALLOCATE_MEMORY, REC_HERE);
         return 0;
     }
     char *pRest = szLine;
     if (!CMN_EatKeyword(&pRest)) {
-        const REC_SITE site = REC_HERE;
-        ERRLOG_LineBugNew(MSG_RCVTH_UNREACHABLE, site.szFile, site.iLine);
+        ERRLOG_LineBugNew(MSG_RCVTH_UNREACHABLE, REC_HERE);
     }
     REC_ExpectNoItems(pRest, "Receiver Threshold", MSG_RCVTH_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING,
                       MSG_RCVTH_UNABLE_PARSE, ERRLOG_BUG, REC_HERE);
@@ -182,9 +178,7 @@ void RCVTH_ReceiveLine(char *szLine, RCVTH *pRcvth, const char *szModelName)
     if (pRcvth == nullptr)
         return; /* the record could not be allocated (bug 3201) */
     char szName[32];
-    if (!REC_FirstToken(szLine, szName, sizeof szName, "Receiver Threshold Sub-Parameter",
-                        MSG_RCVTH_UNABLE_PARSE, REC_HERE))
-        return;
+    REC_FirstToken(szLine, szName, sizeof szName);
     const REC_NAMECODE *pRow = REC_FindExact(rcvth_subs, REC_ROWS(rcvth_subs), szName);
     if (pRow == nullptr) {
         ERRLOG_LineErrorNew(MSG_RCVTH_UNKNOWN_LINE_AMONG_RECEIVER_THRESHOLD);

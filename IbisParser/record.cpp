@@ -7,6 +7,8 @@
 
 #include <string.h>
 
+#include "ibis_modules.h"
+
 namespace {
 
 /* Copies at most nSize-1 characters of szSrc and terminates szDest. */
@@ -28,18 +30,10 @@ const char *s_arg(const CMN_ARGS &args, int i)
 
 } // namespace
 
-const REC_NAMECODE *REC_FindExact(const REC_NAMECODE *pRows, int nRows, const char *szName)
-{
-    for (int i = 0; i < nRows; i++)
-        if (strcmp(pRows[i].szName, szName) == 0)
-            return &pRows[i];
-    return nullptr;
-}
-
 const REC_NAMECODE *REC_FindIgnoringCase(const REC_NAMECODE *pRows, int nRows, const char *szName)
 {
     for (int i = 0; i < nRows; i++)
-        if (CMN_StrSameIC(pRows[i].szName, szName))
+        if (REC_InVersion(pRows[i]) && CMN_StrSameIC(pRows[i].szName, szName))
             return &pRows[i];
     return nullptr;
 }
@@ -48,6 +42,8 @@ int REC_MatchValue(const REC_NAMECODE *pRows, int nRows, const char *szWhat, con
                    int eTryCode, int eInvalidCode)
 {
     for (int i = 0; i < nRows; i++) {
+        if (!REC_InVersion(pRows[i]))
+            continue;
         if (strcmp(pRows[i].szName, szValue) == 0)
             return pRows[i].eCode;
         if (CMN_StrSameIC(pRows[i].szName, szValue)) {
@@ -60,32 +56,29 @@ int REC_MatchValue(const REC_NAMECODE *pRows, int nRows, const char *szWhat, con
     return 0;
 }
 
-int REC_SplitLine(const char *szLine, int iSlots, const char *szWhat, int eParseBug, REC_SITE site,
-                  CMN_ARGS *pArgs, char cSeparator, ERRLOG_LEVEL eBugKind)
+int REC_SplitLine(const char *szLine, int iSlots, const char *szWhat, int eParseBug,
+                  const char *szFile, int iLine, CMN_ARGS *pArgs, char cSeparator,
+                  ERRLOG_LEVEL eBugKind)
 {
     memset(pArgs, 0, sizeof *pArgs);
     if (CMN_ArgParsePlus(szLine, iSlots, cSeparator, pArgs))
         return 1;
     if (eBugKind == ERRLOG_BUG)
-        ERRLOG_BugNew(eParseBug, szWhat, site.szFile, site.iLine);
+        ERRLOG_BugNew(eParseBug, szWhat, szFile, iLine);
     else
-        ERRLOG_LineBugNew(eParseBug, szWhat, site.szFile, site.iLine);
+        ERRLOG_LineBugNew(eParseBug, szWhat, szFile, iLine);
     memset(pArgs, 0, sizeof *pArgs);
     return 0;
 }
 
-int REC_FirstToken(const char *szLine, char *szName, int nSize, const char *szWhat, int eParseBug,
-                   REC_SITE site, char cSeparator)
+void REC_FirstToken(const char *szLine, char *szName, size_t nSize, char cSeparator,
+                    REC_WORDEND eEnd)
 {
     /* The token is found where the splitter would find it, but copied
-     * straight from the line: a sub-parameter line is read without a heap
-     * copy of its words. With nothing allocated, the split cannot fail, so
-     * szWhat, eParseBug and site have no use here. */
-    (void)szWhat;
-    (void)eParseBug;
-    (void)site;
-    if (nSize <= 0)
-        return 1;
+     * straight from the line: a line is read without a heap copy of its
+     * words. */
+    if (nSize == 0)
+        return;
     const char *pStart = szLine;
     while (CMN_IsSpaceC(*pStart))
         ++pStart;
@@ -93,23 +86,22 @@ int REC_FirstToken(const char *szLine, char *szName, int nSize, const char *szWh
     if (cSeparator != '\0' && *pEnd == cSeparator) {
         ++pEnd;
     } else {
-        while (*pEnd != '\0' && *pEnd != ' ' && *pEnd != '\t' &&
-               (cSeparator == '\0' || *pEnd != cSeparator))
+        while (*pEnd != '\0' && (cSeparator == '\0' || *pEnd != cSeparator) &&
+               (eEnd == REC_END_AT_SPACE ? !CMN_IsSpaceC(*pEnd) : *pEnd != ' ' && *pEnd != '\t'))
             ++pEnd;
     }
     size_t n = static_cast<size_t>(pEnd - pStart);
-    if (n > static_cast<size_t>(nSize - 1))
-        n = static_cast<size_t>(nSize - 1);
+    if (n > nSize - 1)
+        n = nSize - 1;
     memcpy(szName, pStart, n);
     szName[n] = '\0';
-    return 1;
 }
 
 int REC_ReadNameValue(const char *szLine, const char *szName, const REC_SUBCODES *pCodes,
-                      REC_SITE site, double *pdValue)
+                      const char *szFile, int iLine, double *pdValue)
 {
     CMN_ARGS args;
-    if (!REC_SplitLine(szLine, 3, szName, pCodes->eParseBug, site, &args))
+    if (!REC_SplitLine(szLine, 3, szName, pCodes->eParseBug, szFile, iLine, &args))
         return 0;
     int bStored = 0;
     if (args.iCount < 3) {
@@ -130,9 +122,9 @@ int REC_ReadNameValue(const char *szLine, const char *szName, const REC_SUBCODES
 }
 
 int REC_ReadNameWordArgs(const char *szLine, const char *szName, const REC_SUBCODES *pCodes,
-                         REC_SITE site, CMN_ARGS *pArgs, ERRLOG_LEVEL eBugKind)
+                         const char *szFile, int iLine, CMN_ARGS *pArgs, ERRLOG_LEVEL eBugKind)
 {
-    if (!REC_SplitLine(szLine, 2, szName, pCodes->eParseBug, site, pArgs, '=', eBugKind))
+    if (!REC_SplitLine(szLine, 2, szName, pCodes->eParseBug, szFile, iLine, pArgs, '=', eBugKind))
         return 0;
     if (pArgs->iCount == 2)
         return 1;
@@ -150,12 +142,12 @@ int REC_ReadNameWordArgs(const char *szLine, const char *szName, const REC_SUBCO
 }
 
 int REC_ReadNameWord(const char *szLine, const char *szName, const REC_SUBCODES *pCodes,
-                     REC_SITE site, char *szWord, int nSize, size_t *pnLength)
+                     const char *szFile, int iLine, char *szWord, int nSize, size_t *pnLength)
 {
     CMN_ARGS args;
     if (nSize > 0)
         szWord[0] = '\0';
-    if (!REC_ReadNameWordArgs(szLine, szName, pCodes, site, &args))
+    if (!REC_ReadNameWordArgs(szLine, szName, pCodes, szFile, iLine, &args))
         return 0;
     s_copyCut(szWord, s_arg(args, 1), nSize);
     if (pnLength != nullptr)
@@ -164,13 +156,19 @@ int REC_ReadNameWord(const char *szLine, const char *szName, const REC_SUBCODES 
     return 1;
 }
 
-char *REC_NextToken(char **ppCursor)
+char *REC_NextToken(char **ppCursor, REC_WORDEND eEnd)
 {
-    CMN_EatWhitespace(ppCursor);
+    if (eEnd == REC_END_AT_BLANK)
+        *ppCursor += strspn(*ppCursor, " \t");
+    else
+        CMN_EatWhitespace(ppCursor);
     char *szToken = *ppCursor;
     if (*szToken == '\0')
         return nullptr;
-    CMN_EatNonWhitespace(ppCursor);
+    if (eEnd == REC_END_AT_BLANK)
+        *ppCursor += strcspn(*ppCursor, " \t");
+    else
+        CMN_EatNonWhitespace(ppCursor);
     if (**ppCursor != '\0') {
         **ppCursor = '\0';
         ++*ppCursor;
@@ -179,15 +177,15 @@ char *REC_NextToken(char **ppCursor)
 }
 
 int REC_ExpectNoItems(const char *szRest, const char *szName, int eItemCount, int eParseBug,
-                      ERRLOG_LEVEL eBugKind, REC_SITE site)
+                      ERRLOG_LEVEL eBugKind, const char *szFile, int iLine)
 {
     CMN_ARGS args;
     memset(&args, 0, sizeof args);
     if (!CMN_ArgParse(szRest, 0, &args)) {
         if (eBugKind == ERRLOG_BUG)
-            ERRLOG_BugNew(eParseBug, szName, site.szFile, site.iLine);
+            ERRLOG_BugNew(eParseBug, szName, szFile, iLine);
         else
-            ERRLOG_LineBugNew(eParseBug, szName, site.szFile, site.iLine);
+            ERRLOG_LineBugNew(eParseBug, szName, szFile, iLine);
         return -1;
     }
     const int n = args.iCount;
@@ -199,12 +197,12 @@ int REC_ExpectNoItems(const char *szRest, const char *szName, int eItemCount, in
 }
 
 int REC_ReadBlockName(char *szLine, char *szName, int nMax, const REC_NAMECODES *pCodes,
-                      REC_SITE site, int (*bTaken)(const char *szName))
+                      const char *szFile, int iLine, int (*bTaken)(const char *szName))
 {
     char *szCursor = szLine;
     szName[0] = '\0';
     if (!CMN_EatKeyword(&szCursor)) {
-        ERRLOG_LineBugNew(pCodes->eNoBracketBug, pCodes->szTag, site.szFile, site.iLine);
+        ERRLOG_LineBugNew(pCodes->eNoBracketBug, pCodes->szTag, szFile, iLine);
         return 0;
     }
     CMN_ARGS args;
@@ -250,6 +248,6 @@ int REC_RequireOpen(const void *pCurrent, int eLineKind, int eKeywordCode, int e
 {
     if (pCurrent != nullptr)
         return 1;
-    ERRLOG_LineErrorNew(eLineKind == 1 ? eKeywordCode : eDataCode);
+    ERRLOG_LineErrorNew(eLineKind == LINE_KEYWORD ? eKeywordCode : eDataCode);
     return 0;
 }

@@ -1,11 +1,29 @@
 /*
  * record.h - reading patterns that every record module of the checker
  * shares, each written once and parameterised by the module's own message
- * codes:
+ * codes.
  *
- *  - {name, code} tables: exact look-up of a sub-parameter name, and the
- *    walk of a value table that proposes the row's own spelling ("try") for
- *    a value that matches a row only when case is ignored;
+ * The shape of a record module (mspec.cpp is the model to follow):
+ *  - one table of the block's sub-parameters, a row per name: the name as
+ *    written, its code or the record field it fills (a pointer to member),
+ *    the names its messages print, and the first IBIS version that knows it
+ *    (tables that grew with IBIS are one table, never a copy per version);
+ *  - New/Init opens the record; ReceiveLine checks that a record is open
+ *    (REC_RequireOpen), reads the first token (REC_FirstToken), finds its
+ *    row (REC_FindRow / REC_FindExact) and stores the value through the row;
+ *    Fini runs the block's checks; Free releases the fields by walking the
+ *    same table;
+ *  - names that grew with IBIS 4.0 are limited by REC_NameLimit; names
+ *    that must be unique, and names looked up at TEST, go through one
+ *    REC_TableIndex; rows are split in place (REC_SplitRow, REC_NextToken),
+ *    blanks skipped by CMN_EatWhitespace or REC_NextToken's blank form;
+ *  - every message that names its reporting site passes REC_HERE.
+ *
+ * What this header holds, one helper per job:
+ *  - {name, code} tables with a first version per row: exact look-up of a
+ *    name, and the walk of a value table that proposes the row's own
+ *    spelling ("try") for a value that matches a row only when case is
+ *    ignored;
  *  - sub-parameter lines, split with '=' as a token of its own: the first
  *    token, "name = value" lines with a numeric value, "name word" lines;
  *  - keyword lines that must carry nothing after the keyword;
@@ -14,10 +32,7 @@
  *  - lines that arrive while no record of the module is open;
  *  - record lists linked through their pNext member: newest first, file
  *    order with a remembered tail (no walk per appended row), look-up,
- *    release.
- *
- * Messages that name the reporting site ("Unable to Parse %s: %s %d") print
- * the module's source file and line: callers pass REC_HERE.
+ *    release, and the index of names (duplicates, look-up by name).
  */
 #ifndef QV_RECORD_H
 #define QV_RECORD_H
@@ -28,37 +43,102 @@
 #include "cmn.h"
 #include "cmn_chars.h"
 #include "errlog.h"
+#include "parse.h"
 
 /* ---- reporting site ------------------------------------------------------ */
 
-typedef struct REC_SITE {
-    const char *szFile; /* printed source name, as CMN_SourceName gives it */
-    int iLine;
-} REC_SITE;
+/* The reporting site of a message whose text names it ("%s:%d:..." or
+ * "Unable to Parse %s: %s %d"): the printed source name and the line, as two
+ * arguments. Every site is written REC_HERE, whether the message is raised
+ * directly (ERRLOG_BugNew(code, REC_HERE)) or through a helper below that
+ * takes (szFile, iLine). */
+#define REC_HERE CMN_SourceName(__FILE__), __LINE__
 
-#define REC_HERE (REC_SITE{CMN_SourceName(__FILE__), __LINE__})
+/* ---- names whose longest form grew with IBIS 4.0 --------------------------- */
+
+/* Model, selector, signal and similar names were limited to 20 characters
+ * before IBIS 4.0. */
+enum { REC_NAME_MAX_BEFORE_4 = 20 };
+
+/* The longest name the file's version allows: nMax from IBIS 4.0 on,
+ * nBefore4 in earlier files. */
+inline unsigned int REC_NameLimit(unsigned int nMax, unsigned int nBefore4 = REC_NAME_MAX_BEFORE_4)
+{
+    return geFileVersion >= 4 ? nMax : nBefore4;
+}
 
 /* ---- {name, code} tables ------------------------------------------------- */
 
+/* A table of names that grew with the IBIS version is one table: each row
+ * names the first version that knows it (0: every version), and the rows
+ * of later versions follow those of earlier ones, so that the rows a file
+ * may use are always a prefix (REC_VersionsAscend checks it at compile
+ * time). The look-ups pass over rows later than the file's version. */
 typedef struct REC_NAMECODE {
     const char *szName;
     int eCode;
+    int iFirstVersion = 0;
 } REC_NAMECODE;
 
 /* Number of rows of a table before its end row (the row that carries the
  * "not found" name and code, such as {"NOT_SUB", 0}). */
 #define REC_ROWS(table) ((int)(sizeof(table) / sizeof((table)[0])) - 1)
 
-/* The first of the first nRows rows whose name equals szName exactly, or
- * null. Names of sub-parameters, supplies and the like are matched so. */
-const REC_NAMECODE *REC_FindExact(const REC_NAMECODE *pRows, int nRows, const char *szName);
+/* The first version that knows a row: its iFirstVersion, or 0 for rows of
+ * tables that serve every version alike and carry no such field. */
+template <typename Row>
+constexpr auto REC_FirstVersionOf(const Row &row, int) -> decltype(row.iFirstVersion)
+{
+    return row.iFirstVersion;
+}
+template <typename Row>
+constexpr int REC_FirstVersionOf(const Row &, long)
+{
+    return 0;
+}
 
-/* The first of the first nRows rows whose name equals szName ignoring case,
- * or null. */
+/* 1 when the first nRows rows of a version-grown table name their first
+ * versions in ascending order. */
+template <typename Row>
+constexpr bool REC_VersionsAscend(const Row *pRows, int nRows)
+{
+    for (int i = 1; i < nRows; ++i)
+        if (REC_FirstVersionOf(pRows[i], 0) < REC_FirstVersionOf(pRows[i - 1], 0))
+            return false;
+    return true;
+}
+
+/* 1 when the file's version knows the row. */
+template <typename Row>
+inline bool REC_InVersion(const Row &row)
+{
+    return REC_FirstVersionOf(row, 0) <= geFileVersion;
+}
+
+/* The first of the first nRows rows of the file's version whose name equals
+ * szName exactly, or null. Rows are any module's {name, ..., first version}
+ * rows (REC_NAMECODE, or a row that also carries the module's field).
+ * Names of sub-parameters, supplies and the like are matched so. */
+template <typename Row>
+const Row *REC_FindRow(const Row *pRows, int nRows, const char *szName)
+{
+    for (int i = 0; i < nRows; i++)
+        if (REC_InVersion(pRows[i]) && strcmp(pRows[i].szName, szName) == 0)
+            return &pRows[i];
+    return nullptr;
+}
+
+inline const REC_NAMECODE *REC_FindExact(const REC_NAMECODE *pRows, int nRows, const char *szName)
+{
+    return REC_FindRow(pRows, nRows, szName);
+}
+
+/* The first of the first nRows rows of the file's version whose name equals
+ * szName ignoring case, or null. */
 const REC_NAMECODE *REC_FindIgnoringCase(const REC_NAMECODE *pRows, int nRows, const char *szName);
 
-/* Walks the first nRows rows in order: a row equal to szValue gives its
- * code; a row equal only ignoring case gives error (line) eTryCode
+/* Walks the first nRows rows of the file's version in order: a row equal to
+ * szValue gives its code; a row equal only ignoring case gives error (line) eTryCode
  * "Invalid %s ("%s") (try "%s")" with szWhat, the value and the row's name,
  * and the walk stops there; no row gives error (line) eInvalidCode
  * "Invalid %s ("%s")" with szWhat and the value (nothing when eInvalidCode
@@ -91,16 +171,22 @@ typedef struct REC_SUBCODES {
  * 0 after the bug eParseBug with szWhat and the site, pArgs empty. The bug
  * is of kind eBugKind: most modules number it with the line, some give the
  * later splits of a line the plain form (ERRLOG_BUG). */
-int REC_SplitLine(const char *szLine, int iSlots, const char *szWhat, int eParseBug, REC_SITE site,
-                  CMN_ARGS *pArgs, char cSeparator = '=', ERRLOG_LEVEL eBugKind = ERRLOG_LINE_BUG);
+int REC_SplitLine(const char *szLine, int iSlots, const char *szWhat, int eParseBug,
+                  const char *szFile, int iLine, CMN_ARGS *pArgs, char cSeparator = '=',
+                  ERRLOG_LEVEL eBugKind = ERRLOG_LINE_BUG);
 
-/* The first token of a sub-parameter line (one slot; cSeparator, '=' unless
- * the module splits at blanks only ('\0'), ends a token and is one of its
- * own) copied into szName (nSize bytes, cut to fit); "" for an empty line.
- * Read in place with nothing allocated, so it cannot fail: always 1
- * (szWhat, eParseBug and site stay for the callers' form of the call). */
-int REC_FirstToken(const char *szLine, char *szName, int nSize, const char *szWhat, int eParseBug,
-                   REC_SITE site, char cSeparator = '=');
+/* Where the first token ends besides its separator: the splitter ends a
+ * word at a blank or a tab only (sub-parameter lines); waveform and ramp
+ * lines end theirs at any whitespace. */
+enum REC_WORDEND { REC_END_AT_BLANK, REC_END_AT_SPACE };
+
+/* The first token of a line, where the splitter would find it (one slot):
+ * whitespace before it is skipped; cSeparator ('=' unless the module splits
+ * at blanks only, '\0') ends a token and is one of its own. Copied into
+ * szName (nSize bytes, cut to fit); "" for an empty line. Read in place with
+ * nothing allocated, so it cannot fail. */
+void REC_FirstToken(const char *szLine, char *szName, size_t nSize, char cSeparator = '=',
+                    REC_WORDEND eEnd = REC_END_AT_BLANK);
 
 /* A "name = value" line (three slots): one or two tokens give eInvalidLine,
  * result 0; more than three give eItemCount (count, name, 3) and reading
@@ -110,7 +196,7 @@ int REC_FirstToken(const char *szLine, char *szName, int nSize, const char *szWh
  * a number followed by more digits (2) is taken silently. 1 when a number
  * was stored. A failed split gives the parse bug with szName, result 0. */
 int REC_ReadNameValue(const char *szLine, const char *szName, const REC_SUBCODES *pCodes,
-                      REC_SITE site, double *pdValue);
+                      const char *szFile, int iLine, double *pdValue);
 
 /* A "name word" line (two slots): one token gives eMissingSetting (or
  * eInvalidLine when the module has none); more than two give eInvalidLine
@@ -119,7 +205,8 @@ int REC_ReadNameValue(const char *szLine, const char *szName, const REC_SUBCODES
  * szWord (nSize bytes, cut to fit) and the result is 1; *pnLength (when
  * not null) receives the word's whole length. */
 int REC_ReadNameWord(const char *szLine, const char *szName, const REC_SUBCODES *pCodes,
-                     REC_SITE site, char *szWord, int nSize, size_t *pnLength = nullptr);
+                     const char *szFile, int iLine, char *szWord, int nSize,
+                     size_t *pnLength = nullptr);
 
 /* As above, but the word is handed over whole: on 1, pArgs holds the two
  * tokens (the word is pArgs->ppArgs[1]; release them with CMN_ArgFree); on
@@ -127,12 +214,15 @@ int REC_ReadNameWord(const char *szLine, const char *szName, const REC_SUBCODES 
  * form eBugKind. For values that are matched against a table and printed
  * as written, however long. */
 int REC_ReadNameWordArgs(const char *szLine, const char *szName, const REC_SUBCODES *pCodes,
-                         REC_SITE site, CMN_ARGS *pArgs, ERRLOG_LEVEL eBugKind = ERRLOG_LINE_BUG);
+                         const char *szFile, int iLine, CMN_ARGS *pArgs,
+                         ERRLOG_LEVEL eBugKind = ERRLOG_LINE_BUG);
 
-/* The next blank-separated token of a line that the module may alter, cut
- * off in place: the cursor moves past it. Null when the line holds no more
- * tokens. Table rows are walked so, without a copy per line. */
-char *REC_NextToken(char **ppCursor);
+/* The next word of a line that the module may alter, cut off in place: the
+ * cursor moves past it. Words are separated by whitespace of every kind
+ * (CMN_EatWhitespace), or by blanks and tabs only (REC_END_AT_BLANK) where
+ * the module's lines are split so. Null when the line holds no more words.
+ * Table rows are walked so, without a copy per line. */
+char *REC_NextToken(char **ppCursor, REC_WORDEND eEnd = REC_END_AT_SPACE);
 
 /* ---- keyword lines --------------------------------------------------------- */
 
@@ -142,7 +232,7 @@ char *REC_NextToken(char **ppCursor);
  * and the site); n items give error (line) eItemCount with n+1, szName and
  * 1. Returns the number of items, or -1 when the split failed. */
 int REC_ExpectNoItems(const char *szRest, const char *szName, int eItemCount, int eParseBug,
-                      ERRLOG_LEVEL eBugKind, REC_SITE site);
+                      ERRLOG_LEVEL eBugKind, const char *szFile, int iLine);
 
 /* The codes of a block keyword line that names its block (as [Test Data]
  * and [Test Load] do):
@@ -173,7 +263,7 @@ typedef struct REC_NAMECODES {
  * reported as defined before; the name is stored in every case. 0 when the
  * line held no ']' or no name. */
 int REC_ReadBlockName(char *szLine, char *szName, int nMax, const REC_NAMECODES *pCodes,
-                      REC_SITE site, int (*bTaken)(const char *szName));
+                      const char *szFile, int iLine, int (*bTaken)(const char *szName));
 
 /* Stores a sub-parameter's text value into szDest (nMax characters and the
  * terminator): a longer value gives error (line) eTooLong "%s Name Over %d
@@ -184,8 +274,8 @@ void REC_StoreName(char *szDest, const char *szValue, int nMax, const char *szNa
                    int eReserved);
 
 /* A line that reaches a module while none of its records is open: error
- * (line) eKeywordCode for a keyword line (eLineKind 1), eDataCode for any
- * other line. Returns 1 when a record is open (pCurrent not null), else 0
+ * (line) eKeywordCode for a keyword line (eLineKind LINE_KEYWORD), eDataCode
+ * for any other line. Every module checks its lines so. Returns 1 when a record is open (pCurrent not null), else 0
  * after the message. */
 int REC_RequireOpen(const void *pCurrent, int eLineKind, int eKeywordCode, int eDataCode);
 
@@ -303,13 +393,15 @@ inline int REC_SplitRow(char *szLine, char **apTokens, int nMax)
     return REC_SplitInPlace(szLine, apTokens, nMax, [](char c) { return c == ' ' || c == '\t'; });
 }
 
-/* ---- file-order tables with a count of rows per name ------------------------ */
+/* ---- row lists with a count of rows per name ------------------------------ */
 
-/* Follows one file-order row list while it is built: its last row and how
- * many rows carry each name, so that appending a row and counting the
- * earlier rows of the same name ("Duplicate Pin") walk nothing, whatever the
- * size of the table, and finding the first row of a name at TEST does not
- * walk the list either. The list is recognised by its head: a call for
+/* The one index of names for duplicate detection and look-up by name.
+ * Follows one row list while it is built: its last row and how many rows
+ * carry each name, so that adding a row and counting the earlier rows of the
+ * same name ("Duplicate Pin") walk nothing, whatever the size of the table,
+ * and finding the first row of a name at TEST does not walk the list
+ * either. File-order lists add through Append; newest-first lists link the
+ * row with REC_Prepend and add it through AddHead once its name is set. The list is recognised by its head: a call for
  * another list (a new one, or one this index did not build) starts over from
  * that list's rows. Names are borrowed from the rows: call Forget before the
  * list it follows is released. T has a pNext member; keyOf gives a row's
@@ -339,6 +431,21 @@ public:
         m_pHead = *ppHead;
         m_pTail = pRow;
         return s_count(pRow);
+    }
+
+    /* pHead was just linked in front of the list that follows it (a
+     * newest-first list) and its name is set: adds it and returns the number
+     * of rows already in the list with the same name. Find gives the newest
+     * row of a name. */
+    int AddHead(T *pHead)
+    {
+        if (pHead->pNext != m_pHead || (m_pHead != nullptr && m_pTail == nullptr) ||
+            (m_pTail != nullptr && m_pTail->pNext != nullptr))
+            s_follow(pHead->pNext);
+        m_pHead = pHead;
+        if (m_pTail == nullptr)
+            m_pTail = pHead;
+        return s_count(pHead, true);
     }
 
     /* The first row of the list at pHead whose name is szKey, or null. The
@@ -409,9 +516,10 @@ private:
         return &pSlots[i];
     }
 
-    /* Adds one row; returns the rows of its name before it. When the table
+    /* Adds one row; returns the rows of its name before it. A row added at
+     * the front (bFront) becomes the first of its name. When the table
      * cannot grow, counting stops (0) rather than failing, and Find walks. */
-    int s_count(T *pRow)
+    int s_count(T *pRow, bool bFront = false)
     {
         if ((m_nUsed + 1) * 2 > m_nSlots && !s_grow()) {
             m_bComplete = false;
@@ -425,6 +533,8 @@ private:
             pSlot->pFirst = pRow;
             ++m_nUsed;
         }
+        if (bFront)
+            pSlot->pFirst = pRow;
         return pSlot->nCount++;
     }
 

@@ -8,6 +8,7 @@
 
 #include "cmn.h"
 #include "errlog.h"
+#include "record.h"
 
 namespace {
 
@@ -37,13 +38,13 @@ int RNG_ParseRange(const char *szText, const char *szName, RNG **ppRng)
     *ppRng = nullptr;
     CMN_ARGS args = {};
     if (!CMN_ArgParse(szText, 3, &args)) {
-        ERRLOG_LineBugNew(MSG_RNG_UNABLE_PARSE, szName, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(MSG_RNG_UNABLE_PARSE, szName, REC_HERE);
         return 0;
     }
     s_reportCount(args.iCount, szName);
     RNG *pRng = nullptr;
     if (!CMN_malloc(&pRng, sizeof *pRng)) {
-        ERRLOG_BugNew(MSG_RNG_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_RNG_UNABLE_ALLOCATE_MEMORY, REC_HERE);
         CMN_ArgFree(&args);
         return 0;
     }

@@ -302,7 +302,7 @@ int RNGP_New(RNGP **ppLine)
     CMN_ASSERT(ppLine != nullptr);
     RNGP *pLine = s_takeLine();
     if (!pLine) {
-        ERRLOG_BugNew(MSG_RNGP_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_RNGP_UNABLE_ALLOCATE_MEMORY, REC_HERE);
         return 0;
     }
     *ppLine = pLine;

@@ -113,8 +113,8 @@ int s_wrapForExtraValue(ROW *pRow, unsigned int uiRowPos)
         return 0;
     }
     if (pRow->uiColumnCount > ullFull) {
-        ERRLOG_LineBugNew(MSG_ROW_NEW_COLUMN_COUNT_NOT_ABOVE_LAST, CMN_SourceName(__FILE__),
-                          __LINE__, static_cast<unsigned int>(ullFull), pRow->uiColumnCount);
+        ERRLOG_LineBugNew(MSG_ROW_NEW_COLUMN_COUNT_NOT_ABOVE_LAST, REC_HERE,
+                          static_cast<unsigned int>(ullFull), pRow->uiColumnCount);
         return 0;
     }
     /* A bandwidth as large as its type has no b + 1 in it; the limit check
@@ -220,7 +220,7 @@ void ROW_AddSparseRowData(ROW *pLastRow, unsigned int uiRowPos, char *szText)
         return;
     }
     if (uiColumn > pLastRow->uiColumnCount) {
-        ERRLOG_LineBugNew(MSG_ROW_COLUMN_INDEX_ABOVE_LAST, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(MSG_ROW_COLUMN_INDEX_ABOVE_LAST, REC_HERE);
         return;
     }
     if (s_isFilled(pLastRow, uiColumn - 1)) {
@@ -245,7 +245,7 @@ int ROW_ResizeColumns(ROW *pRows, unsigned int uiWidth)
 {
     for (ROW *pRow = pRows; pRow; pRow = pRow->pNext) {
         if (pRow->uiColumnCount > uiWidth) {
-            ERRLOG_LineBugNew(MSG_ROW_COLUMN_COUNT_ABOVE_NEW, CMN_SourceName(__FILE__), __LINE__);
+            ERRLOG_LineBugNew(MSG_ROW_COLUMN_COUNT_ABOVE_NEW, REC_HERE);
             return 0;
         }
         /* The new slots are empty; their storage comes with their values. */

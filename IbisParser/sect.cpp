@@ -9,6 +9,7 @@
 
 #include "cmn.h"
 #include "errlog.h"
+#include "record.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ SECT *s_makeSection(const Values &v)
 {
     SECT *pSect = nullptr;
     if (!CMN_malloc(&pSect, sizeof *pSect)) {
-        ERRLOG_BugNew(MSG_SECT_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_SECT_UNABLE_ALLOCATE_MEMORY, REC_HERE);
         return nullptr;
     }
     double **appdSlot[4] = {&pSect->pdLen, &pSect->pdL, &pSect->pdR, &pSect->pdC};

@@ -23,8 +23,7 @@ int SINFO_New(char *szLine, SINFO **ppSinfo, const char *szLabel)
         return 0;
     char *pRest = szLine;
     if (!CMN_EatKeyword(&pRest)) {
-        const REC_SITE site = REC_HERE;
-        ERRLOG_LineBugNew(MSG_SINFO_UNREACHABLE, site.szFile, site.iLine);
+        ERRLOG_LineBugNew(MSG_SINFO_UNREACHABLE, REC_HERE);
     }
     REC_ExpectNoItems(pRest, szLabel, MSG_SINFO_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING,
                       MSG_SINFO_UNABLE_PARSE, ERRLOG_BUG, REC_HERE);
@@ -35,8 +34,7 @@ int SINFO_Alloc(SINFO **ppSinfo)
 {
     CMN_ASSERT(ppSinfo != nullptr);
     if (!CMN_malloc(ppSinfo, sizeof **ppSinfo)) {
-        const REC_SITE site = REC_HERE;
-        ERRLOG_BugNew(MSG_SINFO_UNABLE_ALLOCATE_MEMORY, site.szFile, site.iLine);
+        ERRLOG_BugNew(MSG_SINFO_UNABLE_ALLOCATE_MEMORY, REC_HERE);
         return 0;
     }
     return 1;

@@ -37,15 +37,13 @@ const REC_SUBCODES s_vdsCodes = {MSG_SMOS_UNABLE_PARSE,
 void s_vdsLine(const char *szLine)
 {
     char szName[8];
-    if (!REC_FirstToken(szLine, szName, sizeof szName, "Vds", MSG_SMOS_UNABLE_PARSE, REC_HERE))
-        return;
+    REC_FirstToken(szLine, szName, sizeof szName);
     if (strcmp(szName, "Vds") != 0) {
         ERRLOG_LineErrorNew(MSG_SMOS_UNKNOWN_DATA_LINE_SERIES_MOSFET);
         return;
     }
     if (!CMN_malloc(&gCurrentSmos->pdVds, sizeof *gCurrentSmos->pdVds)) {
-        const REC_SITE site = REC_HERE;
-        ERRLOG_BugNew(MSG_SMOS_UNABLE_ALLOCATE_MEMORY, site.szFile, site.iLine);
+        ERRLOG_BugNew(MSG_SMOS_UNABLE_ALLOCATE_MEMORY, REC_HERE);
         return;
     }
     REC_ReadNameValue(szLine, "Vds", &s_vdsCodes, REC_HERE, gCurrentSmos->pdVds);
@@ -59,8 +57,7 @@ int SMOS_New(char *szLine, SMOS **ppList, SMOS **ppSmos)
     *ppSmos = nullptr;
     SMOS *pSmos = nullptr;
     if (!CMN_malloc(&pSmos, sizeof *pSmos)) {
-        const REC_SITE site = REC_HERE;
-        ERRLOG_BugNew(MSG_SMOS_UNABLE_ALLOCATE_MEMORY, site.szFile, site.iLine);
+        ERRLOG_BugNew(MSG_SMOS_UNABLE_ALLOCATE_MEMORY, REC_HERE);
         /* The lines of a table that could not be made are dropped; they
          * must not reach the table read before it. */
         gCurrentSmos = nullptr;
@@ -78,8 +75,7 @@ int SMOS_New(char *szLine, SMOS **ppList, SMOS **ppSmos)
         ERRLOG_LineErrorNew(MSG_SMOS_MORE_THAN_100_TABLES);
     char *pRest = szLine;
     if (!CMN_EatKeyword(&pRest)) {
-        const REC_SITE site = REC_HERE;
-        ERRLOG_LineBugNew(MSG_SMOS_UNREACHABLE, site.szFile, site.iLine);
+        ERRLOG_LineBugNew(MSG_SMOS_UNREACHABLE, REC_HERE);
     }
     REC_ExpectNoItems(pRest, "[Series_MOSFET]", MSG_SMOS_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING,
                       MSG_SMOS_UNABLE_PARSE, ERRLOG_BUG, REC_HERE);

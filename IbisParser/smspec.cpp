@@ -30,14 +30,12 @@ int SMSPEC_New(char *szLine, SMSPEC **ppSpec)
     CMN_ASSERT(szLine != nullptr && ppSpec != nullptr);
     REC_ReplaceRepeated(ppSpec, SMSPEC_Free, MSG_SMSPEC_SUB_MODEL_SPECIFICATION_ALREADY_DEFINED);
     if (!CMN_malloc(ppSpec, sizeof **ppSpec)) {
-        const REC_SITE site = REC_HERE;
-        ERRLOG_BugNew(MSG_SMSPEC_UNABLE_ALLOCATE_MEMORY, site.szFile, site.iLine);
+        ERRLOG_BugNew(MSG_SMSPEC_UNABLE_ALLOCATE_MEMORY, REC_HERE);
         return 0;
     }
     char *pRest = szLine;
     if (!CMN_EatKeyword(&pRest)) {
-        const REC_SITE site = REC_HERE;
-        ERRLOG_LineBugNew(MSG_SMSPEC_UNREACHABLE, site.szFile, site.iLine);
+        ERRLOG_LineBugNew(MSG_SMSPEC_UNREACHABLE, REC_HERE);
     }
     REC_ExpectNoItems(pRest, "Submodel Spec", MSG_SMSPEC_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING,
                       MSG_SMSPEC_UNABLE_PARSE, ERRLOG_BUG, REC_HERE);
@@ -50,9 +48,7 @@ void SMSPEC_ReceiveLine(char *szLine, SMSPEC *pSpec, const char *szSubmodelName)
     if (pSpec == nullptr)
         return; /* the Submodel Spec record could not be allocated (bug 2701) */
     char szName[32];
-    if (!REC_FirstToken(szLine, szName, sizeof szName, "Sub Model Spec Sub-Parameter",
-                        MSG_SMSPEC_UNABLE_PARSE, REC_HERE))
-        return;
+    REC_FirstToken(szLine, szName, sizeof szName);
     RNG **ppField = s_field(pSpec, szName);
     if (ppField == nullptr) {
         ERRLOG_LineErrorNew(MSG_SMSPEC_UNKNOWN_LINE_AMONG_SUB_MODEL);

@@ -123,7 +123,7 @@ int SPINMPG_ParseLine(char *szLine, int nHeaderCols, SPINMPG **ppSpinMpg)
         if (aszTok[2] == nullptr) {
             ERRLOG_LineErrorNew(MSG_SPINMPG_NO_MODEL_SPECIFIED);
         } else {
-            const unsigned maxModel = geFileVersion >= 4 ? SPINMPG_MODEL_MAX : 20;
+            const unsigned maxModel = REC_NameLimit(SPINMPG_MODEL_MAX);
             CMN_SetStr(pRow->szModel_name, aszTok[2], maxModel, "Model");
             CMN_ReservedWordErr(pRow->szModel_name);
             pRow->nCols++;
@@ -153,7 +153,7 @@ void SPINMPG_TestList(SPINMPG *pSpinMpgs, PIN *pPins, const char *szCmpntName, S
     CMN_ASSERT(szCmpntName != nullptr);
     IBIS *pIbis = nullptr;
     if (!IBIS_GetIBIS(&pIbis) || pIbis == nullptr) {
-        ERRLOG_BugNew(MSG_SPINMPG_UNABLE_GET_IBIS, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_SPINMPG_UNABLE_GET_IBIS, REC_HERE);
         return;
     }
     if (pPins == nullptr) {

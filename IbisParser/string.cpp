@@ -9,6 +9,7 @@
 
 #include "cmn.h"
 #include "errlog.h"
+#include "record.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ bool s_GrowTable()
     const int iRoom = s_iRoom * 2;
     STR_INT_ENTRY *pNew = nullptr;
     if (!CMN_malloc(&pNew, sizeof(STR_INT_ENTRY) * static_cast<size_t>(iRoom))) {
-        ERRLOG_BugNew(MSG_STRING_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_STRING_UNABLE_ALLOCATE_MEMORY, REC_HERE);
         return false;
     }
     memcpy(pNew, s_pTable, sizeof(STR_INT_ENTRY) * static_cast<size_t>(STR_INT_cnt));
@@ -60,7 +61,7 @@ STR_LIST *STR_LIST_add(STR_LIST *pList, const char *szString)
 {
     STR_LIST *pNode = nullptr;
     if (!CMN_malloc(&pNode, sizeof *pNode)) {
-        ERRLOG_BugNew(MSG_STRING_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_STRING_UNABLE_ALLOCATE_MEMORY, REC_HERE);
         return nullptr;
     }
     pNode->szString = szString;
@@ -140,7 +141,7 @@ int STR_INT_value(const char *szKey)
     const int i = s_FindKey(szKey);
     if (i >= 0)
         return s_pTable[i].nCount;
-    ERRLOG_BugNew(MSG_STRING_UNREACHABLE, CMN_SourceName(__FILE__), __LINE__);
+    ERRLOG_BugNew(MSG_STRING_UNREACHABLE, REC_HERE);
     return 0;
 }
 

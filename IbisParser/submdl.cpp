@@ -29,18 +29,15 @@ SUBMDL *gCurrentSmodel = nullptr;
 /* Code of the last keyword line received. */
 int gCurrentKeyword = KW_NOT_KEY;
 
-/* Submodel_type values per IBIS version, each ended by {"No Type", 1}. */
-const REC_NAMECODE subtypes[] = {
+/* Submodel_type values, ended by {"No Type", 1}; Fall_back came with
+ * IBIS 4.0. */
+constexpr REC_NAMECODE subtypes[] = {
     {"Dynamic_clamp", SUBMDL_TYPE_DYNAMIC_CLAMP},
     {"Bus_hold", SUBMDL_TYPE_BUS_HOLD},
+    {"Fall_back", SUBMDL_TYPE_FALL_BACK, 4},
     {"No Type", SUBMDL_TYPE_INVALID},
 };
-const REC_NAMECODE subtypes_ver4[] = {
-    {"Dynamic_clamp", SUBMDL_TYPE_DYNAMIC_CLAMP},
-    {"Bus_hold", SUBMDL_TYPE_BUS_HOLD},
-    {"Fall_back", SUBMDL_TYPE_FALL_BACK},
-    {"No Type", SUBMDL_TYPE_INVALID},
-};
+static_assert(REC_VersionsAscend(subtypes, REC_ROWS(subtypes)), "versions grow at the end");
 
 /* Submodel tables are completed as those of an Output model. */
 const int SUBMDL_CURVE_MODEL_TYPE = MDL_TYPE_OUTPUT;
@@ -155,9 +152,7 @@ void s_typeLine(char *szLine)
 {
     SUBMDL *p = gCurrentSmodel;
     char szName[32];
-    if (!REC_FirstToken(szLine, szName, sizeof szName, "Sub Model Sub-Parameter",
-                        MSG_SUBMDL_UNABLE_PARSE, REC_HERE))
-        return;
+    REC_FirstToken(szLine, szName, sizeof szName);
     if (strcmp(szName, "Submodel_type") != 0) {
         ERRLOG_LineErrorNew(MSG_SUBMDL_UNKNOWN_LINE_AMONG_SUB_MODEL);
         return;
@@ -176,12 +171,8 @@ void s_typeLine(char *szLine)
     if (!REC_ReadNameWordArgs(szLine, "Submodel_type", &codes, REC_HERE, &args, ERRLOG_BUG))
         return;
     const char *szType = args.ppArgs[1];
-    const int bVer4 = geFileVersion >= 4;
-    const int eType =
-        bVer4 ? REC_MatchValue(subtypes_ver4, REC_ROWS(subtypes_ver4), "Submodel_type", szType,
-                               MSG_SUBMDL_INVALID_SETTING_TRY, MSG_SUBMDL_INVALID_SETTING)
-              : REC_MatchValue(subtypes, REC_ROWS(subtypes), "Submodel_type", szType,
-                               MSG_SUBMDL_INVALID_SETTING_TRY, MSG_SUBMDL_INVALID_SETTING);
+    const int eType = REC_MatchValue(subtypes, REC_ROWS(subtypes), "Submodel_type", szType,
+                                     MSG_SUBMDL_INVALID_SETTING_TRY, MSG_SUBMDL_INVALID_SETTING);
     if (eType != 0)
         p->eSubmodel_type = eType;
     CMN_ArgFree(&args);
@@ -218,8 +209,7 @@ void s_dataLine(char *szLine)
         WVFRM_ReceiveLine(szLine, "Falling Waveform");
         break;
     default: {
-        const REC_SITE site = REC_HERE;
-        ERRLOG_LineBugNew(MSG_SUBMDL_UNREACHABLE, site.szFile, site.iLine);
+        ERRLOG_LineBugNew(MSG_SUBMDL_UNREACHABLE, REC_HERE);
         break;
     }
     }
@@ -451,8 +441,7 @@ int SUBMDL_New(SUBMDL **ppSubmdl)
 {
     CMN_ASSERT(ppSubmdl != nullptr);
     if (!CMN_malloc(ppSubmdl, sizeof **ppSubmdl)) {
-        const REC_SITE site = REC_HERE;
-        ERRLOG_BugNew(MSG_SUBMDL_UNABLE_ALLOCATE_MEMORY, site.szFile, site.iLine);
+        ERRLOG_BugNew(MSG_SUBMDL_UNABLE_ALLOCATE_MEMORY, REC_HERE);
         return 0;
     }
     return 1;

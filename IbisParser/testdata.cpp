@@ -109,9 +109,7 @@ void s_subParameter(char *szLine)
 {
     TESTDATA *pTd = gCurrentTestData;
     char szSub[24];
-    if (!REC_FirstToken(szLine, szSub, sizeof szSub, "Test Data Sub-Parameter",
-                        MSG_TESTDATA_UNABLE_PARSE, REC_HERE))
-        return;
+    REC_FirstToken(szLine, szSub, sizeof szSub);
     char *szField = nullptr;
     int nMax = 0;
     if (strcmp(szSub, "Test_data_type") == 0) {
@@ -123,10 +121,10 @@ void s_subParameter(char *szLine)
         pTd->eTest_data_type = 1;
     } else if (strcmp(szSub, "Driver_model") == 0) {
         szField = pTd->szDriver_model;
-        nMax = geFileVersion >= 4 ? TESTDATA_MODEL_MAX : 20;
+        nMax = REC_NameLimit(TESTDATA_MODEL_MAX);
     } else if (strcmp(szSub, "Driver_model_inv") == 0) {
         szField = pTd->szDriver_model_inv;
-        nMax = geFileVersion >= 4 ? TESTDATA_MODEL_MAX : 20;
+        nMax = REC_NameLimit(TESTDATA_MODEL_MAX);
     } else if (strcmp(szSub, "Test_load") == 0) {
         szField = pTd->szTest_load;
         nMax = TESTDATA_LOAD_MAX;
@@ -242,7 +240,7 @@ int TESTDATA_New(TESTDATA **ppTestData)
     CMN_ASSERT(ppTestData != nullptr);
     *ppTestData = nullptr;
     if (!CMN_malloc(ppTestData, sizeof(TESTDATA))) {
-        ERRLOG_BugNew(MSG_TESTDATA_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_TESTDATA_UNABLE_ALLOCATE_MEMORY, REC_HERE);
         return 0;
     }
     return 1;
@@ -292,7 +290,7 @@ void TESTDATA_ReceiveLine(int eKind, int eCode, char *szLine)
         else if (s_isWaveform(eCode))
             s_waveformKeyword(szLine, eCode);
         else
-            ERRLOG_LineBugNew(MSG_TESTDATA_ILLEGAL_KEYWORD, CMN_SourceName(__FILE__), __LINE__);
+            ERRLOG_LineBugNew(MSG_TESTDATA_ILLEGAL_KEYWORD, REC_HERE);
         return;
     }
     if (eCode == KW_TEST_DATA)
@@ -324,13 +322,13 @@ void TESTDATA_TestList(TESTDATA *pTestData)
         IBIS *pIbis = nullptr;
         const int bRoot = IBIS_GetIBIS(&pIbis);
         if (!bRoot)
-            ERRLOG_BugNew(MSG_TESTDATA_UNABLE_GET_IBIS, CMN_SourceName(__FILE__), __LINE__);
+            ERRLOG_BugNew(MSG_TESTDATA_UNABLE_GET_IBIS, REC_HERE);
         else if (pIbis->pMdls == nullptr)
             ERRLOG_ErrorNew(MSG_TESTDATA_REFERENCES_UNDEFINED_MODELS, pTd->szName);
         else
             s_testModels(pTd, pIbis->pMdls);
         if (!bRoot)
-            ERRLOG_BugNew(MSG_TESTDATA_UNABLE_GET_IBIS, CMN_SourceName(__FILE__), __LINE__);
+            ERRLOG_BugNew(MSG_TESTDATA_UNABLE_GET_IBIS, REC_HERE);
         else
             s_testLoad(pTd, pIbis->pTestLoad);
     }

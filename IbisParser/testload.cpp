@@ -155,7 +155,7 @@ void s_numeric(char *szLine, const char *szSub, double *&pdField)
         return;
     }
     if (!CMN_malloc(&pdField, sizeof(double))) {
-        ERRLOG_BugNew(MSG_TESTLOAD_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_TESTLOAD_UNABLE_ALLOCATE_MEMORY, REC_HERE);
         return;
     }
     REC_ReadNameValue(szLine, szSub, &kSubCodes, REC_HERE, pdField);
@@ -207,7 +207,7 @@ void s_receiver(char *szLine, const char *szSub, char *szField)
     CMN_ARGS args;
     if (!REC_ReadNameWordArgs(szLine, szSub, &kSubCodes, REC_HERE, &args, ERRLOG_BUG))
         return;
-    REC_StoreName(szField, args.ppArgs[1], geFileVersion >= 4 ? TESTDATA_MODEL_MAX : 20, szSub,
+    REC_StoreName(szField, args.ppArgs[1], REC_NameLimit(TESTDATA_MODEL_MAX), szSub,
                   MSG_TESTLOAD_SUB_NAME_TOO_LONG, MSG_TESTLOAD_INVALID_RESERVED_WORD);
     CMN_ArgFree(&args);
 }
@@ -216,9 +216,7 @@ void s_subParameter(char *szLine)
 {
     TESTLOAD *pTl = gCurrentTestLoad;
     char szSub[24];
-    if (!REC_FirstToken(szLine, szSub, sizeof szSub, "Test Load Sub-Parameter",
-                        MSG_TESTLOAD_UNABLE_PARSE, REC_HERE))
-        return;
+    REC_FirstToken(szLine, szSub, sizeof szSub);
     const REC_NAMECODE *pRow = REC_FindExact(testload_subs, REC_ROWS(testload_subs), szSub);
     if (pRow == nullptr) {
         ERRLOG_LineErrorNew(MSG_TESTLOAD_UNKNOWN_LINE_AMONG_TEST_LOAD);
@@ -314,7 +312,7 @@ int TESTLOAD_New(TESTLOAD **ppTestLoad)
     CMN_ASSERT(ppTestLoad != nullptr);
     *ppTestLoad = nullptr;
     if (!CMN_malloc(ppTestLoad, sizeof(TESTLOAD))) {
-        ERRLOG_BugNew(MSG_TESTLOAD_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_TESTLOAD_UNABLE_ALLOCATE_MEMORY, REC_HERE);
         return 0;
     }
     return 1;
@@ -363,7 +361,7 @@ void TESTLOAD_ReceiveLine(int eKind, int eCode, char *szLine)
     if (eKind == LINE_KEYWORD) {
         gCurrentKeyword = eCode;
         if (eCode != KW_TEST_LOAD) {
-            ERRLOG_LineBugNew(MSG_TESTLOAD_ILLEGAL_KEYWORD, CMN_SourceName(__FILE__), __LINE__);
+            ERRLOG_LineBugNew(MSG_TESTLOAD_ILLEGAL_KEYWORD, REC_HERE);
             return;
         }
         REC_ReadBlockName(szLine, gCurrentTestLoad->szName, TESTDATA_NAME_MAX, &kNameCodes,
@@ -389,7 +387,7 @@ void TESTLOAD_TestList(TESTLOAD *pTestLoads)
     for (const TESTLOAD *pTl = pTestLoads; pTl; pTl = pTl->pNext) {
         IBIS *pIbis = nullptr;
         if (!IBIS_GetIBIS(&pIbis)) {
-            ERRLOG_BugNew(MSG_TESTLOAD_UNABLE_GET_IBIS, CMN_SourceName(__FILE__), __LINE__);
+            ERRLOG_BugNew(MSG_TESTLOAD_UNABLE_GET_IBIS, REC_HERE);
             continue;
         }
         if (pIbis->pMdls == nullptr) {

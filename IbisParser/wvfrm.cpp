@@ -52,6 +52,7 @@ const SubParam kSubParams[] = {{"R_fixture", &WVFRM::pR_fixture},
                                {"R_dut", &WVFRM::pR_dut},
                                {"L_dut", &WVFRM::pL_dut},
                                {"C_dut", &WVFRM::pC_dut}};
+constexpr int kSubParamCount = int(sizeof kSubParams / sizeof kSubParams[0]);
 
 int s_isGolden(const char *szName)
 {
@@ -74,7 +75,7 @@ void s_SetSubParam(const char *szLine, const SubParam &sub, const char *szName)
         return;
     }
     if (!CMN_malloc(&pField, sizeof *pField)) {
-        ERRLOG_BugNew(MSG_WVFRM_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_WVFRM_UNABLE_ALLOCATE_MEMORY, REC_HERE);
         return;
     }
     CMN_ARGS args;
@@ -178,22 +179,6 @@ void s_freeOne(WVFRM *pW)
 
 } // namespace
 
-char *WVFRM_FirstToken(const char *szLine, char *szToken, size_t nSize)
-{
-    CMN_ASSERT(szLine != nullptr && szToken != nullptr && nSize > 0);
-    char *pStart = const_cast<char *>(szLine);
-    CMN_EatWhitespace(&pStart);
-    char *pEnd = pStart;
-    CMN_EatNonWhitespace(&pEnd);
-    const char *pEq = static_cast<const char *>(memchr(pStart, '=', pEnd - pStart));
-    size_t nLen = static_cast<size_t>((pEq ? pEq : pEnd) - pStart);
-    if (pEq == pStart)
-        nLen = 1; /* '=' is a token of its own */
-    if (nLen > nSize - 1)
-        nLen = nSize - 1;
-    return CMN_strncpy(szToken, pStart, nLen);
-}
-
 int WVFRM_New(const char *szLine, WVFRM **ppList, const char *szName)
 {
     CMN_ASSERT(szLine != nullptr && ppList != nullptr && szName != nullptr);
@@ -205,7 +190,7 @@ int WVFRM_New(const char *szLine, WVFRM **ppList, const char *szName)
     }
     WVFRM *pW = nullptr;
     if (!CMN_malloc(&pW, sizeof *pW)) {
-        ERRLOG_BugNew(MSG_WVFRM_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_BugNew(MSG_WVFRM_UNABLE_ALLOCATE_MEMORY, REC_HERE);
         /* The table's lines must not reach the table read before it. */
         gCurrentWvfrm = nullptr;
         return 0;
@@ -215,7 +200,7 @@ int WVFRM_New(const char *szLine, WVFRM **ppList, const char *szName)
         ERRLOG_LineErrorNew(MSG_WVFRM_MORE_THAN_100_TABLES, szName);
     char *pRest = const_cast<char *>(szLine);
     if (!CMN_EatKeyword(&pRest))
-        ERRLOG_LineBugNew(MSG_WVFRM_UNREACHABLE, CMN_SourceName(__FILE__), __LINE__);
+        ERRLOG_LineBugNew(MSG_WVFRM_UNREACHABLE, REC_HERE);
     REC_ExpectNoItems(pRest, szName, MSG_WVFRM_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING,
                       MSG_WVFRM_UNABLE_PARSE, ERRLOG_BUG, REC_HERE);
     gCurrentWvfrm = pW;
@@ -229,14 +214,12 @@ void WVFRM_ReceiveLine(const char *szLine, const char *szName)
     if (!gCurrentWvfrm)
         return; /* the table could not be made: its lines have no home */
     char szFirst[kTokenSize];
-    WVFRM_FirstToken(szLine, szFirst, sizeof szFirst);
-    for (const SubParam &sub : kSubParams) {
-        if (strcmp(szFirst, sub.szName) != 0)
-            continue;
+    REC_FirstToken(szLine, szFirst, sizeof szFirst, '=', REC_END_AT_SPACE);
+    if (const SubParam *pSub = REC_FindRow(kSubParams, kSubParamCount, szFirst)) {
         if (s_isGolden(szName))
             ERRLOG_LineErrorNew(MSG_WVFRM_SUB_PARAMETERS_NOT_ALLOWED_GOLDEN);
         else
-            s_SetSubParam(szLine, sub, szName);
+            s_SetSubParam(szLine, *pSub, szName);
         return;
     }
     double dValue = 0.0;

@@ -231,12 +231,18 @@ std::vector<std::string> s_arguments(const std::string &src, size_t &pos)
         current += c;
     }
     args.push_back(current);
+    std::vector<std::string> trimmed;
     for (std::string &a : args) {
         const size_t b = a.find_first_not_of(" \t\r\n");
         const size_t e = a.find_last_not_of(" \t\r\n");
         a = b == std::string::npos ? std::string() : a.substr(b, e - b + 1);
+        if (a == "REC_HERE") { /* the reporting site: two arguments, file and line */
+            trimmed.push_back("__FILE__");
+            a = "__LINE__";
+        }
+        trimmed.push_back(a);
     }
-    return args;
+    return trimmed;
 }
 
 /* Conversions of a printf format: 's' text, 'i' integer, 'f' floating. */

@@ -55,6 +55,55 @@ TEST(RecordTables, MatchValueProposesTheRowsOwnSpelling)
     EXPECT_EQ(REC_FindIgnoringCase(kPolarities, 2, "inverting"), &kPolarities[1]);
 }
 
+/* One table for every version: a row of a later version than the file's
+ * is neither found nor proposed, and the value reads as invalid there. */
+constexpr REC_NAMECODE kSubmodelTypes[] = {
+    {"Dynamic_clamp", 2},
+    {"Bus_hold", 3},
+    {"Fall_back", 4, 4},
+    {"No Type", 1},
+};
+static_assert(REC_VersionsAscend(kSubmodelTypes, REC_ROWS(kSubmodelTypes)), "");
+constexpr REC_NAMECODE kOutOfOrder[] = {{"a", 1, 4}, {"b", 2}};
+static_assert(!REC_VersionsAscend(kOutOfOrder, 2), "");
+
+TEST(RecordTables, RowsOfLaterVersionsArePassedOver)
+{
+    const int saved = geFileVersion;
+    const struct {
+        int version;
+        const char *value;
+        int code;
+        const char *printed;
+    } cases[] = {
+        {3, "Fall_back", 0, "ERROR (line    3) - Invalid Submodel_type (\"Fall_back\")\n"},
+        {3, "fall_back", 0, "ERROR (line    3) - Invalid Submodel_type (\"fall_back\")\n"},
+        {3, "Bus_hold", 3, ""},
+        {4, "Fall_back", 4, ""},
+        {4, "fall_back", 0,
+         "ERROR (line    3) - Invalid Submodel_type (\"fall_back\") (try \"Fall_back\")\n"},
+        {5, "Fall_back", 4, ""},
+    };
+    for (const auto &c : cases) {
+        geFileVersion = c.version;
+        gulLineNum = 3;
+        int code = -1;
+        const std::string printed = CaptureOutput([&] {
+            code = REC_MatchValue(kSubmodelTypes, REC_ROWS(kSubmodelTypes), "Submodel_type",
+                                  c.value, 2421, 2422);
+        });
+        SCOPED_TRACE(testing::Message() << c.version << " " << c.value);
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(printed, c.printed);
+        EXPECT_EQ(REC_FindExact(kSubmodelTypes, REC_ROWS(kSubmodelTypes), "Fall_back") != nullptr,
+                  c.version >= 4);
+        EXPECT_EQ(REC_FindIgnoringCase(kSubmodelTypes, REC_ROWS(kSubmodelTypes), "FALL_BACK") !=
+                      nullptr,
+                  c.version >= 4);
+    }
+    geFileVersion = saved;
+}
+
 struct ValueCase {
     const char *line;
     int result;
@@ -140,19 +189,19 @@ TEST(RecordLines, NameWordLinesAndFirstTokens)
 
     /* The first token ends at '=' and is cut to the buffer. */
     char name[8];
-    EXPECT_EQ(REC_FirstToken("Vmeas=1.5", name, sizeof name, "Model Sub-Parameter", 134, REC_HERE),
-              1);
+    REC_FirstToken("Vmeas=1.5", name, sizeof name);
     EXPECT_STREQ(name, "Vmeas");
-    EXPECT_EQ(REC_FirstToken("C_comp_power_clamp 1p", name, sizeof name, "x", 134, REC_HERE), 1);
+    REC_FirstToken("C_comp_power_clamp 1p", name, sizeof name);
     EXPECT_STREQ(name, "C_comp_");
-    EXPECT_EQ(REC_FirstToken("", name, sizeof name, "x", 134, REC_HERE), 1);
+    REC_FirstToken("", name, sizeof name);
     EXPECT_STREQ(name, "");
 }
 
 /* The first token is read straight from the line: on random lines of
  * blanks, tabs, line ends, form feeds, '=' and letters it is the first word
  * the general splitter gives, with '=' as a separator or none, cut to
- * buffers of several sizes. */
+ * buffers of several sizes; ended at any whitespace (waveform and ramp
+ * lines), it is that word up to its first line end, return or form feed. */
 TEST(RecordLines, FirstTokenAgreesWithTheSplitter)
 {
     const char kAlphabet[] = " \t\n\r\v\f=ab=";
@@ -177,8 +226,11 @@ TEST(RecordLines, FirstTokenAgreesWithTheSplitter)
         char name[8] = "junk";
         SCOPED_TRACE(testing::Message()
                      << "line '" << line << "' separator " << int(separator) << " size " << size);
-        EXPECT_EQ(REC_FirstToken(line.c_str(), name, size, "x", 134, REC_HERE, separator), 1);
+        REC_FirstToken(line.c_str(), name, static_cast<size_t>(size), separator);
         EXPECT_EQ(std::string(name), whole.substr(0, static_cast<size_t>(size - 1)));
+        REC_FirstToken(line.c_str(), name, static_cast<size_t>(size), separator, REC_END_AT_SPACE);
+        const std::string word = whole.substr(0, whole.find_first_of("\n\r\v\f"));
+        EXPECT_EQ(std::string(name), word.substr(0, static_cast<size_t>(size - 1)));
     }
 }
 
@@ -191,6 +243,36 @@ TEST(RecordLines, TokensAreCutInPlace)
         tokens.push_back(t);
     EXPECT_EQ(tokens, (std::vector<std::string>{"A1", "B2", "model"}));
     EXPECT_EQ(REC_NextToken(&cursor), nullptr);
+
+    /* Lines split at blanks and tabs only keep other whitespace in a word. */
+    for (const REC_WORDEND eEnd : {REC_END_AT_SPACE, REC_END_AT_BLANK}) {
+        char row[] = " \tPin\va1\f b2 \t";
+        cursor = row;
+        tokens.clear();
+        for (char *t = REC_NextToken(&cursor, eEnd); t != nullptr; t = REC_NextToken(&cursor, eEnd))
+            tokens.push_back(t);
+        EXPECT_EQ(tokens, eEnd == REC_END_AT_BLANK ? (std::vector<std::string>{"Pin\va1\f", "b2"})
+                                                   : (std::vector<std::string>{"Pin", "a1", "b2"}));
+        EXPECT_EQ(*cursor, '\0');
+    }
+}
+
+/* Names limited by the file's version: the short limit up to IBIS 3.2, the
+ * long one from 4.0 on, and a module's own short limit where it has one. */
+TEST(RecordNames, LimitFollowsTheFileVersion)
+{
+    const int saved = geFileVersion;
+    const struct {
+        int version;
+        unsigned int limit;
+        unsigned int limit24;
+    } cases[] = {{0, 20, 24}, {2, 20, 24}, {3, 20, 24}, {4, 40, 80}, {5, 40, 80}};
+    for (const auto &c : cases) {
+        geFileVersion = c.version;
+        EXPECT_EQ(REC_NameLimit(40), c.limit) << c.version;
+        EXPECT_EQ(REC_NameLimit(80, 24), c.limit24) << c.version;
+    }
+    geFileVersion = saved;
 }
 
 TEST(RecordKeywords, NoItemsAfterTheKeywordAndOrphanLines)
@@ -266,6 +348,50 @@ TEST(RecordLists, RepeatedBlocksAppendPrependAndRelease)
     EXPECT_EQ(pSlot, nullptr);
     EXPECT_EQ(printed, "ERROR (line    2) - Ramp Already Defined For Model 'm1'\n");
     EXPECT_EQ(REC_ReplaceRepeated(&pSlot, s_freeRow, 119, "Ramp", "m1"), 0);
+}
+
+struct NamedRow {
+    NamedRow *pNext;
+    const char *szName;
+};
+
+const char *s_namedRowName(const NamedRow *p)
+{
+    return p->szName;
+}
+
+/* Newest-first lists: each row is counted against the rows before it once
+ * its name is set, Find gives the newest row of a name, and a list that the
+ * index did not see grow is taken over by one walk. */
+TEST(RecordLists, IndexOfANewestFirstList)
+{
+    REC_TableIndex<NamedRow> index(s_namedRowName);
+    NamedRow a1 = {nullptr, "a"}, b = {nullptr, "b"}, a2 = {nullptr, "a"}, a3 = {nullptr, "a"};
+    NamedRow *pList = nullptr;
+    const struct {
+        NamedRow *row;
+        int earlier;
+    } steps[] = {{&a1, 0}, {&b, 0}, {&a2, 1}, {&a3, 2}};
+    for (const auto &step : steps) {
+        REC_Prepend(&pList, step.row);
+        EXPECT_EQ(index.AddHead(pList), step.earlier) << step.row->szName;
+    }
+    EXPECT_EQ(pList, &a3);
+    EXPECT_EQ(index.Find(pList, "a"), &a3);
+    EXPECT_EQ(index.Find(pList, "b"), &b);
+    EXPECT_EQ(index.Find(pList, "c"), nullptr);
+
+    /* A second list starts afresh; coming back to the first walks it once. */
+    NamedRow c = {nullptr, "a"};
+    NamedRow *pOther = nullptr;
+    REC_Prepend(&pOther, &c);
+    EXPECT_EQ(index.AddHead(pOther), 0);
+    NamedRow a4 = {nullptr, "a"};
+    REC_Prepend(&pList, &a4);
+    EXPECT_EQ(index.AddHead(pList), 3);
+    EXPECT_EQ(index.Find(pList, "a"), &a4);
+    index.Forget(pList);
+    EXPECT_EQ(index.Find(pOther, "a"), &c);
 }
 
 } // namespace

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The checker over its hostile inputs (hostile_inputs.py), at the base size
+# and at ten times it: input size, output size, peak memory (/usr/bin/time
+# -v) and time per input megabyte, with the ratios the checker must keep:
+# output at most 10 times the input, peak memory at most 20 times the input
+# plus a few megabytes, and time per megabyte within 2 times from the base
+# size to the large one. Run by hand, on a quiet machine:
+#
+#     bash bench/ibis/hostile_bench.sh [CHECKER] [SCALE]
+#
+# CHECKER defaults to build/bin/ibis_checker, SCALE (the large size) to 10.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+checker="$(realpath "${1:-$root/build/bin/ibis_checker}")"
+scale="${2:-10}"
+work="$(mktemp -d "${TMPDIR:-/tmp}/ibis_hostile.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+
+/usr/bin/python3 "$here/hostile_inputs.py" "$work" 1 >"$work/cases1"
+/usr/bin/python3 "$here/hostile_inputs.py" "$work" "$scale" >"$work/cases$scale"
+
+# One run: input bytes, output bytes, peak resident kB, seconds.
+measure() {
+  local file="$1"
+  (cd "$work" && /usr/bin/time -v -o "$work/time.txt" "$checker" "$file" >"$work/out.txt" 2>&1 || true)
+  local rss secs
+  rss=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt")
+  secs=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$work/time.txt" |
+    awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; print s }')
+  echo "$(stat -c %s "$work/$file") $(stat -c %s "$work/out.txt") $rss $secs"
+}
+
+printf '%-17s %5s %9s %9s %7s %8s %7s %8s %7s\n' case size input_kB output_kB out/in peak_MB \
+  mem/in s_per_MB growth
+paste -d' ' "$work/cases1" "$work/cases$scale" | while read -r case small _ large _; do
+  base_per_mb=""
+  for file in "$small" "$large"; do
+    read -r in out rss secs < <(measure "$file")
+    per_mb=$(awk -v s="$secs" -v b="$in" 'BEGIN { printf "%.3f", s / (b / 1e6) }')
+    growth="-"
+    if [ -z "$base_per_mb" ]; then
+      base_per_mb="$per_mb"
+    else
+      growth=$(awk -v a="$per_mb" -v b="$base_per_mb" 'BEGIN { printf "%.2f", b > 0 ? a / b : 0 }')
+    fi
+    size="x1"
+    [ "$file" = "$large" ] && size="x$scale"
+    awk -v c="$case" -v z="$size" -v i="$in" -v o="$out" -v r="$rss" -v p="$per_mb" -v g="$growth" \
+      'BEGIN { printf "%-17s %5s %9.0f %9.0f %7.2f %8.1f %7.2f %8s %7s\n",
+               c, z, i / 1024, o / 1024, o / i, r / 1024, r * 1024 / i, p, g }'
+  done
+done

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The checker over its hostile inputs (hostile_inputs.py), at the base size
 # and at ten times it: input size, output size, peak memory (/usr/bin/time
-# -v) and time per input megabyte, with the ratios the checker must keep:
+# -v) and processor time per input megabyte, with the ratios the checker must keep:
 # output at most 10 times the input, peak memory at most 20 times the input
 # plus a few megabytes, and time per megabyte within 2 times from the base
 # size to the large one. Run by hand, on a quiet machine:
@@ -20,20 +20,28 @@ trap 'rm -rf "$work"' EXIT
 /usr/bin/python3 "$here/hostile_inputs.py" "$work" 1 >"$work/cases1"
 /usr/bin/python3 "$here/hostile_inputs.py" "$work" "$scale" >"$work/cases$scale"
 
-# One run: input bytes, output bytes, peak resident kB, seconds.
+# One run: input bytes, output bytes, peak resident kB, processor seconds.
 measure() {
   local file="$1"
   (cd "$work" && /usr/bin/time -v -o "$work/time.txt" "$checker" "$file" >"$work/out.txt" 2>&1 || true)
   local rss secs
   rss=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt")
-  secs=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$work/time.txt" |
-    awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; print s }')
+  # Processor time (user and system): on a shared machine the wall clock
+  # also counts the waits for a processor.
+  secs=$(awk -F': ' '/User time \(seconds\)|System time \(seconds\)/ { s += $2 } END { print s }' \
+    "$work/time.txt")
   echo "$(stat -c %s "$work/$file") $(stat -c %s "$work/out.txt") $rss $secs"
 }
 
 printf '%-17s %5s %9s %9s %7s %8s %7s %8s %7s\n' case size input_kB output_kB out/in peak_MB \
   mem/in s_per_MB growth
-paste -d' ' "$work/cases1" "$work/cases$scale" | while read -r case small _ large _; do
+# The checker's own footprint, from a file that holds next to nothing: the
+# memory ratio is taken over what a file adds to it.
+printf '[IBIS Ver] 3.2\n[File Name] tiny.pkg\n[File Rev] 1.0\n[End]\n' >"$work/tiny.pkg"
+read -r _ _ base_rss _ < <(measure tiny.pkg)
+echo "checker footprint: $((base_rss / 1024)) MB peak on an empty file; mem/in = (peak - footprint) / input"
+
+paste -d' ' "$work/cases1" "$work/cases$scale" | while read -r case small _ _ large _; do
   base_per_mb=""
   for file in "$small" "$large"; do
     read -r in out rss secs < <(measure "$file")
@@ -42,12 +50,12 @@ paste -d' ' "$work/cases1" "$work/cases$scale" | while read -r case small _ larg
     if [ -z "$base_per_mb" ]; then
       base_per_mb="$per_mb"
     else
-      growth=$(awk -v a="$per_mb" -v b="$base_per_mb" 'BEGIN { printf "%.2f", b > 0 ? a / b : 0 }')
+      growth=$(awk -v a="$per_mb" -v b="$base_per_mb" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
     fi
     size="x1"
     [ "$file" = "$large" ] && size="x$scale"
-    awk -v c="$case" -v z="$size" -v i="$in" -v o="$out" -v r="$rss" -v p="$per_mb" -v g="$growth" \
-      'BEGIN { printf "%-17s %5s %9.0f %9.0f %7.2f %8.1f %7.2f %8s %7s\n",
-               c, z, i / 1024, o / 1024, o / i, r / 1024, r * 1024 / i, p, g }'
+    awk -v c="$case" -v z="$size" -v i="$in" -v o="$out" -v r="$rss" -v f="$base_rss" -v p="$per_mb" \
+      -v g="$growth" 'BEGIN { printf "%-17s %5s %9.0f %9.0f %7.2f %8.1f %7.2f %8s %7s\n",
+               c, z, i / 1024, o / 1024, o / i, r / 1024, (r - f) * 1024 / i, p, g }'
   done
 done

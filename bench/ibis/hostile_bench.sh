@@ -20,16 +20,21 @@ trap 'rm -rf "$work"' EXIT
 /usr/bin/python3 "$here/hostile_inputs.py" "$work" 1 >"$work/cases1"
 /usr/bin/python3 "$here/hostile_inputs.py" "$work" "$scale" >"$work/cases$scale"
 
-# One run: input bytes, output bytes, peak resident kB, processor seconds.
+# Input bytes, output bytes, peak resident kB and processor seconds of the
+# quickest of three runs: on a shared machine the wall clock also counts
+# the waits for a processor, and even processor time varies from run to run.
 measure() {
-  local file="$1"
-  (cd "$work" && /usr/bin/time -v -o "$work/time.txt" "$checker" "$file" >"$work/out.txt" 2>&1 || true)
-  local rss secs
-  rss=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt")
-  # Processor time (user and system): on a shared machine the wall clock
-  # also counts the waits for a processor.
-  secs=$(awk -F': ' '/User time \(seconds\)|System time \(seconds\)/ { s += $2 } END { print s }' \
-    "$work/time.txt")
+  local file="$1" rss="" secs="" run_rss run_secs
+  for _ in 1 2 3; do
+    (cd "$work" && /usr/bin/time -v -o "$work/time.txt" "$checker" "$file" >"$work/out.txt" 2>&1 || true)
+    run_rss=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt")
+    run_secs=$(awk -F': ' '/User time \(seconds\)|System time \(seconds\)/ { s += $2 } END { print s }' \
+      "$work/time.txt")
+    if [ -z "$secs" ] || awk -v a="$run_secs" -v b="$secs" 'BEGIN { exit !(a < b) }'; then
+      secs="$run_secs"
+    fi
+    if [ -z "$rss" ] || [ "$run_rss" -gt "$rss" ]; then rss="$run_rss"; fi
+  done
   echo "$(stat -c %s "$work/$file") $(stat -c %s "$work/out.txt") $rss $secs"
 }
 

@@ -48,6 +48,11 @@ const REC_NAMECODE locations[] = {
     {"", CMPNT_LOCATION_INVALID},
 };
 
+const char *s_cmpntName(const CMPNT *pCmpnt)
+{
+    return pCmpnt->szName;
+}
+
 void s_resetRlcOrder()
 {
     giPinRlcOrder[0] = 0;
@@ -774,10 +779,14 @@ void CMPNT_FreeList(CMPNT *pCmpnts)
 void CMPNT_TestList(CMPNT *pCmpnts, EXT_CIR *pExts, MDL *pMdls)
 {
     CMN_ASSERT(pCmpnts != nullptr);
-    for (CMPNT *pA = pCmpnts; pA != nullptr; pA = pA->pNext)
-        for (CMPNT *pB = pA->pNext; pB != nullptr; pB = pB->pNext)
-            if (strcmp(pA->szName, pB->szName) == 0)
-                ERRLOG_ErrorNew(MSG_CMPNT_DUPLICATED_WITHIN_IBS_FILE, pA->szName);
+    /* Each repeated component is reported once, against the one of its name
+     * given first in the file (the last of the newest-first list): k
+     * components of one name give k-1 messages, found through an index of
+     * the names rather than by comparing every pair. */
+    REC_TableIndex<CMPNT> names(s_cmpntName);
+    for (CMPNT *pCmpnt = pCmpnts; pCmpnt != nullptr; pCmpnt = pCmpnt->pNext)
+        if (names.FindLast(pCmpnts, pCmpnt->szName) != pCmpnt)
+            ERRLOG_ErrorNew(MSG_CMPNT_DUPLICATED_WITHIN_IBS_FILE, pCmpnt->szName);
     for (CMPNT *pCmpnt = pCmpnts; pCmpnt != nullptr; pCmpnt = pCmpnt->pNext)
         s_testComponent(pCmpnt, pExts, pMdls);
 }

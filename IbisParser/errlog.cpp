@@ -29,6 +29,9 @@ int gbOldStyleErrors = 1;
 namespace {
 
 FILE *gpLogFile = nullptr;
+/* Called once when a write to the stream has failed (ERRLOG_SetWriteFailed). */
+void (*gpfnWriteFailed)(void) = nullptr;
+bool gbWriteFailedCalled = false;
 
 /* Room of the formatted message text, terminator included; a longer text is
  * cut to fit. */
@@ -69,6 +72,15 @@ FILE *s_Stream()
     if (gpLogFile == nullptr)
         gpLogFile = stdout;
     return gpLogFile;
+}
+
+/* After a write: a stream whose error indicator is set has lost output. */
+void s_CheckWritten(FILE *fp)
+{
+    if (gpfnWriteFailed != nullptr && !gbWriteFailedCalled && ferror(fp)) {
+        gbWriteFailedCalled = true;
+        gpfnWriteFailed();
+    }
 }
 
 bool s_Suppressed(ERRLOG_LEVEL level)
@@ -131,7 +143,9 @@ void s_Print(ERRLOG_LEVEL level, bool bCoded, int code, const char *szText)
     pOut = s_Put(pOut, szSep, strlen(szSep));
     pOut = s_Put(pOut, szText, n);
     *pOut++ = '\n';
-    fwrite(szLine, 1, static_cast<size_t>(pOut - szLine), s_Stream());
+    FILE *fp = s_Stream();
+    fwrite(szLine, 1, static_cast<size_t>(pOut - szLine), fp);
+    s_CheckWritten(fp);
 }
 
 void s_Count(ERRLOG_LEVEL level)
@@ -263,7 +277,9 @@ int ERRLOG_Totals(void)
     if (gulCaution_cnt != 0)
         fprintf(fp, "Cautions: %ld\n", static_cast<long>(gulCaution_cnt));
     const bool bFailed = gulBug_cnt != 0 || gulError_cnt != 0;
-    return fprintf(fp, "\nFile %s\n", bFailed ? "Failed" : "Passed");
+    const int result = fprintf(fp, "\nFile %s\n", bFailed ? "Failed" : "Passed");
+    s_CheckWritten(fp);
+    return result;
 }
 
 void ERRLOG_GetCounts(unsigned long *pulBugs, unsigned long *pulErrors, unsigned long *pulWarns)
@@ -279,6 +295,12 @@ void ERRLOG_GetCounts(unsigned long *pulBugs, unsigned long *pulErrors, unsigned
 void ERRLOG_SetOutputFile(FILE *fp)
 {
     gpLogFile = fp;
+}
+
+void ERRLOG_SetWriteFailed(void (*pfnFailed)(void))
+{
+    gpfnWriteFailed = pfnFailed;
+    gbWriteFailedCalled = false;
 }
 
 void ERRLOG_SuppressBugs(int flag)

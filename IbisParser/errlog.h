@@ -121,6 +121,14 @@ void ERRLOG_GetCounts(unsigned long *pulBugs, unsigned long *pulErrors, unsigned
  * on. The log never closes it. */
 void ERRLOG_SetOutputFile(FILE *fp);
 
+/* A program that prints the log can learn that its output is gone: after
+ * each message and after the totals the log looks at the stream's error
+ * indicator, and the first time it finds it set it calls pfnFailed (which
+ * may end the process). Null, as at load: the indicator is left to the
+ * program. A failed write of anything else on the stream (a banner) is
+ * found at the next message or at the totals. */
+void ERRLOG_SetWriteFailed(void (*pfnFailed)(void));
+
 /* Non-zero suppresses the kind: nothing is formatted, printed or counted.
  * The flag is stored as given. */
 void ERRLOG_SuppressBugs(int flag);

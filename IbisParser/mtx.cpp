@@ -111,7 +111,10 @@ void MTX_AddRow(MTX *pMtx, const char *szPin)
     const unsigned int uiWidth = s_rowWidth(pMtx);
     if (uiWidth == 0)
         return;
-    if (ROW *pRow = ROW_AddRow(&pMtx->pRows, uiWidth, szPin)) {
+    if (!pMtx->pNames)
+        pMtx->pNames = ROW_NewNameIndex();
+    if (ROW *pRow = ROW_AddRow(&pMtx->pRows, uiWidth, szPin, pMtx->eMatrixType == MTX_TYPE_SPARSE,
+                               pMtx->pNames, pMtx->uiRows + 1)) {
         pMtx->pLastRow = pRow;
         ++pMtx->uiRows;
     }
@@ -124,7 +127,7 @@ void MTX_AddRowData(MTX *pMtx, char *szText)
         return;
     switch (pMtx->eMatrixType) {
     case MTX_TYPE_SPARSE:
-        ROW_AddSparseRowData(pMtx->pLastRow, pMtx->uiRows, szText);
+        ROW_AddSparseRowData(pMtx->pLastRow, pMtx->uiRows, szText, &pMtx->columns);
         break;
     case MTX_TYPE_FULL:
         ROW_AddFullRowData(pMtx->pLastRow, szText);
@@ -156,6 +159,10 @@ void MTX_Fini(void)
             ERRLOG_LineBugNew(MSG_MTX_UNKNOWN_TYPE_TO_COUNT_COLUMNS);
         ROW_CheckColumns(gpMtx->pRows, iMode);
     }
+    /* Rows seldom come after the end (a repeated matrix keyword sends them
+     * back here); the index is built again by one walk when they do. */
+    ROW_FreeNameIndex(gpMtx->pNames);
+    gpMtx->pNames = nullptr;
     gpMtx = nullptr;
 }
 
@@ -172,6 +179,8 @@ void MTX_Free(MTX *pMtx)
         return;
     if (pMtx == gpMtx)
         gpMtx = nullptr;
+    ROW_FreeNameIndex(pMtx->pNames);
+    ROW_FreeColumns(&pMtx->columns);
     ROW_FreeList(pMtx->pRows);
     CMN_free(pMtx);
 }

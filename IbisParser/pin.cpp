@@ -172,7 +172,9 @@ int PIN_ParseLine(char *szLine, int nHeaderCols, PIN **ppPin, const int aiRlcOrd
 void PIN_LinkPin(PIN **ppList, PIN *pPin)
 {
     CMN_ASSERT(ppList != nullptr && pPin != nullptr);
-    for (int n = s_table.Append(ppList, pPin); n > 0; --n)
+    /* A repeated pin is reported once, against the first row of its name:
+     * a name given k times gives k-1 messages, not one per pair of rows. */
+    if (s_table.Append(ppList, pPin) > 0)
         ERRLOG_LineErrorNew(MSG_PIN_DUPLICATE_PIN, pPin->szPin);
 }
 

@@ -8,6 +8,7 @@
  */
 #include "pkgmdl.h"
 
+#include <limits.h>
 #include <stdint.h>
 #include <string.h>
 
@@ -45,8 +46,17 @@ unsigned int ui = 0;              /* PKGMDL_GetPin_Number's position */
 
 /* First position of each pin name of the record being read, so the matrix
  * rows and the duplicate test find a pin without walking the list. Keys
- * point at the record's own name texts. */
+ * point at the record's own name texts (the text at that position). */
 std::unordered_map<std::string_view, unsigned int> gPinIndex;
+
+/* When a sectioned list rewrites the names of a plain list of the same
+ * record, entry by entry from the first, a rewritten name's first position
+ * may move to a later entry of the same name. gNextSame[i] is the next
+ * position after i (0-based) holding the name that i held when the chain
+ * was built, or UINT_MAX; gRewriteNext is the position where the chain
+ * expects the next rewrite. */
+std::vector<unsigned int> gNextSame;
+unsigned int gRewriteNext = 0;
 
 /* ---- helpers ------------------------------------------------------------- */
 
@@ -102,12 +112,44 @@ unsigned int s_countNames(const PKGMDL *p)
     return n;
 }
 
-void s_rebuildPinIndex(void)
+/* Chains every stored name to the next entry of the same name. */
+void s_buildNextSame(void)
 {
-    gPinIndex.clear();
-    const unsigned int n = gpPkgMdl ? s_countNames(gpPkgMdl) : 0;
-    for (unsigned int i = 0; i < n; ++i)
-        gPinIndex.emplace(gpPkgMdl->ppszPin_Numbers[i], i + 1);
+    const unsigned int n = s_countNames(gpPkgMdl);
+    gNextSame.assign(n, UINT_MAX);
+    std::unordered_map<std::string_view, unsigned int> later;
+    for (unsigned int i = n; i-- > 0;) {
+        auto it = later.try_emplace(gpPkgMdl->ppszPin_Numbers[i], i).first;
+        if (it->second != i) {
+            gNextSame[i] = it->second;
+            it->second = i;
+        }
+    }
+}
+
+/* The entry at uiIndex (0-based), which holds szOld, is about to hold
+ * szNew: the index follows both names. Rewrites come in order from the
+ * first entry, and the entries after the rewritten one are as the chain saw
+ * them, so the next entry of the old name is one step away; a rewrite out
+ * of that order builds the chain again (one walk). */
+void s_reindexRewrite(const char *szOld, const char *szNew, unsigned int uiIndex)
+{
+    if (gNextSame.size() <= uiIndex || uiIndex != gRewriteNext)
+        s_buildNextSame();
+    gRewriteNext = uiIndex + 1;
+    const auto old = gPinIndex.find(szOld);
+    if (old != gPinIndex.end() && old->second == uiIndex + 1) {
+        gPinIndex.erase(old);
+        const unsigned int uiNext = gNextSame[uiIndex];
+        if (uiNext != UINT_MAX)
+            gPinIndex.emplace(gpPkgMdl->ppszPin_Numbers[uiNext], uiNext + 1);
+    }
+    const auto now = gPinIndex.find(szNew);
+    if (now != gPinIndex.end() && now->second <= uiIndex + 1)
+        return;
+    if (now != gPinIndex.end())
+        gPinIndex.erase(now);
+    gPinIndex.emplace(szNew, uiIndex + 1);
 }
 
 void s_clearReadingState(void)
@@ -119,6 +161,8 @@ void s_clearReadingState(void)
     top.clear();
     eCurrentMatrix = KW_NOT_KEY;
     gPinIndex.clear();
+    gNextSame.clear();
+    gRewriteNext = 0;
 }
 
 /* Reads [Number Of Pins] or [Number Of Sections]: codes for a blank value,
@@ -370,15 +414,16 @@ int s_storePinName(const char *szName, unsigned int *puiCounter)
     if (earlier != gPinIndex.end() && earlier->second <= *puiCounter)
         ERRLOG_LineErrorNew(MSG_PKGMDL_DUPLICATE_PIN, szStored);
     char **ppSlot = &gpPkgMdl->ppszPin_Numbers[*puiCounter];
-    const bool bReplaced = *ppSlot != nullptr; /* both pin forms in one record */
-    if (bReplaced)
-        CMN_free(*ppSlot);
+    char *szOld = *ppSlot; /* both pin forms in one record */
+    if (szOld) {
+        s_reindexRewrite(szOld, szStored, *puiCounter);
+        CMN_free(szOld);
+    } else {
+        gPinIndex.emplace(szStored, *puiCounter + 1);
+        gNextSame.clear(); /* a chain does not know the new entry */
+    }
     *ppSlot = szStored;
     ++*puiCounter;
-    if (bReplaced)
-        s_rebuildPinIndex();
-    else
-        gPinIndex.emplace(szStored, *puiCounter);
     return 1;
 }
 

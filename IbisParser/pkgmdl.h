@@ -88,29 +88,62 @@ int SECT_IsSyntaxWord(const char *szWord);
 
 /* One [Row] of a matrix. Slot i of a full or banded row holds column k + i
  * (k the row's position, circle-back rows wrap past the last column); slot
- * j - 1 of a sparse row holds column j. A slot is empty until its flag in
- * pbFilled is set; values and flags are one allocation per row. */
+ * j - 1 of a sparse row holds column j. A full or banded slot is empty
+ * until its flag in pbFilled is set; values and flags are one allocation
+ * per row. A sparse row keeps only the values its lines give, in the order
+ * given, each with its column in puiSparseColumns (values and columns one
+ * allocation, pbFilled unused), so a row that names a far column costs no
+ * more than one that names its own. */
 typedef struct ROW {
     struct ROW *pNext;
     char szPin_Number[ROW_PIN_NUMBER_MAX + 1];
-    unsigned int bSelfCoupled;  /* the row holds its diagonal entry */
-    unsigned int uiColumnCount; /* number of slots */
-    double *pdColumns;          /* values of the first uiAllocated slots */
-    unsigned char *pbFilled;    /* their flags: slot holds a value */
-    unsigned int uiAllocated;   /* slots with storage; the rest are empty */
-    unsigned int uiFilled;      /* slots holding a value */
+    unsigned int bSelfCoupled;      /* the row holds its diagonal entry */
+    unsigned int uiColumnCount;     /* number of slots */
+    double *pdColumns;              /* values of the first uiAllocated slots */
+    unsigned char *pbFilled;        /* their flags: slot holds a value */
+    unsigned int *puiSparseColumns; /* sparse: the column (from 1) of each value */
+    unsigned int uiAllocated;       /* slots (sparse: values) with storage */
+    unsigned int uiFilled;          /* slots holding a value */
 } ROW;
 
-/* Appends a row of uiWidth (>= 1) empty slots named szPin to *ppRows; the
- * row added, or null when none was. */
-ROW *ROW_AddRow(ROW **ppRows, unsigned int uiWidth, const char *szPin);
+/* The rows of one matrix by name, so that a [Row] finds the earlier rows of
+ * its pin without walking the list (ROW_NewNameIndex, ROW_FreeNameIndex). */
+template <typename T>
+class REC_TableIndex;
+typedef REC_TableIndex<ROW> ROW_NAMES;
+
+/* The columns a sparse matrix's rows have filled: per column (from 1), the
+ * position of the last row that gave it a value, so a column repeated in
+ * one row is found without looking at the row's other values. Only the
+ * last row of a matrix takes values, and positions only grow, so nothing
+ * is ever cleared. bIncomplete: the array could not grow, rows are looked
+ * at instead. */
+typedef struct ROW_COLUMNS {
+    unsigned int *puiRowOf;
+    unsigned int uiSize;
+    int bIncomplete;
+} ROW_COLUMNS;
+
+/* Appends a row of uiWidth (>= 1) empty slots named szPin to *ppRows,
+ * stored sparse when bSparse; the row added, or null when none was. With
+ * pNames, the index of this list, the row takes position uiPos (from 1)
+ * and no row is walked; without it the list is walked. */
+ROW *ROW_AddRow(ROW **ppRows, unsigned int uiWidth, const char *szPin, bool bSparse = false,
+                ROW_NAMES *pNames = nullptr, unsigned int uiPos = 0);
+/* A new, empty index of row names (null when it cannot be allocated: the
+ * list is walked then), and its release. */
+ROW_NAMES *ROW_NewNameIndex(void);
+void ROW_FreeNameIndex(ROW_NAMES *pNames);
 /* Values of one data line into the last row of a matrix, pLastRow, which
  * stands at position uiRowPos (from 1) of its list. The matrix keeps its
  * last row, so a data line never walks the list. The text is split in
- * place. */
+ * place. A sparse row's matrix hands over its filled columns (null: the
+ * row's values are looked at). */
 void ROW_AddFullRowData(ROW *pLastRow, char *szText);
 void ROW_AddBandedRowData(ROW *pLastRow, unsigned int uiRowPos, char *szText);
-void ROW_AddSparseRowData(ROW *pLastRow, unsigned int uiRowPos, char *szText);
+void ROW_AddSparseRowData(ROW *pLastRow, unsigned int uiRowPos, char *szText,
+                          ROW_COLUMNS *pColumns = nullptr);
+void ROW_FreeColumns(ROW_COLUMNS *pColumns);
 /* Widens every row of the list to uiWidth slots (storage follows the values
  * as they come): 1, or 0 after a message. */
 int ROW_ResizeColumns(ROW *pRows, unsigned int uiWidth);
@@ -140,6 +173,8 @@ typedef struct MTX {
     ROW *pRows;
     ROW *pLastRow;       /* last row of pRows, where row data goes */
     unsigned int uiRows; /* rows in pRows */
+    ROW_NAMES *pNames;   /* pRows by name while rows come; null: none yet */
+    ROW_COLUMNS columns; /* sparse: the columns its rows filled */
 } MTX;
 
 /* Finishes the matrix being filled, creates one in *ppMtx from the type

@@ -399,8 +399,8 @@ inline int REC_SplitRow(char *szLine, char **apTokens, int nMax)
  * Follows one row list while it is built: its last row and how many rows
  * carry each name, so that adding a row and counting the earlier rows of the
  * same name ("Duplicate Pin") walk nothing, whatever the size of the table,
- * and finding the first row of a name at TEST does not walk the list
- * either. File-order lists add through Append; newest-first lists link the
+ * and finding the first (or last) row of a name at TEST does not walk
+ * the list either. File-order lists add through Append; newest-first lists link the
  * row with REC_Prepend and add it through AddHead once its name is set. The list is recognised by its head: a call for
  * another list (a new one, or one this index did not build) starts over from
  * that list's rows. Names are borrowed from the rows: call Forget before the
@@ -467,6 +467,25 @@ public:
         return pSlot->szKey != nullptr ? pSlot->pFirst : nullptr;
     }
 
+    /* The last row of the list at pHead whose name is szKey, or null: in a
+     * newest-first list, the row of that name given first in the file. */
+    T *FindLast(T *pHead, const char *szKey)
+    {
+        if (pHead == nullptr)
+            return nullptr;
+        if (pHead != m_pHead || m_pTail == nullptr || m_pTail->pNext != nullptr)
+            s_follow(pHead);
+        if (!m_bComplete) {
+            T *pLast = nullptr;
+            for (T *p = pHead; p != nullptr; p = p->pNext)
+                if (strcmp(m_keyOf(p), szKey) == 0)
+                    pLast = p;
+            return pLast;
+        }
+        const Slot *pSlot = s_find(m_pSlots, m_nSlots, szKey);
+        return pSlot->szKey != nullptr ? pSlot->pLast : nullptr;
+    }
+
     /* The list that starts at pHead is about to be released. */
     void Forget(const T *pHead)
     {
@@ -479,6 +498,7 @@ private:
         const char *szKey;
         int nCount;
         T *pFirst; /* the first row of the name */
+        T *pLast;  /* and its last row */
     };
 
     void s_clear()
@@ -531,10 +551,13 @@ private:
             pSlot->szKey = szKey;
             pSlot->nCount = 0;
             pSlot->pFirst = pRow;
+            pSlot->pLast = pRow;
             ++m_nUsed;
-        }
-        if (bFront)
+        } else if (bFront) {
             pSlot->pFirst = pRow;
+        } else {
+            pSlot->pLast = pRow;
+        }
         return pSlot->nCount++;
     }
 

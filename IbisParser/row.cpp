@@ -9,6 +9,8 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <new>
+
 #include "cmn.h"
 #include "errlog.h"
 #include "record.h"
@@ -43,9 +45,81 @@ int s_reserveSlots(ROW *pRow, unsigned int uiSlot)
     return 1;
 }
 
+/* Storage for uiCount values of a sparse row, with their columns, in one
+ * block that doubles as values arrive: 0 when it cannot grow (the
+ * allocator's message given). */
+int s_reserveSparse(ROW *pRow, unsigned int uiCount)
+{
+    if (uiCount <= pRow->uiAllocated)
+        return 1;
+    uint64_t next = pRow->uiAllocated ? 2 * static_cast<uint64_t>(pRow->uiAllocated) : 1;
+    if (next < uiCount)
+        next = uiCount;
+    const unsigned int uiNew = next > UINT32_MAX ? UINT32_MAX : static_cast<unsigned int>(next);
+    const size_t entry = sizeof(double) + sizeof(unsigned int);
+    if (static_cast<uint64_t>(uiNew) > SIZE_MAX / entry)
+        return 0;
+    void *pBlock = nullptr;
+    if (!CMN_malloc(&pBlock, uiNew * entry))
+        return 0;
+    double *pdValues = static_cast<double *>(pBlock);
+    unsigned int *puiColumns = reinterpret_cast<unsigned int *>(pdValues + uiNew);
+    if (pRow->pdColumns) {
+        memcpy(pdValues, pRow->pdColumns, pRow->uiFilled * sizeof(double));
+        memcpy(puiColumns, pRow->puiSparseColumns, pRow->uiFilled * sizeof(unsigned int));
+        CMN_free(pRow->pdColumns);
+    }
+    pRow->pdColumns = pdValues;
+    pRow->puiSparseColumns = puiColumns;
+    pRow->uiAllocated = uiNew;
+    return 1;
+}
+
 bool s_isFilled(const ROW *pRow, unsigned int uiSlot)
 {
     return uiSlot < pRow->uiAllocated && pRow->pbFilled[uiSlot];
+}
+
+/* Whether the last row of a sparse matrix, at position uiRowPos, holds a
+ * value in column uiColumn already. */
+bool s_sparseFilled(const ROW *pRow, unsigned int uiRowPos, unsigned int uiColumn,
+                    const ROW_COLUMNS *pColumns)
+{
+    if (pColumns && !pColumns->bIncomplete)
+        return uiColumn <= pColumns->uiSize && pColumns->puiRowOf[uiColumn - 1] == uiRowPos;
+    for (unsigned int i = 0; i < pRow->uiFilled; ++i)
+        if (pRow->puiSparseColumns[i] == uiColumn)
+            return true;
+    return false;
+}
+
+/* Notes that the row at uiRowPos filled column uiColumn (from 1, at most
+ * uiLimit). The array grows with the columns named; when it cannot, the
+ * columns are marked incomplete and rows are looked at from then on. */
+void s_noteColumn(ROW_COLUMNS *pColumns, unsigned int uiRowPos, unsigned int uiColumn,
+                  unsigned int uiLimit)
+{
+    if (!pColumns || pColumns->bIncomplete)
+        return;
+    if (uiColumn > pColumns->uiSize) {
+        const unsigned int uiNew = PKG_NextCapacity(pColumns->uiSize, uiColumn - 1, uiLimit);
+        unsigned int *puiNew = pColumns->puiRowOf;
+        if (static_cast<uint64_t>(uiNew) > SIZE_MAX / sizeof(unsigned int) ||
+            !CMN_realloc(&puiNew, static_cast<size_t>(uiNew) * sizeof(unsigned int))) {
+            pColumns->bIncomplete = 1;
+            return;
+        }
+        memset(puiNew + pColumns->uiSize, 0,
+               static_cast<size_t>(uiNew - pColumns->uiSize) * sizeof(unsigned int));
+        pColumns->puiRowOf = puiNew;
+        pColumns->uiSize = uiNew;
+    }
+    pColumns->puiRowOf[uiColumn - 1] = uiRowPos;
+}
+
+const char *s_rowName(const ROW *pRow)
+{
+    return pRow->szPin_Number;
 }
 
 void s_freeRow(ROW *pRow)
@@ -151,7 +225,8 @@ void s_addOrderedRowData(ROW *pRow, unsigned int uiRowPos, char *szText, bool bB
 
 } // namespace
 
-ROW *ROW_AddRow(ROW **ppRows, unsigned int uiWidth, const char *szPin)
+ROW *ROW_AddRow(ROW **ppRows, unsigned int uiWidth, const char *szPin, bool bSparse,
+                ROW_NAMES *pNames, unsigned int uiPos)
 {
     CMN_ASSERT(ppRows != nullptr && szPin != nullptr && uiWidth >= 1);
     ROW *pRow = nullptr;
@@ -166,7 +241,7 @@ ROW *ROW_AddRow(ROW **ppRows, unsigned int uiWidth, const char *szPin)
     CMN_strncpy(pRow->szPin_Number, szPin, ROW_PIN_NUMBER_MAX);
     CMN_ReservedWordErr(pRow->szPin_Number);
     pRow->uiColumnCount = uiWidth;
-    if (!s_reserveSlots(pRow, 0)) {
+    if (!(bSparse ? s_reserveSparse(pRow, 1) : s_reserveSlots(pRow, 0))) {
         ERRLOG_LineErrorNew(MSG_ROW_UNABLE_CREATE_PIN_ENTRY_ARRAY);
         CMN_free(pRow);
         return nullptr;
@@ -175,12 +250,17 @@ ROW *ROW_AddRow(ROW **ppRows, unsigned int uiWidth, const char *szPin)
     const int bKnown = PKGMDL_GetPinIndex(pRow->szPin_Number, &uiIndex);
     if (!bKnown)
         ERRLOG_LineErrorNew(MSG_ROW_UNABLE_FIND_PIN_PACKAGE_MODEL, pRow->szPin_Number);
-    unsigned int uiPos = 1;
-    ROW **ppEnd = ppRows;
-    for (; *ppEnd; ppEnd = &(*ppEnd)->pNext, ++uiPos)
-        if (strcmp((*ppEnd)->szPin_Number, pRow->szPin_Number) == 0)
+    if (pNames) {
+        for (int n = pNames->Append(ppRows, pRow); n > 0; --n)
             ERRLOG_LineErrorNew(MSG_ROW_REPEATED_ROW, pRow->szPin_Number);
-    *ppEnd = pRow;
+    } else {
+        uiPos = 1;
+        ROW **ppEnd = ppRows;
+        for (; *ppEnd; ppEnd = &(*ppEnd)->pNext, ++uiPos)
+            if (strcmp((*ppEnd)->szPin_Number, pRow->szPin_Number) == 0)
+                ERRLOG_LineErrorNew(MSG_ROW_REPEATED_ROW, pRow->szPin_Number);
+        *ppEnd = pRow;
+    }
     if (bKnown && uiPos != uiIndex)
         ERRLOG_LineErrorNew(MSG_ROW_EXPECTED_PIN_MATRIX_ROW_INDEX, pRow->szPin_Number, uiIndex,
                             uiPos);
@@ -199,7 +279,25 @@ void ROW_AddBandedRowData(ROW *pLastRow, unsigned int uiRowPos, char *szText)
     s_addOrderedRowData(pLastRow, uiRowPos, szText, true);
 }
 
-void ROW_AddSparseRowData(ROW *pLastRow, unsigned int uiRowPos, char *szText)
+ROW_NAMES *ROW_NewNameIndex(void)
+{
+    return new (std::nothrow) ROW_NAMES(s_rowName);
+}
+
+void ROW_FreeNameIndex(ROW_NAMES *pNames)
+{
+    delete pNames;
+}
+
+void ROW_FreeColumns(ROW_COLUMNS *pColumns)
+{
+    if (pColumns->puiRowOf)
+        CMN_free(pColumns->puiRowOf);
+    pColumns->puiRowOf = nullptr;
+    pColumns->uiSize = 0;
+}
+
+void ROW_AddSparseRowData(ROW *pLastRow, unsigned int uiRowPos, char *szText, ROW_COLUMNS *pColumns)
 {
     CMN_ASSERT(pLastRow != nullptr && szText != nullptr);
     char *pCursor = szText;
@@ -223,7 +321,7 @@ void ROW_AddSparseRowData(ROW *pLastRow, unsigned int uiRowPos, char *szText)
         ERRLOG_LineBugNew(MSG_ROW_COLUMN_INDEX_ABOVE_LAST, REC_HERE);
         return;
     }
-    if (s_isFilled(pLastRow, uiColumn - 1)) {
+    if (s_sparseFilled(pLastRow, uiRowPos, uiColumn, pColumns)) {
         ERRLOG_LineErrorNew(MSG_ROW_DUPLICATE_ROW_COLUMN_INDEX, uiColumn);
         return;
     }
@@ -235,8 +333,14 @@ void ROW_AddSparseRowData(ROW *pLastRow, unsigned int uiRowPos, char *szText)
     double dValue = 0;
     if (!s_readValue(szValue, &dValue))
         return;
-    if (!s_store(pLastRow, uiColumn - 1, dValue))
+    if (!s_reserveSparse(pLastRow, pLastRow->uiFilled + 1)) {
+        ERRLOG_LineErrorNew(MSG_ROW_UNABLE_ADD_ROW_DATA);
         return;
+    }
+    pLastRow->pdColumns[pLastRow->uiFilled] = dValue;
+    pLastRow->puiSparseColumns[pLastRow->uiFilled] = uiColumn;
+    ++pLastRow->uiFilled;
+    s_noteColumn(pColumns, uiRowPos, uiColumn, pLastRow->uiColumnCount);
     if (const char *szExtra = REC_NextToken(&pCursor))
         ERRLOG_LineErrorNew(MSG_ROW_EXCESSIVE_DATA_ONLY_INDEX_VALUE, szExtra);
 }

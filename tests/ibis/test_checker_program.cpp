@@ -5,6 +5,9 @@
  */
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -14,9 +17,18 @@
 
 #ifdef _WIN32
 #include <direct.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 #define chdir _chdir
 #else
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+extern char **environ;
 #endif
 
 #include "ibis_test_support.h"
@@ -161,7 +173,8 @@ TEST(CheckerProgram, UsageErrorsAndHelp)
         {{"--bogus", "clean.pkg"}, 2, nullptr},
         {{"--help"},
          0,
-         "Exit status: 0 when every file passed, 1 when any failed,\n2 for a usage error.\n"},
+         "Exit status: 0 when every file passed, 1 when any failed,\n2 for a usage error, 3 when "
+         "the output could not be written.\n"},
         {{"--", "clean.pkg"}, 0, "File Passed\n"},
     };
     for (const UsageCase &c : cases) {
@@ -174,6 +187,176 @@ TEST(CheckerProgram, UsageErrorsAndHelp)
         }
     }
 }
+
+/* ---- output that cannot be written -------------------------------------- */
+
+const char kWriteFailedText[] = "ibis_checker: cannot write the output: ";
+
+struct LostOutputRun {
+    int status = -1;
+    int signal = 0;
+    std::string err; /* standard error */
+};
+
+/* Runs the checker in the fixture folder with its standard output on the
+ * write end of a pipe whose read end is closed already, so that its first
+ * write fails for sure; bIgnoreSigpipe: the checker starts with SIGPIPE
+ * ignored, as a shell or a service may start it (on Windows there is no
+ * such signal: the write just fails). */
+LostOutputRun s_runIntoClosedPipe(const std::vector<std::string> &args, bool bIgnoreSigpipe)
+{
+    LostOutputRun run;
+    const std::string errPath = ProcessScratchPath("lost_output_err").string();
+    std::vector<std::string> argv = {CheckerPath()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    EXPECT_EQ(chdir("fixtures"), 0);
+#ifdef _WIN32
+    (void)bIgnoreSigpipe;
+    SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+    HANDLE hRead = nullptr;
+    HANDLE hWrite = nullptr;
+    EXPECT_TRUE(CreatePipe(&hRead, &hWrite, &sa, 0));
+    CloseHandle(hRead);
+    HANDLE hErr = CreateFileA(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::string commandLine;
+    for (const std::string &arg : argv)
+        commandLine += (commandLine.empty() ? "" : " ") + QvProcess::QuoteWindowsArgument(arg);
+    std::vector<char> line(commandLine.begin(), commandLine.end());
+    line.push_back('\0');
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = hWrite;
+    si.hStdError = hErr;
+    PROCESS_INFORMATION pi = {};
+    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
+                       &pi)) {
+        WaitForSingleObject(pi.hProcess, INFINITE);
+        DWORD code = 0;
+        if (GetExitCodeProcess(pi.hProcess, &code))
+            run.status = static_cast<int>(code);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+    CloseHandle(hWrite);
+    CloseHandle(hErr);
+#else
+    int fds[2] = {-1, -1};
+    EXPECT_EQ(pipe(fds), 0);
+    close(fds[0]);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    /* An ignored signal stays ignored across the start of a program. */
+    struct sigaction previous = {};
+    struct sigaction wanted = {};
+    wanted.sa_handler = bIgnoreSigpipe ? SIG_IGN : SIG_DFL;
+    sigaction(SIGPIPE, &wanted, &previous);
+    std::vector<char *> cargs;
+    for (std::string &arg : argv)
+        cargs.push_back(&arg[0]);
+    cargs.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, cargs[0], &actions, nullptr, cargs.data(), environ) == 0) {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+            continue;
+        if (WIFEXITED(status))
+            run.status = WEXITSTATUS(status);
+        if (WIFSIGNALED(status))
+            run.signal = WTERMSIG(status);
+    }
+    sigaction(SIGPIPE, &previous, nullptr);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+#endif
+    EXPECT_EQ(chdir(".."), 0);
+    run.err = NormaliseLineEnds(QvTest::ReadText(errPath));
+    remove(errPath.c_str());
+    return run;
+}
+
+size_t s_count(const std::string &text, const std::string &what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+TEST(CheckerProgram, AClosedPipeEndsTheRunWithStatus3)
+{
+    /* One file, or the first of several: the first write fails, the run
+     * ends there, once, and says so; no child is started for the files
+     * after it. Before, the write errors went unnoticed (status 0 or 1), or
+     * each child died of SIGPIPE and the parent went on to the next file. */
+    const std::vector<std::vector<std::string>> cases = {
+        {"clean.pkg"},
+        {"v21.ibs", "clean.pkg", "clean.pkg"},
+        {"--help"},
+    };
+    for (const std::vector<std::string> &args : cases) {
+        const LostOutputRun run = s_runIntoClosedPipe(args, true);
+        EXPECT_EQ(run.status, 3) << testing::PrintToString(args);
+        EXPECT_EQ(run.signal, 0);
+        EXPECT_EQ(s_count(run.err, kWriteFailedText), 1u) << run.err;
+    }
+}
+
+#ifndef _WIN32
+TEST(CheckerProgram, AChildEndedByASignalIsNamedAndNoFileFollows)
+{
+    /* SIGPIPE at its default: the first child dies of it; the parent says
+     * so, starts no other child (its output is gone as well) and ends with
+     * status 3. A single file checked in the process itself dies as any
+     * program does. */
+    const LostOutputRun several = s_runIntoClosedPipe({"v21.ibs", "clean.pkg", "clean.pkg"}, false);
+    EXPECT_EQ(several.status, 3);
+    EXPECT_EQ(several.err, "ibis_checker: the check of v21.ibs was ended by signal " +
+                               std::to_string(SIGPIPE) + " (" + strsignal(SIGPIPE) + ")\n");
+
+    const LostOutputRun one = s_runIntoClosedPipe({"clean.pkg"}, false);
+    EXPECT_EQ(one.signal, SIGPIPE);
+}
+
+TEST(CheckerProgram, AFullDiskIsAFailedRunWithStatus3)
+{
+    /* /dev/full takes no byte: reports small enough to stay in the stream's
+     * buffer fail at the final flush, and still the run fails. */
+    const std::vector<std::vector<std::string>> cases = {
+        {"clean.pkg"},
+        {"v21.ibs"},
+        {"clean.pkg", "v21.ibs"},
+        {"--help"},
+    };
+    for (const std::vector<std::string> &args : cases) {
+        std::vector<std::string> argv = {CheckerPath()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const std::string errPath = ProcessScratchPath("full_disk_err").string();
+        ASSERT_EQ(chdir("fixtures"), 0);
+        const int status = QvProcess::Run(argv, "/dev/full", errPath);
+        ASSERT_EQ(chdir(".."), 0);
+        const std::string err = QvTest::ReadText(errPath);
+        remove(errPath.c_str());
+        EXPECT_EQ(status, 3) << testing::PrintToString(args);
+        EXPECT_EQ(err, std::string(kWriteFailedText) + strerror(ENOSPC) + "\n")
+            << testing::PrintToString(args);
+    }
+}
+
+TEST(ChildProcess, ASignalThatEndsTheProgramIsReported)
+{
+    int iSignal = -1;
+    EXPECT_EQ(QvProcess::Run({"/bin/sh", "-c", "kill -TERM $$"}, "", "", &iSignal), -1);
+    EXPECT_EQ(iSignal, SIGTERM);
+    EXPECT_EQ(QvProcess::Run({"/bin/sh", "-c", "exit 3"}, "", "", &iSignal), 3);
+    EXPECT_EQ(iSignal, 0);
+}
+#endif
 
 TEST(ChildProcess, WindowsArgumentsAreQuotedSoTheRuntimeSplitsThemBack)
 {

@@ -170,6 +170,11 @@ TEST(CmpntTableRows, IndexCountsNamesakesAndFindsTheFirstRow)
     EXPECT_EQ(index.Find(pList, "a"), &a1);
     EXPECT_EQ(index.Find(pList, "b"), &b);
     EXPECT_EQ(index.Find(pList, "c"), nullptr);
+    /* The last row of a name: in a newest-first list, the one the file gave
+     * first, against which a repeated name is reported. */
+    EXPECT_EQ(index.FindLast(pList, "a"), &a3);
+    EXPECT_EQ(index.FindLast(pList, "b"), &b);
+    EXPECT_EQ(index.FindLast(pList, "c"), nullptr);
 
     /* Another list, built elsewhere, is taken over by one walk; appending
      * to the first list again finds its end and its counts as they were. */
@@ -190,6 +195,7 @@ TEST(CmpntTableRows, IndexCountsNamesakesAndFindsTheFirstRow)
         EXPECT_EQ(index.Append(&pMany, &many[i]), i < 2500 ? 0 : 1);
     }
     EXPECT_EQ(index.Find(pMany, "p1234"), &many[1234]);
+    EXPECT_EQ(index.FindLast(pMany, "p1234"), &many[3734]);
     index.Forget(pMany);
     EXPECT_EQ(index.Find(pList, "b"), &b);
 }

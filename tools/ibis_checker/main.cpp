@@ -7,8 +7,10 @@
  * of several is checked in a child process of its own: every file's totals
  * are its own.
  */
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -21,14 +23,34 @@
 
 namespace {
 
-enum ExitStatus { kPassed = 0, kFailed = 1, kUsage = 2 };
+enum ExitStatus { kPassed = 0, kFailed = 1, kUsage = 2, kWriteFailed = 3 };
 
 const char kUsageText[] = "Usage: ibis_checker [--] FILE...\n"
                           "Checks each IBIS file and prints the checker's messages and totals.\n"
                           "The file type comes from the extension: .ibs component, .pkg package,\n"
                           ".ebd board, .ami algorithmic-model parameter file.\n"
                           "Exit status: 0 when every file passed, 1 when any failed,\n"
-                          "2 for a usage error.\n";
+                          "2 for a usage error, 3 when the output could not be written.\n";
+
+/* The output is gone (a full disk, a closed pipe): nothing more can be
+ * reported there, so the run ends at once, saying why on standard error.
+ * Called by the message log at its first failed write and after the last
+ * flush. */
+[[noreturn]] void s_writeFailed()
+{
+    const int err = errno;
+    fprintf(stderr, "ibis_checker: cannot write the output: %s\n",
+            err != 0 ? strerror(err) : "write error");
+    fflush(stderr);
+    _Exit(kWriteFailed);
+}
+
+/* Every byte written reached the output: the final flush included. */
+void s_requireWritten()
+{
+    if (fflush(stdout) != 0 || ferror(stdout))
+        s_writeFailed();
+}
 
 struct Extension {
     const char *szExt;
@@ -57,20 +79,47 @@ bool s_checkOne(const std::string &path, int eType)
     if (PARSE(path.c_str(), eType))
         TEST(eType, 0);
     FINI();
-    fflush(stdout);
+    s_requireWritten();
     unsigned long bugs = 0;
     unsigned long errors = 0;
     ERRLOG_GetCounts(&bugs, &errors, nullptr);
     return bugs == 0 && errors == 0;
 }
 
-bool s_checkInChild(const std::string &self, const std::string &path)
+/* The system's name of a signal (Windows ends no child by a signal). */
+const char *s_signalName(int iSignal)
 {
-    fflush(stdout);
-    const int status = QvProcess::Run({self, "--", path});
-    if (status < 0)
+#ifdef _WIN32
+    (void)iSignal;
+    return "signal";
+#else
+    return strsignal(iSignal);
+#endif
+}
+
+/* How the check of one file in a child process ended. */
+enum ChildOutcome { kChildPassed, kChildFailed, kOutputGone };
+
+ChildOutcome s_checkInChild(const std::string &self, const std::string &path)
+{
+    s_requireWritten();
+    int iSignal = 0;
+    const int status = QvProcess::Run({self, "--", path}, std::string(), std::string(), &iSignal);
+    /* The child shares our output: when it could not write (and said so),
+     * or a closed pipe ended it, no later file can be reported either. */
+    if (status == kWriteFailed)
+        return kOutputGone;
+    if (iSignal != 0) {
+        fprintf(stderr, "ibis_checker: the check of %s was ended by signal %d (%s)\n", path.c_str(),
+                iSignal, s_signalName(iSignal));
+#ifdef SIGPIPE
+        if (iSignal == SIGPIPE)
+            return kOutputGone;
+#endif
+    } else if (status < 0) {
         fprintf(stderr, "ibis_checker: could not check %s in a process of its own\n", path.c_str());
-    return status == kPassed;
+    }
+    return status == kPassed ? kChildPassed : kChildFailed;
 }
 
 int s_usageError(const char *szWhy, const char *szWhat)
@@ -88,6 +137,7 @@ int main(int argc, char **argv)
      * system reaps each file's child itself and it cannot be waited for. */
     signal(SIGCHLD, SIG_DFL);
 #endif
+    ERRLOG_SetWriteFailed(s_writeFailed);
     std::vector<std::string> files;
     bool bOptions = true;
     for (int i = 1; i < argc; ++i) {
@@ -96,6 +146,7 @@ int main(int argc, char **argv)
             bOptions = false;
         } else if (bOptions && (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0)) {
             fputs(kUsageText, stdout);
+            s_requireWritten();
             return kPassed;
         } else if (bOptions && arg[0] == '-' && arg[1] != '\0') {
             return s_usageError("unknown option ", arg);
@@ -116,7 +167,11 @@ int main(int argc, char **argv)
         return kFailed;
     }
     bool bAllPassed = true;
-    for (const std::string &f : files)
-        bAllPassed = s_checkInChild(self, f) && bAllPassed;
+    for (const std::string &f : files) {
+        const ChildOutcome outcome = s_checkInChild(self, f);
+        if (outcome == kOutputGone)
+            return kWriteFailed;
+        bAllPassed = outcome == kChildPassed && bAllPassed;
+    }
     return bAllPassed ? kPassed : kFailed;
 }

@@ -85,8 +85,10 @@ HANDLE s_outputHandle(const std::string &path, DWORD which, bool *pOwned)
 } // namespace
 
 int Run(const std::vector<std::string> &argv, const std::string &outPath,
-        const std::string &errPath)
+        const std::string &errPath, int *piSignal)
 {
+    if (piSignal)
+        *piSignal = 0; /* no signals here: a crash is an exit code */
     if (argv.empty())
         return -1;
     std::string commandLine;
@@ -135,12 +137,15 @@ namespace {
 /* Waits for the child. Only an interrupted wait is repeated: any other
  * failure (ECHILD when SIGCHLD is ignored and the child was reaped by the
  * system) would fail again on every retry. */
-int s_wait(pid_t pid, const char *szProgram)
+int s_wait(pid_t pid, const char *szProgram, int *piSignal)
 {
     int status = 0;
     for (;;) {
-        if (waitpid(pid, &status, 0) == pid)
+        if (waitpid(pid, &status, 0) == pid) {
+            if (WIFSIGNALED(status) && piSignal)
+                *piSignal = WTERMSIG(status);
             return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
         if (errno != EINTR) {
             fprintf(stderr, "cannot wait for %s: %s\n", szProgram, strerror(errno));
             return -1;
@@ -151,8 +156,10 @@ int s_wait(pid_t pid, const char *szProgram)
 } // namespace
 
 int Run(const std::vector<std::string> &argv, const std::string &outPath,
-        const std::string &errPath)
+        const std::string &errPath, int *piSignal)
 {
+    if (piSignal)
+        *piSignal = 0;
     if (argv.empty())
         return -1;
     posix_spawn_file_actions_t actions;
@@ -171,7 +178,7 @@ int Run(const std::vector<std::string> &argv, const std::string &outPath,
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0)
         return -1;
-    return s_wait(pid, args[0]);
+    return s_wait(pid, args[0], piSignal);
 }
 
 #endif

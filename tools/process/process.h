@@ -15,9 +15,11 @@ namespace QvProcess {
  * output and standard error go to the files named (created or emptied), or
  * to this process's own streams where a name is empty. Returns the exit
  * status; -1 when the program could not be started, did not exit normally,
- * or could not be waited for (the reason is on standard error then). */
+ * or could not be waited for (the reason is on standard error then, except
+ * for a signal: *piSignal, when given, receives the number of the signal
+ * that ended the program, and 0 in every other case). */
 int Run(const std::vector<std::string> &argv, const std::string &outPath = std::string(),
-        const std::string &errPath = std::string());
+        const std::string &errPath = std::string(), int *piSignal = nullptr);
 
 /* Path of the running executable; empty when it cannot be found. */
 std::string SelfExecutablePath();

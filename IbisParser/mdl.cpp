@@ -39,7 +39,9 @@ extern "C" {
 int gbEtcFlag = 0;
 }
 
-const REC_NAMECODE io_types[] = {
+/* Model_type values, each with the first version that allows it; the end
+ * row names a type no row carries. */
+constexpr REC_NAMECODE io_types[] = {
     {"Input", MDL_TYPE_INPUT},
     {"Output", MDL_TYPE_OUTPUT},
     {"I/O", MDL_TYPE_IO},
@@ -54,15 +56,16 @@ const REC_NAMECODE io_types[] = {
     {"Output_ECL", MDL_TYPE_OUTPUT_ECL},
     {"I/O_ECL", MDL_TYPE_IO_ECL},
     {"Terminator", MDL_TYPE_TERMINATOR},
-    {"Series", MDL_TYPE_SERIES},
-    {"Series_switch", MDL_TYPE_SERIES_SWITCH},
-    {"3-state_ECL", MDL_TYPE_3STATE_ECL},
-    {"I/O_diff", MDL_TYPE_IO_DIFF},
-    {"Output_diff", MDL_TYPE_OUTPUT_DIFF},
-    {"3-state_diff", MDL_TYPE_3STATE_DIFF},
-    {"Input_diff", MDL_TYPE_INPUT_DIFF},
+    {"Series", MDL_TYPE_SERIES, 3},
+    {"Series_switch", MDL_TYPE_SERIES_SWITCH, 3},
+    {"3-state_ECL", MDL_TYPE_3STATE_ECL, 3},
+    {"I/O_diff", MDL_TYPE_IO_DIFF, 4},
+    {"Output_diff", MDL_TYPE_OUTPUT_DIFF, 4},
+    {"3-state_diff", MDL_TYPE_3STATE_DIFF, 4},
+    {"Input_diff", MDL_TYPE_INPUT_DIFF, 4},
     {"No Type", MDL_TYPE_INVALID},
 };
+static_assert(REC_VersionsAscend(io_types, REC_ROWS(io_types)), "later model types at the end");
 
 const REC_NAMECODE submdlmodes[] = {
     {"Driving", SUBMDL_MODE_DRIVING},
@@ -621,20 +624,6 @@ const REC_SUBCODES s_wordCodes = {MSG_MDL_UNABLE_PARSE,
                                   MSG_MDL_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING,
                                   MSG_MDL_INVALID_LINE, 0, MSG_MDL_SUBPARAMETER_MISSING_SETTING};
 
-/* Rows of io_types that a file version allows as Model_type values. */
-int s_allowedTypeRows()
-{
-    switch (geFileVersion) {
-    case 3:
-        return 17;
-    case 4:
-    case 5:
-        return 21;
-    default:
-        return 14;
-    }
-}
-
 /* Model_type, Polarity and Enable: a word out of a table. */
 void s_setWord(MDL *pMdl, const char *szLine, const char *szName, int *peField,
                const REC_NAMECODE *pRows, int nRows)
@@ -739,7 +728,7 @@ void s_setPartialCcomp(MDL *pMdl, const char *szLine, const char *szName, RNG **
 
 /* How a [Model] sub-parameter is read. */
 enum MDL_SUB_KIND {
-    MDL_SUB_MODEL_TYPE,     /* a word of io_types, as many rows as the version allows */
+    MDL_SUB_MODEL_TYPE,     /* a word of io_types, of the rows the version allows */
     MDL_SUB_WORD,           /* a word of the row's value table */
     MDL_SUB_THRESHOLD,      /* input types only; eWarn for other known types */
     MDL_SUB_TEST_LOAD,      /* eWarn for types that take no timing test load */
@@ -850,7 +839,7 @@ void s_subParamLine(MDL *m, const char *szLine)
     const MDL_SUBPARAM &r = s_subParams[pRow->eCode - 1];
     switch (r.eKind) {
     case MDL_SUB_MODEL_TYPE:
-        s_setWord(m, szLine, szSub, &(m->*r.slot.peWord), r.pValues, s_allowedTypeRows());
+        s_setWord(m, szLine, szSub, &(m->*r.slot.peWord), r.pValues, REC_ROWS(io_types));
         break;
     case MDL_SUB_WORD:
         s_setWord(m, szLine, szSub, &(m->*r.slot.peWord), r.pValues, r.nValues);

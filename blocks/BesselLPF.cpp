@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <cstddef>
+#include <string>
 #include <utility>
 
 #include "BlockReadiness.h"
+#include "DFSetupScope.h"
 
 namespace QuorvelixModelBuilder {
 
@@ -292,13 +294,46 @@ void BesselLPF::DesignTaps(const std::vector<Complex>& spectrum)
     }
 }
 
+std::string BesselLPF::DesignKey() const
+{
+    std::string key = "BesselLPF";
+    auto append = [&key](const auto& value) {
+        key.append(reinterpret_cast<const char*>(&value), sizeof value);
+    };
+    append(Bandwidth);
+    append(BesselOrder);
+    append(NumTaps);
+    append(SampleRate);
+    append(FFTSize);
+    return key;
+}
+
+// Within a set-up scope each distinct design is made once (the FRL model has
+// 34 filters of 4 designs, and a design at many samples per bit is a
+// transform of millions of points); without one, every block designs its own.
+void BesselLPF::Design()
+{
+    DFSetupScope* pScope = DFSetupScope::Current();
+    if (pScope == nullptr) {
+        DesignTaps(SampledResponse());
+        return;
+    }
+    const std::string key = DesignKey();
+    if (const std::vector<double>* pTaps = pScope->FindDesign(key)) {
+        m_DesignedTaps = *pTaps;
+        return;
+    }
+    DesignTaps(SampledResponse());
+    pScope->KeepDesign(key, m_DesignedTaps);
+}
+
 bool BesselLPF::Initialize()
 {
     m_bReady = false;
     if (!CheckDesignSizes()) {
         return false;
     }
-    DesignTaps(SampledResponse());
+    Design();
     // Samples already in the delay line stay: a redesign with the same tap
     // count continues from them.
     m_DelayLine.resize(static_cast<size_t>(NumTaps), 0.0);

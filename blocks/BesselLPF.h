@@ -83,6 +83,8 @@ private:
     bool CheckDesignSizes();
     void Design();
     std::vector<std::complex<double>> SampledResponse() const;
+    std::complex<double> ResponseBin(int k, double norm, const std::complex<double>& dc) const;
+    void DesignTapsDirect();
     void DesignTaps(const std::vector<std::complex<double>>& spectrum);
 
     bool m_bReady = false;

@@ -7,6 +7,7 @@
 #include <complex>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <numeric>
 #include <string>
 #include <thread>
@@ -177,18 +178,31 @@ bool SameBits(const std::vector<double>& a, const std::vector<double>& b)
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }
 
-// In a set-up scope a design is made once per distinct set of inputs and
-// taken from the scope by every later filter of the same inputs; a filter
-// that differs in any one input (the last five rows each change one input of
-// the first) designs its own. Every filter, first or later, has exactly the
-// taps it designs alone, bit for bit, also for sizes that are not powers of
-// two and for the FRL slew filters at 1,000 samples per bit.
+// In a set-up scope a design is made once per distinct set of inputs (by the
+// direct design) and taken from the scope by every later filter of the same
+// inputs; a filter that differs in any one input (rows 2 to 6 each change
+// one input of the first) designs its own. Every filter, first or later, has
+// exactly the taps it designs alone along the plain path, bit for bit: sizes
+// that are powers of two and others, tap counts that are and are not
+// multiples of four, the FRL slew filters at 1,000 samples per bit, a
+// bandwidth that makes the filter a delay, and responses that are not
+// numbers.
 TEST(BesselLPF, FiltersInASetupScopeShareEqualDesignsBitForBit)
 {
     const Design designs[] = {
-        {5, 1.6e11, 1.5e10, 32, 128}, {5, 1.6e11, 1.5e10, 33, 128},  {5, 1.6e11, 1.5e10, 32, 160},
-        {4, 1.6e11, 1.5e10, 32, 128}, {5, 1.6e11, 1.7e10, 32, 128},  {5, 1.7e11, 1.5e10, 32, 128},
-        {3, 1.0, 0.2, 21, 45},        {5, 6e12, 1.2e10, 2000, 8000}, {5, 6e12, 1.8e10, 2000, 8000},
+        {5, 1.6e11, 1.5e10, 32, 128},
+        {5, 1.6e11, 1.5e10, 33, 128},
+        {5, 1.6e11, 1.5e10, 32, 160},
+        {4, 1.6e11, 1.5e10, 32, 128},
+        {5, 1.6e11, 1.7e10, 32, 128},
+        {5, 1.7e11, 1.5e10, 32, 128},
+        {3, 1.0, 0.2, 21, 45},
+        {5, 6e12, 1.2e10, 2000, 8000},
+        {5, 6e12, 1.8e10, 2000, 8000},
+        {6, 1.0, 0.3, 19, 127},
+        {5, 1.6e11, 1e30, 32, 128},
+        {5, std::nan(""), 1.5e10, 30, 100},
+        {5, 1.6e11, std::numeric_limits<double>::infinity(), 33, 64},
     };
     std::vector<std::vector<double>> plain;
     for (const Design& d : designs) {

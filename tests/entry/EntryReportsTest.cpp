@@ -72,18 +72,21 @@ public:
     bool Setup() override
     {
         Configure();
-        return m_A.Setup() & m_B.Setup();
+        return Both(m_A.Setup(), m_B.Setup());
     }
-    bool Initialize() override { return m_A.Initialize() & m_B.Initialize(); }
+    bool Initialize() override { return Both(m_A.Initialize(), m_B.Initialize()); }
     bool Run() override
     {
-        const bool ok = m_A.Run() & m_B.Run();
+        const bool ok = Both(m_A.Run(), m_B.Run());
         rx_out[0] = rx_in[0];
         return ok;
     }
-    bool Finalize() override { return m_A.Finalize() & m_B.Finalize(); }
+    bool Finalize() override { return Both(m_A.Finalize(), m_B.Finalize()); }
 
 private:
+    // Both blocks' operations run, as in a generated model.
+    static bool Both(bool a, bool b) { return a && b; }
+
     void Configure()
     {
         for (Reporting_Block* b : {&m_A, &m_B}) {

@@ -54,7 +54,8 @@ private:
 // A model of two blocks; FAIL_AT picks the failing operation, TEXTS (1 to 3)
 // which texts the blocks post: 1 the first block "A is wrong.", 2 both
 // blocks the same text and the second one more, 3 a text naming the
-// instance's own ID. The impulse variant reads no parameters: there FAIL_AT
+// instance's own ID. Both blocks run every operation, A first, as in a
+// generated model. The impulse variant reads no parameters: there FAIL_AT
 // starts from defaultFailAt.
 class Reporting_Model : public DFModel {
 public:
@@ -72,21 +73,28 @@ public:
     bool Setup() override
     {
         Configure();
-        return Both(m_A.Setup(), m_B.Setup());
+        const bool a = m_A.Setup();
+        return m_B.Setup() && a;
     }
-    bool Initialize() override { return Both(m_A.Initialize(), m_B.Initialize()); }
+    bool Initialize() override
+    {
+        const bool a = m_A.Initialize();
+        return m_B.Initialize() && a;
+    }
     bool Run() override
     {
-        const bool ok = Both(m_A.Run(), m_B.Run());
+        const bool a = m_A.Run();
+        const bool ok = m_B.Run() && a;
         rx_out[0] = rx_in[0];
         return ok;
     }
-    bool Finalize() override { return Both(m_A.Finalize(), m_B.Finalize()); }
+    bool Finalize() override
+    {
+        const bool a = m_A.Finalize();
+        return m_B.Finalize() && a;
+    }
 
 private:
-    // Both blocks' operations run, as in a generated model.
-    static bool Both(bool a, bool b) { return a && b; }
-
     void Configure()
     {
         for (Reporting_Block* b : {&m_A, &m_B}) {

@@ -20,6 +20,7 @@
 
 #include <initializer_list>
 
+#include "ibis_api.h"
 #include "rng.h"
 #include "rngp.h"
 
@@ -254,9 +255,9 @@ int chk_UniqueNode(CMPNT *pCmpnt, NODE *pNode, NODE *pAfter);
 extern "C" {
 #endif
 
-void CRV_AllowLargeTables(int flag);
-void acdc_SetCheckGate(int flag);
-void chk_SetCheckGate(int flag);
+IBIS_API void CRV_AllowLargeTables(int flag);
+IBIS_API void acdc_SetCheckGate(int flag);
+IBIS_API void chk_SetCheckGate(int flag);
 
 #ifdef __cplusplus
 }

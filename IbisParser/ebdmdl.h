@@ -11,6 +11,7 @@
 #ifndef QV_EBDMDL_H
 #define QV_EBDMDL_H
 
+#include "ibis_api.h"
 #include "ibis_modules.h"
 #include "pkgmdl.h" /* SECT, PKG_GrowPointers */
 
@@ -90,7 +91,7 @@ extern "C" {
 #endif
 /* Switch of the board reference checks (on at load): 1 for a non-zero
  * argument, else 0, stored and returned. */
-int EBDMDL_AllowRefTesting(int on);
+IBIS_API int EBDMDL_AllowRefTesting(int on);
 #ifdef __cplusplus
 }
 #endif

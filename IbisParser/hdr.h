@@ -11,6 +11,7 @@
 #ifndef QV_HDR_H
 #define QV_HDR_H
 
+#include "ibis_api.h"
 #include "ibis_modules.h"
 
 #define HDR_IBIS_VER_MAX 70
@@ -46,9 +47,9 @@ extern "C" {
 #endif
 
 /* Switches (0 at load); each returns the new setting. */
-int HDR_AllowAnyFile_name(int on); /* no file-name checks */
-int HDR_Allow1xVersions(int on);   /* [IBIS Ver] "1.x" gives version 1 */
-int HDR_AllowAnyVersion(int on);   /* any [IBIS Ver] value gives version 5 */
+IBIS_API int HDR_AllowAnyFile_name(int on); /* no file-name checks */
+IBIS_API int HDR_Allow1xVersions(int on);   /* [IBIS Ver] "1.x" gives version 1 */
+IBIS_API int HDR_AllowAnyVersion(int on);   /* any [IBIS Ver] value gives version 5 */
 
 #ifdef __cplusplus
 }

@@ -12,6 +12,7 @@
 #ifndef QV_IBIS_H
 #define QV_IBIS_H
 
+#include "ibis_api.h"
 #include "ibis_modules.h"
 
 typedef struct IBIS {
@@ -36,13 +37,13 @@ extern "C" {
 extern IBIS *gpIbis;
 
 /* Pushes a new empty root: 1, or 0 when it cannot be allocated. */
-int INIT(void);
+IBIS_API int INIT(void);
 /* File type 1 runs IBIS_Test, 4 the parameter-file check, any other the
  * board checks (bNested 1 for a file the board check pulled in). */
-void TEST(int eFileType, int bNested);
+IBIS_API void TEST(int eFileType, int bNested);
 /* Releases the top root, if any, prints the message totals and returns
  * what printing them returned. */
-int FINI(void);
+IBIS_API int FINI(void);
 
 #ifdef __cplusplus
 }

@@ -27,7 +27,7 @@ extern "C" {
 /* Reads one file into the tree on top of the stack (file types 1 to 3) or
  * into gsBuffer (type 4). 1 when the file was opened and read to its end,
  * whatever it held; 0 when it did not open or no version 2 to 5 was found. */
-int PARSE(const char *szPath, int eFileType);
+IBIS_API int PARSE(const char *szPath, int eFileType);
 
 /* The keyword text of a code into szBuf (PARSE_KEYWORD_SIZE characters), as
  * the IBIS 2.x table names it; a code that table lacks reports bug 904 and
@@ -35,7 +35,7 @@ int PARSE(const char *szPath, int eFileType);
 char *PARSE_GetKeywordStr(int eCode, char *szBuf);
 
 /* Switch: no compatibility banner (0 at load). */
-void PARSE_SuppressBanners(int flag);
+IBIS_API void PARSE_SuppressBanners(int flag);
 
 /* Driver state (see the driver for what each PARSE sets back). */
 extern int geFileVersion;    /* 0 at load; then 1 to 5 from [IBIS Ver] */

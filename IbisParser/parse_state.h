@@ -8,6 +8,8 @@
 #ifndef QV_PARSE_STATE_H
 #define QV_PARSE_STATE_H
 
+#include "ibis_api.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -35,7 +37,7 @@ void PARSE_SetFileName(const char *szName);
 extern int gbAllowAnyLineLength;
 
 /* Sets gbAllowAnyLineLength to 1 for a non-zero flag, else to 0. */
-void PARSE_AllowAnyLineLength(int flag);
+IBIS_API void PARSE_AllowAnyLineLength(int flag);
 
 #ifdef __cplusplus
 }

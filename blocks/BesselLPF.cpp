@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <cstddef>
+#include <string>
 #include <utility>
 
 #include "BlockReadiness.h"
+#include "DFSetupScope.h"
 
 namespace QuorvelixModelBuilder {
 
@@ -74,6 +76,28 @@ Complex s_DftBin(const Complex* x, size_t n, size_t k, const std::vector<Complex
         }
     }
     return sum;
+}
+
+// Bins k[0..3] of the same DFT, each summed exactly as s_DftBin sums it
+// (same terms, same order), but the four sums advance side by side: each
+// sum is one chain of dependent additions, and independent chains let the
+// processor overlap them.
+void s_DftBins4(const Complex* x, size_t n, const size_t (&k)[4],
+                const std::vector<Complex>& twiddles, Complex (&sum)[4])
+{
+    size_t r[4] = {0, 0, 0, 0};
+    for (Complex& s : sum) {
+        s = Complex(0.0, 0.0);
+    }
+    for (size_t m = 0; m < n; ++m) {
+        for (size_t j = 0; j < 4; ++j) {
+            sum[j] += x[m] * twiddles[r[j]];
+            r[j] += k[j];
+            if (r[j] >= n) {
+                r[j] -= n;
+            }
+        }
+    }
 }
 
 // Kernel sign of a transform direction: isign 1 is forward (e^-j).
@@ -251,20 +275,24 @@ std::vector<Complex> BesselLPF::SampledResponse() const
 {
     const double norm = kNorm[s_OrderIndex(BesselOrder)];
     const Complex dc = BesselPoly(BesselOrder, Complex(0.0, 0.0));
-    const int n = FFTSize;
-    std::vector<Complex> spectrum(static_cast<size_t>(n));
-    for (int k = 0; k < n; ++k) {
-        const bool nyquist = n % 2 == 0 && k == n / 2;
-        if (nyquist) {
-            continue; // value-initialised to 0
-        }
-        const int f = k <= n / 2 ? k : k - n;
-        const double w =
-            (((static_cast<double>(f) / static_cast<double>(n)) * SampleRate) / (0.5 * Bandwidth)) *
-            norm;
-        spectrum[static_cast<size_t>(k)] = dc / BesselPoly(BesselOrder, Complex(0.0, w));
+    std::vector<Complex> spectrum(static_cast<size_t>(FFTSize));
+    for (int k = 0; k < FFTSize; ++k) {
+        spectrum[static_cast<size_t>(k)] = ResponseBin(k, norm, dc);
     }
     return spectrum;
+}
+
+Complex BesselLPF::ResponseBin(int k, double norm, const Complex& dc) const
+{
+    const int n = FFTSize;
+    if (n % 2 == 0 && k == n / 2) {
+        return Complex(0.0, 0.0);
+    }
+    const int f = k <= n / 2 ? k : k - n;
+    const double w =
+        (((static_cast<double>(f) / static_cast<double>(n)) * SampleRate) / (0.5 * Bandwidth)) *
+        norm;
+    return dc / BesselPoly(BesselOrder, Complex(0.0, w));
 }
 
 // Tap k takes bin (k - M/2) mod N of the scaled inverse transform. Powers of
@@ -292,13 +320,95 @@ void BesselLPF::DesignTaps(const std::vector<Complex>& spectrum)
     }
 }
 
+std::string BesselLPF::DesignKey() const
+{
+    std::string key = "BesselLPF";
+    auto append = [&key](const auto& value) {
+        key.append(reinterpret_cast<const char*>(&value), sizeof value);
+    };
+    append(Bandwidth);
+    append(BesselOrder);
+    append(NumTaps);
+    append(SampleRate);
+    append(FFTSize);
+    return key;
+}
+
+// Within a set-up scope each distinct design is made once, by the direct
+// design (the FRL model has 34 filters of 4 designs, and a design at many
+// samples per bit is a transform of millions of points); without one, every
+// block designs its own along the plain path, which the direct design must
+// equal bit for bit.
+void BesselLPF::Design()
+{
+    DFSetupScope* pScope = DFSetupScope::Current();
+    if (pScope == nullptr) {
+        DesignTaps(SampledResponse());
+        return;
+    }
+    const std::string key = DesignKey();
+    if (const std::vector<double>* pTaps = pScope->FindDesign(key)) {
+        m_DesignedTaps = *pTaps;
+        return;
+    }
+    DesignTapsDirect();
+    pScope->KeepDesign(key, m_DesignedTaps);
+}
+
+// The taps of DesignTaps(SampledResponse()), bit for bit, with less work:
+// for a power of two the response is sampled straight into the transform's
+// buffer and each tap scaled as the inverse transform scales it (no copies
+// of the spectrum); for any other size four of the exact DFT sums advance
+// side by side, each in its own order.
+void BesselLPF::DesignTapsDirect()
+{
+    const double norm = kNorm[s_OrderIndex(BesselOrder)];
+    const Complex dc = BesselPoly(BesselOrder, Complex(0.0, 0.0));
+    const size_t n = static_cast<size_t>(FFTSize);
+    const size_t m = static_cast<size_t>(NumTaps);
+    const size_t half = m / 2;
+    auto bin = [n, half](size_t k) { return k < half ? n - half + k : k - half; };
+    m_DesignedTaps.resize(m);
+    if (s_IsPowerOfTwo(n)) {
+        std::vector<double> data(2 * n);
+        for (size_t k = 0; k < n; ++k) {
+            const Complex h = ResponseBin(static_cast<int>(k), norm, dc);
+            data[2 * k] = h.real();
+            data[2 * k + 1] = h.imag();
+        }
+        fft_rif(data.data(), FFTSize, -1);
+        for (size_t k = 0; k < m; ++k) {
+            m_DesignedTaps[k] = data[2 * bin(k)] / static_cast<double>(FFTSize);
+        }
+        return;
+    }
+    std::vector<Complex> spectrum(n);
+    for (size_t k = 0; k < n; ++k) {
+        spectrum[k] = ResponseBin(static_cast<int>(k), norm, dc);
+    }
+    const std::vector<Complex> twiddles = s_Twiddles(n, s_KernelSign(-1));
+    size_t k = 0;
+    for (; k + 4 <= m; k += 4) {
+        const size_t bins[4] = {bin(k), bin(k + 1), bin(k + 2), bin(k + 3)};
+        Complex sums[4];
+        s_DftBins4(spectrum.data(), n, bins, twiddles, sums);
+        for (size_t j = 0; j < 4; ++j) {
+            m_DesignedTaps[k + j] = sums[j].real() / static_cast<double>(n);
+        }
+    }
+    for (; k < m; ++k) {
+        m_DesignedTaps[k] =
+            s_DftBin(spectrum.data(), n, bin(k), twiddles).real() / static_cast<double>(n);
+    }
+}
+
 bool BesselLPF::Initialize()
 {
     m_bReady = false;
     if (!CheckDesignSizes()) {
         return false;
     }
-    DesignTaps(SampledResponse());
+    Design();
     // Samples already in the delay line stay: a redesign with the same tap
     // count continues from them.
     m_DelayLine.resize(static_cast<size_t>(NumTaps), 0.0);

@@ -5,6 +5,7 @@
 #include <array>
 #include <complex>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "CircularBuffer.h"
@@ -46,6 +47,11 @@ public:
     template <size_t N>
     static bool InStep(const std::array<BesselLPF*, N>& filters);
 
+    // Every input of the design, by its bits: the key under which a set-up
+    // scope keeps the taps (DFSetupScope.h), so that the filters of a model
+    // with equal keys design once.
+    std::string DesignKey() const;
+
     // Reverse Bessel polynomial theta_order(s); orders outside 1..6 give the sixth.
     std::complex<double> BesselPoly(int order, std::complex<double> s) const;
     // In-place transform of nn complex values stored as 2*nn interleaved
@@ -75,7 +81,10 @@ private:
     static void Advance(const std::array<BesselLPF*, N>& filters);
 
     bool CheckDesignSizes();
+    void Design();
     std::vector<std::complex<double>> SampledResponse() const;
+    std::complex<double> ResponseBin(int k, double norm, const std::complex<double>& dc) const;
+    void DesignTapsDirect();
     void DesignTaps(const std::vector<std::complex<double>>& spectrum);
 
     bool m_bReady = false;

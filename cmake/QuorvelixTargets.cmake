@@ -33,6 +33,20 @@ target_include_directories(qv_includes INTERFACE
   ${CMAKE_SOURCE_DIR}/IbisParser
   ${CMAKE_SOURCE_DIR}/source/common)
 
+# qv_hide_symbols(<target>): on Linux, what the target compiles is hidden from
+# the dynamic symbol table unless its source marks it for export (the
+# IBIS-AMI functions, the version banner, the checker's interface), inline
+# functions and template instances included. Windows exports only what is
+# marked in any case.
+function(qv_hide_symbols target)
+  if(NOT WIN32)
+    set_target_properties(${target} PROPERTIES
+      C_VISIBILITY_PRESET hidden
+      CXX_VISIBILITY_PRESET hidden
+      VISIBILITY_INLINES_HIDDEN ON)
+  endif()
+endfunction()
+
 # qv_object_library(NAME <name> [SOURCES ...])
 # Without SOURCES, every *.cpp of the current folder is compiled. A folder with
 # no sources yet gives an interface target, so consumers can name it already.
@@ -48,6 +62,7 @@ function(qv_object_library)
   endif()
   add_library(${A_NAME} OBJECT ${A_SOURCES})
   set_target_properties(${A_NAME} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  qv_hide_symbols(${A_NAME})
   target_link_libraries(${A_NAME} PUBLIC qv_includes qv_warnings qv_sanitize)
 endfunction()
 
@@ -100,8 +115,12 @@ endfunction()
 # qv_model_library(NAME <name> SOURCES ... LIBS <object libs>)
 # A deliverable: <name>.so in lib/ on Linux, <name>.dll in lib/ on Windows with
 # the version resource. On Windows only what is marked for export is exported
-# (the IBIS-AMI functions); on Linux every public symbol stays visible, which
-# keeps the checker's entry points and the banner reachable by the loader.
+# (the IBIS-AMI functions). On Linux the library exports the IBIS-AMI
+# functions, the version banner and the checker's entry points and switch
+# setters, and nothing else: its code is compiled hidden, and the version
+# script source/common/exports.map makes everything not on its list local,
+# also what no compiler flag hides (instances of the standard library's
+# templates).
 function(qv_model_library)
   cmake_parse_arguments(A "" "NAME" "SOURCES;LIBS" ${ARGN})
   set(extra)
@@ -109,7 +128,13 @@ function(qv_model_library)
     list(APPEND extra ${CMAKE_SOURCE_DIR}/source/common/version.rc)
   endif()
   add_library(${A_NAME} SHARED ${A_SOURCES} ${extra})
+  qv_hide_symbols(${A_NAME})
   target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} qv_warnings qv_sanitize)
+  if(NOT WIN32)
+    set(map ${CMAKE_SOURCE_DIR}/source/common/exports.map)
+    target_link_options(${A_NAME} PRIVATE -Wl,--version-script=${map})
+    set_property(TARGET ${A_NAME} APPEND PROPERTY LINK_DEPENDS ${map})
+  endif()
   set_target_properties(${A_NAME} PROPERTIES
     PREFIX ""
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "DFSetupScope.h"
+
 namespace QuorvelixModelBuilder {
 
 bool DFModel::Setup()
@@ -42,13 +44,21 @@ void s_WriteLine(const char* pText)
 
 } // namespace
 
+// While a model is set up in a scope (DFSetupScope.h), the scope keeps the
+// error texts and writes each distinct warning once.
 void DFErrorHandler::PostError(DFModel*, const char* pText)
 {
+    if (DFSetupScope* pScope = DFSetupScope::Current()) {
+        pScope->NoteError(pText);
+    }
     s_WriteLine(pText);
 }
 void DFErrorHandler::PostWarning(DFModel*, const char* pText)
 {
-    s_WriteLine(pText);
+    DFSetupScope* pScope = DFSetupScope::Current();
+    if (pScope == nullptr || pScope->NoteWarning(pText)) {
+        s_WriteLine(pText);
+    }
 }
 void DFErrorHandler::PostInfo(DFModel*, const char* pText)
 {

@@ -29,7 +29,9 @@ public:
 
 // Static-only reporting interface. Every Post function writes the text and one
 // newline to the standard error stream and flushes it; the block argument
-// identifies the caller but is not printed.
+// identifies the caller but is not printed. While a DFSetupScope is in force
+// on the calling thread, it also keeps the error texts, and a warning it has
+// written already is not written again (DFSetupScope.h).
 class DFErrorHandler {
 public:
     DFErrorHandler() = delete;

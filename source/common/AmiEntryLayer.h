@@ -42,13 +42,19 @@
 // the model; null pointers and negative sizes outside the IBIS-AMI contract
 // return 0 without writing outside the host's arrays; and timing that gives
 // no usable samples-per-bit count makes AMI_Init return 0 with a text that
-// says so, the handle still handed out.
+// says so, the handle still handed out. A failing AMI_Init always leaves a
+// text where the host gave a msg slot: when there is no instance to hold it
+// (arguments outside the contract, memory run out), a fixed text of the
+// library. When Setup or Initialize fails, the message also carries what the
+// blocks posted meanwhile, after the operation's text, since hosts often
+// hide the standard error stream that the blocks write to.
 #ifndef QUORVELIX_AMIENTRYLAYER_H
 #define QUORVELIX_AMIENTRYLAYER_H
 
 #include "AmiExports.h"
 #include "AmiParamParser.h"
 #include "CircularBuffer.h"
+#include "DFSetupScope.h"
 
 #include <cmath>
 #include <cstddef>
@@ -197,6 +203,61 @@ inline void UnbindPort(Port& port)
     port.SetBuffer(nullptr, 0, 1, 0);
 }
 
+// The texts of an AMI_Init that fails before there is an instance to hold
+// its message. They live as long as the library, in writable storage, so a
+// host that cuts a message up in place cannot fault on them.
+inline char kNoHandleText[] =
+    "AMI_Init failed: AMI_memory_handle is null, so no instance can be handed out. ";
+inline char kNoParametersText[] = "AMI_Init failed: AMI_parameters_in is null; pass the AMI "
+                                  "parameter string (an empty one gives every parameter its "
+                                  "default). ";
+inline char kNegativeRowsText[] = "AMI_Init failed: row_size is negative. ";
+inline char kNoImpulseText[] = "AMI_Init failed: impulse_matrix is null while row_size is "
+                               "positive. ";
+inline char kOutOfMemoryText[] =
+    "AMI_Init failed: memory ran out while the model was set up; no instance was kept. ";
+
+// A failed AMI_Init without an instance: the text where the host gave a msg
+// slot, and the handle slot cleared where there is one, so that closing it is
+// harmless.
+inline long Refuse(void** handle, char** msg, char* text)
+{
+    if (handle != nullptr) {
+        *handle = nullptr;
+    }
+    if (msg != nullptr) {
+        *msg = text;
+    }
+    return 0;
+}
+
+// Arguments outside the IBIS-AMI contract that leave AMI_Init nothing to do:
+// the text that says which, or null when they are usable. (A null msg slot
+// leaves nothing to do either, and nowhere to say so.)
+inline char* UnusableArguments(void** handle, const char* parameters)
+{
+    if (handle == nullptr) {
+        return kNoHandleText;
+    }
+    if (parameters == nullptr) {
+        return kNoParametersText;
+    }
+    return nullptr;
+}
+
+// Appends what the blocks posted in the scope, each text followed by a blank
+// as the layer's own texts are.
+template <class Container>
+void AppendBlockTexts(Container& c, const QuorvelixModelBuilder::DFSetupScope& scope)
+{
+    for (const std::string& text : scope.ErrorTexts()) {
+        if (!text.empty()) {
+            c.sMessage += text;
+            c.sMessage += ' ';
+        }
+    }
+}
+
 // Runs a lifecycle operation; on failure appends its text and returns false.
 template <class Model, class Container>
 bool Step(const ModelInfo<Model>& info, Container& c, bool (Model::*operation)(), const char* name)
@@ -292,15 +353,33 @@ bool CheckParameterRanges(Container& c)
     }
 }
 
-// Arguments outside the IBIS-AMI contract that leave AMI_Init nothing to do:
-// the handle slot is cleared where there is one, so closing it is harmless.
-inline bool InitArgumentsUsable(void** handle, char** msg, const char* parameters)
+// Every column in a set-up scope: on failure the message gets the blocks'
+// texts after the lifecycle texts.
+template <class Model>
+bool RunColumnsReporting(const ModelInfo<Model>& info, ImpulseContainer<Model>& c, double* matrix,
+                         long rows, long aggressors)
 {
-    if (handle == nullptr) {
-        return false;
+    QuorvelixModelBuilder::DFSetupScope scope;
+    const bool ok = RunColumns(info, c, matrix, rows, aggressors);
+    if (!ok) {
+        AppendBlockTexts(c, scope);
     }
-    *handle = nullptr;
-    return msg != nullptr && parameters != nullptr;
+    return ok;
+}
+
+// Setup, then Initialize when Setup succeeded, in a set-up scope: identical
+// filter designs are made once, a repeated warning is written once, and on
+// failure the message gets the blocks' texts after the lifecycle text.
+template <class Model, class Container>
+bool SetUpModel(const ModelInfo<Model>& info, Container& c)
+{
+    QuorvelixModelBuilder::DFSetupScope scope;
+    const bool ok =
+        Step(info, c, &Model::Setup, "Setup") && Step(info, c, &Model::Initialize, "Initialize");
+    if (!ok) {
+        AppendBlockTexts(c, scope);
+    }
+    return ok;
 }
 
 } // namespace Detail
@@ -310,21 +389,29 @@ long ImpulseInit(const ModelInfo<Model>& info, double* impulse_matrix, long row_
                  long aggressors, double sample_interval, double bit_time, char* AMI_parameters_in,
                  void** AMI_memory_handle, char** msg) noexcept
 {
-    if (!Detail::InitArgumentsUsable(AMI_memory_handle, msg, AMI_parameters_in) ||
-        (aggressors >= 0 && (row_size < 0 || (row_size > 0 && impulse_matrix == nullptr)))) {
-        return 0;
+    char* refusal = Detail::UnusableArguments(AMI_memory_handle, AMI_parameters_in);
+    if (refusal == nullptr && aggressors >= 0) {
+        if (row_size < 0) {
+            refusal = Detail::kNegativeRowsText;
+        } else if (row_size > 0 && impulse_matrix == nullptr) {
+            refusal = Detail::kNoImpulseText;
+        }
     }
+    if (refusal != nullptr || msg == nullptr) {
+        return Detail::Refuse(AMI_memory_handle, msg, refusal);
+    }
+    *AMI_memory_handle = nullptr;
     try {
         auto c = std::make_unique<ImpulseContainer<Model>>();
         // The pass-through model reads no parameter; the string is parsed all the same.
         QuorvelixModelBuilder::AMI::ParamParser parser(AMI_parameters_in);
         int samplesPerBit = 0;
         bool ok = Detail::ApplyTiming(info, *c, bit_time, sample_interval, samplesPerBit);
-        ok = ok && Detail::RunColumns(info, *c, impulse_matrix, row_size, aggressors);
+        ok = ok && Detail::RunColumnsReporting(info, *c, impulse_matrix, row_size, aggressors);
         Detail::HandOut(std::move(c), AMI_memory_handle, msg);
         return ok ? 1 : 0;
     } catch (...) {
-        return 0;
+        return Detail::Refuse(AMI_memory_handle, msg, Detail::kOutOfMemoryText);
     }
 }
 
@@ -340,9 +427,11 @@ template <class Model>
 long WaveformInit(const ModelInfo<Model>& info, double sample_interval, double bit_time,
                   char* AMI_parameters_in, void** AMI_memory_handle, char** msg) noexcept
 {
-    if (!Detail::InitArgumentsUsable(AMI_memory_handle, msg, AMI_parameters_in)) {
-        return 0;
+    char* refusal = Detail::UnusableArguments(AMI_memory_handle, AMI_parameters_in);
+    if (refusal != nullptr || msg == nullptr) {
+        return Detail::Refuse(AMI_memory_handle, msg, refusal);
     }
+    *AMI_memory_handle = nullptr;
     try {
         auto c = std::make_unique<WaveformContainer<Model>>();
         QuorvelixModelBuilder::AMI::ParamParser parser(AMI_parameters_in);
@@ -354,8 +443,7 @@ long WaveformInit(const ModelInfo<Model>& info, double sample_interval, double b
             c->pOutputStorage = std::make_unique<double[]>(1);
             Detail::BindPort(m.*info.input, c->pInputStorage.get());
             Detail::BindPort(m.*info.output, c->pOutputStorage.get());
-            ok = Detail::Step(info, *c, &Model::Setup, "Setup") &&
-                 Detail::Step(info, *c, &Model::Initialize, "Initialize");
+            ok = Detail::SetUpModel(info, *c);
         }
         // Settings that select no input fail here; AMI_GetWave still runs
         // such an instance (and fails at its first sample).
@@ -364,7 +452,7 @@ long WaveformInit(const ModelInfo<Model>& info, double sample_interval, double b
         Detail::HandOut(std::move(c), AMI_memory_handle, msg);
         return ok ? 1 : 0;
     } catch (...) {
-        return 0;
+        return Detail::Refuse(AMI_memory_handle, msg, Detail::kOutOfMemoryText);
     }
 }
 

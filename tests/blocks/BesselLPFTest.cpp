@@ -6,12 +6,16 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
 #include "BlockReadiness.h"
+#include "DFSetupScope.h"
 #include "ProcessSupport.h"
 #include "Wiring.h"
 
@@ -158,6 +162,114 @@ TEST(BesselLPF, TapsMatchADirectDftDesign)
             EXPECT_NEAR(filter.m_DesignedTaps[k], expected[k], 1e-13) << k;
         }
     }
+}
+
+// The taps a filter designs on its own, with no set-up scope in force.
+std::vector<double> PlainTaps(const Design& d)
+{
+    BesselLPF filter;
+    Apply(filter, d);
+    EXPECT_TRUE(filter.Initialize());
+    return filter.m_DesignedTaps;
+}
+
+bool SameBits(const std::vector<double>& a, const std::vector<double>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+// In a set-up scope a design is made once per distinct set of inputs (by the
+// direct design) and taken from the scope by every later filter of the same
+// inputs; a filter that differs in any one input (rows 2 to 6 each change
+// one input of the first) designs its own. Every filter, first or later, has
+// exactly the taps it designs alone along the plain path, bit for bit: sizes
+// that are powers of two and others, tap counts that are and are not
+// multiples of four, the FRL slew filters at 1,000 samples per bit, a
+// bandwidth that makes the filter a delay, and responses that are not
+// numbers.
+TEST(BesselLPF, FiltersInASetupScopeShareEqualDesignsBitForBit)
+{
+    const Design designs[] = {
+        {5, 1.6e11, 1.5e10, 32, 128},
+        {5, 1.6e11, 1.5e10, 33, 128},
+        {5, 1.6e11, 1.5e10, 32, 160},
+        {4, 1.6e11, 1.5e10, 32, 128},
+        {5, 1.6e11, 1.7e10, 32, 128},
+        {5, 1.7e11, 1.5e10, 32, 128},
+        {3, 1.0, 0.2, 21, 45},
+        {5, 6e12, 1.2e10, 2000, 8000},
+        {5, 6e12, 1.8e10, 2000, 8000},
+        {6, 1.0, 0.3, 19, 127},
+        {5, 1.6e11, 1e30, 32, 128},
+        {5, std::nan(""), 1.5e10, 30, 100},
+        {5, 1.6e11, std::numeric_limits<double>::infinity(), 33, 64},
+    };
+    std::vector<std::vector<double>> plain;
+    for (const Design& d : designs) {
+        plain.push_back(PlainTaps(d));
+    }
+    DFSetupScope scope;
+    for (int round = 0; round < 2; ++round) {
+        for (size_t i = 0; i < std::size(designs); ++i) {
+            SCOPED_TRACE(testing::Message() << "design " << i << ", round " << round);
+            BesselLPF filter;
+            Apply(filter, designs[i]);
+            ASSERT_TRUE(filter.Initialize());
+            EXPECT_TRUE(SameBits(filter.m_DesignedTaps, plain[i]));
+            EXPECT_NE(scope.FindDesign(filter.DesignKey()), nullptr);
+        }
+    }
+}
+
+// A scope is the opening thread's, until it closes: a filter outside it, or
+// on another thread, designs on its own, and scopes nest.
+TEST(BesselLPF, ASetupScopeHoldsOnlyOnItsThreadAndUntilItCloses)
+{
+    const Design d = {5, 1.6e11, 1.5e10, 32, 128};
+    BesselLPF filter;
+    Apply(filter, d);
+    {
+        DFSetupScope outer;
+        {
+            DFSetupScope inner;
+            EXPECT_EQ(DFSetupScope::Current(), &inner);
+            ASSERT_TRUE(filter.Initialize());
+            EXPECT_NE(inner.FindDesign(filter.DesignKey()), nullptr);
+            std::thread([] { EXPECT_EQ(DFSetupScope::Current(), nullptr); }).join();
+        }
+        EXPECT_EQ(DFSetupScope::Current(), &outer);
+        EXPECT_EQ(outer.FindDesign(filter.DesignKey()), nullptr);
+    }
+    EXPECT_EQ(DFSetupScope::Current(), nullptr);
+}
+
+// The warning of a long filter is written once per scope, however many
+// filters post it; without a scope each filter writes it.
+TEST(BesselLPF, ManyTapsWarnOncePerSetupScope)
+{
+    const std::string warning = "NumTaps is >256, simulation speed may be slow\n";
+    BesselLPF filters[3];
+    for (BesselLPF& f : filters) {
+        Apply(f, {5, 1e9, 1e8, 300, 512});
+    }
+    auto setUpAll = [&filters] {
+        for (BesselLPF& f : filters) {
+            EXPECT_TRUE(f.Setup());
+        }
+    };
+    EXPECT_EQ(StderrOf(setUpAll), warning + warning + warning);
+    EXPECT_EQ(StderrOf([&] {
+                  DFSetupScope scope;
+                  setUpAll();
+                  setUpAll();
+              }),
+              warning);
+    EXPECT_EQ(StderrOf([&] {
+                  DFSetupScope scope;
+                  setUpAll();
+              }),
+              warning)
+        << "a new scope writes it again";
 }
 
 TEST(BesselLPF, OrderFiveReferenceShape)

@@ -273,6 +273,7 @@ TEST_F(ImpulseLayer, RejectsTimingWithoutAUsableSamplesPerBitCount)
     EXPECT_EQ(std::string(run.msg), TimingText("Impulse_Test_Model", "0", "6.25e-12"));
 }
 
+// The texts in msg are the library's fixed ones (EntryReportsTest.cpp).
 TEST_F(ImpulseLayer, ArgumentsOutsideTheContractReturnZeroAndHandOutNothing)
 {
     Matrix m(4, 1);
@@ -285,15 +286,18 @@ TEST_F(ImpulseLayer, ArgumentsOutsideTheContractReturnZeroAndHandOutNothing)
                                          out);
     };
     EXPECT_EQ(init(m.data.data(), 4, params.data(), nullptr, &msg), 0);
+    EXPECT_EQ(msg, QuorvelixAmi::Detail::kNoHandleText);
     EXPECT_EQ(init(m.data.data(), 4, params.data(), &handle, nullptr), 0);
     EXPECT_EQ(handle, nullptr) << "the handle slot is cleared so that closing it is harmless";
     handle = reinterpret_cast<void*>(1);
     EXPECT_EQ(init(m.data.data(), 4, nullptr, &handle, &msg), 0);
     EXPECT_EQ(handle, nullptr);
+    EXPECT_EQ(msg, QuorvelixAmi::Detail::kNoParametersText);
     EXPECT_EQ(init(nullptr, 4, params.data(), &handle, &msg), 0);
+    EXPECT_EQ(msg, QuorvelixAmi::Detail::kNoImpulseText);
     EXPECT_EQ(init(m.data.data(), -1, params.data(), &handle, &msg), 0);
     EXPECT_EQ(handle, nullptr);
-    EXPECT_EQ(msg, nullptr);
+    EXPECT_EQ(msg, QuorvelixAmi::Detail::kNegativeRowsText);
     EXPECT_EQ(m.data, before.data);
     // Without columns a null matrix is never touched.
     EXPECT_EQ(QuorvelixAmi::ImpulseInit(kImpulseModel, nullptr, 0, 0, 6.25e-12, 1e-10,
@@ -311,7 +315,7 @@ TEST_F(ImpulseLayer, AnExceptionReleasesTheInstanceAndReturnsZero)
         ImpulseRun run(m);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.handle, nullptr);
-        EXPECT_EQ(run.msg, nullptr);
+        EXPECT_EQ(run.msg, QuorvelixAmi::Detail::kOutOfMemoryText);
     }
 }
 
@@ -565,6 +569,7 @@ TEST(WaveformLayer, InitArgumentsOutsideTheContractReturnZeroAndHandOutNothing)
     EXPECT_EQ(
         QuorvelixAmi::WaveformInit(kWaveTestModel, 6.25e-12, 1e-10, params.data(), nullptr, &msg),
         0);
+    EXPECT_EQ(msg, QuorvelixAmi::Detail::kNoHandleText);
     EXPECT_EQ(QuorvelixAmi::WaveformInit(kWaveTestModel, 6.25e-12, 1e-10, params.data(), &handle,
                                          nullptr),
               0);
@@ -573,16 +578,16 @@ TEST(WaveformLayer, InitArgumentsOutsideTheContractReturnZeroAndHandOutNothing)
     EXPECT_EQ(QuorvelixAmi::WaveformInit(kWaveTestModel, 6.25e-12, 1e-10, nullptr, &handle, &msg),
               0);
     EXPECT_EQ(handle, nullptr);
-    EXPECT_EQ(msg, nullptr);
+    EXPECT_EQ(msg, QuorvelixAmi::Detail::kNoParametersText);
 }
 
 TEST(WaveformLayer, NoExceptionLeavesAnEntryPoint)
 {
     {
-        WaveRun run("(Wave_Test_Model (FAIL 5))"); // Setup throws: nothing handed out
+        WaveRun run("(Wave_Test_Model (FAIL 5))"); // Setup throws: no instance handed out
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.handle, nullptr);
-        EXPECT_EQ(run.msg, nullptr);
+        EXPECT_EQ(run.msg, QuorvelixAmi::Detail::kOutOfMemoryText);
     }
     {
         WaveRun run("(Wave_Test_Model (FAIL 6))"); // Run throws

@@ -207,23 +207,31 @@ TEST(FrlParameters, SeveralOutOfRangeValuesNamedInTableOrder)
                                    "SLEW_8G10G12G = 5 is outside its range 6 to 7.\n");
 }
 
-// Samples per bit set up the Bessel low-passes: each of the 34 posts its text.
+// Samples per bit set up the Bessel low-passes: each of the 34 posts its
+// error on standard error, the long-filter warning is written once per
+// AMI_Init, and the message carries the Setup text and the distinct errors.
 TEST(FrlParameters, SamplesPerBitOutsideTheBesselRangeReportsPerFilter)
 {
     struct Case {
         int samplesPerBit;
         long status;
+        std::vector<std::string> once;      // lines written once
         std::vector<std::string> perFilter; // the lines each of the 34 posts
         std::string message;
     };
     const std::string setupFailed = "Error occurred in Redriver_FRL_Signal_Path::Setup(). ";
     const std::string manyTaps = "NumTaps is >256, simulation speed may be slow";
     const Case cases[] = {
-        {1, 0, {"NumTaps must be >=3"}, setupFailed},
-        {256, 1, {manyTaps}, ""},
+        {1, 0, {}, {"NumTaps must be >=3"}, setupFailed + "NumTaps must be >=3 "},
+        {256, 1, {manyTaps}, {}, ""},
+        {1000, 1, {manyTaps}, {}, ""},
         // 2 and 8 times this are beyond int: the sizes saturate, and the
         // filters' own checks reject them.
-        {2147483647, 0, {manyTaps, "NumTaps must be < FFTSize"}, setupFailed},
+        {2147483647,
+         0,
+         {manyTaps},
+         {"NumTaps must be < FFTSize"},
+         setupFailed + "NumTaps must be < FFTSize "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.samplesPerBit);
@@ -231,7 +239,7 @@ TEST(FrlParameters, SamplesPerBitOutsideTheBesselRangeReportsPerFilter)
         Instance model(Text(With({})), c.samplesPerBit);
         EXPECT_EQ(model.InitStatus(), c.status);
         EXPECT_EQ(model.Message(), c.message);
-        std::vector<std::string> expected;
+        std::vector<std::string> expected = c.once;
         for (int f = 0; f < 34; ++f) {
             expected.insert(expected.end(), c.perFilter.begin(), c.perFilter.end());
         }

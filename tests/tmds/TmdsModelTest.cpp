@@ -224,32 +224,35 @@ TEST(TmdsParameters, SeveralOutOfRangeValuesReportInRunOrder)
 
 // ---- Timing ----
 
+// Standard error carries every block text (the long-filter warning once per
+// AMI_Init); the message carries the Setup text and then each distinct block
+// error, each followed by a blank.
 TEST(TmdsTiming, SamplesPerBitBelowTheJitterLatencyFailInit)
 {
     const std::string latency =
         "Latency must be lager than or equal to 0 and smaller than or equal to SamplesPerBit / 2.";
+    const std::string samplesPerBit = "SamplesPerBit must be larger than or equal to 4.";
+    const std::string manyTaps = "NumTaps is >256, simulation speed may be slow";
     struct Case {
         int samplesPerBit;
         long status;
         std::vector<std::string> stderrLines;
+        std::string message;
     };
     std::vector<std::string> one(19, "NumTaps must be >=3");
-    one.push_back("SamplesPerBit must be larger than or equal to 4.");
+    one.push_back(samplesPerBit);
     // 2 and 8 times the largest are beyond int: the Bessel sizes saturate,
     // and each low-pass's own checks reject them.
-    std::vector<std::string> largest;
-    for (int f = 0; f < 19; ++f) {
-        largest.push_back("NumTaps is >256, simulation speed may be slow");
-        largest.push_back("NumTaps must be < FFTSize");
-    }
+    std::vector<std::string> largest(1, manyTaps);
+    largest.insert(largest.end(), 19, "NumTaps must be < FFTSize");
     const Case cases[] = {
-        {16, 1, {}},
-        {15, 0, {latency}},
-        {4, 0, {latency}},
-        {3, 0, {"SamplesPerBit must be larger than or equal to 4."}},
-        {1, 0, one},
-        {256, 1, std::vector<std::string>(19, "NumTaps is >256, simulation speed may be slow")},
-        {2147483647, 0, largest},
+        {16, 1, {}, ""},
+        {15, 0, {latency}, kSetupText + latency + " "},
+        {4, 0, {latency}, kSetupText + latency + " "},
+        {3, 0, {samplesPerBit}, kSetupText + samplesPerBit + " "},
+        {1, 0, one, kSetupText + "NumTaps must be >=3 " + samplesPerBit + " "},
+        {256, 1, {manyTaps}, ""},
+        {2147483647, 0, largest, kSetupText + "NumTaps must be < FFTSize "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.samplesPerBit);
@@ -257,7 +260,7 @@ TEST(TmdsTiming, SamplesPerBitBelowTheJitterLatencyFailInit)
         Instance model(Text(With({})), c.samplesPerBit);
         EXPECT_EQ(model.InitStatus(), c.status);
         EXPECT_TRUE(model.HandleSet());
-        EXPECT_EQ(model.Message(), c.status == 1 ? "" : kSetupText);
+        EXPECT_EQ(model.Message(), c.message);
         EXPECT_EQ(Lines(err.Text()), c.stderrLines);
         // A failed instance runs nothing and keeps the block.
         const std::vector<double> in(static_cast<size_t>(std::min(c.samplesPerBit, 256)) * 4, 0.5);
@@ -278,7 +281,9 @@ TEST(TmdsTiming, RatioRoundsHalvesUp)
     StderrCapture err;
     Instance down(Text(With({})), kBitTime / 15.49, kBitTime);
     EXPECT_EQ(down.InitStatus(), 0);
-    EXPECT_EQ(down.Message(), kSetupText);
+    EXPECT_EQ(down.Message(),
+              kSetupText + "Latency must be lager than or equal to 0 and smaller than or equal to "
+                           "SamplesPerBit / 2. ");
     EXPECT_TRUE(down.HandleSet());
 }
 

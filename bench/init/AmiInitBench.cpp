@@ -1,0 +1,213 @@
+// AMI_Init of the FRL and TMDS libraries against samples per bit, measured
+// against the plain set-up in the same run: the model class driven through
+// Setup and Initialize as AMI_Init drives it, but outside a set-up scope, so
+// that every Bessel low-pass designs its own taps (as AMI_Init did before
+// identical designs were shared). The two alternate within each iteration,
+// so the ratio holds on a busy machine.
+//
+// Before anything is timed, both set-ups run the same waveform (twice the
+// filter length and 64 samples more, at most 576 samples) and must give the
+// same doubles, or the benchmark stops with an error.
+//
+// Counters: init_s and plain_s (seconds per set-up), ratio = plain / init.
+// The blocks' warnings go to /dev/null while a benchmark runs.
+#include "ModelHarness.h"
+#include "Redriver_FRL_Signal_Path.h"
+#include "Redriver_TMDS_Signal_Path.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const double kBitTime = 1e-10;
+
+// Standard error to /dev/null for the life of the object.
+class QuietStderr {
+public:
+    QuietStderr()
+    {
+        std::fflush(stderr);
+        m_iSaved = dup(2);
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, 2);
+            close(null);
+        }
+    }
+    ~QuietStderr()
+    {
+        std::fflush(stderr);
+        if (m_iSaved >= 0) {
+            dup2(m_iSaved, 2);
+            close(m_iSaved);
+        }
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int m_iSaved = -1;
+};
+
+// The model set up as AMI_Init sets it up (defaults, this timing, one double
+// per port), with no set-up scope in force.
+template <class Model>
+struct PlainModel {
+    std::unique_ptr<Model> model = std::make_unique<Model>();
+    double input = 0.0;
+    double output = 0.0;
+    bool ok = false;
+
+    explicit PlainModel(int samplesPerBit)
+    {
+        model->Bit_Time = kBitTime;
+        model->Samples_Per_Bit = samplesPerBit;
+        model->rx_in.SetBuffer(&input, 1, 1, 0);
+        model->rx_out.SetBuffer(&output, 1, 1, 0);
+        ok = model->Setup() && model->Initialize();
+    }
+    ~PlainModel()
+    {
+        if (ok) {
+            model->Finalize();
+        }
+    }
+    std::vector<double> Run(std::vector<double> wave)
+    {
+        for (double& x : wave) {
+            model->rx_in[0] = x;
+            model->Run();
+            x = model->rx_out[0];
+        }
+        return wave;
+    }
+};
+
+struct LibraryInstance {
+    const AmiHost::AmiLibrary& lib;
+    void* handle = nullptr;
+    long status = 0;
+
+    LibraryInstance(const AmiHost::AmiLibrary& library, const std::string& parameters,
+                    int samplesPerBit)
+        : lib(library)
+    {
+        std::string text = parameters;
+        char* msg = nullptr;
+        double impulse[1] = {1.0};
+        status = lib.Init()(impulse, 1, 0, kBitTime / samplesPerBit, kBitTime, text.data(), nullptr,
+                            &handle, &msg);
+    }
+    ~LibraryInstance() { lib.Close()(handle); }
+    std::vector<double> Run(std::vector<double> wave)
+    {
+        std::vector<double> clockTimes(wave.size() + 1);
+        lib.GetWave()(wave.data(), static_cast<long>(wave.size()), clockTimes.data(), nullptr,
+                      handle);
+        return wave;
+    }
+};
+
+std::vector<double> Pattern(int samplesPerBit)
+{
+    const size_t n = static_cast<size_t>(std::min(2 * samplesPerBit + 64, 576));
+    std::vector<double> wave(n);
+    for (size_t i = 0; i < n; ++i) {
+        wave[i] = ((i / static_cast<size_t>(samplesPerBit)) * 7 % 3) == 0 ? 0.5 : -0.5;
+    }
+    return wave;
+}
+
+double Seconds(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+template <class Model>
+void AmiInit(benchmark::State& state, const char* libraryPath, const char* parameters)
+{
+    const int samplesPerBit = static_cast<int>(state.range(0));
+    const AmiHost::AmiLibrary& lib = QvTest::LoadModel(libraryPath);
+    QuietStderr quiet;
+    {
+        LibraryInstance fast(lib, parameters, samplesPerBit);
+        PlainModel<Model> plain(samplesPerBit);
+        if (fast.status != 1 || !plain.ok) {
+            state.SkipWithError("the model cannot be set up");
+            return;
+        }
+        const std::vector<double> pattern = Pattern(samplesPerBit);
+        const std::vector<double> a = fast.Run(pattern);
+        const std::vector<double> b = plain.Run(pattern);
+        if (std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) != 0) {
+            state.SkipWithError("AMI_Init's model runs differently from the plain set-up");
+            return;
+        }
+    }
+    double initSeconds = 0.0;
+    double plainSeconds = 0.0;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        {
+            LibraryInstance fast(lib, parameters, samplesPerBit);
+            const double seconds = Seconds(start);
+            initSeconds += seconds;
+            state.SetIterationTime(seconds);
+            benchmark::DoNotOptimize(fast.status);
+        }
+        start = Clock::now();
+        {
+            PlainModel<Model> plain(samplesPerBit);
+            plainSeconds += Seconds(start);
+            benchmark::DoNotOptimize(plain.ok);
+        }
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["init_s"] = initSeconds / n;
+    state.counters["plain_s"] = plainSeconds / n;
+    state.counters["ratio"] = plainSeconds / initSeconds;
+}
+
+const char* const kFrlParameters =
+    "(Redriver_FRL_Signal_Path (EQ 8) (GLOBAL_LINR_EN 0) (TX_AC_EN 0) "
+    "(TXFFE 0) (VOD 3) (SLEW_8G10G12G 7))";
+const char* const kTmdsParameters = "(Redriver_TMDS_Signal_Path (CTLE_SEL 0) (EQ 15) (VOD 3) "
+                                    "(SLEW_3G 3) (SLEW_6G 4) (TERM 3))";
+
+void SamplesPerBit(benchmark::internal::Benchmark* b)
+{
+    for (int samplesPerBit : {16, 64, 256, 1000, 1024, 4096, 10000, 65536}) {
+        b->Arg(samplesPerBit);
+    }
+    b->ArgName("samples_per_bit")->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+void Frl(benchmark::State& state)
+{
+    AmiInit<Redriver_FRL_Signal_Path>(state, FRL_MODEL_PATH, kFrlParameters);
+}
+
+void Tmds(benchmark::State& state)
+{
+    AmiInit<Redriver_TMDS_Signal_Path>(state, TMDS_MODEL_PATH, kTmdsParameters);
+}
+
+} // namespace
+
+BENCHMARK(Frl)->Apply(SamplesPerBit);
+BENCHMARK(Tmds)->Apply(SamplesPerBit);
+
+BENCHMARK_MAIN();

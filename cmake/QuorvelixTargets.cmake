@@ -51,21 +51,32 @@ function(qv_object_library)
   target_link_libraries(${A_NAME} PUBLIC qv_includes qv_warnings qv_sanitize)
 endfunction()
 
-# GoogleTest from Debian's source package, built with our compiler and flags,
-# so the same test code builds natively, under the sanitizers and for Windows.
-if(NOT TARGET gtest)
+# GoogleTest: the installed package of the platform being built for when
+# there is one (Debian's libgtest-dev for the Linux trees); otherwise, as for
+# the Windows cross build, which finds no Windows GoogleTest installed, built
+# here from its sources with our compiler and flags. Either way the tests
+# link GTest::gtest and GTest::gtest_main.
+find_package(GTest QUIET)
+if(NOT TARGET GTest::gtest_main)
+  set(QV_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH
+    "GoogleTest sources, built here when no installed GoogleTest fits the target")
+  if(NOT EXISTS ${QV_GTEST_SOURCE_DIR}/CMakeLists.txt)
+    message(FATAL_ERROR "GoogleTest not found: install Debian's libgtest-dev and googletest "
+                        "packages, or set QV_GTEST_SOURCE_DIR to GoogleTest's sources")
+  endif()
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
-  if(EXISTS /usr/src/googletest/CMakeLists.txt)
-    add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/_googletest EXCLUDE_FROM_ALL)
-  else()
-    message(FATAL_ERROR "GoogleTest sources not found: install Debian's googletest package")
-  endif()
+  add_subdirectory(${QV_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/_googletest EXCLUDE_FROM_ALL)
   set_target_properties(gtest gtest_main PROPERTIES
     ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/archive)
   if(QV_SANITIZE)
     target_link_libraries(gtest PUBLIC qv_sanitize)
+  endif()
+  # Recent GoogleTest sources name their targets so themselves.
+  if(NOT TARGET GTest::gtest_main)
+    add_library(GTest::gtest ALIAS gtest)
+    add_library(GTest::gtest_main ALIAS gtest_main)
   endif()
 endif()
 
@@ -76,7 +87,8 @@ endif()
 function(qv_add_gtest)
   cmake_parse_arguments(A "" "NAME;WORKING_DIRECTORY" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${A_NAME} ${A_SOURCES})
-  target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} gtest_main gtest qv_warnings qv_sanitize)
+  target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} GTest::gtest_main GTest::gtest qv_warnings
+                                          qv_sanitize)
   set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(NOT A_LABELS)
     set(A_LABELS unit)

@@ -1,11 +1,19 @@
 /*
  * ibis_test_support.h - helpers of the checker tests: the checking program's
- * path, and capturing what the checker prints on standard output. Running a
- * program (QvProcess::Run, QvTest::RunProgram), scratch paths of the process
- * and the rest come from the process library and the shared test support.
+ * path, capturing what the checker prints on standard output, one run of the
+ * checker's entry points on a file (CheckerRun, CheckFile), and a guard that
+ * puts back a global a test switches (SwitchedGlobal). Running a program
+ * (QvProcess::Run, QvTest::RunProgram), scratch paths of the process and the
+ * rest come from the process library and the shared test support.
  */
 #ifndef QV_IBIS_TEST_SUPPORT_H
 #define QV_IBIS_TEST_SUPPORT_H
+
+/* The checker's headers come before gtest's: ibis.h declares the checker's
+ * TEST, which gtest makes a macro. */
+#include "cmn.h"
+#include "ibis.h"
+#include "parse.h"
 
 #include <gtest/gtest.h>
 
@@ -58,20 +66,128 @@ std::string CaptureOutput(F f)
 }
 
 /* Runs f in the fixture folder (file names in reports stay bare) and
- * returns what it printed. */
+ * returns what f returns. */
 template <typename F>
-std::string InFixtures(F f)
+auto InFixtureFolder(F f)
 {
 #ifdef _WIN32
     EXPECT_EQ(_chdir("fixtures"), 0);
-    const std::string printed = CaptureOutput(f);
-    EXPECT_EQ(_chdir(".."), 0);
 #else
     EXPECT_EQ(chdir("fixtures"), 0);
-    const std::string printed = CaptureOutput(f);
-    EXPECT_EQ(chdir(".."), 0);
 #endif
-    return printed;
+    struct Back {
+        ~Back()
+        {
+#ifdef _WIN32
+            EXPECT_EQ(_chdir(".."), 0);
+#else
+            EXPECT_EQ(chdir(".."), 0);
+#endif
+        }
+    } const back;
+    return f();
+}
+
+/* Runs f in the fixture folder and returns what it printed. */
+template <typename F>
+std::string InFixtures(F f)
+{
+    return InFixtureFolder([&] { return CaptureOutput(f); });
+}
+
+/* Sets a global for as long as the guard lives and then puts back the value
+ * it had, also when an assertion ends the test early. Without a value it
+ * only keeps the global's value, for code that changes it. */
+template <typename T>
+class SwitchedGlobal {
+public:
+    explicit SwitchedGlobal(T &global) : m_global(global), m_saved(global) {}
+    SwitchedGlobal(T &global, T value) : m_global(global), m_saved(global) { global = value; }
+    ~SwitchedGlobal() { m_global = m_saved; }
+    SwitchedGlobal(const SwitchedGlobal &) = delete;
+    SwitchedGlobal &operator=(const SwitchedGlobal &) = delete;
+
+private:
+    T &m_global;
+    T m_saved;
+};
+
+/* The directory that names without one are opened in (gsFilePath_ibs):
+ * opening a name with a directory moves it. Kept while the guard lives,
+ * optionally set to dir meanwhile. */
+class KeptOpenerDirectory {
+public:
+    KeptOpenerDirectory() : m_saved(gsFilePath_ibs) {}
+    explicit KeptOpenerDirectory(const std::string &dir) : m_saved(gsFilePath_ibs)
+    {
+        CMN_strncpy(gsFilePath_ibs, dir.c_str(), CMN_PATH_SIZE - 1);
+    }
+    ~KeptOpenerDirectory() { CMN_strncpy(gsFilePath_ibs, m_saved.c_str(), CMN_PATH_SIZE - 1); }
+    KeptOpenerDirectory(const KeptOpenerDirectory &) = delete;
+    KeptOpenerDirectory &operator=(const KeptOpenerDirectory &) = delete;
+
+private:
+    std::string m_saved;
+};
+
+/* One run of the checker's entry points on one file, in the checking
+ * program's order: INIT, PARSE, TEST when PARSE read the file, FINI. Read
+ * does INIT and PARSE, so that a test can look at the tree before Finish
+ * does the rest; each returns what it printed. A run that is not finished
+ * (an assertion ended the test) is finished quietly when it goes, and the
+ * opener's directory is put back as it was before the run. */
+class CheckerRun {
+public:
+    CheckerRun() = default;
+    ~CheckerRun()
+    {
+        if (m_bInit)
+            CaptureOutput([this] { Finish(); });
+    }
+    CheckerRun(const CheckerRun &) = delete;
+    CheckerRun &operator=(const CheckerRun &) = delete;
+
+    std::string Read(const std::string &path, int eType)
+    {
+        m_eType = eType;
+        return CaptureOutput([&] {
+            m_init = INIT();
+            m_bInit = true;
+            m_parse = PARSE(path.c_str(), eType);
+        });
+    }
+
+    std::string Finish()
+    {
+        if (!m_bInit)
+            return std::string();
+        m_bInit = false;
+        return CaptureOutput([&] {
+            if (m_parse)
+                (TEST)(m_eType, 0); /* the checker's TEST, not the test macro */
+            FINI();
+        });
+    }
+
+    int InitResult() const { return m_init; }
+    int ParseResult() const { return m_parse; }
+
+private:
+    KeptOpenerDirectory m_dir;
+    int m_eType = 0;
+    int m_init = 0;
+    int m_parse = 0;
+    bool m_bInit = false;
+};
+
+/* The whole run on one file; returns everything it printed. */
+inline std::string CheckFile(const std::string &path, int eType, int *pParseResult = nullptr)
+{
+    CheckerRun run;
+    std::string printed = run.Read(path, eType);
+    if (pParseResult)
+        *pParseResult = run.ParseResult();
+    return printed + run.Finish();
 }
 
 #endif /* QV_IBIS_TEST_SUPPORT_H */

@@ -132,9 +132,10 @@ TEST(ParseDriverState, ATopLevelParseForgetsWhatAModuleHeldNestedOnesDoNot)
         ASSERT_EQ(INIT(), 1);
         fs::current_path("fixtures");
         CaptureOutput([] { PARSE("stale.ibs", FILE_IBS); });
-        giTestDepth = c.testDepth;
-        CaptureOutput([] { EXPECT_EQ(PARSE("v11.ibs", FILE_IBS), 0); });
-        giTestDepth = 0;
+        {
+            const SwitchedGlobal<int> depth(giTestDepth, c.testDepth);
+            CaptureOutput([] { EXPECT_EQ(PARSE("v11.ibs", FILE_IBS), 0); });
+        }
         fs::current_path("..");
         char line[] = "still open";
         gulLineNum = 9;

@@ -79,11 +79,15 @@ if(NOT TARGET GTest::gtest_main)
     add_library(GTest::gtest_main ALIAS gtest_main)
   endif()
 endif()
+include(GoogleTest)
 
-# qv_add_gtest(NAME <name> SOURCES ... [LIBS ...] [LABELS ...])
-# One CTest test per executable; cross builds run it under the emulator (wine).
-# Label "unit" (default) is what the sanitizer build runs; "e2e" tests load the
-# model libraries through the host program.
+# qv_add_gtest(NAME <name> SOURCES ... [LIBS ...] [LABELS ...] [WORKING_DIRECTORY <dir>])
+# One test program; each of its test cases is a CTest test of its own, named
+# <name>.<Suite>.<Case>, with the program's labels. Label "unit" (default) is
+# what the sanitizer build runs; "e2e" tests load the model libraries through
+# the host program. The cases are listed by running the program: right after
+# the build natively, and when CTest starts in a cross build, whose programs
+# run under the emulator (wine), so that the build itself never starts it.
 function(qv_add_gtest)
   cmake_parse_arguments(A "" "NAME;WORKING_DIRECTORY" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${A_NAME} ${A_SOURCES})
@@ -96,8 +100,20 @@ function(qv_add_gtest)
   if(NOT A_WORKING_DIRECTORY)
     set(A_WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
-  add_test(NAME ${A_NAME} COMMAND ${A_NAME} WORKING_DIRECTORY ${A_WORKING_DIRECTORY})
-  set_tests_properties(${A_NAME} PROPERTIES LABELS "${A_LABELS}")
+  set(mode POST_BUILD)
+  if(CMAKE_CROSSCOMPILING)
+    set(mode PRE_TEST)
+    # A Windows program writes its standard output in text mode (CR LF);
+    # the listing of the cases is read without the CRs.
+    set_target_properties(${A_NAME} PROPERTIES CROSSCOMPILING_EMULATOR
+      "${CMAKE_SOURCE_DIR}/cmake/run-without-cr.sh;${CMAKE_CROSSCOMPILING_EMULATOR}")
+  endif()
+  gtest_discover_tests(${A_NAME}
+    TEST_PREFIX ${A_NAME}.
+    WORKING_DIRECTORY ${A_WORKING_DIRECTORY}
+    DISCOVERY_MODE ${mode}
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES LABELS "${A_LABELS}")
 endfunction()
 
 # qv_add_benchmark(NAME <name> SOURCES ... [LIBS ...]): Linux release only.

@@ -228,4 +228,42 @@ int CMN_gettok(char *szLine, double *pdValue, char **ppNext);
 }
 #endif
 
+#ifdef __cplusplus
+/* Keeps a global's value while a nested read or check changes it, and puts
+ * it back when the guard goes, however its scope is left; given a value, it
+ * sets the global to that meanwhile. For the process-wide reading state
+ * that a check re-enters the reader with (the file version, the reader's
+ * switches). */
+template <typename T>
+class CMN_SavedGlobal {
+public:
+    explicit CMN_SavedGlobal(T &global) : m_global(global), m_saved(global) {}
+    CMN_SavedGlobal(T &global, T value) : m_global(global), m_saved(global) { global = value; }
+    ~CMN_SavedGlobal() { m_global = m_saved; }
+    CMN_SavedGlobal(const CMN_SavedGlobal &) = delete;
+    CMN_SavedGlobal &operator=(const CMN_SavedGlobal &) = delete;
+
+private:
+    T &m_global;
+    T m_saved;
+};
+
+/* The same for the opener's directory, gsFilePath_ibs, which a name with a
+ * directory moves; given a directory, the guard sets it meanwhile. */
+class CMN_SavedIbsPath {
+public:
+    CMN_SavedIbsPath() { CMN_strncpy(m_szSaved, gsFilePath_ibs, CMN_PATH_SIZE - 1); }
+    explicit CMN_SavedIbsPath(const char *szDir) : CMN_SavedIbsPath()
+    {
+        CMN_strncpy(gsFilePath_ibs, szDir, CMN_PATH_SIZE - 1);
+    }
+    ~CMN_SavedIbsPath() { CMN_strncpy(gsFilePath_ibs, m_szSaved, CMN_PATH_SIZE - 1); }
+    CMN_SavedIbsPath(const CMN_SavedIbsPath &) = delete;
+    CMN_SavedIbsPath &operator=(const CMN_SavedIbsPath &) = delete;
+
+private:
+    char m_szSaved[CMN_PATH_SIZE];
+};
+#endif
+
 #endif /* QV_CMN_H */

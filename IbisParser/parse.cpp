@@ -61,25 +61,34 @@ void s_mselFini(int)
     MSEL_Fini();
 }
 
+/* The component takes the series switch group lines, whose reader keeps a
+ * group open across lines. */
+void s_cmpntReset(void)
+{
+    CMPNT_ResetState();
+    SSWCH_ResetState();
+}
+
 struct ModuleOps {
     void (*init)(void);
     void (*fini)(int);
     void (*receive)(int, int, char *);
+    void (*reset)(void); /* forgets the module's current record and reading state */
 };
 
 /* Indexed by IbisOwner. The external circuit has no Fini. */
 const ModuleOps s_modules[] = {
-    {nullptr, nullptr, nullptr},
-    {HDR_Init, HDR_Fini, HDR_ReceiveLine},
-    {CMPNT_Init, CMPNT_Fini, CMPNT_ReceiveLine},
-    {EXT_CIR_Init, nullptr, EXT_ReceiveLine},
-    {MDL_Init, MDL_Fini, MDL_ReceiveLine},
-    {PKGMDL_Init, PKGMDL_Fini, PKGMDL_ReceiveLine},
-    {EBDMDL_Init, EBDMDL_Fini, EBDMDL_ReceiveLine},
-    {MSEL_Init, s_mselFini, MSEL_ReceiveLine},
-    {SUBMDL_Init, SUBMDL_Fini, SUBMDL_ReceiveLine},
-    {TESTDATA_Init, TESTDATA_Fini, TESTDATA_ReceiveLine},
-    {TESTLOAD_Init, TESTLOAD_Fini, TESTLOAD_ReceiveLine},
+    {nullptr, nullptr, nullptr, nullptr},
+    {HDR_Init, HDR_Fini, HDR_ReceiveLine, HDR_ResetState},
+    {CMPNT_Init, CMPNT_Fini, CMPNT_ReceiveLine, s_cmpntReset},
+    {EXT_CIR_Init, nullptr, EXT_ReceiveLine, EXT_ResetState},
+    {MDL_Init, MDL_Fini, MDL_ReceiveLine, MDL_ResetState},
+    {PKGMDL_Init, PKGMDL_Fini, PKGMDL_ReceiveLine, PKGMDL_ResetState},
+    {EBDMDL_Init, EBDMDL_Fini, EBDMDL_ReceiveLine, EBDMDL_ResetState},
+    {MSEL_Init, s_mselFini, MSEL_ReceiveLine, MSEL_ResetState},
+    {SUBMDL_Init, SUBMDL_Fini, SUBMDL_ReceiveLine, SUBMDL_ResetState},
+    {TESTDATA_Init, TESTDATA_Fini, TESTDATA_ReceiveLine, TESTDATA_ResetState},
+    {TESTLOAD_Init, TESTLOAD_Fini, TESTLOAD_ReceiveLine, TESTLOAD_ResetState},
 };
 /* The table is indexed by owner: an owner added without its row would make
  * the driver call past the end. */
@@ -599,20 +608,23 @@ int s_parseAmiFile(const char *szPath)
         CMN_freeSetNull(&gsBuffer);
     s_amiLength = 0;
     s_amiRoom = 0;
-    const int bSavedLength = gbAllowAnyLineLength;
-    gbAllowAnyLineLength = 1;
+    const CMN_SavedGlobal<int> anyLength(gbAllowAnyLineLength, 1);
     FILE *fp = nullptr;
-    int result = 0;
-    if (s_open(szPath, FILE_AMI, &fp)) {
-        s_readAmiLines(fp);
-        fclose(fp);
-        result = 1;
-    }
-    gbAllowAnyLineLength = bSavedLength;
-    return result;
+    if (!s_open(szPath, FILE_AMI, &fp))
+        return 0;
+    s_readAmiLines(fp);
+    fclose(fp);
+    return 1;
 }
 
 } // namespace
+
+void IBIS_ResetModuleStates(void)
+{
+    for (const ModuleOps &module : s_modules)
+        if (module.reset)
+            module.reset();
+}
 
 extern "C" {
 

@@ -713,8 +713,7 @@ void s_scanPackageFile(PackageFile &file)
     char szBaseName[CMN_PATH_SIZE];
     if (!CMN_OpenFile(file.name.c_str(), FILE_PKG, &fp, szBaseName))
         return;
-    const int bSavedAnyCharacter = gbAllowAnyCharacter;
-    gbAllowAnyCharacter = 1;
+    const CMN_SavedGlobal<int> anyCharacter(gbAllowAnyCharacter, 1);
     char szLine[121];
     while (CMN_GetLine(szLine, sizeof szLine, fp)) {
         char *p = szLine;
@@ -728,7 +727,6 @@ void s_scanPackageFile(PackageFile &file)
         szText[strcspn(szText, "\n")] = '\0';
         file.models.emplace_back(szText);
     }
-    gbAllowAnyCharacter = bSavedAnyCharacter;
     fclose(fp);
 }
 

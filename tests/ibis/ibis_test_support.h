@@ -95,40 +95,11 @@ std::string InFixtures(F f)
     return InFixtureFolder([&] { return CaptureOutput(f); });
 }
 
-/* Sets a global for as long as the guard lives and then puts back the value
- * it had, also when an assertion ends the test early. Without a value it
- * only keeps the global's value, for code that changes it. */
+/* A global a test switches goes back to its value when the guard goes, also
+ * when an assertion ends the test early: the checker's own guard
+ * (CMN_SavedGlobal, cmn.h; CMN_SavedIbsPath for the opener's directory). */
 template <typename T>
-class SwitchedGlobal {
-public:
-    explicit SwitchedGlobal(T &global) : m_global(global), m_saved(global) {}
-    SwitchedGlobal(T &global, T value) : m_global(global), m_saved(global) { global = value; }
-    ~SwitchedGlobal() { m_global = m_saved; }
-    SwitchedGlobal(const SwitchedGlobal &) = delete;
-    SwitchedGlobal &operator=(const SwitchedGlobal &) = delete;
-
-private:
-    T &m_global;
-    T m_saved;
-};
-
-/* The directory that names without one are opened in (gsFilePath_ibs):
- * opening a name with a directory moves it. Kept while the guard lives,
- * optionally set to dir meanwhile. */
-class KeptOpenerDirectory {
-public:
-    KeptOpenerDirectory() : m_saved(gsFilePath_ibs) {}
-    explicit KeptOpenerDirectory(const std::string &dir) : m_saved(gsFilePath_ibs)
-    {
-        CMN_strncpy(gsFilePath_ibs, dir.c_str(), CMN_PATH_SIZE - 1);
-    }
-    ~KeptOpenerDirectory() { CMN_strncpy(gsFilePath_ibs, m_saved.c_str(), CMN_PATH_SIZE - 1); }
-    KeptOpenerDirectory(const KeptOpenerDirectory &) = delete;
-    KeptOpenerDirectory &operator=(const KeptOpenerDirectory &) = delete;
-
-private:
-    std::string m_saved;
-};
+using SwitchedGlobal = CMN_SavedGlobal<T>;
 
 /* One run of the checker's entry points on one file, in the checking
  * program's order: INIT, PARSE, TEST when PARSE read the file, FINI. Read
@@ -173,7 +144,7 @@ public:
     int ParseResult() const { return m_parse; }
 
 private:
-    KeptOpenerDirectory m_dir;
+    CMN_SavedIbsPath m_dir;
     int m_eType = 0;
     int m_init = 0;
     int m_parse = 0;

@@ -72,7 +72,7 @@ TEST(ParameterFileCheck, WalksBranchesNestedToAnyDepth)
     const std::string path = ProcessScratchPath("qv_ibis_deep_").string() + ".ami";
     QvTest::WriteText(path, text);
     /* The read moves the directory of later lookups: put it back after. */
-    const KeptOpenerDirectory keptDir;
+    const CMN_SavedIbsPath keptDir;
     int result = 0;
     const std::string printed = CaptureOutput([&] {
         result = PARSE(path.c_str(), FILE_AMI);

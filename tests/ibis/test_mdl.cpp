@@ -29,7 +29,7 @@ namespace {
  * afterwards. */
 std::string s_read(CheckerRun &run, const char *file)
 {
-    const KeptOpenerDirectory noDirectory("");
+    const CMN_SavedIbsPath noDirectory("");
     fs::current_path("fixtures");
     const std::string printed = run.Read(file, FILE_IBS);
     fs::current_path("..");

@@ -82,7 +82,7 @@ TEST(PackageSearch, AFileThatFailsOrLacksTheModelIsNotFoundAndNotReadAgain)
                                     "[Define Package Model] PKUX\n[End]\n";
 
     ASSERT_EQ(INIT(), 1);
-    const KeptOpenerDirectory packageDir((dir / "").make_preferred().string());
+    const CMN_SavedIbsPath packageDir((dir / "").make_preferred().string().c_str());
 
     int found = -1;
     const std::string first = CaptureOutput([&] { found = PKGMDL_FindPkgFile("PKU"); });
@@ -113,7 +113,7 @@ TEST(PackageSearch, ADirectoryWithoutPackageFilesFindsNothingQuietly)
     fs::remove_all(dir);
     fs::create_directories(dir);
     ASSERT_EQ(INIT(), 1);
-    const KeptOpenerDirectory packageDir((dir / "").make_preferred().string());
+    const CMN_SavedIbsPath packageDir((dir / "").make_preferred().string().c_str());
     int found = -1;
     EXPECT_EQ(CaptureOutput([&] { found = PKGMDL_FindPkgFile("ANY"); }), "");
     EXPECT_EQ(found, 0);

@@ -54,6 +54,9 @@ const char *CMN_SourceName(const char *szFile);
 /* Stores a zero-filled block of n bytes (n > 0); on failure stores null,
  * logs error 1906 and returns 0. */
 int CMN_malloc(void *ppBlock, size_t n);
+/* Logs error 1906 for an allocation of unknown size (0): what a failed
+ * allocation of a standard container reports (CMN_AllocationBoundary). */
+void CMN_ReportFailedAllocation(void);
 /* Resizes the block as realloc does (null: a fresh block; the added part is
  * not cleared); on failure stores null (the old block is not freed), logs
  * error 1907 and returns 0. */
@@ -229,6 +232,26 @@ int CMN_gettok(char *szLine, double *pdValue, char **ppNext);
 #endif
 
 #ifdef __cplusplus
+#include <new>
+
+/* Memory at the checker's entry points (INIT, PARSE, TEST, FINI): records
+ * come from CMN_malloc, which logs error 1906 when it fails; the indexes and
+ * checks use standard containers, whose failure (std::bad_alloc) ends the
+ * entry point here with the same error and the entry point's failure
+ * result, so exhausted memory never stops the process. The size of the
+ * failed request is not known there and is given as 0
+ * (CMN_ReportFailedAllocation). */
+template <typename R, typename F>
+R CMN_AllocationBoundary(R failed, F body)
+{
+    try {
+        return body();
+    } catch (const std::bad_alloc &) {
+        CMN_ReportFailedAllocation();
+        return failed;
+    }
+}
+
 /* Keeps a global's value while a nested read or check changes it, and puts
  * it back when the guard goes, however its scope is left; given a value, it
  * sets the global to that meanwhile. For the process-wide reading state

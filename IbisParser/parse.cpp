@@ -178,12 +178,16 @@ const KeywordIndex &s_keywordIndex(const IbisKeyword *pTable)
             return index;
         if (index.pTable)
             continue;
-        index.pTable = pTable;
+        /* Taken only once complete: an index that a failed allocation cut
+         * short would miss keywords for the rest of the process. */
+        std::vector<const IbisKeyword *> rows;
         for (const IbisKeyword *row = pTable; row->eCode != KW_NOT_KEY; ++row)
-            index.rows.push_back(row);
-        std::stable_sort(
-            index.rows.begin(), index.rows.end(),
-            [](const IbisKeyword *a, const IbisKeyword *b) { return s_nameLess(a, b->szName); });
+            rows.push_back(row);
+        std::stable_sort(rows.begin(), rows.end(), [](const IbisKeyword *a, const IbisKeyword *b) {
+            return s_nameLess(a, b->szName);
+        });
+        index.rows = std::move(rows);
+        index.pTable = pTable;
         return index;
     }
     CMN_ASSERT(!"more keyword tables than indexes");
@@ -482,6 +486,16 @@ void s_setBack(int eFileType)
     gsFileName[0] = '\0';
 }
 
+/* Closes a file being read however the read ends (a failed allocation ends
+ * it at the entry point). */
+struct ClosedAtEnd {
+    FILE *fp;
+    explicit ClosedAtEnd(FILE *file) : fp(file) {}
+    ~ClosedAtEnd() { fclose(fp); }
+    ClosedAtEnd(const ClosedAtEnd &) = delete;
+    ClosedAtEnd &operator=(const ClosedAtEnd &) = delete;
+};
+
 bool s_open(const char *szPath, int eFileType, FILE **ppFile)
 {
     if (!CMN_OpenFile(szPath, eFileType, ppFile, gsFileName))
@@ -503,6 +517,7 @@ int s_parseIbisFile(const char *szPath, int eFileType)
     FILE *fp = nullptr;
     if (!s_open(szPath, eFileType, &fp))
         return 0;
+    const ClosedAtEnd closed(fp);
     char szLine[kLineBufferSize];
     while (CMN_GetLine(szLine, kLineBufferSize, fp)) {
         ++gulLineNum;
@@ -514,7 +529,6 @@ int s_parseIbisFile(const char *szPath, int eFileType)
         char szEnd[] = "[END]";
         s_send(LINE_KEYWORD, szEnd);
     }
-    fclose(fp);
     return 1;
 }
 
@@ -612,8 +626,8 @@ int s_parseAmiFile(const char *szPath)
     FILE *fp = nullptr;
     if (!s_open(szPath, FILE_AMI, &fp))
         return 0;
+    const ClosedAtEnd closed(fp);
     s_readAmiLines(fp);
-    fclose(fp);
     return 1;
 }
 
@@ -632,11 +646,13 @@ int PARSE(const char *szPath, int eFileType)
 {
     CMN_ASSERT(szPath != nullptr);
     CMN_ASSERT(eFileType >= FILE_IBS && eFileType <= FILE_AMI);
-    if (giTestDepth == 0)
-        IBIS_ResetModuleStates();
-    if (eFileType == FILE_AMI)
-        return s_parseAmiFile(szPath);
-    return s_parseIbisFile(szPath, eFileType);
+    return CMN_AllocationBoundary(0, [&] {
+        if (giTestDepth == 0)
+            IBIS_ResetModuleStates();
+        if (eFileType == FILE_AMI)
+            return s_parseAmiFile(szPath);
+        return s_parseIbisFile(szPath, eFileType);
+    });
 }
 
 char *PARSE_GetKeywordStr(int eCode, char *szBuf)

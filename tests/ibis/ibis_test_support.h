@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #ifdef _WIN32
@@ -109,22 +110,29 @@ using SwitchedGlobal = CMN_SavedGlobal<T>;
  * opener's directory is put back as it was before the run. */
 class CheckerRun {
 public:
+    /* Runs an entry point: its name ("INIT", "PARSE", "TEST", "FINI") and
+     * its call, whose result it returns. */
+    using Around = std::function<int(const char *, const std::function<int()> &)>;
+
     CheckerRun() = default;
     ~CheckerRun()
     {
         if (m_bInit)
-            CaptureOutput([this] { Finish(); });
+            Finish();
     }
     CheckerRun(const CheckerRun &) = delete;
     CheckerRun &operator=(const CheckerRun &) = delete;
+
+    /* Each entry point runs through around (by default it is just called). */
+    void AroundEachEntryPoint(Around around) { m_around = std::move(around); }
 
     std::string Read(const std::string &path, int eType)
     {
         m_eType = eType;
         return CaptureOutput([&] {
-            m_init = INIT();
+            m_init = s_call("INIT", [] { return INIT(); });
             m_bInit = true;
-            m_parse = PARSE(path.c_str(), eType);
+            m_parse = s_call("PARSE", [&] { return PARSE(path.c_str(), eType); });
         });
     }
 
@@ -135,8 +143,11 @@ public:
         m_bInit = false;
         return CaptureOutput([&] {
             if (m_parse)
-                (TEST)(m_eType, 0); /* the checker's TEST, not the test macro */
-            FINI();
+                s_call("TEST", [&] {
+                    (TEST)(m_eType, 0); /* the checker's TEST, not the test macro */
+                    return 0;
+                });
+            s_call("FINI", [] { return FINI(); });
         });
     }
 
@@ -144,6 +155,12 @@ public:
     int ParseResult() const { return m_parse; }
 
 private:
+    int s_call(const char *szName, const std::function<int()> &call)
+    {
+        return m_around ? m_around(szName, call) : call();
+    }
+
+    Around m_around;
     CMN_SavedIbsPath m_dir;
     int m_eType = 0;
     int m_init = 0;

@@ -71,11 +71,13 @@ TEST(ParseDriverLines, LongerThanTheBufferKeepTheirFirst1023Characters)
                                           "\n[File Name] long.ibs\n[File Rev] 1.0\n"
                                           "[Notes] " +
                                           notesValue + "\n" + dataLine + "\n[Date] today\n[End]\n");
-        PARSE_AllowAnyLineLength(c.allowAnyLength);
         ASSERT_EQ(INIT(), 1);
         int result = 0;
-        const std::string printed = CaptureOutput([&] { result = PARSE("long.ibs", FILE_IBS); });
-        PARSE_AllowAnyLineLength(0);
+        std::string printed;
+        {
+            const SwitchedGlobal<int> anyLength(gbAllowAnyLineLength, c.allowAnyLength ? 1 : 0);
+            printed = CaptureOutput([&] { result = PARSE("long.ibs", FILE_IBS); });
+        }
         EXPECT_EQ(result, 1);
         EXPECT_EQ(printed, std::string("\nChecking long.ibs for IBIS ") + c.version +
                                " Compatibility...\n\n" + c.printed);

@@ -81,7 +81,8 @@ if(NOT TARGET GTest::gtest_main)
 endif()
 include(GoogleTest)
 
-# qv_add_gtest(NAME <name> SOURCES ... [LIBS ...] [LABELS ...] [WORKING_DIRECTORY <dir>])
+# qv_add_gtest(NAME <name> SOURCES ... [LIBS ...] [LABELS ...] [WORKING_DIRECTORY <dir>]
+#   [ENVIRONMENT <VAR=value>])
 # One test program; each of its test cases is a CTest test of its own, named
 # <name>.<Suite>.<Case>, with the program's labels. Label "unit" (default) is
 # what the sanitizer build runs; "e2e" tests load the model libraries through
@@ -89,7 +90,7 @@ include(GoogleTest)
 # the build natively, and when CTest starts in a cross build, whose programs
 # run under the emulator (wine), so that the build itself never starts it.
 function(qv_add_gtest)
-  cmake_parse_arguments(A "" "NAME;WORKING_DIRECTORY" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "NAME;WORKING_DIRECTORY;ENVIRONMENT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${A_NAME} ${A_SOURCES})
   target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} GTest::gtest_main GTest::gtest qv_warnings
                                           qv_sanitize)
@@ -99,6 +100,10 @@ function(qv_add_gtest)
   endif()
   if(NOT A_WORKING_DIRECTORY)
     set(A_WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  set(properties LABELS "${A_LABELS}")
+  if(A_ENVIRONMENT)
+    list(APPEND properties ENVIRONMENT "${A_ENVIRONMENT}")
   endif()
   set(mode POST_BUILD)
   if(CMAKE_CROSSCOMPILING)
@@ -113,7 +118,7 @@ function(qv_add_gtest)
     WORKING_DIRECTORY ${A_WORKING_DIRECTORY}
     DISCOVERY_MODE ${mode}
     DISCOVERY_TIMEOUT 120
-    PROPERTIES LABELS "${A_LABELS}")
+    PROPERTIES ${properties})
 endfunction()
 
 # qv_add_benchmark(NAME <name> SOURCES ... [LIBS ...]): Linux release only.

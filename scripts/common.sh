@@ -24,6 +24,10 @@ run_tests() {  # preset
 }
 
 # The first wine start creates its prefix; do it once, before tests time out on it.
+# Every Windows test case is a wine process of its own: the wine server is
+# kept up between them (it goes by itself a minute after the last one) rather
+# than started again, with its services, for each.
 prepare_wine() {
+  wineserver -p60 >/dev/null 2>&1 || true
   wineboot -i >/dev/null 2>&1 || wine64 wineboot -i >/dev/null 2>&1 || true
 }

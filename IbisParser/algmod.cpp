@@ -146,12 +146,9 @@ int s_checkFileExists(const std::string &path)
  * of the current directory is set back afterwards. */
 int s_readParamFile(const FileBase &base, const char *szName)
 {
-    CMN_strncpy(gsFilePath_ibs, base.szDir, CMN_PATH_SIZE - 1);
+    const CMN_SavedIbsPath dir(base.szDir);
     const bool bPlain = !s_hasDirectory(szName) && !s_isAbsolute(szName);
-    const int bRead =
-        bPlain ? PARSE(szName, FILE_AMI) : PARSE(base.resolve(szName).c_str(), FILE_AMI);
-    CMN_strncpy(gsFilePath_ibs, base.szDir, CMN_PATH_SIZE - 1);
-    return bRead;
+    return bPlain ? PARSE(szName, FILE_AMI) : PARSE(base.resolve(szName).c_str(), FILE_AMI);
 }
 
 PTREE s_AmiTest();

@@ -211,6 +211,11 @@ int CMN_malloc(void *ppBlock, size_t n)
     return 1;
 }
 
+void CMN_ReportFailedAllocation(void)
+{
+    ERRLOG_ErrorNew(kErrAlloc, 0u);
+}
+
 int CMN_realloc(void *ppBlock, size_t n)
 {
     CMN_ASSERT(ppBlock != nullptr);

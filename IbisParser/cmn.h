@@ -54,6 +54,9 @@ const char *CMN_SourceName(const char *szFile);
 /* Stores a zero-filled block of n bytes (n > 0); on failure stores null,
  * logs error 1906 and returns 0. */
 int CMN_malloc(void *ppBlock, size_t n);
+/* Logs error 1906 for an allocation of unknown size (0): what a failed
+ * allocation of a standard container reports (CMN_AllocationBoundary). */
+void CMN_ReportFailedAllocation(void);
 /* Resizes the block as realloc does (null: a fresh block; the added part is
  * not cleared); on failure stores null (the old block is not freed), logs
  * error 1907 and returns 0. */
@@ -226,6 +229,64 @@ int CMN_gettok(char *szLine, double *pdValue, char **ppNext);
 
 #ifdef __cplusplus
 }
+#endif
+
+#ifdef __cplusplus
+#include <new>
+
+/* Memory at the checker's entry points (INIT, PARSE, TEST, FINI): records
+ * come from CMN_malloc, which logs error 1906 when it fails; the indexes and
+ * checks use standard containers, whose failure (std::bad_alloc) ends the
+ * entry point here with the same error and the entry point's failure
+ * result, so exhausted memory never stops the process. The size of the
+ * failed request is not known there and is given as 0
+ * (CMN_ReportFailedAllocation). */
+template <typename R, typename F>
+R CMN_AllocationBoundary(R failed, F body)
+{
+    try {
+        return body();
+    } catch (const std::bad_alloc &) {
+        CMN_ReportFailedAllocation();
+        return failed;
+    }
+}
+
+/* Keeps a global's value while a nested read or check changes it, and puts
+ * it back when the guard goes, however its scope is left; given a value, it
+ * sets the global to that meanwhile. For the process-wide reading state
+ * that a check re-enters the reader with (the file version, the reader's
+ * switches). */
+template <typename T>
+class CMN_SavedGlobal {
+public:
+    explicit CMN_SavedGlobal(T &global) : m_global(global), m_saved(global) {}
+    CMN_SavedGlobal(T &global, T value) : m_global(global), m_saved(global) { global = value; }
+    ~CMN_SavedGlobal() { m_global = m_saved; }
+    CMN_SavedGlobal(const CMN_SavedGlobal &) = delete;
+    CMN_SavedGlobal &operator=(const CMN_SavedGlobal &) = delete;
+
+private:
+    T &m_global;
+    T m_saved;
+};
+
+/* The same for the opener's directory, gsFilePath_ibs, which a name with a
+ * directory moves; given a directory, the guard sets it meanwhile. */
+class CMN_SavedIbsPath {
+public:
+    CMN_SavedIbsPath() { CMN_strncpy(m_szSaved, gsFilePath_ibs, CMN_PATH_SIZE - 1); }
+    explicit CMN_SavedIbsPath(const char *szDir) : CMN_SavedIbsPath()
+    {
+        CMN_strncpy(gsFilePath_ibs, szDir, CMN_PATH_SIZE - 1);
+    }
+    ~CMN_SavedIbsPath() { CMN_strncpy(gsFilePath_ibs, m_szSaved, CMN_PATH_SIZE - 1); }
+    CMN_SavedIbsPath(const CMN_SavedIbsPath &) = delete;
+    CMN_SavedIbsPath &operator=(const CMN_SavedIbsPath &) = delete;
+
+private:
+    char m_szSaved[CMN_PATH_SIZE];
+};
 #endif
 
 #endif /* QV_CMN_H */

@@ -626,9 +626,10 @@ void s_testComponent(CMPNT *pCmpnt, EXT_CIR *pExts, MDL *pMdls)
 {
     /* A package file read by the search sets the version from its own
      * [IBIS Ver]; the component's later checks need the .ibs file's. */
-    int eVersion = geFileVersion;
-    s_testPackage_Model(pCmpnt->szName, pCmpnt->szPackage_Model);
-    geFileVersion = eVersion;
+    {
+        const CMN_SavedGlobal<int> version(geFileVersion);
+        s_testPackage_Model(pCmpnt->szName, pCmpnt->szPackage_Model);
+    }
 
     if (pCmpnt->pPins == nullptr)
         ERRLOG_ErrorNew(MSG_CMPNT_UNABLE_FIND_PIN_KEYWORD_DATA, pCmpnt->szName);
@@ -649,10 +650,11 @@ void s_testComponent(CMPNT *pCmpnt, EXT_CIR *pExts, MDL *pMdls)
     if (pMdls != nullptr)
         s_testDiffModels(pCmpnt, pMdls);
 
-    eVersion = geFileVersion;
-    for (APKG *pApkg = pCmpnt->pApkg; pApkg != nullptr; pApkg = pApkg->pNext)
-        s_testPackage_Model(pCmpnt->szName, pApkg->szName);
-    geFileVersion = eVersion;
+    {
+        const CMN_SavedGlobal<int> version(geFileVersion);
+        for (APKG *pApkg = pCmpnt->pApkg; pApkg != nullptr; pApkg = pApkg->pNext)
+            s_testPackage_Model(pCmpnt->szName, pApkg->szName);
+    }
 
     if (pCmpnt->pEmi != nullptr)
         CMPNTEMI_Test(pCmpnt, pCmpnt->pEmi);

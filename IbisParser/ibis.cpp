@@ -31,21 +31,6 @@ int IBIS_GetIBIS(IBIS **ppIbis)
     return 1;
 }
 
-void IBIS_ResetModuleStates(void)
-{
-    HDR_ResetState();
-    CMPNT_ResetState();
-    EXT_ResetState();
-    MDL_ResetState();
-    PKGMDL_ResetState();
-    EBDMDL_ResetState();
-    MSEL_ResetState();
-    SUBMDL_ResetState();
-    TESTDATA_ResetState();
-    TESTLOAD_ResetState();
-    SSWCH_ResetState();
-}
-
 namespace {
 
 /* Takes the root out of the stack wherever it stands. */

@@ -14,12 +14,10 @@
  *    LINE_KEYWORD (the text starts at its '[') or LINE_DATA, with the code
  *    of the keyword line or of the keyword in force.
  *
- * ResetState: forgets the module's current record and reading state. The
- * driver calls it at each top-level PARSE and the root calls it when a tree
- * is released, so no module ever points into a released tree.
- *
- * A module that is not built yet has a stand-in (standin_<module>.cpp) that
- * creates no record and accepts every line silently.
+ * ResetState: forgets the module's current record and reading state. Each
+ * module's row of the driver's module table (parse.cpp) carries it, and
+ * IBIS_ResetModuleStates runs them all: at each top-level PARSE and when the
+ * root releases a tree, so no module ever points into a released tree.
  */
 #ifndef QV_IBIS_MODULES_H
 #define QV_IBIS_MODULES_H

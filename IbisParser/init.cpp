@@ -3,7 +3,9 @@
  */
 #include "ibis.h"
 
+#include "cmn.h"
+
 extern "C" int INIT(void)
 {
-    return IBIS_New();
+    return CMN_AllocationBoundary(0, [] { return IBIS_New(); });
 }

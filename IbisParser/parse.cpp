@@ -58,25 +58,34 @@ void s_mselFini(int)
     MSEL_Fini();
 }
 
+/* The component takes the series switch group lines, whose reader keeps a
+ * group open across lines. */
+void s_cmpntReset(void)
+{
+    CMPNT_ResetState();
+    SSWCH_ResetState();
+}
+
 struct ModuleOps {
     void (*init)(void);
     void (*fini)(int);
     void (*receive)(int, int, char *);
+    void (*reset)(void); /* forgets the module's current record and reading state */
 };
 
 /* Indexed by IbisOwner. The external circuit has no Fini. */
 const ModuleOps s_modules[] = {
-    {nullptr, nullptr, nullptr},
-    {HDR_Init, HDR_Fini, HDR_ReceiveLine},
-    {CMPNT_Init, CMPNT_Fini, CMPNT_ReceiveLine},
-    {EXT_CIR_Init, nullptr, EXT_ReceiveLine},
-    {MDL_Init, MDL_Fini, MDL_ReceiveLine},
-    {PKGMDL_Init, PKGMDL_Fini, PKGMDL_ReceiveLine},
-    {EBDMDL_Init, EBDMDL_Fini, EBDMDL_ReceiveLine},
-    {MSEL_Init, s_mselFini, MSEL_ReceiveLine},
-    {SUBMDL_Init, SUBMDL_Fini, SUBMDL_ReceiveLine},
-    {TESTDATA_Init, TESTDATA_Fini, TESTDATA_ReceiveLine},
-    {TESTLOAD_Init, TESTLOAD_Fini, TESTLOAD_ReceiveLine},
+    {nullptr, nullptr, nullptr, nullptr},
+    {HDR_Init, HDR_Fini, HDR_ReceiveLine, HDR_ResetState},
+    {CMPNT_Init, CMPNT_Fini, CMPNT_ReceiveLine, s_cmpntReset},
+    {EXT_CIR_Init, nullptr, EXT_ReceiveLine, EXT_ResetState},
+    {MDL_Init, MDL_Fini, MDL_ReceiveLine, MDL_ResetState},
+    {PKGMDL_Init, PKGMDL_Fini, PKGMDL_ReceiveLine, PKGMDL_ResetState},
+    {EBDMDL_Init, EBDMDL_Fini, EBDMDL_ReceiveLine, EBDMDL_ResetState},
+    {MSEL_Init, s_mselFini, MSEL_ReceiveLine, MSEL_ResetState},
+    {SUBMDL_Init, SUBMDL_Fini, SUBMDL_ReceiveLine, SUBMDL_ResetState},
+    {TESTDATA_Init, TESTDATA_Fini, TESTDATA_ReceiveLine, TESTDATA_ResetState},
+    {TESTLOAD_Init, TESTLOAD_Fini, TESTLOAD_ReceiveLine, TESTLOAD_ResetState},
 };
 /* The table is indexed by owner: an owner added without its row would make
  * the driver call past the end. */
@@ -167,12 +176,16 @@ const KeywordIndex &s_keywordIndex(const IbisKeyword *pTable)
             return index;
         if (index.pTable)
             continue;
-        index.pTable = pTable;
+        /* Taken only once complete: an index that a failed allocation cut
+         * short would miss keywords for the rest of the process. */
+        std::vector<const IbisKeyword *> rows;
         for (const IbisKeyword *row = pTable; row->eCode != KW_NOT_KEY; ++row)
-            index.rows.push_back(row);
-        std::stable_sort(
-            index.rows.begin(), index.rows.end(),
-            [](const IbisKeyword *a, const IbisKeyword *b) { return s_nameLess(a, b->szName); });
+            rows.push_back(row);
+        std::stable_sort(rows.begin(), rows.end(), [](const IbisKeyword *a, const IbisKeyword *b) {
+            return s_nameLess(a, b->szName);
+        });
+        index.rows = std::move(rows);
+        index.pTable = pTable;
         return index;
     }
     CMN_ASSERT(!"more keyword tables than indexes");
@@ -475,6 +488,16 @@ void s_setBack(int eFileType)
     gsFileName[0] = '\0';
 }
 
+/* Closes a file being read however the read ends (a failed allocation ends
+ * it at the entry point). */
+struct ClosedAtEnd {
+    FILE *fp;
+    explicit ClosedAtEnd(FILE *file) : fp(file) {}
+    ~ClosedAtEnd() { fclose(fp); }
+    ClosedAtEnd(const ClosedAtEnd &) = delete;
+    ClosedAtEnd &operator=(const ClosedAtEnd &) = delete;
+};
+
 bool s_open(const char *szPath, int eFileType, FILE **ppFile)
 {
     if (!CMN_OpenFile(szPath, eFileType, ppFile, gsFileName))
@@ -496,6 +519,7 @@ int s_parseIbisFile(const char *szPath, int eFileType)
     FILE *fp = nullptr;
     if (!s_open(szPath, eFileType, &fp))
         return 0;
+    const ClosedAtEnd closed(fp);
     /* The count goes up before each read: what the reader reports of a
      * line (its illegal characters) carries that line's number. */
     char szLine[kLineBufferSize];
@@ -513,7 +537,6 @@ int s_parseIbisFile(const char *szPath, int eFileType)
         char szEnd[] = "[END]";
         s_send(LINE_KEYWORD, szEnd);
     }
-    fclose(fp);
     return 1;
 }
 
@@ -614,20 +637,23 @@ int s_parseAmiFile(const char *szPath)
         CMN_freeSetNull(&gsBuffer);
     s_amiLength = 0;
     s_amiRoom = 0;
-    const int bSavedLength = gbAllowAnyLineLength;
-    gbAllowAnyLineLength = 1;
+    const CMN_SavedGlobal<int> anyLength(gbAllowAnyLineLength, 1);
     FILE *fp = nullptr;
-    int result = 0;
-    if (s_open(szPath, FILE_AMI, &fp)) {
-        s_readAmiLines(fp);
-        fclose(fp);
-        result = 1;
-    }
-    gbAllowAnyLineLength = bSavedLength;
-    return result;
+    if (!s_open(szPath, FILE_AMI, &fp))
+        return 0;
+    const ClosedAtEnd closed(fp);
+    s_readAmiLines(fp);
+    return 1;
 }
 
 } // namespace
+
+void IBIS_ResetModuleStates(void)
+{
+    for (const ModuleOps &module : s_modules)
+        if (module.reset)
+            module.reset();
+}
 
 extern "C" {
 
@@ -635,11 +661,13 @@ int PARSE(const char *szPath, int eFileType)
 {
     CMN_ASSERT(szPath != nullptr);
     CMN_ASSERT(eFileType >= FILE_IBS && eFileType <= FILE_AMI);
-    if (giTestDepth == 0)
-        IBIS_ResetModuleStates();
-    if (eFileType == FILE_AMI)
-        return s_parseAmiFile(szPath);
-    return s_parseIbisFile(szPath, eFileType);
+    return CMN_AllocationBoundary(0, [&] {
+        if (giTestDepth == 0)
+            IBIS_ResetModuleStates();
+        if (eFileType == FILE_AMI)
+            return s_parseAmiFile(szPath);
+        return s_parseIbisFile(szPath, eFileType);
+    });
 }
 
 char *PARSE_GetKeywordStr(int eCode, char *szBuf)

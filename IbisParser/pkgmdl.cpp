@@ -772,8 +772,7 @@ void s_scanPackageFile(PackageFile &file)
     char szBaseName[CMN_PATH_SIZE];
     if (!CMN_OpenFile(file.name.c_str(), FILE_PKG, &fp, szBaseName))
         return;
-    const int bSavedAnyCharacter = gbAllowAnyCharacter;
-    gbAllowAnyCharacter = 1;
+    const CMN_SavedGlobal<int> anyCharacter(gbAllowAnyCharacter, 1);
     char szLine[121];
     while (CMN_GetLine(szLine, sizeof szLine, fp)) {
         char *p = szLine;
@@ -787,20 +786,22 @@ void s_scanPackageFile(PackageFile &file)
         szText[strcspn(szText, "\n")] = '\0';
         file.models.emplace_back(szText);
     }
-    gbAllowAnyCharacter = bSavedAnyCharacter;
     fclose(fp);
 }
 
 void s_listPackageFiles(const char *szDir)
 {
-    gPkgDir = PackageDirectory();
-    gPkgDir.bListed = true;
-    gPkgDir.dir = szDir;
+    /* Kept only once complete: a listing that a failed allocation ended
+     * would hide the files it had not reached from every later search. */
+    PackageDirectory listed;
+    listed.bListed = true;
+    listed.dir = szDir;
     for (std::string &name : PKGLIST_PackageFiles(szDir)) {
-        gPkgDir.files.emplace_back();
-        gPkgDir.files.back().name = std::move(name);
-        s_scanPackageFile(gPkgDir.files.back());
+        listed.files.emplace_back();
+        listed.files.back().name = std::move(name);
+        s_scanPackageFile(listed.files.back());
     }
+    gPkgDir = std::move(listed);
 }
 
 bool s_definesModelBeginningWith(const PackageFile &file, const char *szModel)
@@ -973,16 +974,15 @@ int PKGMDL_FindPkgFile(const char *szModel)
     CMN_GetIbsPath(szDir);
     if (!gPkgDir.bListed || gPkgDir.dir != szDir)
         s_listPackageFiles(szDir);
-    const bool bOuterSearch = !gbSearching;
-    gbSearching = true;
-    for (PackageFile &file : gPkgDir.files) {
-        if (file.bRead || !s_definesModelBeginningWith(file, szModel))
-            continue;
-        file.bRead = true;
-        PARSE(file.name.c_str(), FILE_PKG);
+    {
+        const CMN_SavedGlobal<bool> searching(gbSearching, true);
+        for (PackageFile &file : gPkgDir.files) {
+            if (file.bRead || !s_definesModelBeginningWith(file, szModel))
+                continue;
+            file.bRead = true;
+            PARSE(file.name.c_str(), FILE_PKG);
+        }
     }
-    if (bOuterSearch)
-        gbSearching = false;
     IBIS *pIbis = nullptr;
     PKGMDL *pPkgMdls = nullptr;
     return IBIS_GetIBIS(&pIbis) && IBIS_GetPkgMdls(pIbis, &pPkgMdls) &&

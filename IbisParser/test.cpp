@@ -1,6 +1,7 @@
 /*
  * test.cpp - TEST: the checks of the file just read, by file type.
  */
+#include "cmn.h"
 #include "ibis.h"
 #include "parse.h"
 
@@ -11,11 +12,14 @@ int giTestDepth = 0;
 extern "C" void TEST(int eFileType, int bNested)
 {
     ++giTestDepth;
-    if (eFileType == FILE_IBS)
-        IBIS_Test();
-    else if (eFileType == FILE_AMI)
-        AMI_Test();
-    else
-        EBD_Test(bNested);
+    CMN_AllocationBoundary(0, [&] {
+        if (eFileType == FILE_IBS)
+            IBIS_Test();
+        else if (eFileType == FILE_AMI)
+            AMI_Test();
+        else
+            EBD_Test(bNested);
+        return 1;
+    });
     --giTestDepth;
 }

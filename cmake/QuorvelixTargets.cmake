@@ -66,32 +66,49 @@ function(qv_object_library)
   target_link_libraries(${A_NAME} PUBLIC qv_includes qv_warnings qv_sanitize)
 endfunction()
 
-# GoogleTest from Debian's source package, built with our compiler and flags,
-# so the same test code builds natively, under the sanitizers and for Windows.
-if(NOT TARGET gtest)
+# GoogleTest: the installed package of the platform being built for when
+# there is one (Debian's libgtest-dev for the Linux trees); otherwise, as for
+# the Windows cross build, which finds no Windows GoogleTest installed, built
+# here from its sources with our compiler and flags. Either way the tests
+# link GTest::gtest and GTest::gtest_main.
+find_package(GTest QUIET)
+if(NOT TARGET GTest::gtest_main)
+  set(QV_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH
+    "GoogleTest sources, built here when no installed GoogleTest fits the target")
+  if(NOT EXISTS ${QV_GTEST_SOURCE_DIR}/CMakeLists.txt)
+    message(FATAL_ERROR "GoogleTest not found: install Debian's libgtest-dev and googletest "
+                        "packages, or set QV_GTEST_SOURCE_DIR to GoogleTest's sources")
+  endif()
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
-  if(EXISTS /usr/src/googletest/CMakeLists.txt)
-    add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/_googletest EXCLUDE_FROM_ALL)
-  else()
-    message(FATAL_ERROR "GoogleTest sources not found: install Debian's googletest package")
-  endif()
+  add_subdirectory(${QV_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/_googletest EXCLUDE_FROM_ALL)
   set_target_properties(gtest gtest_main PROPERTIES
     ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/archive)
   if(QV_SANITIZE)
     target_link_libraries(gtest PUBLIC qv_sanitize)
   endif()
+  # Recent GoogleTest sources name their targets so themselves.
+  if(NOT TARGET GTest::gtest_main)
+    add_library(GTest::gtest ALIAS gtest)
+    add_library(GTest::gtest_main ALIAS gtest_main)
+  endif()
 endif()
+include(GoogleTest)
 
-# qv_add_gtest(NAME <name> SOURCES ... [LIBS ...] [LABELS ...])
-# One CTest test per executable; cross builds run it under the emulator (wine).
-# Label "unit" (default) is what the sanitizer build runs; "e2e" tests load the
-# model libraries through the host program.
+# qv_add_gtest(NAME <name> SOURCES ... [LIBS ...] [LABELS ...] [WORKING_DIRECTORY <dir>]
+#   [ENVIRONMENT <VAR=value>])
+# One test program; each of its test cases is a CTest test of its own, named
+# <name>.<Suite>.<Case>, with the program's labels. Label "unit" (default) is
+# what the sanitizer build runs; "e2e" tests load the model libraries through
+# the host program. The cases are listed by running the program: right after
+# the build natively, and when CTest starts in a cross build, whose programs
+# run under the emulator (wine), so that the build itself never starts it.
 function(qv_add_gtest)
-  cmake_parse_arguments(A "" "NAME;WORKING_DIRECTORY" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "NAME;WORKING_DIRECTORY;ENVIRONMENT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${A_NAME} ${A_SOURCES})
-  target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} gtest_main gtest qv_warnings qv_sanitize)
+  target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} GTest::gtest_main GTest::gtest qv_warnings
+                                          qv_sanitize)
   set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(NOT A_LABELS)
     set(A_LABELS unit)
@@ -99,8 +116,24 @@ function(qv_add_gtest)
   if(NOT A_WORKING_DIRECTORY)
     set(A_WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
-  add_test(NAME ${A_NAME} COMMAND ${A_NAME} WORKING_DIRECTORY ${A_WORKING_DIRECTORY})
-  set_tests_properties(${A_NAME} PROPERTIES LABELS "${A_LABELS}")
+  set(properties LABELS "${A_LABELS}")
+  if(A_ENVIRONMENT)
+    list(APPEND properties ENVIRONMENT "${A_ENVIRONMENT}")
+  endif()
+  set(mode POST_BUILD)
+  if(CMAKE_CROSSCOMPILING)
+    set(mode PRE_TEST)
+    # A Windows program writes its standard output in text mode (CR LF);
+    # the listing of the cases is read without the CRs.
+    set_target_properties(${A_NAME} PROPERTIES CROSSCOMPILING_EMULATOR
+      "${CMAKE_SOURCE_DIR}/cmake/run-without-cr.sh;${CMAKE_CROSSCOMPILING_EMULATOR}")
+  endif()
+  gtest_discover_tests(${A_NAME}
+    TEST_PREFIX ${A_NAME}.
+    WORKING_DIRECTORY ${A_WORKING_DIRECTORY}
+    DISCOVERY_MODE ${mode}
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES ${properties})
 endfunction()
 
 # qv_add_benchmark(NAME <name> SOURCES ... [LIBS ...]): Linux release only.

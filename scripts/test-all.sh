@@ -15,12 +15,11 @@ prepare_wine
 
 status=0
 echo "== Linux release: all tests"
-ctest --test-dir "$ROOT/build" --output-on-failure -j "$JOBS" || status=1
+run_tests linux || status=1
 echo "== Sanitizers (address, undefined): unit tests"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir "$ROOT/build-asan" -L unit --output-on-failure -j "$JOBS" || status=1
+run_tests asan || status=1
 echo "== Windows x64 under wine: all tests"
-ctest --test-dir "$ROOT/build-windows" --output-on-failure -j "$JOBS" || status=1
+run_tests windows || status=1
 echo "== Source format (clang-format, scripts/check-format.sh)"
 if ! format_report=$(bash "$ROOT/scripts/check-format.sh" 2>&1); then
   differing=$(echo "$format_report" | grep -o '^[^ :]*:[0-9]*:[0-9]*: error' | cut -d: -f1 | sort -u || true)

@@ -1,15 +1,24 @@
 /*
  * ibis_test_support.h - helpers of the checker tests: the checking program's
- * path, and capturing what the checker prints on standard output. Running a
- * program (QvProcess::Run, QvTest::RunProgram), scratch paths of the process
- * and the rest come from the process library and the shared test support.
+ * path, capturing what the checker prints on standard output, one run of the
+ * checker's entry points on a file (CheckerRun, CheckFile), and a guard that
+ * puts back a global a test switches (SwitchedGlobal). Running a program
+ * (QvProcess::Run, QvTest::RunProgram), scratch paths of the process and the
+ * rest come from the process library and the shared test support.
  */
 #ifndef QV_IBIS_TEST_SUPPORT_H
 #define QV_IBIS_TEST_SUPPORT_H
 
+/* The checker's headers come before gtest's: ibis.h declares the checker's
+ * TEST, which gtest makes a macro. */
+#include "cmn.h"
+#include "ibis.h"
+#include "parse.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #ifdef _WIN32
@@ -58,20 +67,115 @@ std::string CaptureOutput(F f)
 }
 
 /* Runs f in the fixture folder (file names in reports stay bare) and
- * returns what it printed. */
+ * returns what f returns. */
 template <typename F>
-std::string InFixtures(F f)
+auto InFixtureFolder(F f)
 {
 #ifdef _WIN32
     EXPECT_EQ(_chdir("fixtures"), 0);
-    const std::string printed = CaptureOutput(f);
-    EXPECT_EQ(_chdir(".."), 0);
 #else
     EXPECT_EQ(chdir("fixtures"), 0);
-    const std::string printed = CaptureOutput(f);
-    EXPECT_EQ(chdir(".."), 0);
 #endif
-    return printed;
+    struct Back {
+        ~Back()
+        {
+#ifdef _WIN32
+            EXPECT_EQ(_chdir(".."), 0);
+#else
+            EXPECT_EQ(chdir(".."), 0);
+#endif
+        }
+    } const back;
+    return f();
+}
+
+/* Runs f in the fixture folder and returns what it printed. */
+template <typename F>
+std::string InFixtures(F f)
+{
+    return InFixtureFolder([&] { return CaptureOutput(f); });
+}
+
+/* A global a test switches goes back to its value when the guard goes, also
+ * when an assertion ends the test early: the checker's own guard
+ * (CMN_SavedGlobal, cmn.h; CMN_SavedIbsPath for the opener's directory). */
+template <typename T>
+using SwitchedGlobal = CMN_SavedGlobal<T>;
+
+/* One run of the checker's entry points on one file, in the checking
+ * program's order: INIT, PARSE, TEST when PARSE read the file, FINI. Read
+ * does INIT and PARSE, so that a test can look at the tree before Finish
+ * does the rest; each returns what it printed. A run that is not finished
+ * (an assertion ended the test) is finished quietly when it goes, and the
+ * opener's directory is put back as it was before the run. */
+class CheckerRun {
+public:
+    /* Runs an entry point: its name ("INIT", "PARSE", "TEST", "FINI") and
+     * its call, whose result it returns. */
+    using Around = std::function<int(const char *, const std::function<int()> &)>;
+
+    CheckerRun() = default;
+    ~CheckerRun()
+    {
+        if (m_bInit)
+            Finish();
+    }
+    CheckerRun(const CheckerRun &) = delete;
+    CheckerRun &operator=(const CheckerRun &) = delete;
+
+    /* Each entry point runs through around (by default it is just called). */
+    void AroundEachEntryPoint(Around around) { m_around = std::move(around); }
+
+    std::string Read(const std::string &path, int eType)
+    {
+        m_eType = eType;
+        return CaptureOutput([&] {
+            m_init = s_call("INIT", [] { return INIT(); });
+            m_bInit = true;
+            m_parse = s_call("PARSE", [&] { return PARSE(path.c_str(), eType); });
+        });
+    }
+
+    std::string Finish()
+    {
+        if (!m_bInit)
+            return std::string();
+        m_bInit = false;
+        return CaptureOutput([&] {
+            if (m_parse)
+                s_call("TEST", [&] {
+                    (TEST)(m_eType, 0); /* the checker's TEST, not the test macro */
+                    return 0;
+                });
+            s_call("FINI", [] { return FINI(); });
+        });
+    }
+
+    int InitResult() const { return m_init; }
+    int ParseResult() const { return m_parse; }
+
+private:
+    int s_call(const char *szName, const std::function<int()> &call)
+    {
+        return m_around ? m_around(szName, call) : call();
+    }
+
+    Around m_around;
+    CMN_SavedIbsPath m_dir;
+    int m_eType = 0;
+    int m_init = 0;
+    int m_parse = 0;
+    bool m_bInit = false;
+};
+
+/* The whole run on one file; returns everything it printed. */
+inline std::string CheckFile(const std::string &path, int eType, int *pParseResult = nullptr)
+{
+    CheckerRun run;
+    std::string printed = run.Read(path, eType);
+    if (pParseResult)
+        *pParseResult = run.ParseResult();
+    return printed + run.Finish();
 }
 
 #endif /* QV_IBIS_TEST_SUPPORT_H */

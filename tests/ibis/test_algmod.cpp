@@ -72,14 +72,13 @@ TEST(ParameterFileCheck, WalksBranchesNestedToAnyDepth)
     const std::string path = ProcessScratchPath("qv_ibis_deep_").string() + ".ami";
     QvTest::WriteText(path, text);
     /* The read moves the directory of later lookups: put it back after. */
-    const std::string savedDir = gsFilePath_ibs;
+    const CMN_SavedIbsPath keptDir;
     int result = 0;
     const std::string printed = CaptureOutput([&] {
         result = PARSE(path.c_str(), FILE_AMI);
         (TEST)(FILE_AMI, 0); /* the checker's TEST, not the test macro */
     });
     std::remove(path.c_str());
-    CMN_strncpy(gsFilePath_ibs, savedDir.c_str(), CMN_PATH_SIZE - 1);
     EXPECT_EQ(result, 1);
     EXPECT_NE(printed.find("ERROR - Illegal Type value Double specified for b\n"
                            "ERROR - No Reserved_Parameters found\n"),
@@ -119,15 +118,7 @@ TEST(AlgorithmicModelFiles, ANamedFifoIsMissingAndNeverOpened)
                            "[End]\n");
     ASSERT_EQ(mkfifo((dir / "fifo.so").c_str(), 0600), 0);
     ASSERT_EQ(mkfifo((dir / "fifo.ami").c_str(), 0600), 0);
-    /* The read moves the directory of later lookups: put it back after. */
-    const std::string savedDir = gsFilePath_ibs;
-    const std::string printed = CaptureOutput([&] {
-        INIT();
-        PARSE(ibs.c_str(), FILE_IBS);
-        (TEST)(FILE_IBS, 0); /* the checker's TEST, not the test macro */
-        FINI();
-    });
-    CMN_strncpy(gsFilePath_ibs, savedDir.c_str(), CMN_PATH_SIZE - 1);
+    const std::string printed = CheckFile(ibs, FILE_IBS);
     std::filesystem::remove_all(dir);
     EXPECT_NE(printed.find("ERROR - Code file fifo.so not found. It was defined in "
                            "[Algorithmic Model] for Model rx\n"

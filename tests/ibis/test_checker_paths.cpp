@@ -4,8 +4,6 @@
  * Windows) gives the same report; a FIFO named as input is refused instead of
  * blocking; an inherited ignored SIGCHLD does not make the program spin.
  */
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>

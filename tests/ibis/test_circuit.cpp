@@ -24,17 +24,11 @@ TEST(CircuitCallCheck, DriverAndReceiverRulesRunWhileTheEtcFlagIsSet)
 #else
     const char *path = "fixtures/ccall_etc.ibs";
 #endif
-    /* The read moves the directory of later lookups: put it back after. */
-    const std::string savedDir = gsFilePath_ibs;
-    gbEtcFlag = 1;
-    const std::string printed = CaptureOutput([&] {
-        INIT();
-        PARSE(path, FILE_IBS);
-        (TEST)(FILE_IBS, 0); /* the checker's TEST, not the test macro */
-        FINI();
-    });
-    gbEtcFlag = 0;
-    CMN_strncpy(gsFilePath_ibs, savedDir.c_str(), CMN_PATH_SIZE - 1);
+    std::string printed;
+    {
+        const SwitchedGlobal<int> etc(gbEtcFlag, 1);
+        printed = CheckFile(path, FILE_IBS);
+    }
     EXPECT_EQ(printed.find("Port_type not allowed"), std::string::npos) << printed;
     const std::string expected =
         "ERROR - Component <Chip> Node: <a1> has a analog receiver but no analog driver\n"

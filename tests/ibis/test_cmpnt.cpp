@@ -42,8 +42,10 @@ MDL *s_model(const char *szName)
 
 TEST(CmpntDiffMarks, QueryFindsPairPinsDirectlyAndThroughSelectors)
 {
-    ASSERT_EQ(INIT(), 1);
-    InFixtures([] { EXPECT_EQ(PARSE(kFile, FILE_IBS), 1); });
+    CheckerRun run;
+    InFixtureFolder([&] { return run.Read(kFile, FILE_IBS); });
+    ASSERT_EQ(run.InitResult(), 1);
+    ASSERT_EQ(run.ParseResult(), 1);
 
     /* A model named by the pair's own pins: the first pin of the pair. */
     PIN *pPin = nullptr;
@@ -71,14 +73,15 @@ TEST(CmpntDiffMarks, QueryFindsPairPinsDirectlyAndThroughSelectors)
     EXPECT_EQ(CMPNT_IsDifferentialPinModel(pSe, nullptr), 0);
     EXPECT_EQ(pSe->eDiffState, MDL_DIFF_STATE_NEW);
     EXPECT_EQ(pSel2->eDiffState, 0);
-
-    CaptureOutput([] { FINI(); });
+    InFixtureFolder([&] { return run.Finish(); });
 }
 
 TEST(CmpntNodes, ListsHoldTheLastNameFirstAndMayBeEmpty)
 {
-    ASSERT_EQ(INIT(), 1);
-    InFixtures([] { EXPECT_EQ(PARSE(kFile, FILE_IBS), 1); });
+    CheckerRun run;
+    InFixtureFolder([&] { return run.Read(kFile, FILE_IBS); });
+    ASSERT_EQ(run.InitResult(), 1);
+    ASSERT_EQ(run.ParseResult(), 1);
     CMPNT *pCmpnts = nullptr;
     ASSERT_EQ(IBIS_GetCmpnts(gpIbis, &pCmpnts), 1);
     /* Newest first: NODES, then MARKS with its empty block. */
@@ -96,20 +99,13 @@ TEST(CmpntNodes, ListsHoldTheLastNameFirstAndMayBeEmpty)
     ASSERT_NE(pMarks, nullptr);
     ASSERT_NE(pMarks->pNodes, nullptr);
     EXPECT_EQ(pMarks->pNodes->pFirst, nullptr);
-    CaptureOutput([] { FINI(); });
+    InFixtureFolder([&] { return run.Finish(); });
 }
 
 TEST(CmpntDiffMarks, DifferentialModelsOutsidePairsGiveCautions)
 {
-    ASSERT_EQ(INIT(), 1);
-    const int bSuppressed = gbSuppressCautions;
-    gbSuppressCautions = 0;
-    const std::string printed = InFixtures([] {
-        PARSE(kFile, FILE_IBS);
-        (TEST)(FILE_IBS, 0);
-        FINI();
-    });
-    gbSuppressCautions = bSuppressed;
+    const SwitchedGlobal<int> cautions(gbSuppressCautions, 0);
+    const std::string printed = InFixtureFolder([] { return CheckFile(kFile, FILE_IBS); });
 
     EXPECT_EQ(s_count(printed, "CAUTION"), 2) << printed;
     EXPECT_NE(printed.find("CAUTION - Pin 3 is not defined as a Diff Pin though the associated "

@@ -476,9 +476,8 @@ TEST(WaveformLines, FixturesTimesAndPulseTables)
 
 TEST(WaveformLines, LineLimitFollowsTheVersion)
 {
-    const int savedVersion = geFileVersion;
     for (int version : {3, 4}) {
-        geFileVersion = version;
+        const SwitchedGlobal<int> fileVersion(geFileVersion, version);
         WVFRM *pList = nullptr;
         std::string printed = s_feedWave("Rising Waveform", WVFRM_MODE_GOLDEN, {}, &pList);
         gCurrentWvfrm = pList; /* reopen the finished table to feed it */
@@ -505,7 +504,6 @@ TEST(WaveformLines, LineLimitFollowsTheVersion)
         EXPECT_EQ(printed, expected) << "version " << version;
         WVFRM_Free(pList);
     }
-    geFileVersion = savedVersion;
 }
 
 TEST(WaveformLines, CompositeTimePoints)
@@ -613,17 +611,7 @@ std::string s_checkFile(const char *szName)
                              "/" +
 #endif
                              szName;
-    /* Opening a file with a directory sets the directory later names
-     * without one are opened in: the next tests get it back as it was. */
-    const std::string savedDir = gsFilePath_ibs;
-    const std::string printed = CaptureOutput([&] {
-        INIT();
-        PARSE(path.c_str(), FILE_IBS);
-        (TEST)(FILE_IBS, 0); /* the checker's TEST, not the test macro */
-        FINI();
-    });
-    CMN_strncpy(gsFilePath_ibs, savedDir.c_str(), CMN_PATH_SIZE - 1);
-    return printed;
+    return CheckFile(path, FILE_IBS);
 }
 
 TEST(CheckGates, TurnTheConsistencyAndRangeChecksOff)
@@ -641,13 +629,25 @@ TEST(CheckGates, TurnTheConsistencyAndRangeChecksOff)
                            s_checkFile("acdc_submodel.ibs");
     for (const char *text : texts)
         EXPECT_NE(on.find(text), std::string::npos) << text;
-    acdc_SetCheckGate(0);
-    chk_SetCheckGate(0);
-    EXPECT_EQ(acdc_CheckAllModels(nullptr), 0);
-    const std::string off = s_checkFile("chk_ranges.ibs") + s_checkFile("acdc_endpoints.ibs") +
-                            s_checkFile("acdc_submodel.ibs");
-    acdc_SetCheckGate(1);
-    chk_SetCheckGate(1);
+    std::string off;
+    {
+        /* Both gates open again when the block ends, whatever happens in it. */
+        struct GatesClosed {
+            GatesClosed()
+            {
+                acdc_SetCheckGate(0);
+                chk_SetCheckGate(0);
+            }
+            ~GatesClosed()
+            {
+                acdc_SetCheckGate(1);
+                chk_SetCheckGate(1);
+            }
+        } const gates;
+        EXPECT_EQ(acdc_CheckAllModels(nullptr), 0);
+        off = s_checkFile("chk_ranges.ibs") + s_checkFile("acdc_endpoints.ibs") +
+              s_checkFile("acdc_submodel.ibs");
+    }
     for (const char *text : texts)
         EXPECT_EQ(off.find(text), std::string::npos) << text;
     /* The line-time messages of the tables stay. */

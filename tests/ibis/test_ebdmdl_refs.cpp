@@ -53,24 +53,12 @@ TEST(BoardReferences, AreFoundBesideTheBoardFileFromAnotherWorkingDirectory)
 
 TEST(BoardReferences, TheSwitchLeavesOnlyTheDuplicateBoardCheck)
 {
-    const std::string saved = gsFilePath_ibs;
-    const auto check = [](const char *szFile) {
-        const std::string path = kDir + szFile;
-        return CaptureOutput([&] {
-            ASSERT_EQ(INIT(), 1);
-            PARSE(path.c_str(), FILE_EBD);
-            (TEST)(FILE_EBD, 0); /* the checker's TEST, not the gtest macro */
-            IBIS *pIbis = nullptr;
-            ASSERT_EQ(IBIS_GetIBIS(&pIbis), 1);
-            IBIS_Free(pIbis);
-        });
-    };
+    const auto check = [](const char *szFile) { return CheckFile(kDir + szFile, FILE_EBD); };
     EXPECT_EQ(EBDMDL_AllowRefTesting(0), 0);
     const std::string off = check("ebd_refs.ebd");
     const std::string dup = check("ebd_read.ebd");
     EXPECT_EQ(EBDMDL_AllowRefTesting(7), 1);
     const std::string on = check("ebd_refs.ebd");
-    CMN_strncpy(gsFilePath_ibs, saved.c_str(), CMN_PATH_SIZE - 1);
 
     EXPECT_EQ(off.find("itself being defined"), std::string::npos) << off;
     EXPECT_EQ(off.find("Checking " + kDir + "ebd_sub.ebd"), std::string::npos) << off;

@@ -121,6 +121,15 @@ TEST(HeaderSwitches, AcceptAnyVersionAndAnyFileName)
         {1, 0, 1, 5, "Checking switches.ibs", "File_name 'Not A Name'"},
         {1, 0, 1, 5, "Checking switches.ibs", "Illegal IBIS_Version"},
     };
+    /* The switches are off again when the test ends, however it ends. */
+    struct SwitchesOffAtEnd {
+        ~SwitchesOffAtEnd()
+        {
+            HDR_AllowAnyVersion(0);
+            HDR_Allow1xVersions(0);
+            HDR_AllowAnyFile_name(0);
+        }
+    } const switchesOff;
     for (const auto &c : cases) {
         HDR_AllowAnyVersion(c.anyVersion);
         HDR_Allow1xVersions(c.oneX);
@@ -133,9 +142,6 @@ TEST(HeaderSwitches, AcceptAnyVersionAndAnyFileName)
         EXPECT_NE(printed.find(c.present), std::string::npos) << printed;
         EXPECT_EQ(printed.find(c.absent), std::string::npos) << printed;
     }
-    HDR_AllowAnyVersion(0);
-    HDR_Allow1xVersions(0);
-    HDR_AllowAnyFile_name(0);
 }
 
 TEST(IbisRoot, ParameterFileTextLosesCommentsLineEndsAndIndentation)

@@ -22,29 +22,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-/* INIT and PARSE of a fixture input; the caller inspects the tree, then
- * s_finish runs TEST and FINI. Returns what PARSE printed. The file is
- * opened from the fixture folder whatever directory an earlier test left
- * to the opener, and the opener keeps that directory afterwards. */
-std::string s_read(const char *file)
+/* INIT and PARSE of a fixture input through the run; the caller inspects
+ * the tree, then the run's Finish does TEST and FINI. Returns what PARSE
+ * printed. The file is opened from the fixture folder whatever directory an
+ * earlier test left to the opener, and the opener keeps that directory
+ * afterwards. */
+std::string s_read(CheckerRun &run, const char *file)
 {
-    EXPECT_EQ(INIT(), 1);
-    char szKept[CMN_PATH_SIZE];
-    strcpy(szKept, gsFilePath_ibs);
-    gsFilePath_ibs[0] = '\0';
+    const CMN_SavedIbsPath noDirectory("");
     fs::current_path("fixtures");
-    const std::string printed = CaptureOutput([&] { EXPECT_EQ(PARSE(file, FILE_IBS), 1); });
+    const std::string printed = run.Read(file, FILE_IBS);
     fs::current_path("..");
-    strcpy(gsFilePath_ibs, szKept);
+    EXPECT_EQ(run.InitResult(), 1);
+    EXPECT_EQ(run.ParseResult(), 1);
     return printed;
-}
-
-std::string s_finish()
-{
-    return CaptureOutput([] {
-        (TEST)(FILE_IBS, 0);
-        FINI();
-    });
 }
 
 bool s_has(const std::string &text, const std::string &line)
@@ -56,10 +47,10 @@ TEST(ModelCompletion, VmeasOutsideTheInputThresholdsIsACaution)
 {
     /* Cautions print only while the log's switch is off; a bidirectional
      * model's Vmeas should lie strictly between Vinl and Vinh. */
-    gbSuppressCautions = 0;
-    std::string printed = s_read("mdl_caution.ibs");
-    printed += s_finish();
-    gbSuppressCautions = 1;
+    const SwitchedGlobal<int> cautions(gbSuppressCautions, 0);
+    CheckerRun run;
+    std::string printed = s_read(run, "mdl_caution.ibs");
+    printed += run.Finish();
     EXPECT_TRUE(s_has(printed, "CAUTION - Vmeas is <= Vinl for model m_lo\n")) << printed;
     EXPECT_TRUE(s_has(printed, "CAUTION - Vmeas is >= Vinh for model m_hi\n")) << printed;
     EXPECT_FALSE(s_has(printed, "m_in\n")) << printed;
@@ -79,9 +70,12 @@ TEST(ExternalCircuit, PortTypeLinesNeedTheEtcFlag)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.etc);
-        gbEtcFlag = c.etc;
-        const std::string printed = s_read("mdl_etc.ibs");
-        gbEtcFlag = 0;
+        CheckerRun run;
+        std::string printed;
+        {
+            const SwitchedGlobal<int> etc(gbEtcFlag, c.etc);
+            printed = s_read(run, "mdl_etc.ibs");
+        }
         EXPECT_NE(printed.find(c.printed), std::string::npos) << printed;
         EXT_CIR *pExt = nullptr;
         ASSERT_EQ(IBIS_GetExts(gpIbis, &pExt), 1);
@@ -102,7 +96,7 @@ TEST(ExternalCircuit, PortTypeLinesNeedTheEtcFlag)
         } else {
             EXPECT_EQ(p, nullptr);
         }
-        s_finish();
+        run.Finish();
     }
 }
 
@@ -112,13 +106,14 @@ TEST(ModelState, AModelOrCircuitLeftOpenEndsWithItsTree)
      * its model open (an unknown keyword before [End]). While the tree
      * lives they take further lines; once it is released, lines find no
      * record instead of a released one. */
-    s_read("mdl_open.ibs");
+    CheckerRun run;
+    s_read(run, "mdl_open.ibs");
     ASSERT_NE(gCurrentModel, nullptr);
     ASSERT_NE(gCurrentExt, nullptr);
     char ports[] = "Ports A_more";
     CaptureOutput([&] { EXT_ReceiveLine(LINE_DATA, KW_EXTERNAL_CIRCUIT, ports); });
     EXPECT_STREQ(gCurrentExt->pExtModel->pPorts->szName, "A_more");
-    s_finish();
+    run.Finish();
     EXPECT_EQ(gCurrentModel, nullptr);
     EXPECT_EQ(gCurrentExt, nullptr);
 
@@ -135,7 +130,8 @@ TEST(ModelState, AModelOrCircuitLeftOpenEndsWithItsTree)
 
 TEST(ModelState, ExternFiniCompletesTheOpenModelOnce)
 {
-    const std::string parsed = s_read("mdl_open.ibs");
+    CheckerRun run;
+    const std::string parsed = s_read(run, "mdl_open.ibs");
     /* a data line after [End External Model] belongs to no section */
     EXPECT_TRUE(s_has(parsed, "PROGRAM BUG (line   11) - Should Not Be Here: IbisParser/mdl.cpp, "))
         << parsed;
@@ -151,7 +147,7 @@ TEST(ModelState, ExternFiniCompletesTheOpenModelOnce)
         "WARNING - Model 'm': Vmeas timing test load parameter should be specified\n");
     EXPECT_EQ(gCurrentModel, nullptr);
     EXPECT_EQ(CaptureOutput([] { EXTERN_Fini(); }), "");
-    s_finish();
+    run.Finish();
 }
 
 TEST(ModelSubParameters, AWordOutOfATableIsReportedAsWrittenHoweverLong)
@@ -160,8 +156,7 @@ TEST(ModelSubParameters, AWordOutOfATableIsReportedAsWrittenHoweverLong)
      * not cut at some buffer size; a word that matches a row only ignoring
      * case is reported with the row's spelling and leaves the field at 1. */
     ASSERT_EQ(INIT(), 1);
-    const int eKeptVersion = geFileVersion;
-    geFileVersion = 4;
+    const SwitchedGlobal<int> version(geFileVersion, 4);
     gulLineNum = 3;
     MDL_Init();
     ASSERT_NE(gCurrentModel, nullptr);
@@ -179,7 +174,6 @@ TEST(ModelSubParameters, AWordOutOfATableIsReportedAsWrittenHoweverLong)
     char enable[] = "Enable Active-Low";
     EXPECT_EQ(CaptureOutput([&] { MDL_ReceiveLine(LINE_DATA, KW_MODEL, enable); }), "");
     EXPECT_EQ(gCurrentModel->eEnable, MDL_ENABLE_ACTIVE_LOW);
-    geFileVersion = eKeptVersion;
     CaptureOutput([] { FINI(); });
 }
 

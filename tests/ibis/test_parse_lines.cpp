@@ -71,11 +71,13 @@ TEST(ParseDriverLines, LongerThanTheBufferKeepTheirFirst1023Characters)
                                           "\n[File Name] long.ibs\n[File Rev] 1.0\n"
                                           "[Notes] " +
                                           notesValue + "\n" + dataLine + "\n[Date] today\n[End]\n");
-        PARSE_AllowAnyLineLength(c.allowAnyLength);
         ASSERT_EQ(INIT(), 1);
         int result = 0;
-        const std::string printed = CaptureOutput([&] { result = PARSE("long.ibs", FILE_IBS); });
-        PARSE_AllowAnyLineLength(0);
+        std::string printed;
+        {
+            const SwitchedGlobal<int> anyLength(gbAllowAnyLineLength, c.allowAnyLength ? 1 : 0);
+            printed = CaptureOutput([&] { result = PARSE("long.ibs", FILE_IBS); });
+        }
         EXPECT_EQ(result, 1);
         EXPECT_EQ(printed, std::string("\nChecking long.ibs for IBIS ") + c.version +
                                " Compatibility...\n\n" + c.printed);
@@ -132,9 +134,10 @@ TEST(ParseDriverState, ATopLevelParseForgetsWhatAModuleHeldNestedOnesDoNot)
         ASSERT_EQ(INIT(), 1);
         fs::current_path("fixtures");
         CaptureOutput([] { PARSE("stale.ibs", FILE_IBS); });
-        giTestDepth = c.testDepth;
-        CaptureOutput([] { EXPECT_EQ(PARSE("v11.ibs", FILE_IBS), 0); });
-        giTestDepth = 0;
+        {
+            const SwitchedGlobal<int> depth(giTestDepth, c.testDepth);
+            CaptureOutput([] { EXPECT_EQ(PARSE("v11.ibs", FILE_IBS), 0); });
+        }
         fs::current_path("..");
         char line[] = "still open";
         gulLineNum = 9;

@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #ifdef _WIN32
 #include <windows.h>
 #endif

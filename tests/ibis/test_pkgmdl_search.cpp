@@ -82,9 +82,7 @@ TEST(PackageSearch, AFileThatFailsOrLacksTheModelIsNotFoundAndNotReadAgain)
                                     "[Define Package Model] PKUX\n[End]\n";
 
     ASSERT_EQ(INIT(), 1);
-    const std::string saved = gsFilePath_ibs;
-    const std::string withSeparator = (dir / "").make_preferred().string();
-    CMN_strncpy(gsFilePath_ibs, withSeparator.c_str(), CMN_PATH_SIZE - 1);
+    const CMN_SavedIbsPath packageDir((dir / "").make_preferred().string().c_str());
 
     int found = -1;
     const std::string first = CaptureOutput([&] { found = PKGMDL_FindPkgFile("PKU"); });
@@ -106,7 +104,6 @@ TEST(PackageSearch, AFileThatFailsOrLacksTheModelIsNotFoundAndNotReadAgain)
     IBIS *pIbis = nullptr;
     ASSERT_EQ(IBIS_GetIBIS(&pIbis), 1);
     IBIS_Free(pIbis);
-    CMN_strncpy(gsFilePath_ibs, saved.c_str(), CMN_PATH_SIZE - 1);
     fs::remove_all(dir);
 }
 
@@ -116,16 +113,13 @@ TEST(PackageSearch, ADirectoryWithoutPackageFilesFindsNothingQuietly)
     fs::remove_all(dir);
     fs::create_directories(dir);
     ASSERT_EQ(INIT(), 1);
-    const std::string saved = gsFilePath_ibs;
-    const std::string withSeparator = (dir / "").make_preferred().string();
-    CMN_strncpy(gsFilePath_ibs, withSeparator.c_str(), CMN_PATH_SIZE - 1);
+    const CMN_SavedIbsPath packageDir((dir / "").make_preferred().string().c_str());
     int found = -1;
     EXPECT_EQ(CaptureOutput([&] { found = PKGMDL_FindPkgFile("ANY"); }), "");
     EXPECT_EQ(found, 0);
     IBIS *pIbis = nullptr;
     ASSERT_EQ(IBIS_GetIBIS(&pIbis), 1);
     IBIS_Free(pIbis);
-    CMN_strncpy(gsFilePath_ibs, saved.c_str(), CMN_PATH_SIZE - 1);
     fs::remove_all(dir);
 }
 

@@ -16,12 +16,7 @@ namespace {
 
 std::string s_check(const char *szFile)
 {
-    return CaptureOutput([szFile] {
-        INIT();
-        if (PARSE(szFile, FILE_IBS))
-            (TEST)(FILE_IBS, 0); /* the checker's TEST, not the test macro */
-        FINI();
-    });
+    return CheckFile(szFile, FILE_IBS);
 }
 
 TEST(SubmodelState, ASubmodelLeftOpenIsForgottenWithItsTree)

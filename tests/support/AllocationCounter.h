@@ -10,6 +10,14 @@ namespace QvTest {
 // Allocations made so far by the process.
 long AllocationCount();
 
+// Exhausted memory on demand: from the n-th allocation after this call on
+// (1: the next one), every allocation throws std::bad_alloc, until
+// StopFailingAllocations. AllocationsRefused tells how many were refused
+// since FailAllocationsFrom.
+void FailAllocationsFrom(long n);
+void StopFailingAllocations();
+long AllocationsRefused();
+
 } // namespace QvTest
 
 #endif

@@ -213,7 +213,7 @@ int CMN_malloc(void *ppBlock, size_t n)
 
 void CMN_ReportFailedAllocation(void)
 {
-    ERRLOG_ErrorNew(kErrAlloc, 0u);
+    ERRLOG_ErrorNew(MSG_CMN_MEMORY_ALLOCATION_FAILED_REQUEST, 0u);
 }
 
 int CMN_realloc(void *ppBlock, size_t n)

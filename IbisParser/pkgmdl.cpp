@@ -775,14 +775,11 @@ void s_scanPackageFile(PackageFile &file)
     const CMN_SavedGlobal<int> anyCharacter(gbAllowAnyCharacter, 1);
     char szLine[121];
     while (CMN_GetLine(szLine, sizeof szLine, fp)) {
-        char *p = szLine;
-        while (*p == ' ' || *p == '\t')
-            ++p;
+        char *p = szLine + strspn(szLine, " \t");
         if (!s_isDefinePackageModelLine(p))
             continue;
         char *szText = strchr(p, ']') + 1;
-        while (*szText == ' ' || *szText == '\t')
-            ++szText;
+        szText += strspn(szText, " \t");
         szText[strcspn(szText, "\n")] = '\0';
         file.models.emplace_back(szText);
     }

@@ -358,8 +358,9 @@ void BesselLPF::Design()
 // The taps of DesignTaps(SampledResponse()), bit for bit, with less work:
 // for a power of two the response is sampled straight into the transform's
 // buffer and each tap scaled as the inverse transform scales it (no copies
-// of the spectrum); for any other size four of the exact DFT sums advance
-// side by side, each in its own order.
+// of the spectrum); for any other size only the bins that become taps are
+// summed, four side by side while the tables fit in cache, each in its own
+// order.
 void BesselLPF::DesignTapsDirect()
 {
     const double norm = kNorm[s_OrderIndex(BesselOrder)];
@@ -387,8 +388,13 @@ void BesselLPF::DesignTapsDirect()
         spectrum[k] = ResponseBin(static_cast<int>(k), norm, dc);
     }
     const std::vector<Complex> twiddles = s_Twiddles(n, s_KernelSign(-1));
+    // Four strided walks of the kernel table only pay while the table and
+    // the spectrum stay in cache; beyond that they fight over it and one
+    // walk at a time is faster (the sums are the same either way).
+    constexpr size_t kSideBySideMaxSize = 32768;
+    const size_t sideBySideTaps = n <= kSideBySideMaxSize ? m : 0;
     size_t k = 0;
-    for (; k + 4 <= m; k += 4) {
+    for (; k + 4 <= sideBySideTaps; k += 4) {
         const size_t bins[4] = {bin(k), bin(k + 1), bin(k + 2), bin(k + 3)};
         Complex sums[4];
         s_DftBins4(spectrum.data(), n, bins, twiddles, sums);

@@ -98,12 +98,12 @@ include(GoogleTest)
 
 # qv_add_gtest(NAME <name> SOURCES ... [LIBS ...] [LABELS ...] [WORKING_DIRECTORY <dir>]
 #   [ENVIRONMENT <VAR=value>])
-# One test program; each of its test cases is a CTest test of its own, named
-# <name>.<Suite>.<Case>, with the program's labels. Label "unit" (default) is
-# what the sanitizer build runs; "e2e" tests load the model libraries through
-# the host program. The cases are listed by running the program: right after
-# the build natively, and when CTest starts in a cross build, whose programs
-# run under the emulator (wine), so that the build itself never starts it.
+# One test program; natively each of its test cases is a CTest test of its
+# own, named <name>.<Suite>.<Case> (listed by running the program right after
+# the build), in the cross build (run under wine) the program is one test.
+# All carry the program's labels. Label "unit" (default) is what the
+# sanitizer build runs; "e2e" tests load the model libraries through the host
+# program.
 function(qv_add_gtest)
   cmake_parse_arguments(A "" "NAME;WORKING_DIRECTORY;ENVIRONMENT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${A_NAME} ${A_SOURCES})
@@ -120,18 +120,17 @@ function(qv_add_gtest)
   if(A_ENVIRONMENT)
     list(APPEND properties ENVIRONMENT "${A_ENVIRONMENT}")
   endif()
-  set(mode POST_BUILD)
   if(CMAKE_CROSSCOMPILING)
-    set(mode PRE_TEST)
-    # A Windows program writes its standard output in text mode (CR LF);
-    # the listing of the cases is read without the CRs.
-    set_target_properties(${A_NAME} PROPERTIES CROSSCOMPILING_EMULATOR
-      "${CMAKE_SOURCE_DIR}/cmake/run-without-cr.sh;${CMAKE_CROSSCOMPILING_EMULATOR}")
+    # Under the emulator every process is a wine start (about half a second,
+    # and now and then one that fails to start at all): the cross build
+    # runs each program once, as one CTest test, instead of once per case.
+    add_test(NAME ${A_NAME} COMMAND ${A_NAME} WORKING_DIRECTORY ${A_WORKING_DIRECTORY})
+    set_tests_properties(${A_NAME} PROPERTIES ${properties})
+    return()
   endif()
   gtest_discover_tests(${A_NAME}
     TEST_PREFIX ${A_NAME}.
     WORKING_DIRECTORY ${A_WORKING_DIRECTORY}
-    DISCOVERY_MODE ${mode}
     DISCOVERY_TIMEOUT 120
     PROPERTIES ${properties})
 endfunction()

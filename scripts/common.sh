@@ -24,7 +24,7 @@ run_tests() {  # preset
 }
 
 # The first wine start creates its prefix; do it once, before tests time out on it.
-# Every Windows test case is a wine process of its own: the wine server is
+# Every Windows test program is a wine process of its own: the wine server is
 # kept up between them (it goes by itself a minute after the last one) rather
 # than started again, with its services, for each.
 prepare_wine() {

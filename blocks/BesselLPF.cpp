@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -52,13 +53,19 @@ bool s_IsPowerOfTwo(size_t n)
     return n != 0 && (n & (n - 1)) == 0;
 }
 
-// e^(sign * j*2*pi*r/n) for r = 0 .. n-1: the exact kernel of a length-n DFT.
+// e^(sign * j*2*pi*r/n): entry r of the exact kernel of a length-n DFT.
+Complex s_Twiddle(size_t r, size_t n, double sign)
+{
+    const double angle = kTwoPi * static_cast<double>(r) / static_cast<double>(n);
+    return Complex(std::cos(angle), sign * std::sin(angle));
+}
+
+// The kernel table, r = 0 .. n-1.
 std::vector<Complex> s_Twiddles(size_t n, double sign)
 {
     std::vector<Complex> twiddles(n);
     for (size_t r = 0; r < n; ++r) {
-        const double angle = kTwoPi * static_cast<double>(r) / static_cast<double>(n);
-        twiddles[r] = Complex(std::cos(angle), sign * std::sin(angle));
+        twiddles[r] = s_Twiddle(r, n, sign);
     }
     return twiddles;
 }
@@ -78,26 +85,69 @@ Complex s_DftBin(const Complex* x, size_t n, size_t k, const std::vector<Complex
     return sum;
 }
 
-// Bins k[0..3] of the same DFT, each summed exactly as s_DftBin sums it
-// (same terms, same order), but the four sums advance side by side: each
-// sum is one chain of dependent additions, and independent chains let the
-// processor overlap them.
-void s_DftBins4(const Complex* x, size_t n, const size_t (&k)[4],
-                const std::vector<Complex>& twiddles, Complex (&sum)[4])
+// The kernel table folded about n/2: row r (r = 0 .. n/2) holds the real and
+// imaginary parts of entries r and (n - r) mod n side by side. At every step
+// bins b and n - b read the kernel at r and at n - r, so one row (one cache
+// line) serves both: at many points the table does not fit in cache, and
+// the walk costs what it reads.
+std::vector<double> s_FoldedTwiddles(size_t n, double sign)
 {
-    size_t r[4] = {0, 0, 0, 0};
-    for (Complex& s : sum) {
-        s = Complex(0.0, 0.0);
+    std::vector<double> folded(4 * (n / 2 + 1));
+    for (size_t r = 0; r <= n / 2; ++r) {
+        const Complex low = s_Twiddle(r, n, sign);
+        const Complex high = s_Twiddle((n - r) % n, n, sign);
+        folded[4 * r] = low.real();
+        folded[4 * r + 1] = low.imag();
+        folded[4 * r + 2] = high.real();
+        folded[4 * r + 3] = high.imag();
     }
+    return folded;
+}
+
+// The real parts of bins b and n - b (b < n/2) of the DFT of x, each summed
+// exactly as s_DftBin sums its real part: the product's real part
+// x.re*e.re - x.im*e.im, added in order from m = 0 to a sum starting at 0.
+// That equality needs the products computed by the plain formula, which
+// std::complex leaves only for non-finite results: the caller proves them
+// finite (s_FitsRealWalk).
+void s_DftRealPair(const Complex* x, size_t n, size_t b, const double* folded, double& low,
+                   double& high)
+{
+    const size_t middle = n / 2;
+    double sumLow = 0.0;
+    double sumHigh = 0.0;
+    size_t r = 0; // b*m mod n
     for (size_t m = 0; m < n; ++m) {
-        for (size_t j = 0; j < 4; ++j) {
-            sum[j] += x[m] * twiddles[r[j]];
-            r[j] += k[j];
-            if (r[j] >= n) {
-                r[j] -= n;
-            }
+        const bool upper = r > middle;
+        const double* row = folded + 4 * (upper ? n - r : r);
+        const size_t own = upper ? 2 : 0; // where entry r sits in its row
+        const double re = x[m].real();
+        const double im = x[m].imag();
+        sumLow += re * row[own] - im * row[own + 1];
+        sumHigh += re * row[2 - own] - im * row[3 - own];
+        r += b;
+        if (r >= n) {
+            r -= n;
         }
     }
+    low = sumLow;
+    high = sumHigh;
+}
+
+// Whether every product of the spectrum with a kernel entry (each part at
+// most 1 in size) is finite, so that std::complex computes its real part as
+// the plain formula does: a product whose parts are both NaN is recomputed
+// by the library's special-value rules, which the real-only walk does not
+// follow.
+bool s_FitsRealWalk(const std::vector<Complex>& spectrum)
+{
+    constexpr double kLimit = std::numeric_limits<double>::max() / 4;
+    for (const Complex& v : spectrum) {
+        if (!(std::fabs(v.real()) <= kLimit && std::fabs(v.imag()) <= kLimit)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Kernel sign of a transform direction: isign 1 is forward (e^-j).
@@ -358,9 +408,10 @@ void BesselLPF::Design()
 // The taps of DesignTaps(SampledResponse()), bit for bit, with less work:
 // for a power of two the response is sampled straight into the transform's
 // buffer and each tap scaled as the inverse transform scales it (no copies
-// of the spectrum); for any other size only the bins that become taps are
-// summed, four side by side while the tables fit in cache, each in its own
-// order.
+// of the spectrum); for any other size only the real parts of the bins that
+// become taps are summed, in pairs that share a folded kernel table, each
+// in its own order. Spectra the pair walk cannot prove equal take the plain
+// sums.
 void BesselLPF::DesignTapsDirect()
 {
     const double norm = kNorm[s_OrderIndex(BesselOrder)];
@@ -387,24 +438,23 @@ void BesselLPF::DesignTapsDirect()
     for (size_t k = 0; k < n; ++k) {
         spectrum[k] = ResponseBin(static_cast<int>(k), norm, dc);
     }
-    const std::vector<Complex> twiddles = s_Twiddles(n, s_KernelSign(-1));
-    // Four strided walks of the kernel table only pay while the table and
-    // the spectrum stay in cache; beyond that they fight over it and one
-    // walk at a time is faster (the sums are the same either way).
-    constexpr size_t kSideBySideMaxSize = 32768;
-    const size_t sideBySideTaps = n <= kSideBySideMaxSize ? m : 0;
-    size_t k = 0;
-    for (; k + 4 <= sideBySideTaps; k += 4) {
-        const size_t bins[4] = {bin(k), bin(k + 1), bin(k + 2), bin(k + 3)};
-        Complex sums[4];
-        s_DftBins4(spectrum.data(), n, bins, twiddles, sums);
-        for (size_t j = 0; j < 4; ++j) {
-            m_DesignedTaps[k + j] = sums[j].real() / static_cast<double>(n);
-        }
+    if (!s_FitsRealWalk(spectrum)) {
+        DesignTaps(spectrum);
+        return;
     }
-    for (; k < m; ++k) {
-        m_DesignedTaps[k] =
-            s_DftBin(spectrum.data(), n, bin(k), twiddles).real() / static_cast<double>(n);
+    // Tap half + b takes bin b and tap half - b bin n - b; half < n/2, as
+    // the tap count is below the size.
+    const std::vector<double> folded = s_FoldedTwiddles(n, s_KernelSign(-1));
+    for (size_t b = 0; b <= half; ++b) {
+        double low = 0.0;
+        double high = 0.0;
+        s_DftRealPair(spectrum.data(), n, b, folded.data(), low, high);
+        if (half + b < m) {
+            m_DesignedTaps[half + b] = low / static_cast<double>(n);
+        }
+        if (b > 0) {
+            m_DesignedTaps[half - b] = high / static_cast<double>(n);
+        }
     }
 }
 

@@ -185,8 +185,9 @@ bool SameBits(const std::vector<double>& a, const std::vector<double>& b)
 // exactly the taps it designs alone along the plain path, bit for bit: sizes
 // that are powers of two and others, tap counts that are and are not
 // multiples of four, the FRL slew filters at 1,000 samples per bit, a
-// bandwidth that makes the filter a delay, and responses that are not
-// numbers.
+// bandwidth that makes the filter a delay, responses that are not numbers
+// or not finite, as many taps as the size allows, and kernel tables larger
+// than a cache.
 TEST(BesselLPF, FiltersInASetupScopeShareEqualDesignsBitForBit)
 {
     const Design designs[] = {
@@ -203,6 +204,12 @@ TEST(BesselLPF, FiltersInASetupScopeShareEqualDesignsBitForBit)
         {5, 1.6e11, 1e30, 32, 128},
         {5, std::nan(""), 1.5e10, 30, 100},
         {5, 1.6e11, std::numeric_limits<double>::infinity(), 33, 64},
+        {5, 1.6e11, std::numeric_limits<double>::infinity(), 33, 65},
+        {5, 1e308, 1e-300, 12, 50},
+        {3, 1.0, 0.2, 44, 45},
+        {4, 1.0, 0.2, 99, 100},
+        {5, 6e12, 1.5e10, 40, 40000},
+        {6, 6e12, 2.5e10, 41, 40001},
     };
     std::vector<std::vector<double>> plain;
     for (const Design& d : designs) {

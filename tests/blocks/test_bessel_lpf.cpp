@@ -186,8 +186,8 @@ bool SameBits(const std::vector<double>& a, const std::vector<double>& b)
 // that are powers of two and others, tap counts that are and are not
 // multiples of four, the FRL slew filters at 1,000 samples per bit, a
 // bandwidth that makes the filter a delay, responses that are not numbers
-// or not finite, as many taps as the size allows, and kernel tables larger
-// than a cache.
+// or not finite, as many taps as the size allows, and kernel tables and
+// transforms larger than a cache.
 TEST(BesselLPF, FiltersInASetupScopeShareEqualDesignsBitForBit)
 {
     const Design designs[] = {
@@ -210,6 +210,8 @@ TEST(BesselLPF, FiltersInASetupScopeShareEqualDesignsBitForBit)
         {4, 1.0, 0.2, 99, 100},
         {5, 6e12, 1.5e10, 40, 40000},
         {6, 6e12, 2.5e10, 41, 40001},
+        {4, 1.0, 0.2, 4095, 4096},
+        {5, 6e12, 1.5e10, 65535, 65536},
     };
     std::vector<std::vector<double>> plain;
     for (const Design& d : designs) {

@@ -14,9 +14,6 @@
 #include <string.h>
 
 #include <string>
-#include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "cmn.h"
@@ -622,17 +619,16 @@ void s_dataLine(char *szLine)
 
 /* ---- board end ---------------------------------------------------------------------- */
 
-/* How often each pin is named by a Pin element of the board's paths. */
-std::unordered_map<std::string_view, int> s_countPinOccurrence(const EBDMDL *b)
+/* How often each pin is named by a Pin element of the board's paths (the
+ * count of its name). */
+void s_countPinOccurrence(const EBDMDL *b, REC_NameTable<int> *pCounts)
 {
-    std::unordered_map<std::string_view, int> counts;
     for (EBDPATH *pPath = b->pPaths; pPath; pPath = pPath->pNext)
         s_walkChain(pPath->pFirst, [&](EBDELEM *p) {
             if (p->eElemType == EBDELEM_PIN)
-                ++counts[static_cast<const char *>(p->pData)];
+                pCounts->Add(static_cast<const char *>(p->pData), 0);
             return true;
         });
-    return counts;
 }
 
 void s_checkPins(const EBDMDL *b)
@@ -652,11 +648,12 @@ void s_checkPins(const EBDMDL *b)
         ERRLOG_ErrorNew(MSG_EBDMDL_NO_PIN_NUMBERS_NAMES_FOUND);
         return;
     }
-    const std::unordered_map<std::string_view, int> counts = s_countPinOccurrence(b);
+    REC_NameTable<int> counts;
+    s_countPinOccurrence(b, &counts);
     for (unsigned int i = 0; i < uiRows; ++i) {
         const EBDPIN *pPin = b->ppPin_Name[i];
-        const auto it = counts.find(pPin->szPin_Name);
-        const int iCount = it == counts.end() ? 0 : it->second;
+        const REC_NameTable<int>::Entry *pCount = counts.Find(pPin->szPin_Name);
+        const int iCount = pCount == nullptr ? 0 : pCount->nCount;
         if (iCount >= 1) {
             if (strcmp(pPin->szSignal_Name, "POWER") == 0 ||
                 strcmp(pPin->szSignal_Name, "GND") == 0)
@@ -674,24 +671,21 @@ void s_checkPins(const EBDMDL *b)
 }
 
 /* The board's pin names, for the path checks of its end. */
-std::unordered_set<std::string_view> s_pinRowNames(const EBDMDL *b)
+void s_pinRowNames(const EBDMDL *b, REC_NameTable<int> *pNames)
 {
-    std::unordered_set<std::string_view> names;
     const unsigned int n = s_countPinRows(b);
     for (unsigned int i = 0; i < n; ++i)
-        names.insert(b->ppPin_Name[i]->szPin_Name);
-    return names;
+        pNames->Add(b->ppPin_Name[i]->szPin_Name, 0);
 }
 
 /* s_testPathElement: pins and designators of a path must be defined, and NC
  * ends its chain. */
-void s_testPathElement(const EBDMDL *b, const EBDPATH *pPath,
-                       const std::unordered_set<std::string_view> &pinRows)
+void s_testPathElement(const EBDMDL *b, const EBDPATH *pPath, const REC_NameTable<int> &pinRows)
 {
     s_walkChain(pPath->pFirst, [&](EBDELEM *p) {
         switch (p->eElemType) {
         case EBDELEM_PIN:
-            if (!pinRows.count(static_cast<const char *>(p->pData)))
+            if (pinRows.Find(static_cast<const char *>(p->pData)) == nullptr)
                 ERRLOG_ErrorNew(MSG_EBDMDL_USED_PATH_NOT_DEFINED,
                                 static_cast<const char *>(p->pData), pPath->szName);
             break;
@@ -726,7 +720,8 @@ void s_completeBoard(EBDMDL *b)
     }
     if (!b->pPaths)
         ERRLOG_ErrorNew(MSG_EBDMDL_NO_PATHS_DEFINED, b->szName);
-    const std::unordered_set<std::string_view> pinRows = s_pinRowNames(b);
+    REC_NameTable<int> pinRows;
+    s_pinRowNames(b, &pinRows);
     for (const EBDPATH *pPath = b->pPaths; pPath; pPath = pPath->pNext) {
         if (!pPath->pFirst)
             ERRLOG_ErrorNew(MSG_EBDMDL_PATH_DESCRIPTOR_NO_SEGMENTS, pPath->szName);

@@ -18,8 +18,6 @@
 #include <string.h>
 
 #include <initializer_list>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "circuit.h"
@@ -83,42 +81,24 @@ int gCurrentKeyword = KW_NOT_KEY;
 /* The series set that the series keywords of the current model fill. */
 SINFO *gCurrentSeries = nullptr;
 
+const char *s_modelKey(const MDL *pMdl)
+{
+    return pMdl->szName;
+}
+
 /* Models by name. Every pin, selector and new model looks a model up by
- * name, so a file of thousands of models must not be walked per lookup.
- * The index describes one list, known by its head, and maps each name to
- * the first (newest) model of that name. Models are only ever put in front
- * of a list: a lookup on a list that has grown since adds the new models;
- * a lookup on any other list indexes it afresh. Released lists forget it. */
-struct MDL_INDEX {
-    MDL *pHead = nullptr;
-    std::unordered_map<std::string_view, MDL *> byName;
-    std::vector<MDL *> added; /* scratch of s_indexList, kept for reuse */
-};
-MDL_INDEX gIndex;
+ * name, so a file of thousands of models must not be walked per lookup;
+ * a model is added once its name is set, and the index gives the first
+ * (newest) model of a name. */
+REC_TableIndex<MDL> gModels(s_modelKey);
 
-void s_forgetIndex()
+const char *s_circuitKey(const EXT_CIR *pExt)
 {
-    gIndex.pHead = nullptr;
-    gIndex.byName.clear();
+    return pExt->szName;
 }
 
-/* Makes the index describe the list that starts at pList. */
-void s_indexList(MDL *pList)
-{
-    if (pList == gIndex.pHead)
-        return;
-    std::vector<MDL *> &added = gIndex.added;
-    added.clear();
-    MDL *p = pList;
-    for (; p && p != gIndex.pHead; p = p->pNext)
-        added.push_back(p);
-    if (p != gIndex.pHead)
-        s_forgetIndex(); /* another list: index all of it */
-    /* oldest first, so that a newer model of the same name wins */
-    for (auto it = added.rbegin(); it != added.rend(); ++it)
-        gIndex.byName[(*it)->szName] = *it;
-    gIndex.pHead = pList;
-}
+/* External circuits by name, for the repeated-name check of a new one. */
+REC_TableIndex<EXT_CIR> gCircuits(s_circuitKey);
 
 /* ---- tables ----------------------------------------------------------- */
 
@@ -575,8 +555,6 @@ void s_modelName(MDL *pMdl, char *szLine)
         if (pMdl->pNext && MDL_FindModel(szName, pMdl->pNext))
             ERRLOG_LineErrorNew(MSG_MDL_NAME_PREVIOUSLY_DEFINED, szName);
     }
-    if (gIndex.pHead == pMdl)
-        s_forgetIndex(); /* indexed under its former name */
     CMN_strncpy(pMdl->szName, szName, limit);
     CMN_ArgFree(&args);
 }
@@ -1739,7 +1717,10 @@ void s_unexpectedDataLine(MDL *, const MDL_KEYWORD &, char *)
 
 constexpr MDL_KIND kModel = {
     MDL_SLOT_NONE,
-    [](MDL *m, const MDL_KEYWORD &, char *szLine, int) { s_modelName(m, szLine); },
+    [](MDL *m, const MDL_KEYWORD &, char *szLine, int) {
+        s_modelName(m, szLine);
+        gModels.AddHead(m); /* named now, or left without a name */
+    },
     [](MDL *m, const MDL_KEYWORD &, char *szLine) { s_subParamLine(m, szLine); },
     [](MDL *m, const MDL_KEYWORD &, int) {
         s_subParamsEnd(m);
@@ -2244,8 +2225,7 @@ void MDL_Free(MDL *m)
 {
     if (!m)
         return;
-    if (gIndex.pHead)
-        s_forgetIndex(); /* it may hold this model */
+    gModels.Reset(); /* it may hold this model */
     for (double *pd : {m->pdVinl, m->pdVinh, m->pdVmeas, m->pdCref, m->pdRref, m->pdVref,
                        m->pdCref_diff, m->pdRref_diff})
         s_freeValue(pd);
@@ -2286,7 +2266,7 @@ void MDL_AddLink(MDL *pMdl, MDL *pNext)
 
 void MDL_FreeList(MDL *pHead)
 {
-    s_forgetIndex();
+    gModels.Forget(pHead);
     REC_FreeList(pHead, MDL_Free);
 }
 
@@ -2302,9 +2282,7 @@ int MDL_NameExists(const char *szName, MDL *pMdls)
 MDL *MDL_FindModel(const char *szName, MDL *pMdls)
 {
     CMN_ASSERT(szName != nullptr && pMdls != nullptr);
-    s_indexList(pMdls);
-    const auto it = gIndex.byName.find(szName);
-    return it == gIndex.byName.end() ? nullptr : it->second;
+    return gModels.Find(pMdls, szName);
 }
 
 int MDL_GetType(MDL *pMdls, const char *szName, int *peType)
@@ -2422,7 +2400,7 @@ void MDL_TestMdlReference(MDL *pMdls)
 
 void MDL_ResetState(void)
 {
-    s_forgetIndex();
+    gModels.Reset();
     gCurrentModel = nullptr;
     gLastRiseFallParsed = nullptr;
     gCurrentSeries = nullptr;
@@ -2512,8 +2490,7 @@ void s_circuitName(EXT_CIR *pExt, char *szLine)
     } else {
         if (!CMN_ReservedWord(szName))
             ERRLOG_LineErrorNew(MSG_MDL_INVALID_EXTERNAL_CIRCUIT_NAME_RESERVED, szName);
-        if (REC_FindIf(pExt->pNext,
-                       [szName](EXT_CIR *p) { return strcmp(p->szName, szName) == 0; }))
+        if (gCircuits.Find(pExt->pNext, szName))
             ERRLOG_LineErrorNew(MSG_MDL_EXTERNAL_CIRCUIT_NAME_PREVIOUSLY_DEFINED, szName);
     }
     CMN_strncpy(pExt->szName, szName, limit);
@@ -2555,6 +2532,7 @@ void EXT_ReceiveLine(int eKind, int eCode, char *szLine)
         gCurrentKeyword = eCode;
         if (eCode == KW_EXTERNAL_CIRCUIT) {
             s_circuitName(pExt, szLine);
+            gCircuits.AddHead(pExt); /* named now, or left without a name */
         } else if (eCode == KW_END_EXTERNAL_CIRCUIT) {
             s_endExternalCircuit(pExt);
             gCurrentExt = nullptr;
@@ -2573,6 +2551,7 @@ void EXT_AddLink(EXT_CIR *pExt, EXT_CIR *pNext)
 
 void EXT_CIR_FreeList(EXT_CIR *pHead)
 {
+    gCircuits.Forget(pHead);
     REC_FreeList(pHead, [](EXT_CIR *p) {
         EXTMDL_Free(p->pExtModel);
         CMN_free(p);
@@ -2582,4 +2561,5 @@ void EXT_CIR_FreeList(EXT_CIR *pHead)
 void EXT_ResetState(void)
 {
     gCurrentExt = nullptr;
+    gCircuits.Reset();
 }

@@ -29,6 +29,15 @@ MSEL *gCurrentMsel = nullptr;
 /* Code of the last keyword line received. */
 int eCurrentKeyword = KW_NOT_KEY;
 
+const char *s_selectorName(const MSEL *p)
+{
+    return p->szName;
+}
+
+/* Selectors by name: the repeated-name check of a new selector and the
+ * look-ups of every pin at TEST find a name without walking the list. */
+REC_TableIndex<MSEL> gSelectors(s_selectorName);
+
 enum { MSEL_DIFFERENTIAL = 0, MSEL_SINGLE_ENDED = 1, MSEL_UNDECIDED = 2 };
 
 void s_keywordLine(int eCode, char *szLine)
@@ -63,6 +72,14 @@ void s_keywordLine(int eCode, char *szLine)
         ERRLOG_LineErrorNew(MSG_MSEL_INVALID_MODEL_SELECTOR_NAME_RESERVED, gCurrentMsel->szName);
     if (MSEL_FindMsel(gCurrentMsel->szName, gCurrentMsel->pNext) != nullptr)
         ERRLOG_LineErrorNew(MSG_MSEL_NAME_PREVIOUSLY_DEFINED, gCurrentMsel->szName);
+}
+
+/* The selector's name line: its name, then the selector joins the index. */
+void s_nameLine(int eCode, char *szLine)
+{
+    s_keywordLine(eCode, szLine);
+    if (gCurrentMsel != nullptr)
+        gSelectors.AddHead(gCurrentMsel); /* named now, or left without a name */
 }
 
 /* The entry's description: the line after its first token and the blanks
@@ -210,7 +227,7 @@ void MSEL_ReceiveLine(int eKind, int eCode, char *szLine)
     if (eKind == LINE_KEYWORD) {
         if (REC_RequireOpen(gCurrentMsel, eKind, MSG_MSEL_ORPHAN_MODEL_SELECTOR_KEYWORD,
                             MSG_MSEL_ORPHAN_DATA_LINE))
-            s_keywordLine(eCode, szLine);
+            s_nameLine(eCode, szLine);
     } else if (eKind == LINE_DATA) {
         if (gCurrentMsel == nullptr || eCurrentKeyword != KW_MODEL_SELECTOR)
             ERRLOG_LineErrorNew(MSG_MSEL_ORPHAN_DATA_LINE);
@@ -242,7 +259,7 @@ void MSEL_TestList(MSEL *pMsels)
 MSEL *MSEL_FindMsel(const char *szName, MSEL *pList)
 {
     CMN_ASSERT(szName != nullptr);
-    return REC_FindIf(pList, [szName](const MSEL *p) { return strcmp(p->szName, szName) == 0; });
+    return gSelectors.Find(pList, szName);
 }
 
 int MSEL_NameExists(const char *szName, MSEL *pList)
@@ -268,10 +285,12 @@ int MSEL_GetLastLink(MSEL **ppList)
 
 void MSEL_FreeList(MSEL *pHead)
 {
+    gSelectors.Forget(pHead);
     REC_FreeList(pHead, s_freeMsel);
 }
 
 void MSEL_ResetState(void)
 {
     gCurrentMsel = nullptr;
+    gSelectors.Reset();
 }

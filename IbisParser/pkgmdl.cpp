@@ -57,6 +57,16 @@ REC_NameTable<unsigned int> gPinIndex;
 std::vector<unsigned int> gNextSame;
 unsigned int gRewriteNext = 0;
 
+const char *s_modelName(const PKGMDL *p)
+{
+    return p->szName;
+}
+
+/* Package models by name, for the look-ups of TEST (one per pin of a
+ * component's package). A model is named by the line that opens it, so
+ * the list never holds a model whose name is still to come. */
+REC_TableIndex<PKGMDL> gModels(s_modelName);
+
 /* ---- helpers ------------------------------------------------------------- */
 
 /* Every element of a section list, fork branches at any depth included,
@@ -882,6 +892,7 @@ void PKGMDL_ResetState(void)
     eCurrentKeyword = KW_NOT_KEY;
     ui = 0;
     s_clearReadingState();
+    gModels.Reset();
     MTX_ResetState();
     if (!gbSearching)
         gPkgDir = PackageDirectory();
@@ -907,6 +918,7 @@ int PKGMDL_GetLastLink(PKGMDL **ppPkgMdl)
 
 int PKGMDL_FreeList(PKGMDL *pHead)
 {
+    gModels.Forget(pHead);
     while (pHead) {
         PKGMDL *pNext = pHead->pNext;
         if (pHead == gpPkgMdl) {
@@ -921,10 +933,11 @@ int PKGMDL_FreeList(PKGMDL *pHead)
 
 void PKGMDL_TestList(PKGMDL *pPkgMdls)
 {
+    /* each model once for every older model of its name */
+    REC_LaterNames<PKGMDL> names(pPkgMdls, s_modelName);
     for (PKGMDL *p = pPkgMdls; p; p = p->pNext)
-        for (PKGMDL *q = p->pNext; q; q = q->pNext)
-            if (strcmp(p->szName, q->szName) == 0)
-                ERRLOG_ErrorNew(MSG_PKGMDL_DEFINE_PACKAGE_MODEL_DUPLICATED_WITHIN, p->szName);
+        for (int n = names.Later(p); n > 0; --n)
+            ERRLOG_ErrorNew(MSG_PKGMDL_DEFINE_PACKAGE_MODEL_DUPLICATED_WITHIN, p->szName);
 }
 
 /* ---- lookups ------------------------------------------------------------- */
@@ -932,14 +945,12 @@ void PKGMDL_TestList(PKGMDL *pPkgMdls)
 int PKGMDL_FindPackageModel(PKGMDL *pList, const char *szName, PKGMDL **ppFound)
 {
     CMN_ASSERT(szName != nullptr);
-    for (PKGMDL *p = pList; p; p = p->pNext) {
-        if (strcmp(p->szName, szName) == 0) {
-            if (ppFound)
-                *ppFound = p;
-            return 1;
-        }
-    }
-    return 0;
+    PKGMDL *p = gModels.Find(pList, szName);
+    if (!p)
+        return 0;
+    if (ppFound)
+        *ppFound = p;
+    return 1;
 }
 
 int PKGMDL_GetPinIndex(const char *szPin, unsigned int *puiIndex)

@@ -556,6 +556,29 @@ private:
     size_t m_nUsed = 0;
 };
 
+/* Repeated names of a finished list where each row is reported once for
+ * every later row of its name (n rows of one name give n(n-1)/2 messages):
+ * the names are counted once, and Later(row), asked for each row in list
+ * order, gives how many later rows carry its name. No two rows are
+ * compared. Names are borrowed from the rows. */
+template <typename T>
+class REC_LaterNames {
+public:
+    typedef const char *(*KeyFn)(const T *);
+
+    REC_LaterNames(const T *pHead, KeyFn keyOf) : m_keyOf(keyOf)
+    {
+        for (const T *p = pHead; p != nullptr; p = p->pNext)
+            m_names.Add(keyOf(p), 0);
+    }
+
+    int Later(const T *pRow) { return --m_names.Find(m_keyOf(pRow))->nCount; }
+
+private:
+    KeyFn m_keyOf;
+    REC_NameTable<int> m_names;
+};
+
 /* ---- row lists with a count of rows per name ------------------------------ */
 
 /* The one index of a row list by name, for duplicate detection and look-up

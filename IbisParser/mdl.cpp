@@ -1325,24 +1325,21 @@ void s_D2APortPairCheck(const EXTCNR *pCnr)
 void s_checkMixedPort(const char *szCircuit, const EXTCNR *pCnr, const char *szLabel)
 {
     CMN_ASSERT(szCircuit != nullptr && pCnr != nullptr);
-    std::vector<const char *> analog;
     std::vector<const char *> digital;
+    REC_NameTable<int> analog;
     for (const A2D *p = pCnr->pA2D; p; p = p->pNext) {
         digital.push_back(p->szD_port);
-        analog.push_back(p->szPort1);
-        analog.push_back(p->szPort2);
+        analog.Add(p->szPort1, 0);
+        analog.Add(p->szPort2, 0);
     }
     for (const D2A *p = pCnr->pD2A; p; p = p->pNext) {
         digital.push_back(p->szD_port);
-        analog.push_back(p->szPort1);
-        analog.push_back(p->szPort2);
+        analog.Add(p->szPort1, 0);
+        analog.Add(p->szPort2, 0);
     }
     for (const char *szD : digital)
-        for (const char *szA : analog)
-            if (strcmp(szD, szA) == 0) {
-                ERRLOG_ErrorNew(MSG_MDL_EXTERNAL_CIRCUIT_CORNER_PORT_USED, szCircuit, szLabel, szD);
-                break;
-            }
+        if (analog.Find(szD) != nullptr)
+            ERRLOG_ErrorNew(MSG_MDL_EXTERNAL_CIRCUIT_CORNER_PORT_USED, szCircuit, szLabel, szD);
 }
 
 /* Reserved ports an external model of each type must contain. */
@@ -1377,37 +1374,35 @@ std::initializer_list<const char *> s_requiredFor(int eType)
     return {};
 }
 
-bool s_vectorHas(const std::vector<const char *> &names, const char *szName)
-{
-    for (const char *sz : names)
-        if (strcmp(sz, szName) == 0)
-            return true;
-    return false;
-}
+/* The port names of an external model, each once, in the order of their
+ * first use. */
+struct PORT_NAMES {
+    std::vector<const char *> order;
+    REC_NameTable<int> known;
+
+    void Add(const char *szName)
+    {
+        if (known.Add(szName, 0) == 0)
+            order.push_back(szName);
+    }
+};
 
 /* The reserved-port rule of an external model's port names. */
-void s_typePortCheck(const char *szModel, int eType, const std::vector<const char *> &names,
-                     const char *szTag)
+void s_typePortCheck(const char *szModel, int eType, const PORT_NAMES &ports, const char *szTag)
 {
     const char *szType = s_typeName(eType, "Unknown");
     const std::initializer_list<const char *> required = s_requiredFor(eType);
     for (const char *szPort : required)
-        if (!s_vectorHas(names, szPort))
+        if (ports.known.Find(szPort) == nullptr)
             ERRLOG_ErrorNew(MSG_MDL_EXTERNAL_MODEL_CORNER_TYPE_DOES, szModel, szTag, szType,
                             szPort);
-    for (const char *szName : names) {
+    for (const char *szName : ports.order) {
         if (!s_isReservedPort(szName) || s_inList(szName, required) ||
             s_inArray(szName, ALWAYS_ALLOWED_PORTS))
             continue;
         ERRLOG_ErrorNew(MSG_MDL_EXTERNAL_MODEL_CORNER_TYPE_CONTAINS, szModel, szTag, szType,
                         szName);
     }
-}
-
-void s_addUnique(std::vector<const char *> &names, const char *szName)
-{
-    if (!s_vectorHas(names, szName))
-        names.push_back(szName);
 }
 
 /* The [End External Model] checks. */
@@ -1426,20 +1421,20 @@ void s_endExternalModel(MDL *pMdl)
     s_D2APortPairCheck(pBody->pMin);
     if (!pMdl->eModel_type)
         return;
-    std::vector<const char *> names;
+    PORT_NAMES ports;
     if (pBody->eLanguage == EXT_LANGUAGE_SPICE) {
         if (!pBody->pTyp)
             return;
         for (const A2D *p = pBody->pTyp->pA2D; p; p = p->pNext)
             for (const char *sz : {p->szD_port, p->szPort1, p->szPort2})
-                s_addUnique(names, sz);
+                ports.Add(sz);
         for (const D2A *p = pBody->pTyp->pD2A; p; p = p->pNext)
             for (const char *sz : {p->szD_port, p->szPort1, p->szPort2})
-                s_addUnique(names, sz);
+                ports.Add(sz);
     }
     for (const EXTPORT *p = pBody->pPorts; p; p = p->pNext)
-        s_addUnique(names, p->szName);
-    s_typePortCheck(pMdl->szName, pMdl->eModel_type, names,
+        ports.Add(p->szName);
+    s_typePortCheck(pMdl->szName, pMdl->eModel_type, ports,
                     pBody->eLanguage == EXT_LANGUAGE_SPICE ? "TYP" : "ALL");
 }
 

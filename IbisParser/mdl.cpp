@@ -163,13 +163,6 @@ enum {
     EXTSUB_PORT_TYPE = 23
 };
 
-const REC_NAMECODE extmodel_subs[] = {
-    {"Language", EXTSUB_LANGUAGE},   {"Corner", EXTSUB_CORNER},
-    {"Ports", EXTSUB_PORTS},         {"D_to_A", EXTSUB_D_TO_A},
-    {"A_to_D", EXTSUB_A_TO_D},       {"Parameters", EXTSUB_PARAMETERS},
-    {"Port_type", EXTSUB_PORT_TYPE}, {"NOT_SUB", 0},
-};
-
 const REC_NAMECODE extlanguage_subs[] = {
     {"SPICE", EXT_LANGUAGE_SPICE},         {"VHDL-AMS", EXT_LANGUAGE_VHDL_AMS},
     {"VHDL-A(MS)", EXT_LANGUAGE_SPICE},    {"Verilog-AMS", EXT_LANGUAGE_VERILOG_AMS},
@@ -1251,6 +1244,36 @@ void s_extPortType(EXTMDL *pBody, const CMN_ARGS &args)
     REC_Prepend(&pBody->pPortTypes, pEntry);
 }
 
+void s_extPorts(EXTMDL *pBody, const CMN_ARGS &args, int)
+{
+    for (int i = 1; i < args.iStored; ++i)
+        s_MDL_AddPort(pBody, args.ppArgs[i], 0);
+}
+
+/* One [External Model] / [External Circuit] sub-parameter: its name, its
+ * code and the reader of its line (the line's words, and whether the block
+ * is a circuit). */
+struct EXTMDL_SUB {
+    const char *szName;
+    int eCode;
+    void (*pfnRead)(EXTMDL *pBody, const CMN_ARGS &args, int bCircuit);
+};
+
+const EXTMDL_SUB extmodel_subs[] = {
+    {"Language", EXTSUB_LANGUAGE,
+     [](EXTMDL *pBody, const CMN_ARGS &args, int) { s_extLanguage(pBody, args); }},
+    {"Corner", EXTSUB_CORNER,
+     [](EXTMDL *pBody, const CMN_ARGS &args, int) { s_extCorner(pBody, args); }},
+    {"Ports", EXTSUB_PORTS, s_extPorts},
+    {"D_to_A", EXTSUB_D_TO_A, s_extD2A},
+    {"A_to_D", EXTSUB_A_TO_D, s_extA2D},
+    {"Parameters", EXTSUB_PARAMETERS,
+     [](EXTMDL *pBody, const CMN_ARGS &args, int) { s_extParameters(pBody, args); }},
+    {"Port_type", EXTSUB_PORT_TYPE,
+     [](EXTMDL *pBody, const CMN_ARGS &args, int) { s_extPortType(pBody, args); }},
+    {"NOT_SUB", 0, nullptr},
+};
+
 } // namespace
 
 /* One sub-parameter line of an [External Model] (bCircuit 0) or an
@@ -1267,36 +1290,12 @@ static void s_SetExtMdlSubParms(const char *szLine, EXTMDL *pBody, int bCircuit)
         CMN_ArgFree(&args);
         return;
     }
-    const REC_NAMECODE *pRow =
-        REC_FindExact(extmodel_subs, REC_ROWS(extmodel_subs), args.ppArgs[0]);
-    switch (pRow ? pRow->eCode : 0) {
-    case EXTSUB_LANGUAGE:
-        s_extLanguage(pBody, args);
-        break;
-    case EXTSUB_CORNER:
-        s_extCorner(pBody, args);
-        break;
-    case EXTSUB_PORTS:
-        for (int i = 1; i < args.iStored; ++i)
-            s_MDL_AddPort(pBody, args.ppArgs[i], 0);
-        break;
-    case EXTSUB_D_TO_A:
-        s_extD2A(pBody, args, bCircuit);
-        break;
-    case EXTSUB_A_TO_D:
-        s_extA2D(pBody, args, bCircuit);
-        break;
-    case EXTSUB_PARAMETERS:
-        s_extParameters(pBody, args);
-        break;
-    case EXTSUB_PORT_TYPE:
-        s_extPortType(pBody, args);
-        break;
-    default:
+    const EXTMDL_SUB *pSub = REC_FindRow(extmodel_subs, REC_ROWS(extmodel_subs), args.ppArgs[0]);
+    if (pSub)
+        pSub->pfnRead(pBody, args, bCircuit);
+    else
         ERRLOG_LineErrorNew(MSG_MDL_INVALID_SETTING, "[External Model] subparameter",
                             args.ppArgs[0]);
-        break;
-    }
     CMN_ArgFree(&args);
 }
 

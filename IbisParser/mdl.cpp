@@ -843,16 +843,45 @@ int s_plistlength(const EXTPORT *pList)
     return n;
 }
 
-bool s_portListHas(const EXTPORT *pList, const char *szName)
+const char *s_portName(const EXTPORT *pPort)
 {
-    for (; pList; pList = pList->pNext)
-        if (strcmp(pList->szName, szName) == 0)
-            return true;
-    return false;
+    return pPort->szName;
 }
 
-/* A copy of the name in front of the list; bug 100 and nothing on failure. */
-void s_prependPort(EXTPORT **ppList, const char *szName)
+/* The Ports names and the digital ports of the body being read, by name:
+ * the converter lines look their ports up without walking the lists. */
+REC_TableIndex<EXTPORT> gPorts(s_portName);
+REC_TableIndex<EXTPORT> gDigitalPorts(s_portName);
+
+REC_TableIndex<EXTPORT> &s_portIndex(const EXTMDL *pBody, const EXTPORT *const *ppList)
+{
+    return ppList == &pBody->pDigitalPorts ? gDigitalPorts : gPorts;
+}
+
+const char *s_digitalPort(const A2D *pA2D)
+{
+    return pA2D->szD_port;
+}
+
+/* The A_to_D lines of the body's typ, min and max corners by digital port,
+ * for the check that a port serves one line of a corner. */
+REC_TableIndex<A2D> gA2Ds[3] = {REC_TableIndex<A2D>(s_digitalPort),
+                                REC_TableIndex<A2D>(s_digitalPort),
+                                REC_TableIndex<A2D>(s_digitalPort)};
+
+REC_TableIndex<A2D> &s_a2dIndex(const EXTMDL *pBody, const EXTCNR *pCnr)
+{
+    return gA2Ds[pCnr == pBody->pTyp ? 0 : pCnr == pBody->pMin ? 1 : 2];
+}
+
+bool s_portListHas(const EXTMDL *pBody, EXTPORT *const *ppList, const char *szName)
+{
+    return s_portIndex(pBody, ppList).Find(*ppList, szName) != nullptr;
+}
+
+/* A copy of the name in front of the list (the body's Ports or digital
+ * ports); bug 100 and nothing on failure. */
+void s_prependPort(const EXTMDL *pBody, EXTPORT **ppList, const char *szName)
 {
     EXTPORT *pPort = nullptr;
     if (!CMN_malloc(&pPort, sizeof *pPort)) {
@@ -865,6 +894,7 @@ void s_prependPort(EXTPORT **ppList, const char *szName)
         return;
     }
     REC_Prepend(ppList, pPort);
+    s_portIndex(pBody, ppList).AddHead(pPort);
 }
 
 /* The port rule: a Ports name (bDigital 0) goes to pPorts, a reserved
@@ -876,19 +906,18 @@ void s_MDL_AddPort(EXTMDL *pBody, const char *szName, int bDigital)
     if (!bDigital && pBody->eLanguage == EXT_LANGUAGE_SPICE) {
         if (MDL_isReservedDigitalPort(szName))
             ERRLOG_LineErrorNew(MSG_MDL_ILLEGAL_DIGITAL_PORT_NOT_ALLOWED, szName);
-        s_prependPort(ppList, szName);
+        s_prependPort(pBody, ppList, szName);
         return;
     }
-    const EXTPORT *pList = *ppList;
     if (strcmp(szName, "D_switch") == 0) {
-        if (s_portListHas(pList, "D_drive") || s_portListHas(pList, "D_receive") ||
-            s_portListHas(pList, "D_enable"))
+        if (s_portListHas(pBody, ppList, "D_drive") || s_portListHas(pBody, ppList, "D_receive") ||
+            s_portListHas(pBody, ppList, "D_enable"))
             ERRLOG_LineErrorNew(MSG_MDL_D_SWITCH_WITH_OTHER_DIGITAL_PORTS);
     } else if (s_inList(szName, {"D_drive", "D_receive", "D_enable"})) {
-        if (s_portListHas(pList, "D_switch"))
+        if (s_portListHas(pBody, ppList, "D_switch"))
             ERRLOG_LineErrorNew(MSG_MDL_PORT_NOT_ALLOWED_WITH_D_SWITCH, szName);
     }
-    s_prependPort(ppList, szName);
+    s_prependPort(pBody, ppList, szName);
 }
 
 /* A digital port of a circuit's converter line joins pDigitalPorts. */
@@ -897,14 +926,14 @@ void s_addDigitalPort(EXTMDL *pBody, const char *szPort)
     if (s_isReservedPort(szPort))
         s_MDL_AddPort(pBody, szPort, 1);
     else
-        s_prependPort(&pBody->pDigitalPorts, szPort);
+        s_prependPort(pBody, &pBody->pDigitalPorts, szPort);
 }
 
 /* Both analog ports of a converter line must be A_gnd or a Ports name. */
 bool s_analogPortsKnown(const EXTMDL *pBody, const char *szPort1, const char *szPort2)
 {
     for (const char *szPort : {szPort1, szPort2}) {
-        if (strcmp(szPort, "A_gnd") != 0 && !s_portListHas(pBody->pPorts, szPort)) {
+        if (strcmp(szPort, "A_gnd") != 0 && !s_portListHas(pBody, &pBody->pPorts, szPort)) {
             ERRLOG_LineErrorNew(MSG_MDL_ILLEGAL_ANALOG_PORT_NOT_PORT, szPort);
             return false;
         }
@@ -1191,13 +1220,9 @@ void s_extA2D(EXTMDL *pBody, const CMN_ARGS &args, int bCircuit)
     if (!pCnr || !s_MDL_Add_A2D(pBody, args.ppArgs + 1, &pCnr->pA2D, bCircuit))
         return;
     /* A digital port serves one A_to_D line of a corner. */
-    const A2D *pNew = pCnr->pA2D;
-    for (const A2D *pOld = pNew->pNext; pOld; pOld = pOld->pNext) {
-        if (strcmp(pOld->szD_port, pNew->szD_port) == 0) {
-            ERRLOG_LineErrorNew(MSG_MDL_DIGITAL_PORT_ALREADY_USED_PREVIOUS, pNew->szD_port);
-            break;
-        }
-    }
+    A2D *pNew = pCnr->pA2D;
+    if (s_a2dIndex(pBody, pCnr).AddHead(pNew) > 0)
+        ERRLOG_LineErrorNew(MSG_MDL_DIGITAL_PORT_ALREADY_USED_PREVIOUS, pNew->szD_port);
 }
 
 void s_extParameters(EXTMDL *pBody, const CMN_ARGS &args)
@@ -2186,6 +2211,8 @@ void s_freeCorner(EXTCNR *pCnr)
     if (pCnr->szCircuit_name)
         CMN_free(pCnr->szCircuit_name);
     REC_FreeList(pCnr->pD2A, s_freeD2A);
+    for (REC_TableIndex<A2D> &index : gA2Ds)
+        index.Forget(pCnr->pA2D);
     REC_FreeList(pCnr->pA2D, s_freeA2D);
     CMN_free(pCnr);
 }
@@ -2395,6 +2422,10 @@ void MDL_TestMdlReference(MDL *pMdls)
 void MDL_ResetState(void)
 {
     gModels.Reset();
+    gPorts.Reset();
+    gDigitalPorts.Reset();
+    for (REC_TableIndex<A2D> &index : gA2Ds)
+        index.Reset();
     gCurrentModel = nullptr;
     gLastRiseFallParsed = nullptr;
     gCurrentSeries = nullptr;
@@ -2420,8 +2451,10 @@ void EXTMDL_Free(EXTMDL *pBody)
     s_freeCorner(pBody->pTyp);
     s_freeCorner(pBody->pMin);
     s_freeCorner(pBody->pMax);
+    gDigitalPorts.Forget(pBody->pDigitalPorts);
     REC_FreeList(pBody->pDigitalPorts, s_freePort);
     REC_FreeList(pBody->pParameters, s_freePort);
+    gPorts.Forget(pBody->pPorts);
     REC_FreeList(pBody->pPorts, s_freePort);
     REC_FreeList(pBody->pPortTypes, s_freePortType);
     CMN_free(pBody);

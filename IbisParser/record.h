@@ -15,8 +15,13 @@
  *    same table;
  *  - names that grew with IBIS 4.0 are limited by REC_NameLimit; names
  *    that must be unique, and names looked up at TEST, go through one
- *    REC_TableIndex; rows are split in place (REC_SplitRow, REC_NextToken),
- *    blanks skipped by CMN_EatWhitespace or REC_NextToken's blank form;
+ *    REC_TableIndex per row list (added as each row gets its name: Append
+ *    for file-order lists, AddHead for newest-first ones; Forget when the
+ *    list goes); names that are not the rows of one list (labels, ports,
+ *    positions in an array) go through a REC_NameTable; no name is found
+ *    by walking earlier rows; rows are split in place (REC_SplitRow,
+ *    REC_NextToken), blanks skipped by CMN_EatWhitespace or REC_NextToken's
+ *    blank form;
  *  - every message that names its reporting site passes REC_HERE.
  *
  * What this header holds, one helper per job:
@@ -32,7 +37,10 @@
  *  - lines that arrive while no record of the module is open;
  *  - record lists linked through their pNext member: newest first, file
  *    order with a remembered tail (no walk per appended row), look-up,
- *    release, and the index of names (duplicates, look-up by name).
+ *    release, and the index of names (duplicates, look-up by name);
+ *  - the hash of names under every index (REC_NameTable), and the count of
+ *    later rows of a name for checks that report every pair of a finished
+ *    list (REC_LaterNames).
  */
 #ifndef QV_RECORD_H
 #define QV_RECORD_H

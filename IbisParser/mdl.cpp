@@ -2570,6 +2570,12 @@ void EXT_ReceiveLine(int eKind, int eCode, char *szLine)
         s_SetExtMdlSubParms(szLine, pExt->pExtModel, 1);
 }
 
+EXT_CIR *EXT_FindCircuit(const char *szName, EXT_CIR *pExts)
+{
+    CMN_ASSERT(szName != nullptr);
+    return gCircuits.Find(pExts, szName);
+}
+
 void EXT_AddLink(EXT_CIR *pExt, EXT_CIR *pNext)
 {
     CMN_ASSERT(pExt != nullptr);

@@ -117,6 +117,15 @@ const char *s_nodeKey(const CCALL_NODE *pNode)
 REC_TableIndex<CCALL_PORT> gCallPorts(s_callPortName);
 REC_TableIndex<CCALL_NODE> gNodes(s_nodeKey);
 
+const char *s_mappedPort(const CCALL_PORTMAP *pMap)
+{
+    return pMap->szPort;
+}
+
+/* The Port_map lines of the call being read by port, for the check that a
+ * port is mapped once. */
+REC_TableIndex<CCALL_PORTMAP> gPortMaps(s_mappedPort);
+
 /* A zero-filled scratch record, or null after B1803 naming the site. */
 template <typename T>
 T *s_new(const char *szFile, int iLine)
@@ -223,11 +232,9 @@ int s_readPortMap(CCALL *pCall, char **ppCursor)
         ERRLOG_LineErrorNew(MSG_CIRCUIT_MISSING_PORT_PAD_NAME_PORT);
         return 0;
     }
-    for (const CCALL_PORTMAP *p = pCall->pPortMap; p != nullptr; p = p->pNext) {
-        if (strcmp(p->szPort, szPort) == 0) {
-            ERRLOG_LineErrorNew(MSG_CIRCUIT_REDUNDANT_USE_PORT, szPort);
-            return 1;
-        }
+    if (gPortMaps.Find(pCall->pPortMap, szPort) != nullptr) {
+        ERRLOG_LineErrorNew(MSG_CIRCUIT_REDUNDANT_USE_PORT, szPort);
+        return 1;
     }
     CCALL_PORTMAP *pMap = s_new<CCALL_PORTMAP>(REC_HERE);
     if (pMap == nullptr)
@@ -243,6 +250,7 @@ int s_readPortMap(CCALL *pCall, char **ppCursor)
         return 1;
     }
     REC_Prepend(&pCall->pPortMap, pMap);
+    gPortMaps.AddHead(pMap);
     return 1;
 }
 
@@ -255,6 +263,7 @@ void s_freePortMap(CCALL_PORTMAP *p)
 
 void s_freeCall(CCALL *p)
 {
+    gPortMaps.Forget(p->pPortMap);
     REC_FreeList(p->pPortMap, s_freePortMap);
     if (p->szPin1 != nullptr)
         CMN_free(p->szPin1);

@@ -38,6 +38,14 @@ const char *s_selectorName(const MSEL *p)
  * look-ups of every pin at TEST find a name without walking the list. */
 REC_TableIndex<MSEL> gSelectors(s_selectorName);
 
+const char *s_entryModel(const MSEL_MODEL *pEntry)
+{
+    return pEntry->szModel;
+}
+
+/* The entries of the selector being read by model, in file order. */
+REC_TableIndex<MSEL_MODEL> gEntries(s_entryModel);
+
 enum { MSEL_DIFFERENTIAL = 0, MSEL_SINGLE_ENDED = 1, MSEL_UNDECIDED = 2 };
 
 void s_keywordLine(int eCode, char *szLine)
@@ -95,19 +103,11 @@ void s_setDescription(MSEL_MODEL *pEntry, char *szLine)
     CMN_strncpy(pEntry->szDescription, p, uLimit);
 }
 
-/* Reports every earlier entry of the same model and appends the entry. */
+/* Appends the entry and reports every earlier entry of the same model. */
 void s_appendEntry(MSEL_MODEL *pEntry)
 {
-    MSEL_MODEL *pLast = nullptr;
-    for (MSEL_MODEL *p = gCurrentMsel->pModels; p != nullptr; p = p->pNext) {
-        if (strcmp(p->szModel, pEntry->szModel) == 0)
-            ERRLOG_LineErrorNew(MSG_MSEL_ALREADY_USED_MODEL_SELECTOR, pEntry->szModel);
-        pLast = p;
-    }
-    if (pLast == nullptr)
-        gCurrentMsel->pModels = pEntry;
-    else
-        pLast->pNext = pEntry;
+    for (int n = gEntries.Append(&gCurrentMsel->pModels, pEntry); n > 0; --n)
+        ERRLOG_LineErrorNew(MSG_MSEL_ALREADY_USED_MODEL_SELECTOR, pEntry->szModel);
 }
 
 void s_dataLine(char *szLine)
@@ -197,6 +197,7 @@ void s_freeMsel(MSEL *pMsel)
 {
     if (pMsel == gCurrentMsel)
         gCurrentMsel = nullptr;
+    gEntries.Forget(pMsel->pModels);
     REC_FreeList(pMsel->pModels, [](MSEL_MODEL *p) { CMN_free(p); });
     CMN_free(pMsel);
 }
@@ -293,4 +294,5 @@ void MSEL_ResetState(void)
 {
     gCurrentMsel = nullptr;
     gSelectors.Reset();
+    gEntries.Reset();
 }

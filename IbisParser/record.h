@@ -497,17 +497,25 @@ public:
         }
     }
 
-    /* Forgets every name; the room stays for the next use. */
+    /* Forgets every name. A table grown beyond its first size gives its
+     * room back, so that forgetting costs what the names added since the
+     * last time did, however large the table once grew. */
     void Clear()
     {
-        if (m_nUsed == 0)
-            return;
-        for (size_t i = 0; i < m_nSlots; ++i)
-            m_pSlots[i].szKey = nullptr;
+        if (m_nSlots > kFirstSlots) {
+            s_release(m_pSlots);
+            m_pSlots = nullptr;
+            m_nSlots = 0;
+        } else if (m_nUsed != 0) {
+            for (size_t i = 0; i < m_nSlots; ++i)
+                m_pSlots[i].szKey = nullptr;
+        }
         m_nUsed = 0;
     }
 
 private:
+    enum : size_t { kFirstSlots = 64 };
+
     static size_t s_hash(const char *sz)
     {
         size_t h = 2166136261u;
@@ -531,7 +539,7 @@ private:
      * refusal ends the entry point through the allocation report. */
     bool s_grow()
     {
-        const size_t nNew = m_nSlots ? m_nSlots * 2 : 64;
+        const size_t nNew = m_nSlots ? m_nSlots * 2 : kFirstSlots;
         Entry *pNew = nullptr;
         if (m_eWhenFull == REC_FAIL_WHEN_FULL) {
             pNew = static_cast<Entry *>(::operator new(nNew * sizeof(Entry)));

@@ -451,6 +451,15 @@ TEST(RecordLists, NameTableAddsFindsAndRemovesNames)
     pEntry->szKey = copy.c_str();
     names[1] = "gone";
     EXPECT_EQ(table.Find(copy.c_str()), pEntry);
+
+    /* a grown table forgets everything and serves again */
+    table.Clear();
+    EXPECT_EQ(table.Find(copy.c_str()), nullptr);
+    EXPECT_EQ(table.Find(names[0].c_str()), nullptr);
+    EXPECT_EQ(table.Add(names[0].c_str(), 7), 0);
+    EXPECT_EQ(table.Add(names[0].c_str(), 8), 1);
+    ASSERT_NE(table.Find(names[0].c_str()), nullptr);
+    EXPECT_EQ(table.Find(names[0].c_str())->first, 7);
 }
 
 } // namespace

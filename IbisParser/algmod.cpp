@@ -16,8 +16,8 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include <deque>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "cmn.h"
@@ -153,8 +153,22 @@ int s_readParamFile(const FileBase &base, const char *szName)
 
 PTREE s_AmiTest();
 
-/* The parameter files one check has read, by the path that was read. */
-using CheckedFiles = std::unordered_set<std::string>;
+/* The parameter files one check has read, by the path that was read: the
+ * paths are kept here (a deque never moves them) and indexed by name. */
+struct CheckedFiles {
+    std::deque<std::string> paths;
+    REC_NameTable<int> known;
+
+    /* false when the path was read already */
+    bool Insert(const std::string &path)
+    {
+        if (known.Find(path.c_str()) != nullptr)
+            return false;
+        paths.push_back(path);
+        known.Add(paths.back().c_str(), 0);
+        return true;
+    }
+};
 
 /* The files of one entry. A parameter file that several entries name (one
  * per platform, as a rule) is read and checked once per check, by the
@@ -175,7 +189,7 @@ void s_testExec(const FileBase &base, ALGMOD_EXEC *pExec, const char *szModel,
         ERRLOG_ErrorNew(MSG_ALGMOD_AMI_PARAMETER_FILE_NOT_FOUND, pExec->szParamFile, szModel);
         return;
     }
-    if (!checked.insert(path).second)
+    if (!checked.Insert(path))
         return;
     if (!s_readParamFile(base, pExec->szParamFile)) {
         if (gsBuffer != nullptr)

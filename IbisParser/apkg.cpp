@@ -11,6 +11,18 @@
 #include "errlog.h"
 #include "record.h"
 
+namespace {
+
+const char *s_apkgName(const APKG *p)
+{
+    return p->szName;
+}
+
+/* The names of the list being read, for the repeated-name check. */
+REC_TableIndex<APKG> gNames(s_apkgName);
+
+} // namespace
+
 void APKG_ReceiveLine(APKG **ppList, char *szLine)
 {
     CMN_ASSERT(ppList != nullptr && szLine != nullptr);
@@ -22,13 +34,7 @@ void APKG_ReceiveLine(APKG **ppList, char *szLine)
         ERRLOG_LineErrorNew(MSG_APKG_MISSING_PACKAGE_MODEL_NAME);
         return;
     }
-    APKG *pLast = nullptr;
-    bool bRepeated = false;
-    for (APKG *p = *ppList; p != nullptr; p = p->pNext) {
-        bRepeated = bRepeated || strcmp(p->szName, szName) == 0;
-        pLast = p;
-    }
-    if (bRepeated)
+    if (gNames.Find(*ppList, szName) != nullptr)
         ERRLOG_LineErrorNew(MSG_APKG_PACKAGE_MODEL_NAME_PREVIOUSLY_DEFINED, szName);
     APKG *pNew = nullptr;
     if (!CMN_malloc(&pNew, sizeof *pNew)) {
@@ -36,10 +42,7 @@ void APKG_ReceiveLine(APKG **ppList, char *szLine)
         return;
     }
     memcpy(pNew->szName, szName, sizeof szName);
-    REC_TAIL<APKG> tail;
-    tail.ppHead = ppList;
-    tail.pLast = pLast;
-    REC_Append(ppList, &tail, pNew);
+    gNames.Append(ppList, pNew);
 }
 
 void APKG_Fini(APKG *pApkgs)
@@ -52,6 +55,7 @@ void APKG_Fini(APKG *pApkgs)
 
 int APKG_FreeList(APKG *pApkgs)
 {
+    gNames.Forget(pApkgs);
     REC_FreeList(pApkgs, CMN_free);
     return 1;
 }

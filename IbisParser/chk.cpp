@@ -29,6 +29,10 @@ const double kPico = 1e12;
 /* Type codes above this (the differential types) have no table rules. */
 const int kLastSingleEndedType = MDL_TYPE_3STATE_ECL;
 
+const char *s_nodeName(const NODE *pNode)
+{
+    return pNode->szName;
+}
 
 } // namespace
 
@@ -146,15 +150,26 @@ int chk_CheckNode(CMPNT *pCmpnt)
         return 1;
     NODE *pNodes = pCmpnt->pNodes->pFirst;
     int bPass = 1;
-    for (NODE *p = pNodes; p; p = p->pNext)
-        bPass &= chk_UniqueNode(pCmpnt, p, p->pNext);
-    for (PIN *pPin = pCmpnt->pPins; pPin; pPin = pPin->pNext)
-        for (NODE *p = pNodes; p; p = p->pNext)
-            if (strcmp(pPin->szPin, p->szName) == 0) {
-                ERRLOG_ErrorNew(MSG_CHK_ILLEGAL_NODE_SAME_PIN, pCmpnt->szName, pPin->szPin,
-                                p->szName);
-                bPass = 0;
-            }
+    /* Each node against the nodes after it, as chk_UniqueNode checks one
+     * node, but from the counted names rather than by comparing every pair;
+     * then each pin once for every node of its name. */
+    REC_LaterNames<NODE> later(pNodes, s_nodeName);
+    REC_NameTable<int> nodes;
+    for (NODE *p = pNodes; p; p = p->pNext) {
+        nodes.Add(p->szName, 0);
+        for (int n = later.Later(p); n > 0; --n) {
+            ERRLOG_ErrorNew(MSG_CHK_DUPLICATE_NODE_NAME, pCmpnt->szName, p->szName);
+            bPass = 0;
+        }
+    }
+    for (PIN *pPin = pCmpnt->pPins; pPin; pPin = pPin->pNext) {
+        const REC_NameTable<int>::Entry *pNode = nodes.Find(pPin->szPin);
+        for (int n = pNode ? pNode->nCount : 0; n > 0; --n) {
+            ERRLOG_ErrorNew(MSG_CHK_ILLEGAL_NODE_SAME_PIN, pCmpnt->szName, pPin->szPin,
+                            pNode->szKey);
+            bPass = 0;
+        }
+    }
     return bPass;
 }
 

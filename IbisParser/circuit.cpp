@@ -102,6 +102,30 @@ CCALL_INST *ccall_list = nullptr;
 CCALL_A2D *A2d_list = nullptr;
 CCALL_NODE *pNode_list = nullptr;
 
+const char *s_callPortName(const CCALL_PORT *pPort)
+{
+    return pPort->szName;
+}
+
+const char *s_nodeKey(const CCALL_NODE *pNode)
+{
+    return pNode->szName;
+}
+
+/* The ports of the call being built and the nodes of the check by name:
+ * a port or node met again is found without walking those already made. */
+REC_TableIndex<CCALL_PORT> gCallPorts(s_callPortName);
+REC_TableIndex<CCALL_NODE> gNodes(s_nodeKey);
+
+const char *s_mappedPort(const CCALL_PORTMAP *pMap)
+{
+    return pMap->szPort;
+}
+
+/* The Port_map lines of the call being read by port, for the check that a
+ * port is mapped once. */
+REC_TableIndex<CCALL_PORTMAP> gPortMaps(s_mappedPort);
+
 /* A zero-filled scratch record, or null after B1803 naming the site. */
 template <typename T>
 T *s_new(const char *szFile, int iLine)
@@ -132,6 +156,7 @@ void s_freeConv(CCALL_CONV *p)
 
 void s_freeInst(CCALL_INST *p)
 {
+    gCallPorts.Forget(p->pPorts);
     REC_FreeList(p->pPorts, s_freePort);
     REC_FreeList(p->pConvs, s_freeConv);
     CMN_free(p);
@@ -153,6 +178,7 @@ void s_releaseScratch()
 {
     REC_FreeList(ccall_list, s_freeInst);
     REC_FreeList(A2d_list, s_freeA2D);
+    gNodes.Forget(pNode_list);
     REC_FreeList(pNode_list, s_freeNode);
     ccall_list = nullptr;
     A2d_list = nullptr;
@@ -206,11 +232,9 @@ int s_readPortMap(CCALL *pCall, char **ppCursor)
         ERRLOG_LineErrorNew(MSG_CIRCUIT_MISSING_PORT_PAD_NAME_PORT);
         return 0;
     }
-    for (const CCALL_PORTMAP *p = pCall->pPortMap; p != nullptr; p = p->pNext) {
-        if (strcmp(p->szPort, szPort) == 0) {
-            ERRLOG_LineErrorNew(MSG_CIRCUIT_REDUNDANT_USE_PORT, szPort);
-            return 1;
-        }
+    if (gPortMaps.Find(pCall->pPortMap, szPort) != nullptr) {
+        ERRLOG_LineErrorNew(MSG_CIRCUIT_REDUNDANT_USE_PORT, szPort);
+        return 1;
     }
     CCALL_PORTMAP *pMap = s_new<CCALL_PORTMAP>(REC_HERE);
     if (pMap == nullptr)
@@ -226,6 +250,7 @@ int s_readPortMap(CCALL *pCall, char **ppCursor)
         return 1;
     }
     REC_Prepend(&pCall->pPortMap, pMap);
+    gPortMaps.AddHead(pMap);
     return 1;
 }
 
@@ -238,6 +263,7 @@ void s_freePortMap(CCALL_PORTMAP *p)
 
 void s_freeCall(CCALL *p)
 {
+    gPortMaps.Forget(p->pPortMap);
     REC_FreeList(p->pPortMap, s_freePortMap);
     if (p->szPin1 != nullptr)
         CMN_free(p->szPin1);
@@ -288,12 +314,12 @@ unsigned int s_baseType(const char *szName, unsigned int uKind)
 
 CCALL_PORT *s_findPort(CCALL_PORT *pPorts, const char *szName)
 {
-    return REC_FindIf(pPorts, [&](CCALL_PORT *p) { return strcmp(p->szName, szName) == 0; });
+    return gCallPorts.Find(pPorts, szName);
 }
 
 CCALL_NODE *s_findNode(const char *szName)
 {
-    return REC_FindIf(pNode_list, [&](CCALL_NODE *p) { return strcmp(p->szName, szName) == 0; });
+    return gNodes.Find(pNode_list, szName);
 }
 
 /* CCALL_PortListAdd: a port at the head of a call's port list, unless it
@@ -311,6 +337,7 @@ CCALL_PORT *CCALL_PortListAdd(CCALL_INST *pInst, const char *szName, unsigned in
     pPort->iLine = pInst->iLine;
     pPort->uType = s_baseType(szName, uKind);
     REC_Prepend(&pInst->pPorts, pPort);
+    gCallPorts.AddHead(pPort);
     return pPort;
 }
 
@@ -332,6 +359,7 @@ CCALL_NODE *CCALL_AddNode(const char *szName, unsigned int uBits, unsigned int u
     pNode->szName = szName;
     pNode->uFlags = uNewBits;
     REC_Prepend(&pNode_list, pNode);
+    gNodes.AddHead(pNode);
     return pNode;
 }
 
@@ -590,8 +618,7 @@ void s_addPortMap(const CMPNT *pCmpnt, const CCALL *pCall, CCALL_INST *pInst, co
 /* Steps 1 to 5 for one call; false when the component's check must stop. */
 bool s_addCall(const CMPNT *pCmpnt, const CCALL *pCall, EXT_CIR *pExts)
 {
-    const EXT_CIR *pExt =
-        REC_FindIf(pExts, [&](EXT_CIR *p) { return strcmp(p->szName, pCall->szName) == 0; });
+    const EXT_CIR *pExt = EXT_FindCircuit(pCall->szName, pExts);
     if (pExt == nullptr) {
         ERRLOG_ErrorNew(MSG_CIRCUIT_NO_EXTERNAL_CIRCUIT_IN_COMPONENT, pCall->iLine, pCall->szName,
                         pCmpnt->szName);
@@ -945,10 +972,7 @@ unsigned int CCALL_gettype(const EXTPORTTYPE *pPortTypes, const char *szPort, un
 void CCALL_checkExtCircuitExist(CCALL *pCcalls, EXT_CIR *pExts)
 {
     for (const CCALL *pCall = pCcalls; pCall != nullptr; pCall = pCall->pNext) {
-        const bool bFound = REC_FindIf(pExts, [&](EXT_CIR *p) {
-                                return strcmp(p->szName, pCall->szName) == 0;
-                            }) != nullptr;
-        if (!bFound)
+        if (EXT_FindCircuit(pCall->szName, pExts) == nullptr)
             ERRLOG_ErrorNew(MSG_CIRCUIT_NO_EXTERNAL_CIRCUIT_FOR_CALL, pCall->iLine, pCall->szName);
     }
 }

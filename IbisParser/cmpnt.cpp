@@ -270,10 +270,16 @@ struct CMPNT_KEYWORD;
 /* What a kind of component keyword does with the rest of its keyword line
  * (after the ']') and with one of its data lines (eCode: the driver's code
  * of the line). A null keyword step does nothing; a data line under a kind
- * without a data step is reported as a program bug. */
+ * without a data step is reported as a program bug. A block that its end
+ * keyword (the row's eEnd) must close checks the keyword that leaves it
+ * (pfnLeave: eNewCode, or the code of a keyword of another module), and
+ * that end keyword checks the keyword before it (pfnClose: eLastCode);
+ * blocks whose end is not enforced have neither. */
 struct CMPNT_KIND {
     void (*pfnKeyword)(const CMPNT_KEYWORD &k, char *szRest);
     void (*pfnData)(const CMPNT_KEYWORD &k, int eCode, char *szLine);
+    void (*pfnLeave)(const CMPNT_KEYWORD &k, int eNewCode) = nullptr;
+    void (*pfnClose)(const CMPNT_KEYWORD &k, int eLastCode) = nullptr;
 };
 
 /* One keyword of the component family: its code, the block's name in its
@@ -286,6 +292,10 @@ struct CMPNT_KEYWORD {
     const HeaderRule *pHeader;
     const CMPNT_KIND *pKind;
 };
+
+/* The row of a component keyword, or null for a code the module does not
+ * own (below, after the table). */
+const CMPNT_KEYWORD *s_keyword(int eCode);
 
 /* A table row that its row module could not make. */
 void s_rowNotMade(const CMPNT_KEYWORD &k)
@@ -404,6 +414,10 @@ constexpr CMPNT_KIND kAlternatePackageModels = {
             ERRLOG_LineErrorNew(MSG_CMPNT_UNKNOWN_DATA_AFTER_ALTERNATE_PACKAGE);
     },
     [](const CMPNT_KEYWORD &, int, char *szLine) { APKG_ReceiveLine(&gpCmpnt->pApkg, szLine); },
+    [](const CMPNT_KEYWORD &k, int eNewCode) {
+        if (eNewCode != k.eEnd)
+            ERRLOG_LineErrorNew(MSG_CMPNT_EXPECTING_END_ALTERNATE_PACKAGE_MODELS);
+    },
 };
 
 constexpr CMPNT_KIND kEndAlternatePackageModels = {
@@ -413,6 +427,12 @@ constexpr CMPNT_KIND kEndAlternatePackageModels = {
         APKG_Fini(gpCmpnt->pApkg);
     },
     nullptr,
+    nullptr,
+    [](const CMPNT_KEYWORD &k, int eLastCode) {
+        const CMPNT_KEYWORD *pOpen = s_keyword(eLastCode);
+        if (pOpen == nullptr || pOpen->eEnd != k.eCode)
+            ERRLOG_LineErrorNew(MSG_CMPNT_UNEXPECTED_END_ALTERNATE_PACKAGE_MODELS);
+    },
 };
 
 constexpr CMPNT_KIND kNodeDeclarations = {
@@ -500,8 +520,6 @@ constexpr bool s_tableIsSound()
 static_assert(kKeywords == KW_PIN_DOMAIN_EMI - KW_COMPONENT + 1, "one row for every code");
 static_assert(s_tableIsSound(), "component keyword rows in code order, headers with their rule");
 
-/* The row of a component keyword, or null for a code the module does not
- * own. */
 const CMPNT_KEYWORD *s_keyword(int eCode)
 {
     const int i = eCode - KW_COMPONENT;
@@ -514,6 +532,18 @@ const CMPNT_KEYWORD *s_keyword(int eCode)
 bool s_isComponentKeyword(int eCode)
 {
     return eCode != KW_COMPONENT && s_keyword(eCode) != nullptr;
+}
+
+/* The enforced block ends of the registration table, as the keyword eCode
+ * follows eLastCode: the block left, then the end keyword that arrives. */
+void s_checkBlockEnds(int eLastCode, int eCode)
+{
+    const CMPNT_KEYWORD *pLeft = s_keyword(eLastCode);
+    if (pLeft != nullptr && pLeft->pKind->pfnLeave != nullptr)
+        pLeft->pKind->pfnLeave(*pLeft, eCode);
+    const CMPNT_KEYWORD *pNew = s_keyword(eCode);
+    if (pNew != nullptr && pNew->pKind->pfnClose != nullptr)
+        pNew->pKind->pfnClose(*pNew, eLastCode);
 }
 
 void s_readKeywordLine(int eCode, char *szRest)
@@ -530,24 +560,15 @@ void s_readKeywordLine(int eCode, char *szRest)
 void s_receiveKeywordLine(int eCode, char *szLine)
 {
     char *szRest = szLine;
-    if (eCode == KW_END_ALTERNATE_PACKAGE_MODELS) {
-        if (eCurrentKeyword != KW_ALTERNATE_PACKAGE_MODELS)
-            ERRLOG_LineErrorNew(MSG_CMPNT_UNEXPECTED_END_ALTERNATE_PACKAGE_MODELS);
-        if (CMPNTEMI_InProgress())
-            ERRLOG_LineErrorNew(MSG_CMPNT_UNEXPECTED_KEYWORD_COMPONENT_EMI_BLOCK);
-    } else {
-        if (eCurrentKeyword == KW_ALTERNATE_PACKAGE_MODELS)
-            ERRLOG_LineErrorNew(MSG_CMPNT_EXPECTING_END_ALTERNATE_PACKAGE_MODELS);
-        if (CMPNTEMI_InProgress()) {
-            if (eCode == KW_END_EMI_COMPONENT || eCode == KW_PIN_EMI ||
-                eCode == KW_PIN_DOMAIN_EMI) {
-                CMN_EatKeyword(&szRest);
-                eCurrentKeyword = eCode;
-                CMPNTEMI_ReceiveLine(LINE_KEYWORD, eCode, szRest, &gpCmpnt->pEmi);
-                return;
-            }
-            ERRLOG_LineErrorNew(MSG_CMPNT_UNEXPECTED_KEYWORD_COMPONENT_EMI_BLOCK);
+    s_checkBlockEnds(eCurrentKeyword, eCode);
+    if (CMPNTEMI_InProgress()) {
+        if (eCode == KW_END_EMI_COMPONENT || eCode == KW_PIN_EMI || eCode == KW_PIN_DOMAIN_EMI) {
+            CMN_EatKeyword(&szRest);
+            eCurrentKeyword = eCode;
+            CMPNTEMI_ReceiveLine(LINE_KEYWORD, eCode, szRest, &gpCmpnt->pEmi);
+            return;
         }
+        ERRLOG_LineErrorNew(MSG_CMPNT_UNEXPECTED_KEYWORD_COMPONENT_EMI_BLOCK);
     }
     CMN_EatKeyword(&szRest);
     eCurrentKeyword = eCode;
@@ -721,8 +742,7 @@ void CMPNT_Fini(int eNewKeyword)
         return;
     }
     if (gpCmpnt != nullptr) {
-        if (eFiniCurrentKeyword == KW_ALTERNATE_PACKAGE_MODELS)
-            ERRLOG_LineErrorNew(MSG_CMPNT_EXPECTING_END_ALTERNATE_PACKAGE_MODELS);
+        s_checkBlockEnds(eFiniCurrentKeyword, eNewKeyword);
         if (CMPNTEMI_InProgress())
             CMPNTEMI_Fini(eNewKeyword);
         if (!gbFoundManufacturer)

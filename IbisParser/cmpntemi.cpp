@@ -18,7 +18,14 @@ namespace {
 CMPNTEMI *gpCmpntEmi = nullptr;               /* the open block, null when none */
 int eCurrentKeyword = KW_BEGIN_EMI_COMPONENT; /* the last EMI keyword received */
 
-REC_TAIL<EMIDOMAIN> s_domainTail;
+const char *s_domainName(const EMIDOMAIN *pDomain)
+{
+    return pDomain->szDomain_name;
+}
+
+/* The pin domains of the block being read, in file order, by name: a
+ * redefined domain is found without walking the domains before it. */
+REC_TableIndex<EMIDOMAIN> gDomains(s_domainName);
 
 const REC_NAMECODE componentemi_domains[] = {
     {"Analog", EMI_DOMAIN_ANALOG},
@@ -36,6 +43,7 @@ void s_freeDomains(EMIDOMAIN_LIST *pList)
 {
     if (pList == nullptr)
         return;
+    gDomains.Forget(pList->pFirst);
     REC_FreeList(pList->pFirst, [](EMIDOMAIN *p) {
         if (p->pdPercentage)
             CMN_free(p->pdPercentage);
@@ -194,8 +202,7 @@ void s_pinDomainRow(const char *szLine, CMPNTEMI *pEmi)
                             "Pin Domain EMI", 2);
     EMIDOMAIN_LIST *pList = pEmi->pPinDomains;
     const char *szName = args.ppArgs[0];
-    if (REC_FindIf(pList->pFirst,
-                   [szName](EMIDOMAIN *p) { return strcmp(p->szDomain_name, szName) == 0; })) {
+    if (gDomains.Find(pList->pFirst, szName)) {
         ERRLOG_LineErrorNew(MSG_CMPNTEMI_DOMAIN_NAME_REDEFINED, szName);
         CMN_ArgFree(&args);
         return;
@@ -208,7 +215,7 @@ void s_pinDomainRow(const char *szLine, CMPNTEMI *pEmi)
     }
     CMN_SetStr(pEntry->szDomain_name, szName, EMI_DOMAIN_MAX, "domain_name");
     if (s_percentage(args.ppArgs[1], &pEntry->pdPercentage))
-        REC_Append(&pList->pFirst, &s_domainTail, pEntry);
+        gDomains.Append(&pList->pFirst, pEntry);
     else
         CMN_free(pEntry);
     CMN_ArgFree(&args);

@@ -7,6 +7,9 @@
 
 #include <string.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "cmn.h"
 #include "errlog.h"
 #include "record.h"
@@ -18,6 +21,56 @@ enum { DIFF_MAX_COLS = 6 };
 
 /* Where the last row was appended, so appending walks nothing. */
 REC_TAIL<DIFPIN> s_tail;
+
+/* The rows of a [Diff Pin] table by the pin names they hold: for each name,
+ * the positions of the rows that hold it in either column, ascending, each
+ * once. */
+struct PinUses {
+    std::vector<DIFPIN *> rows;
+    std::vector<std::vector<size_t>> positions;
+    REC_NameTable<size_t> names; /* name -> its entry of positions */
+
+    explicit PinUses(DIFPIN *pRows)
+    {
+        for (DIFPIN *p = pRows; p != nullptr; p = p->pNext) {
+            const size_t i = rows.size();
+            rows.push_back(p);
+            s_use(p->szPin, i);
+            s_use(p->szInv_pin, i);
+        }
+    }
+
+    /* The positions of the rows holding the name. */
+    const std::vector<size_t> &Of(const char *szName) const
+    {
+        return positions[names.Find(szName)->first];
+    }
+
+private:
+    void s_use(const char *szName, size_t i)
+    {
+        const REC_NameTable<size_t>::Entry *pEntry = names.Find(szName);
+        if (pEntry == nullptr) {
+            names.Add(szName, positions.size());
+            positions.emplace_back();
+            positions.back().push_back(i);
+        } else if (positions[pEntry->first].back() != i) {
+            positions[pEntry->first].push_back(i);
+        }
+    }
+};
+
+/* The rows after row i that hold szPin or szInv_pin, in list order. */
+std::vector<size_t> s_laterRowsSharingAPin(const PinUses &uses, size_t i, const char *szPin,
+                                           const char *szInv_pin)
+{
+    const std::vector<size_t> &a = uses.Of(szPin);
+    const std::vector<size_t> &b = uses.Of(szInv_pin);
+    std::vector<size_t> later;
+    std::set_union(std::upper_bound(a.begin(), a.end(), i), a.end(),
+                   std::upper_bound(b.begin(), b.end(), i), b.end(), std::back_inserter(later));
+    return later;
+}
 
 /* One value column: a number gives flag 1, NA flag 2 and 0.0; anything else
  * is reported and leaves flag 0. */
@@ -134,9 +187,14 @@ void DIFPIN_TestList(DIFPIN *pDiffPins, PIN *pPins, const char *szCmpntName)
                                 pRow->szInv_pin);
         }
     }
-    /* A pin may stand in one pair only. */
-    for (DIFPIN *pA = pDiffPins; pA != nullptr; pA = pA->pNext) {
-        for (DIFPIN *pB = pA->pNext; pB != nullptr; pB = pB->pNext) {
+    /* A pin may stand in one pair only: each row against every later row
+     * that shares a pin with it, in list order, found through the rows of
+     * each name rather than by comparing every pair. */
+    const PinUses uses(pDiffPins);
+    for (size_t i = 0; i < uses.rows.size(); ++i) {
+        const DIFPIN *pA = uses.rows[i];
+        for (size_t j : s_laterRowsSharingAPin(uses, i, pA->szPin, pA->szInv_pin)) {
+            const DIFPIN *pB = uses.rows[j];
             if (strcmp(pA->szPin, pB->szPin) == 0)
                 ERRLOG_WarnNew(MSG_DIFPIN_DIFF_PIN_NOT_UNIQUE, szCmpntName, pA->szPin);
             if (strcmp(pA->szPin, pB->szInv_pin) == 0)

@@ -17,6 +17,15 @@
 
 namespace {
 
+const char *s_rowModel(const DRVSH_ROW *pRow)
+{
+    return pRow->szModel;
+}
+
+/* The rows of the schedule being read by model name, for the check that a
+ * model is scheduled once. */
+REC_TableIndex<DRVSH_ROW> gRows(s_rowModel);
+
 /* The row's model name from the line's first token, with its checks. */
 void s_setRowName(DRVSH_ROW *pRow, const char *szToken, const DRVSH *pDrvsh,
                   const char *szModelName)
@@ -29,9 +38,7 @@ void s_setRowName(DRVSH_ROW *pRow, const char *szToken, const DRVSH *pDrvsh,
         ERRLOG_LineErrorNew(MSG_DRVSH_MODEL_NAME_DRIVER_SCHEDULE_SAME, pRow->szModel);
     else if (!CMN_ReservedWord(pRow->szModel))
         ERRLOG_LineErrorNew(MSG_DRVSH_INVALID_MODEL_NAME_DRIVER_SCHEDULE, pRow->szModel);
-    const char *szName = pRow->szModel;
-    if (REC_FindIf(pDrvsh->pRows,
-                   [szName](const DRVSH_ROW *p) { return strcmp(p->szModel, szName) == 0; }))
+    if (gRows.Find(pDrvsh->pRows, pRow->szModel))
         ERRLOG_LineErrorNew(MSG_DRVSH_MODEL_NAME_PREVIOUSLY_USED_DRIVER, pRow->szModel);
 }
 
@@ -101,6 +108,7 @@ void DRVSH_ReceiveLine(char *szLine, DRVSH *pDrvsh, const char *szModelName)
         CMN_ArgFree(&args);
     }
     REC_Prepend(&pDrvsh->pRows, pRow);
+    gRows.AddHead(pRow);
 }
 
 void DRVSH_Fini(DRVSH *pDrvsh, const char *szModelName)
@@ -118,6 +126,7 @@ void DRVSH_Free(DRVSH *pDrvsh)
 {
     if (pDrvsh == nullptr)
         return;
+    gRows.Forget(pDrvsh->pRows);
     REC_FreeList(pDrvsh->pRows, [](DRVSH_ROW *pRow) {
         DLY_Free(pRow->pDelays);
         CMN_free(pRow);

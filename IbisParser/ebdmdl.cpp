@@ -14,9 +14,6 @@
 #include <string.h>
 
 #include <string>
-#include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "cmn.h"
@@ -43,6 +40,27 @@ EBDPATH *gpCurrEbdPath = nullptr;
 EBDELEM *gpCurrEbdElem = nullptr;
 std::vector<EBDELEM *> top; /* open forks of the path being read, newest last */
 int gbAllowRefTesting = 1;
+/* The pin names of the board being read (borrowed from its rows), so that
+ * the repeated-pin check of a row walks no earlier row. */
+REC_NameTable<int> gPinRows;
+
+const char *s_pathName(const EBDPATH *pPath)
+{
+    return pPath->szName;
+}
+
+/* The board's paths by name, for the repeated-name check of a new path. */
+REC_TableIndex<EBDPATH> gPaths(s_pathName);
+
+const char *s_boardName(const EBDMDL *b)
+{
+    return b->szName;
+}
+
+/* Boards by name, for the look-ups of the reference checks. A board is
+ * named by the line that opens it, so the list never holds a board whose
+ * name is still to come. */
+REC_TableIndex<EBDMDL> gBoards(s_boardName);
 
 void s_clearReadingState(void)
 {
@@ -51,6 +69,7 @@ void s_clearReadingState(void)
     gpCurrEbdPath = nullptr;
     gpCurrEbdElem = nullptr;
     top.clear();
+    gPinRows.Clear();
 }
 
 /* ---- element chains ---------------------------------------------------------- */
@@ -199,11 +218,8 @@ void s_pathDescription(const char *szValue)
     }
     CMN_SetStr(pPath->szName, szValue, EBDPATH_NAME_MAX, "Path Description");
     CMN_ReservedWordErr(pPath->szName);
-    EBDPATH **ppEnd = &gpEbdMdl->pPaths;
-    for (; *ppEnd; ppEnd = &(*ppEnd)->pNext)
-        if (strcmp((*ppEnd)->szName, pPath->szName) == 0)
-            ERRLOG_LineErrorNew(MSG_EBDMDL_DUPLICATE_PATH_DESCRIPTION, pPath->szName);
-    *ppEnd = pPath;
+    for (int n = gPaths.Append(&gpEbdMdl->pPaths, pPath); n > 0; --n)
+        ERRLOG_LineErrorNew(MSG_EBDMDL_DUPLICATE_PATH_DESCRIPTION, pPath->szName);
     gpCurrEbdPath = pPath;
 }
 
@@ -300,12 +316,8 @@ void s_pinRow(char *szLine)
         return;
     }
     CMN_strncpy(pRow->szPin_Name, szPin, EBDPIN_NAME_MAX);
-    for (unsigned int i = 0; i < uiPinCount; ++i) {
-        if (strcmp(gpEbdMdl->ppPin_Name[i]->szPin_Name, pRow->szPin_Name) == 0) {
-            ERRLOG_LineErrorNew(MSG_EBDMDL_DUPLICATE_PIN, pRow->szPin_Name);
-            break;
-        }
-    }
+    if (gPinRows.Add(pRow->szPin_Name, 0) > 0)
+        ERRLOG_LineErrorNew(MSG_EBDMDL_DUPLICATE_PIN, pRow->szPin_Name);
     gpEbdMdl->ppPin_Name[uiPinCount++] = pRow;
     const char *szSignal = REC_NextToken(&pCursor);
     if (!szSignal) {
@@ -622,17 +634,16 @@ void s_dataLine(char *szLine)
 
 /* ---- board end ---------------------------------------------------------------------- */
 
-/* How often each pin is named by a Pin element of the board's paths. */
-std::unordered_map<std::string_view, int> s_countPinOccurrence(const EBDMDL *b)
+/* How often each pin is named by a Pin element of the board's paths (the
+ * count of its name). */
+void s_countPinOccurrence(const EBDMDL *b, REC_NameTable<int> *pCounts)
 {
-    std::unordered_map<std::string_view, int> counts;
     for (EBDPATH *pPath = b->pPaths; pPath; pPath = pPath->pNext)
         s_walkChain(pPath->pFirst, [&](EBDELEM *p) {
             if (p->eElemType == EBDELEM_PIN)
-                ++counts[static_cast<const char *>(p->pData)];
+                pCounts->Add(static_cast<const char *>(p->pData), 0);
             return true;
         });
-    return counts;
 }
 
 void s_checkPins(const EBDMDL *b)
@@ -652,11 +663,12 @@ void s_checkPins(const EBDMDL *b)
         ERRLOG_ErrorNew(MSG_EBDMDL_NO_PIN_NUMBERS_NAMES_FOUND);
         return;
     }
-    const std::unordered_map<std::string_view, int> counts = s_countPinOccurrence(b);
+    REC_NameTable<int> counts;
+    s_countPinOccurrence(b, &counts);
     for (unsigned int i = 0; i < uiRows; ++i) {
         const EBDPIN *pPin = b->ppPin_Name[i];
-        const auto it = counts.find(pPin->szPin_Name);
-        const int iCount = it == counts.end() ? 0 : it->second;
+        const REC_NameTable<int>::Entry *pCount = counts.Find(pPin->szPin_Name);
+        const int iCount = pCount == nullptr ? 0 : pCount->nCount;
         if (iCount >= 1) {
             if (strcmp(pPin->szSignal_Name, "POWER") == 0 ||
                 strcmp(pPin->szSignal_Name, "GND") == 0)
@@ -674,24 +686,21 @@ void s_checkPins(const EBDMDL *b)
 }
 
 /* The board's pin names, for the path checks of its end. */
-std::unordered_set<std::string_view> s_pinRowNames(const EBDMDL *b)
+void s_pinRowNames(const EBDMDL *b, REC_NameTable<int> *pNames)
 {
-    std::unordered_set<std::string_view> names;
     const unsigned int n = s_countPinRows(b);
     for (unsigned int i = 0; i < n; ++i)
-        names.insert(b->ppPin_Name[i]->szPin_Name);
-    return names;
+        pNames->Add(b->ppPin_Name[i]->szPin_Name, 0);
 }
 
 /* s_testPathElement: pins and designators of a path must be defined, and NC
  * ends its chain. */
-void s_testPathElement(const EBDMDL *b, const EBDPATH *pPath,
-                       const std::unordered_set<std::string_view> &pinRows)
+void s_testPathElement(const EBDMDL *b, const EBDPATH *pPath, const REC_NameTable<int> &pinRows)
 {
     s_walkChain(pPath->pFirst, [&](EBDELEM *p) {
         switch (p->eElemType) {
         case EBDELEM_PIN:
-            if (!pinRows.count(static_cast<const char *>(p->pData)))
+            if (pinRows.Find(static_cast<const char *>(p->pData)) == nullptr)
                 ERRLOG_ErrorNew(MSG_EBDMDL_USED_PATH_NOT_DEFINED,
                                 static_cast<const char *>(p->pData), pPath->szName);
             break;
@@ -726,7 +735,8 @@ void s_completeBoard(EBDMDL *b)
     }
     if (!b->pPaths)
         ERRLOG_ErrorNew(MSG_EBDMDL_NO_PATHS_DEFINED, b->szName);
-    const std::unordered_set<std::string_view> pinRows = s_pinRowNames(b);
+    REC_NameTable<int> pinRows;
+    s_pinRowNames(b, &pinRows);
     for (const EBDPATH *pPath = b->pPaths; pPath; pPath = pPath->pNext) {
         if (!pPath->pFirst)
             ERRLOG_ErrorNew(MSG_EBDMDL_PATH_DESCRIPTOR_NO_SEGMENTS, pPath->szName);
@@ -744,6 +754,7 @@ void s_freeBoard(EBDMDL *b)
         CMN_free(b->ppPin_Name[i]);
     if (b->ppPin_Name)
         CMN_free(b->ppPin_Name);
+    gPaths.Forget(b->pPaths);
     REC_FreeList(b->pPaths, [](EBDPATH *pPath) {
         s_freeChain(pPath->pFirst);
         CMN_free(pPath);
@@ -995,6 +1006,8 @@ void EBDMDL_ResetState(void)
     gpEbdMdl = nullptr;
     eCurrentKeyword = KW_NOT_KEY;
     s_clearReadingState();
+    gBoards.Reset();
+    gPaths.Reset();
 }
 
 /* ---- list ------------------------------------------------------------------------------- */
@@ -1018,8 +1031,7 @@ int EBDMDL_GetLastLink(EBDMDL **ppEbdMdl)
 int EBDMDL_FindEbdModel(EBDMDL *pList, const char *szName, EBDMDL **ppFound)
 {
     CMN_ASSERT(szName != nullptr);
-    EBDMDL *b =
-        REC_FindIf(pList, [szName](const EBDMDL *x) { return strcmp(x->szName, szName) == 0; });
+    EBDMDL *b = gBoards.Find(pList, szName);
     if (!b)
         return 0;
     if (ppFound)
@@ -1029,6 +1041,7 @@ int EBDMDL_FindEbdModel(EBDMDL *pList, const char *szName, EBDMDL **ppFound)
 
 int EBDMDL_FreeList(EBDMDL *pHead)
 {
+    gBoards.Forget(pHead);
     REC_FreeList(pHead, [](EBDMDL *b) {
         if (b == gpEbdMdl) {
             gpEbdMdl = nullptr;
@@ -1048,10 +1061,11 @@ void EBDMDL_TestList(EBDMDL *pEbdMdls, int bNested)
     CMN_GetIbsPath(szDir);
     const std::string dir = szDir;
     FILEREFS files;
+    /* each board once for every older board of its name */
+    REC_LaterNames<EBDMDL> names(pEbdMdls, s_boardName);
     for (EBDMDL *b = pEbdMdls; b; b = b->pNext) {
-        for (EBDMDL *q = b->pNext; q; q = q->pNext)
-            if (strcmp(b->szName, q->szName) == 0)
-                ERRLOG_ErrorNew(MSG_EBDREF_DUPLICATE_BOARD, b->szName);
+        for (int n = names.Later(b); n > 0; --n)
+            ERRLOG_ErrorNew(MSG_EBDREF_DUPLICATE_BOARD, b->szName);
         if (gbAllowRefTesting)
             for (EBDPATH *pPath = b->pPaths; pPath; pPath = pPath->pNext)
                 s_locateAndCollectRefDsm(b, pPath->pFirst, files);

@@ -142,7 +142,8 @@ enum {
 };
 
 /* The tables, each ending with its NOT_KEY row. A later version's table is
- * the earlier one with rows added. */
+ * the earlier one with rows added: all four are filled from one list of
+ * rows, each with the first version that holds it (keywords.def). */
 extern const IbisKeyword keywords[];      /* IBIS 2.x: 50 rows */
 extern const IbisKeyword keywords_Ver3[]; /* IBIS 3.x: 88 rows */
 extern const IbisKeyword keywords_Ver4[]; /* IBIS 4.x: 109 rows */

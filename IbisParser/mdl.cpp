@@ -18,8 +18,6 @@
 #include <string.h>
 
 #include <initializer_list>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "circuit.h"
@@ -83,42 +81,24 @@ int gCurrentKeyword = KW_NOT_KEY;
 /* The series set that the series keywords of the current model fill. */
 SINFO *gCurrentSeries = nullptr;
 
+const char *s_modelKey(const MDL *pMdl)
+{
+    return pMdl->szName;
+}
+
 /* Models by name. Every pin, selector and new model looks a model up by
- * name, so a file of thousands of models must not be walked per lookup.
- * The index describes one list, known by its head, and maps each name to
- * the first (newest) model of that name. Models are only ever put in front
- * of a list: a lookup on a list that has grown since adds the new models;
- * a lookup on any other list indexes it afresh. Released lists forget it. */
-struct MDL_INDEX {
-    MDL *pHead = nullptr;
-    std::unordered_map<std::string_view, MDL *> byName;
-    std::vector<MDL *> added; /* scratch of s_indexList, kept for reuse */
-};
-MDL_INDEX gIndex;
+ * name, so a file of thousands of models must not be walked per lookup;
+ * a model is added once its name is set, and the index gives the first
+ * (newest) model of a name. */
+REC_TableIndex<MDL> gModels(s_modelKey);
 
-void s_forgetIndex()
+const char *s_circuitKey(const EXT_CIR *pExt)
 {
-    gIndex.pHead = nullptr;
-    gIndex.byName.clear();
+    return pExt->szName;
 }
 
-/* Makes the index describe the list that starts at pList. */
-void s_indexList(MDL *pList)
-{
-    if (pList == gIndex.pHead)
-        return;
-    std::vector<MDL *> &added = gIndex.added;
-    added.clear();
-    MDL *p = pList;
-    for (; p && p != gIndex.pHead; p = p->pNext)
-        added.push_back(p);
-    if (p != gIndex.pHead)
-        s_forgetIndex(); /* another list: index all of it */
-    /* oldest first, so that a newer model of the same name wins */
-    for (auto it = added.rbegin(); it != added.rend(); ++it)
-        gIndex.byName[(*it)->szName] = *it;
-    gIndex.pHead = pList;
-}
+/* External circuits by name, for the repeated-name check of a new one. */
+REC_TableIndex<EXT_CIR> gCircuits(s_circuitKey);
 
 /* ---- tables ----------------------------------------------------------- */
 
@@ -181,13 +161,6 @@ enum {
     EXTSUB_A_TO_D = 21,
     EXTSUB_PARAMETERS = 22,
     EXTSUB_PORT_TYPE = 23
-};
-
-const REC_NAMECODE extmodel_subs[] = {
-    {"Language", EXTSUB_LANGUAGE},   {"Corner", EXTSUB_CORNER},
-    {"Ports", EXTSUB_PORTS},         {"D_to_A", EXTSUB_D_TO_A},
-    {"A_to_D", EXTSUB_A_TO_D},       {"Parameters", EXTSUB_PARAMETERS},
-    {"Port_type", EXTSUB_PORT_TYPE}, {"NOT_SUB", 0},
 };
 
 const REC_NAMECODE extlanguage_subs[] = {
@@ -575,8 +548,6 @@ void s_modelName(MDL *pMdl, char *szLine)
         if (pMdl->pNext && MDL_FindModel(szName, pMdl->pNext))
             ERRLOG_LineErrorNew(MSG_MDL_NAME_PREVIOUSLY_DEFINED, szName);
     }
-    if (gIndex.pHead == pMdl)
-        s_forgetIndex(); /* indexed under its former name */
     CMN_strncpy(pMdl->szName, szName, limit);
     CMN_ArgFree(&args);
 }
@@ -872,16 +843,45 @@ int s_plistlength(const EXTPORT *pList)
     return n;
 }
 
-bool s_portListHas(const EXTPORT *pList, const char *szName)
+const char *s_portName(const EXTPORT *pPort)
 {
-    for (; pList; pList = pList->pNext)
-        if (strcmp(pList->szName, szName) == 0)
-            return true;
-    return false;
+    return pPort->szName;
 }
 
-/* A copy of the name in front of the list; bug 100 and nothing on failure. */
-void s_prependPort(EXTPORT **ppList, const char *szName)
+/* The Ports names and the digital ports of the body being read, by name:
+ * the converter lines look their ports up without walking the lists. */
+REC_TableIndex<EXTPORT> gPorts(s_portName);
+REC_TableIndex<EXTPORT> gDigitalPorts(s_portName);
+
+REC_TableIndex<EXTPORT> &s_portIndex(const EXTMDL *pBody, const EXTPORT *const *ppList)
+{
+    return ppList == &pBody->pDigitalPorts ? gDigitalPorts : gPorts;
+}
+
+const char *s_digitalPort(const A2D *pA2D)
+{
+    return pA2D->szD_port;
+}
+
+/* The A_to_D lines of the body's typ, min and max corners by digital port,
+ * for the check that a port serves one line of a corner. */
+REC_TableIndex<A2D> gA2Ds[3] = {REC_TableIndex<A2D>(s_digitalPort),
+                                REC_TableIndex<A2D>(s_digitalPort),
+                                REC_TableIndex<A2D>(s_digitalPort)};
+
+REC_TableIndex<A2D> &s_a2dIndex(const EXTMDL *pBody, const EXTCNR *pCnr)
+{
+    return gA2Ds[pCnr == pBody->pTyp ? 0 : pCnr == pBody->pMin ? 1 : 2];
+}
+
+bool s_portListHas(const EXTMDL *pBody, EXTPORT *const *ppList, const char *szName)
+{
+    return s_portIndex(pBody, ppList).Find(*ppList, szName) != nullptr;
+}
+
+/* A copy of the name in front of the list (the body's Ports or digital
+ * ports); bug 100 and nothing on failure. */
+void s_prependPort(const EXTMDL *pBody, EXTPORT **ppList, const char *szName)
 {
     EXTPORT *pPort = nullptr;
     if (!CMN_malloc(&pPort, sizeof *pPort)) {
@@ -894,6 +894,7 @@ void s_prependPort(EXTPORT **ppList, const char *szName)
         return;
     }
     REC_Prepend(ppList, pPort);
+    s_portIndex(pBody, ppList).AddHead(pPort);
 }
 
 /* The port rule: a Ports name (bDigital 0) goes to pPorts, a reserved
@@ -905,19 +906,18 @@ void s_MDL_AddPort(EXTMDL *pBody, const char *szName, int bDigital)
     if (!bDigital && pBody->eLanguage == EXT_LANGUAGE_SPICE) {
         if (MDL_isReservedDigitalPort(szName))
             ERRLOG_LineErrorNew(MSG_MDL_ILLEGAL_DIGITAL_PORT_NOT_ALLOWED, szName);
-        s_prependPort(ppList, szName);
+        s_prependPort(pBody, ppList, szName);
         return;
     }
-    const EXTPORT *pList = *ppList;
     if (strcmp(szName, "D_switch") == 0) {
-        if (s_portListHas(pList, "D_drive") || s_portListHas(pList, "D_receive") ||
-            s_portListHas(pList, "D_enable"))
+        if (s_portListHas(pBody, ppList, "D_drive") || s_portListHas(pBody, ppList, "D_receive") ||
+            s_portListHas(pBody, ppList, "D_enable"))
             ERRLOG_LineErrorNew(MSG_MDL_D_SWITCH_WITH_OTHER_DIGITAL_PORTS);
     } else if (s_inList(szName, {"D_drive", "D_receive", "D_enable"})) {
-        if (s_portListHas(pList, "D_switch"))
+        if (s_portListHas(pBody, ppList, "D_switch"))
             ERRLOG_LineErrorNew(MSG_MDL_PORT_NOT_ALLOWED_WITH_D_SWITCH, szName);
     }
-    s_prependPort(ppList, szName);
+    s_prependPort(pBody, ppList, szName);
 }
 
 /* A digital port of a circuit's converter line joins pDigitalPorts. */
@@ -926,14 +926,14 @@ void s_addDigitalPort(EXTMDL *pBody, const char *szPort)
     if (s_isReservedPort(szPort))
         s_MDL_AddPort(pBody, szPort, 1);
     else
-        s_prependPort(&pBody->pDigitalPorts, szPort);
+        s_prependPort(pBody, &pBody->pDigitalPorts, szPort);
 }
 
 /* Both analog ports of a converter line must be A_gnd or a Ports name. */
 bool s_analogPortsKnown(const EXTMDL *pBody, const char *szPort1, const char *szPort2)
 {
     for (const char *szPort : {szPort1, szPort2}) {
-        if (strcmp(szPort, "A_gnd") != 0 && !s_portListHas(pBody->pPorts, szPort)) {
+        if (strcmp(szPort, "A_gnd") != 0 && !s_portListHas(pBody, &pBody->pPorts, szPort)) {
             ERRLOG_LineErrorNew(MSG_MDL_ILLEGAL_ANALOG_PORT_NOT_PORT, szPort);
             return false;
         }
@@ -1220,13 +1220,9 @@ void s_extA2D(EXTMDL *pBody, const CMN_ARGS &args, int bCircuit)
     if (!pCnr || !s_MDL_Add_A2D(pBody, args.ppArgs + 1, &pCnr->pA2D, bCircuit))
         return;
     /* A digital port serves one A_to_D line of a corner. */
-    const A2D *pNew = pCnr->pA2D;
-    for (const A2D *pOld = pNew->pNext; pOld; pOld = pOld->pNext) {
-        if (strcmp(pOld->szD_port, pNew->szD_port) == 0) {
-            ERRLOG_LineErrorNew(MSG_MDL_DIGITAL_PORT_ALREADY_USED_PREVIOUS, pNew->szD_port);
-            break;
-        }
-    }
+    A2D *pNew = pCnr->pA2D;
+    if (s_a2dIndex(pBody, pCnr).AddHead(pNew) > 0)
+        ERRLOG_LineErrorNew(MSG_MDL_DIGITAL_PORT_ALREADY_USED_PREVIOUS, pNew->szD_port);
 }
 
 void s_extParameters(EXTMDL *pBody, const CMN_ARGS &args)
@@ -1273,6 +1269,36 @@ void s_extPortType(EXTMDL *pBody, const CMN_ARGS &args)
     REC_Prepend(&pBody->pPortTypes, pEntry);
 }
 
+void s_extPorts(EXTMDL *pBody, const CMN_ARGS &args, int)
+{
+    for (int i = 1; i < args.iStored; ++i)
+        s_MDL_AddPort(pBody, args.ppArgs[i], 0);
+}
+
+/* One [External Model] / [External Circuit] sub-parameter: its name, its
+ * code and the reader of its line (the line's words, and whether the block
+ * is a circuit). */
+struct EXTMDL_SUB {
+    const char *szName;
+    int eCode;
+    void (*pfnRead)(EXTMDL *pBody, const CMN_ARGS &args, int bCircuit);
+};
+
+const EXTMDL_SUB extmodel_subs[] = {
+    {"Language", EXTSUB_LANGUAGE,
+     [](EXTMDL *pBody, const CMN_ARGS &args, int) { s_extLanguage(pBody, args); }},
+    {"Corner", EXTSUB_CORNER,
+     [](EXTMDL *pBody, const CMN_ARGS &args, int) { s_extCorner(pBody, args); }},
+    {"Ports", EXTSUB_PORTS, s_extPorts},
+    {"D_to_A", EXTSUB_D_TO_A, s_extD2A},
+    {"A_to_D", EXTSUB_A_TO_D, s_extA2D},
+    {"Parameters", EXTSUB_PARAMETERS,
+     [](EXTMDL *pBody, const CMN_ARGS &args, int) { s_extParameters(pBody, args); }},
+    {"Port_type", EXTSUB_PORT_TYPE,
+     [](EXTMDL *pBody, const CMN_ARGS &args, int) { s_extPortType(pBody, args); }},
+    {"NOT_SUB", 0, nullptr},
+};
+
 } // namespace
 
 /* One sub-parameter line of an [External Model] (bCircuit 0) or an
@@ -1289,36 +1315,12 @@ static void s_SetExtMdlSubParms(const char *szLine, EXTMDL *pBody, int bCircuit)
         CMN_ArgFree(&args);
         return;
     }
-    const REC_NAMECODE *pRow =
-        REC_FindExact(extmodel_subs, REC_ROWS(extmodel_subs), args.ppArgs[0]);
-    switch (pRow ? pRow->eCode : 0) {
-    case EXTSUB_LANGUAGE:
-        s_extLanguage(pBody, args);
-        break;
-    case EXTSUB_CORNER:
-        s_extCorner(pBody, args);
-        break;
-    case EXTSUB_PORTS:
-        for (int i = 1; i < args.iStored; ++i)
-            s_MDL_AddPort(pBody, args.ppArgs[i], 0);
-        break;
-    case EXTSUB_D_TO_A:
-        s_extD2A(pBody, args, bCircuit);
-        break;
-    case EXTSUB_A_TO_D:
-        s_extA2D(pBody, args, bCircuit);
-        break;
-    case EXTSUB_PARAMETERS:
-        s_extParameters(pBody, args);
-        break;
-    case EXTSUB_PORT_TYPE:
-        s_extPortType(pBody, args);
-        break;
-    default:
+    const EXTMDL_SUB *pSub = REC_FindRow(extmodel_subs, REC_ROWS(extmodel_subs), args.ppArgs[0]);
+    if (pSub)
+        pSub->pfnRead(pBody, args, bCircuit);
+    else
         ERRLOG_LineErrorNew(MSG_MDL_INVALID_SETTING, "[External Model] subparameter",
                             args.ppArgs[0]);
-        break;
-    }
     CMN_ArgFree(&args);
 }
 
@@ -1347,24 +1349,21 @@ void s_D2APortPairCheck(const EXTCNR *pCnr)
 void s_checkMixedPort(const char *szCircuit, const EXTCNR *pCnr, const char *szLabel)
 {
     CMN_ASSERT(szCircuit != nullptr && pCnr != nullptr);
-    std::vector<const char *> analog;
     std::vector<const char *> digital;
+    REC_NameTable<int> analog;
     for (const A2D *p = pCnr->pA2D; p; p = p->pNext) {
         digital.push_back(p->szD_port);
-        analog.push_back(p->szPort1);
-        analog.push_back(p->szPort2);
+        analog.Add(p->szPort1, 0);
+        analog.Add(p->szPort2, 0);
     }
     for (const D2A *p = pCnr->pD2A; p; p = p->pNext) {
         digital.push_back(p->szD_port);
-        analog.push_back(p->szPort1);
-        analog.push_back(p->szPort2);
+        analog.Add(p->szPort1, 0);
+        analog.Add(p->szPort2, 0);
     }
     for (const char *szD : digital)
-        for (const char *szA : analog)
-            if (strcmp(szD, szA) == 0) {
-                ERRLOG_ErrorNew(MSG_MDL_EXTERNAL_CIRCUIT_CORNER_PORT_USED, szCircuit, szLabel, szD);
-                break;
-            }
+        if (analog.Find(szD) != nullptr)
+            ERRLOG_ErrorNew(MSG_MDL_EXTERNAL_CIRCUIT_CORNER_PORT_USED, szCircuit, szLabel, szD);
 }
 
 /* Reserved ports an external model of each type must contain. */
@@ -1399,37 +1398,35 @@ std::initializer_list<const char *> s_requiredFor(int eType)
     return {};
 }
 
-bool s_vectorHas(const std::vector<const char *> &names, const char *szName)
-{
-    for (const char *sz : names)
-        if (strcmp(sz, szName) == 0)
-            return true;
-    return false;
-}
+/* The port names of an external model, each once, in the order of their
+ * first use. */
+struct PORT_NAMES {
+    std::vector<const char *> order;
+    REC_NameTable<int> known;
+
+    void Add(const char *szName)
+    {
+        if (known.Add(szName, 0) == 0)
+            order.push_back(szName);
+    }
+};
 
 /* The reserved-port rule of an external model's port names. */
-void s_typePortCheck(const char *szModel, int eType, const std::vector<const char *> &names,
-                     const char *szTag)
+void s_typePortCheck(const char *szModel, int eType, const PORT_NAMES &ports, const char *szTag)
 {
     const char *szType = s_typeName(eType, "Unknown");
     const std::initializer_list<const char *> required = s_requiredFor(eType);
     for (const char *szPort : required)
-        if (!s_vectorHas(names, szPort))
+        if (ports.known.Find(szPort) == nullptr)
             ERRLOG_ErrorNew(MSG_MDL_EXTERNAL_MODEL_CORNER_TYPE_DOES, szModel, szTag, szType,
                             szPort);
-    for (const char *szName : names) {
+    for (const char *szName : ports.order) {
         if (!s_isReservedPort(szName) || s_inList(szName, required) ||
             s_inArray(szName, ALWAYS_ALLOWED_PORTS))
             continue;
         ERRLOG_ErrorNew(MSG_MDL_EXTERNAL_MODEL_CORNER_TYPE_CONTAINS, szModel, szTag, szType,
                         szName);
     }
-}
-
-void s_addUnique(std::vector<const char *> &names, const char *szName)
-{
-    if (!s_vectorHas(names, szName))
-        names.push_back(szName);
 }
 
 /* The [End External Model] checks. */
@@ -1448,20 +1445,20 @@ void s_endExternalModel(MDL *pMdl)
     s_D2APortPairCheck(pBody->pMin);
     if (!pMdl->eModel_type)
         return;
-    std::vector<const char *> names;
+    PORT_NAMES ports;
     if (pBody->eLanguage == EXT_LANGUAGE_SPICE) {
         if (!pBody->pTyp)
             return;
         for (const A2D *p = pBody->pTyp->pA2D; p; p = p->pNext)
             for (const char *sz : {p->szD_port, p->szPort1, p->szPort2})
-                s_addUnique(names, sz);
+                ports.Add(sz);
         for (const D2A *p = pBody->pTyp->pD2A; p; p = p->pNext)
             for (const char *sz : {p->szD_port, p->szPort1, p->szPort2})
-                s_addUnique(names, sz);
+                ports.Add(sz);
     }
     for (const EXTPORT *p = pBody->pPorts; p; p = p->pNext)
-        s_addUnique(names, p->szName);
-    s_typePortCheck(pMdl->szName, pMdl->eModel_type, names,
+        ports.Add(p->szName);
+    s_typePortCheck(pMdl->szName, pMdl->eModel_type, ports,
                     pBody->eLanguage == EXT_LANGUAGE_SPICE ? "TYP" : "ALL");
 }
 
@@ -1739,7 +1736,10 @@ void s_unexpectedDataLine(MDL *, const MDL_KEYWORD &, char *)
 
 constexpr MDL_KIND kModel = {
     MDL_SLOT_NONE,
-    [](MDL *m, const MDL_KEYWORD &, char *szLine, int) { s_modelName(m, szLine); },
+    [](MDL *m, const MDL_KEYWORD &, char *szLine, int) {
+        s_modelName(m, szLine);
+        gModels.AddHead(m); /* named now, or left without a name */
+    },
     [](MDL *m, const MDL_KEYWORD &, char *szLine) { s_subParamLine(m, szLine); },
     [](MDL *m, const MDL_KEYWORD &, int) {
         s_subParamsEnd(m);
@@ -2211,6 +2211,8 @@ void s_freeCorner(EXTCNR *pCnr)
     if (pCnr->szCircuit_name)
         CMN_free(pCnr->szCircuit_name);
     REC_FreeList(pCnr->pD2A, s_freeD2A);
+    for (REC_TableIndex<A2D> &index : gA2Ds)
+        index.Forget(pCnr->pA2D);
     REC_FreeList(pCnr->pA2D, s_freeA2D);
     CMN_free(pCnr);
 }
@@ -2244,8 +2246,7 @@ void MDL_Free(MDL *m)
 {
     if (!m)
         return;
-    if (gIndex.pHead)
-        s_forgetIndex(); /* it may hold this model */
+    gModels.Reset(); /* it may hold this model */
     for (double *pd : {m->pdVinl, m->pdVinh, m->pdVmeas, m->pdCref, m->pdRref, m->pdVref,
                        m->pdCref_diff, m->pdRref_diff})
         s_freeValue(pd);
@@ -2286,7 +2287,7 @@ void MDL_AddLink(MDL *pMdl, MDL *pNext)
 
 void MDL_FreeList(MDL *pHead)
 {
-    s_forgetIndex();
+    gModels.Forget(pHead);
     REC_FreeList(pHead, MDL_Free);
 }
 
@@ -2302,9 +2303,7 @@ int MDL_NameExists(const char *szName, MDL *pMdls)
 MDL *MDL_FindModel(const char *szName, MDL *pMdls)
 {
     CMN_ASSERT(szName != nullptr && pMdls != nullptr);
-    s_indexList(pMdls);
-    const auto it = gIndex.byName.find(szName);
-    return it == gIndex.byName.end() ? nullptr : it->second;
+    return gModels.Find(pMdls, szName);
 }
 
 int MDL_GetType(MDL *pMdls, const char *szName, int *peType)
@@ -2422,7 +2421,11 @@ void MDL_TestMdlReference(MDL *pMdls)
 
 void MDL_ResetState(void)
 {
-    s_forgetIndex();
+    gModels.Reset();
+    gPorts.Reset();
+    gDigitalPorts.Reset();
+    for (REC_TableIndex<A2D> &index : gA2Ds)
+        index.Reset();
     gCurrentModel = nullptr;
     gLastRiseFallParsed = nullptr;
     gCurrentSeries = nullptr;
@@ -2448,8 +2451,10 @@ void EXTMDL_Free(EXTMDL *pBody)
     s_freeCorner(pBody->pTyp);
     s_freeCorner(pBody->pMin);
     s_freeCorner(pBody->pMax);
+    gDigitalPorts.Forget(pBody->pDigitalPorts);
     REC_FreeList(pBody->pDigitalPorts, s_freePort);
     REC_FreeList(pBody->pParameters, s_freePort);
+    gPorts.Forget(pBody->pPorts);
     REC_FreeList(pBody->pPorts, s_freePort);
     REC_FreeList(pBody->pPortTypes, s_freePortType);
     CMN_free(pBody);
@@ -2512,8 +2517,7 @@ void s_circuitName(EXT_CIR *pExt, char *szLine)
     } else {
         if (!CMN_ReservedWord(szName))
             ERRLOG_LineErrorNew(MSG_MDL_INVALID_EXTERNAL_CIRCUIT_NAME_RESERVED, szName);
-        if (REC_FindIf(pExt->pNext,
-                       [szName](EXT_CIR *p) { return strcmp(p->szName, szName) == 0; }))
+        if (gCircuits.Find(pExt->pNext, szName))
             ERRLOG_LineErrorNew(MSG_MDL_EXTERNAL_CIRCUIT_NAME_PREVIOUSLY_DEFINED, szName);
     }
     CMN_strncpy(pExt->szName, szName, limit);
@@ -2555,6 +2559,7 @@ void EXT_ReceiveLine(int eKind, int eCode, char *szLine)
         gCurrentKeyword = eCode;
         if (eCode == KW_EXTERNAL_CIRCUIT) {
             s_circuitName(pExt, szLine);
+            gCircuits.AddHead(pExt); /* named now, or left without a name */
         } else if (eCode == KW_END_EXTERNAL_CIRCUIT) {
             s_endExternalCircuit(pExt);
             gCurrentExt = nullptr;
@@ -2565,6 +2570,12 @@ void EXT_ReceiveLine(int eKind, int eCode, char *szLine)
         s_SetExtMdlSubParms(szLine, pExt->pExtModel, 1);
 }
 
+EXT_CIR *EXT_FindCircuit(const char *szName, EXT_CIR *pExts)
+{
+    CMN_ASSERT(szName != nullptr);
+    return gCircuits.Find(pExts, szName);
+}
+
 void EXT_AddLink(EXT_CIR *pExt, EXT_CIR *pNext)
 {
     CMN_ASSERT(pExt != nullptr);
@@ -2573,6 +2584,7 @@ void EXT_AddLink(EXT_CIR *pExt, EXT_CIR *pNext)
 
 void EXT_CIR_FreeList(EXT_CIR *pHead)
 {
+    gCircuits.Forget(pHead);
     REC_FreeList(pHead, [](EXT_CIR *p) {
         EXTMDL_Free(p->pExtModel);
         CMN_free(p);
@@ -2582,4 +2594,5 @@ void EXT_CIR_FreeList(EXT_CIR *pHead)
 void EXT_ResetState(void)
 {
     gCurrentExt = nullptr;
+    gCircuits.Reset();
 }

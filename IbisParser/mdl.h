@@ -289,6 +289,8 @@ void EXTMDL_Free(EXTMDL *pBody);
 /* A circuit with an empty body and the current line number in *ppExt: 1;
  * on failure null, bug 100 and 0. */
 int EXT_CIR_New(EXT_CIR **ppExt);
+/* The first (newest) external circuit of exactly that name, or null. */
+EXT_CIR *EXT_FindCircuit(const char *szName, EXT_CIR *pExts);
 
 /* ---- the [Begin EMI Model] block of a model (mdlemi.cpp, emi.h) -------- */
 

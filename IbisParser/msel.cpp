@@ -29,6 +29,23 @@ MSEL *gCurrentMsel = nullptr;
 /* Code of the last keyword line received. */
 int eCurrentKeyword = KW_NOT_KEY;
 
+const char *s_selectorName(const MSEL *p)
+{
+    return p->szName;
+}
+
+/* Selectors by name: the repeated-name check of a new selector and the
+ * look-ups of every pin at TEST find a name without walking the list. */
+REC_TableIndex<MSEL> gSelectors(s_selectorName);
+
+const char *s_entryModel(const MSEL_MODEL *pEntry)
+{
+    return pEntry->szModel;
+}
+
+/* The entries of the selector being read by model, in file order. */
+REC_TableIndex<MSEL_MODEL> gEntries(s_entryModel);
+
 enum { MSEL_DIFFERENTIAL = 0, MSEL_SINGLE_ENDED = 1, MSEL_UNDECIDED = 2 };
 
 void s_keywordLine(int eCode, char *szLine)
@@ -65,6 +82,14 @@ void s_keywordLine(int eCode, char *szLine)
         ERRLOG_LineErrorNew(MSG_MSEL_NAME_PREVIOUSLY_DEFINED, gCurrentMsel->szName);
 }
 
+/* The selector's name line: its name, then the selector joins the index. */
+void s_nameLine(int eCode, char *szLine)
+{
+    s_keywordLine(eCode, szLine);
+    if (gCurrentMsel != nullptr)
+        gSelectors.AddHead(gCurrentMsel); /* named now, or left without a name */
+}
+
 /* The entry's description: the line after its first token and the blanks
  * after it, cut to what the line length leaves beside the name. */
 void s_setDescription(MSEL_MODEL *pEntry, char *szLine)
@@ -78,19 +103,11 @@ void s_setDescription(MSEL_MODEL *pEntry, char *szLine)
     CMN_strncpy(pEntry->szDescription, p, uLimit);
 }
 
-/* Reports every earlier entry of the same model and appends the entry. */
+/* Appends the entry and reports every earlier entry of the same model. */
 void s_appendEntry(MSEL_MODEL *pEntry)
 {
-    MSEL_MODEL *pLast = nullptr;
-    for (MSEL_MODEL *p = gCurrentMsel->pModels; p != nullptr; p = p->pNext) {
-        if (strcmp(p->szModel, pEntry->szModel) == 0)
-            ERRLOG_LineErrorNew(MSG_MSEL_ALREADY_USED_MODEL_SELECTOR, pEntry->szModel);
-        pLast = p;
-    }
-    if (pLast == nullptr)
-        gCurrentMsel->pModels = pEntry;
-    else
-        pLast->pNext = pEntry;
+    for (int n = gEntries.Append(&gCurrentMsel->pModels, pEntry); n > 0; --n)
+        ERRLOG_LineErrorNew(MSG_MSEL_ALREADY_USED_MODEL_SELECTOR, pEntry->szModel);
 }
 
 void s_dataLine(char *szLine)
@@ -180,6 +197,7 @@ void s_freeMsel(MSEL *pMsel)
 {
     if (pMsel == gCurrentMsel)
         gCurrentMsel = nullptr;
+    gEntries.Forget(pMsel->pModels);
     REC_FreeList(pMsel->pModels, [](MSEL_MODEL *p) { CMN_free(p); });
     CMN_free(pMsel);
 }
@@ -210,7 +228,7 @@ void MSEL_ReceiveLine(int eKind, int eCode, char *szLine)
     if (eKind == LINE_KEYWORD) {
         if (REC_RequireOpen(gCurrentMsel, eKind, MSG_MSEL_ORPHAN_MODEL_SELECTOR_KEYWORD,
                             MSG_MSEL_ORPHAN_DATA_LINE))
-            s_keywordLine(eCode, szLine);
+            s_nameLine(eCode, szLine);
     } else if (eKind == LINE_DATA) {
         if (gCurrentMsel == nullptr || eCurrentKeyword != KW_MODEL_SELECTOR)
             ERRLOG_LineErrorNew(MSG_MSEL_ORPHAN_DATA_LINE);
@@ -242,7 +260,7 @@ void MSEL_TestList(MSEL *pMsels)
 MSEL *MSEL_FindMsel(const char *szName, MSEL *pList)
 {
     CMN_ASSERT(szName != nullptr);
-    return REC_FindIf(pList, [szName](const MSEL *p) { return strcmp(p->szName, szName) == 0; });
+    return gSelectors.Find(pList, szName);
 }
 
 int MSEL_NameExists(const char *szName, MSEL *pList)
@@ -268,10 +286,13 @@ int MSEL_GetLastLink(MSEL **ppList)
 
 void MSEL_FreeList(MSEL *pHead)
 {
+    gSelectors.Forget(pHead);
     REC_FreeList(pHead, s_freeMsel);
 }
 
 void MSEL_ResetState(void)
 {
     gCurrentMsel = nullptr;
+    gSelectors.Reset();
+    gEntries.Reset();
 }

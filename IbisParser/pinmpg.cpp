@@ -12,8 +12,6 @@
 
 #include <string.h>
 
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "cmn.h"
@@ -58,7 +56,8 @@ struct MapRow {
     bool bSupply;
 };
 
-typedef std::unordered_map<std::string_view, int> LabelIndex;
+/* Labels to the row (its position in rows) that gave them first. */
+typedef REC_NameTable<int> LabelIndex;
 
 struct MapTest {
     std::vector<MapRow> rows;
@@ -75,8 +74,8 @@ enum { MATCH_PULLDOWN = 1, MATCH_PULLUP = 2 };
 /* The first row of the index for the label, or -1. */
 int s_first(const LabelIndex &index, const char *szLabel)
 {
-    const auto it = index.find(szLabel);
-    return it == index.end() ? -1 : it->second;
+    const LabelIndex::Entry *pEntry = index.Find(szLabel);
+    return pEntry == nullptr ? -1 : pEntry->first;
 }
 
 /* The first supply row whose pulldown_ref (MATCH_PULLDOWN) or pullup_ref
@@ -166,7 +165,7 @@ void s_testPulldowns(const MapTest &t)
         if (!s_isSet(szLabel))
             continue;
         if (row.bSupply) {
-            if (t.anyPullup.count(szLabel) != 0) {
+            if (t.anyPullup.Find(szLabel) != nullptr) {
                 if (s_isVer4())
                     ERRLOG_WarnNew(MSG_PINMPG_COMPONENT_PULLDOWN_REF_USED_AS_PULLUP_REF, t.szCmpnt,
                                    szLabel);
@@ -193,11 +192,11 @@ void s_testReferences(PINMPG *pRows, PIN *pPins, const char *szCmpnt)
         const int i = static_cast<int>(t.rows.size());
         const bool bSupply = PIN_ModelNameIsPOWEROrGND(pPins, p->szPin) != 0;
         t.rows.push_back({p, bSupply});
-        /* emplace keeps the first row of a label. */
-        t.anyPullup.emplace(p->szPullup_ref, i);
+        /* a label's entry keeps the first row that gave it */
+        t.anyPullup.Add(p->szPullup_ref, i);
         if (bSupply) {
-            t.firstPulldown.emplace(p->szPulldown_ref, i);
-            t.firstPullup.emplace(p->szPullup_ref, i);
+            t.firstPulldown.Add(p->szPulldown_ref, i);
+            t.firstPullup.Add(p->szPullup_ref, i);
         }
     }
     s_testPulldowns(t);

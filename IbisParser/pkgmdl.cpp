@@ -13,8 +13,6 @@
 #include <string.h>
 
 #include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "cmn.h"
@@ -44,10 +42,11 @@ PKGELEM *gpCurrPkgElem = nullptr; /* the next element is linked after it */
 std::vector<PKGELEM *> top;       /* open forks, newest last */
 unsigned int ui = 0;              /* PKGMDL_GetPin_Number's position */
 
-/* First position of each pin name of the record being read, so the matrix
- * rows and the duplicate test find a pin without walking the list. Keys
- * point at the record's own name texts (the text at that position). */
-std::unordered_map<std::string_view, unsigned int> gPinIndex;
+/* First position (1-based) of each pin name of the record being read, so
+ * the matrix rows and the duplicate test find a pin without walking the
+ * list. Keys point at the record's own name texts (the text at that
+ * position). */
+REC_NameTable<unsigned int> gPinIndex;
 
 /* When a sectioned list rewrites the names of a plain list of the same
  * record, entry by entry from the first, a rewritten name's first position
@@ -57,6 +56,16 @@ std::unordered_map<std::string_view, unsigned int> gPinIndex;
  * expects the next rewrite. */
 std::vector<unsigned int> gNextSame;
 unsigned int gRewriteNext = 0;
+
+const char *s_modelName(const PKGMDL *p)
+{
+    return p->szName;
+}
+
+/* Package models by name, for the look-ups of TEST (one per pin of a
+ * component's package). A model is named by the line that opens it, so
+ * the list never holds a model whose name is still to come. */
+REC_TableIndex<PKGMDL> gModels(s_modelName);
 
 /* ---- helpers ------------------------------------------------------------- */
 
@@ -117,12 +126,15 @@ void s_buildNextSame(void)
 {
     const unsigned int n = s_countNames(gpPkgMdl);
     gNextSame.assign(n, UINT_MAX);
-    std::unordered_map<std::string_view, unsigned int> later;
+    REC_NameTable<unsigned int> later; /* name -> the nearest later position */
     for (unsigned int i = n; i-- > 0;) {
-        auto it = later.try_emplace(gpPkgMdl->ppszPin_Numbers[i], i).first;
-        if (it->second != i) {
-            gNextSame[i] = it->second;
-            it->second = i;
+        const char *szName = gpPkgMdl->ppszPin_Numbers[i];
+        REC_NameTable<unsigned int>::Entry *pLater = later.Find(szName);
+        if (pLater == nullptr) {
+            later.Add(szName, i);
+        } else {
+            gNextSame[i] = pLater->first;
+            pLater->first = i;
         }
     }
 }
@@ -137,19 +149,24 @@ void s_reindexRewrite(const char *szOld, const char *szNew, unsigned int uiIndex
     if (gNextSame.size() <= uiIndex || uiIndex != gRewriteNext)
         s_buildNextSame();
     gRewriteNext = uiIndex + 1;
-    const auto old = gPinIndex.find(szOld);
-    if (old != gPinIndex.end() && old->second == uiIndex + 1) {
-        gPinIndex.erase(old);
+    REC_NameTable<unsigned int>::Entry *pOld = gPinIndex.Find(szOld);
+    if (pOld != nullptr && pOld->first == uiIndex + 1) {
+        /* the old name's first entry moves on to its next one (same text) */
         const unsigned int uiNext = gNextSame[uiIndex];
-        if (uiNext != UINT_MAX)
-            gPinIndex.emplace(gpPkgMdl->ppszPin_Numbers[uiNext], uiNext + 1);
+        if (uiNext != UINT_MAX) {
+            pOld->szKey = gpPkgMdl->ppszPin_Numbers[uiNext];
+            pOld->first = uiNext + 1;
+        } else {
+            gPinIndex.Remove(pOld);
+        }
     }
-    const auto now = gPinIndex.find(szNew);
-    if (now != gPinIndex.end() && now->second <= uiIndex + 1)
-        return;
-    if (now != gPinIndex.end())
-        gPinIndex.erase(now);
-    gPinIndex.emplace(szNew, uiIndex + 1);
+    REC_NameTable<unsigned int>::Entry *pNow = gPinIndex.Find(szNew);
+    if (pNow == nullptr) {
+        gPinIndex.Add(szNew, uiIndex + 1);
+    } else if (pNow->first > uiIndex + 1) {
+        pNow->szKey = szNew;
+        pNow->first = uiIndex + 1;
+    }
 }
 
 void s_clearReadingState(void)
@@ -160,7 +177,7 @@ void s_clearReadingState(void)
     gpCurrPkgElem = nullptr;
     top.clear();
     eCurrentMatrix = KW_NOT_KEY;
-    gPinIndex.clear();
+    gPinIndex.Clear();
     gNextSame.clear();
     gRewriteNext = 0;
 }
@@ -410,8 +427,8 @@ int s_storePinName(const char *szName, unsigned int *puiCounter)
         ERRLOG_LineErrorNew(MSG_PKGMDL_UNABLE_ALLOCATE_PIN);
         return 0;
     }
-    const auto earlier = gPinIndex.find(szStored);
-    if (earlier != gPinIndex.end() && earlier->second <= *puiCounter)
+    const REC_NameTable<unsigned int>::Entry *pEarlier = gPinIndex.Find(szStored);
+    if (pEarlier != nullptr && pEarlier->first <= *puiCounter)
         ERRLOG_LineErrorNew(MSG_PKGMDL_DUPLICATE_PIN, szStored);
     char **ppSlot = &gpPkgMdl->ppszPin_Numbers[*puiCounter];
     char *szOld = *ppSlot; /* both pin forms in one record */
@@ -419,7 +436,8 @@ int s_storePinName(const char *szName, unsigned int *puiCounter)
         s_reindexRewrite(szOld, szStored, *puiCounter);
         CMN_free(szOld);
     } else {
-        gPinIndex.emplace(szStored, *puiCounter + 1);
+        if (gPinIndex.Find(szStored) == nullptr)
+            gPinIndex.Add(szStored, *puiCounter + 1);
         gNextSame.clear(); /* a chain does not know the new entry */
     }
     *ppSlot = szStored;
@@ -874,6 +892,7 @@ void PKGMDL_ResetState(void)
     eCurrentKeyword = KW_NOT_KEY;
     ui = 0;
     s_clearReadingState();
+    gModels.Reset();
     MTX_ResetState();
     if (!gbSearching)
         gPkgDir = PackageDirectory();
@@ -899,6 +918,7 @@ int PKGMDL_GetLastLink(PKGMDL **ppPkgMdl)
 
 int PKGMDL_FreeList(PKGMDL *pHead)
 {
+    gModels.Forget(pHead);
     while (pHead) {
         PKGMDL *pNext = pHead->pNext;
         if (pHead == gpPkgMdl) {
@@ -913,10 +933,11 @@ int PKGMDL_FreeList(PKGMDL *pHead)
 
 void PKGMDL_TestList(PKGMDL *pPkgMdls)
 {
+    /* each model once for every older model of its name */
+    REC_LaterNames<PKGMDL> names(pPkgMdls, s_modelName);
     for (PKGMDL *p = pPkgMdls; p; p = p->pNext)
-        for (PKGMDL *q = p->pNext; q; q = q->pNext)
-            if (strcmp(p->szName, q->szName) == 0)
-                ERRLOG_ErrorNew(MSG_PKGMDL_DEFINE_PACKAGE_MODEL_DUPLICATED_WITHIN, p->szName);
+        for (int n = names.Later(p); n > 0; --n)
+            ERRLOG_ErrorNew(MSG_PKGMDL_DEFINE_PACKAGE_MODEL_DUPLICATED_WITHIN, p->szName);
 }
 
 /* ---- lookups ------------------------------------------------------------- */
@@ -924,14 +945,12 @@ void PKGMDL_TestList(PKGMDL *pPkgMdls)
 int PKGMDL_FindPackageModel(PKGMDL *pList, const char *szName, PKGMDL **ppFound)
 {
     CMN_ASSERT(szName != nullptr);
-    for (PKGMDL *p = pList; p; p = p->pNext) {
-        if (strcmp(p->szName, szName) == 0) {
-            if (ppFound)
-                *ppFound = p;
-            return 1;
-        }
-    }
-    return 0;
+    PKGMDL *p = gModels.Find(pList, szName);
+    if (!p)
+        return 0;
+    if (ppFound)
+        *ppFound = p;
+    return 1;
 }
 
 int PKGMDL_GetPinIndex(const char *szPin, unsigned int *puiIndex)
@@ -940,10 +959,10 @@ int PKGMDL_GetPinIndex(const char *szPin, unsigned int *puiIndex)
     *puiIndex = 0;
     if (!gpPkgMdl || !gpPkgMdl->ppszPin_Numbers || gpPkgMdl->uiNumber_of_Pins == 0)
         return 0;
-    const auto it = gPinIndex.find(szPin);
-    if (it == gPinIndex.end())
+    const REC_NameTable<unsigned int>::Entry *pEntry = gPinIndex.Find(szPin);
+    if (pEntry == nullptr)
         return 0;
-    *puiIndex = it->second;
+    *puiIndex = pEntry->first;
     return 1;
 }
 

@@ -125,13 +125,13 @@ typedef struct ROW_COLUMNS {
 } ROW_COLUMNS;
 
 /* Appends a row of uiWidth (>= 1) empty slots named szPin to *ppRows,
- * stored sparse when bSparse; the row added, or null when none was. With
- * pNames, the index of this list, the row takes position uiPos (from 1)
- * and no row is walked; without it the list is walked. */
-ROW *ROW_AddRow(ROW **ppRows, unsigned int uiWidth, const char *szPin, bool bSparse = false,
-                ROW_NAMES *pNames = nullptr, unsigned int uiPos = 0);
-/* A new, empty index of row names (null when it cannot be allocated: the
- * list is walked then), and its release. */
+ * stored sparse when bSparse; the row added, or null when none was. pNames
+ * is the index of this list (repeated names are counted there, no row is
+ * walked); the row takes position uiPos (from 1). */
+ROW *ROW_AddRow(ROW **ppRows, unsigned int uiWidth, const char *szPin, bool bSparse,
+                ROW_NAMES *pNames, unsigned int uiPos);
+/* A new, empty index of row names (refused memory ends the entry point
+ * through the allocation report), and its release. */
 ROW_NAMES *ROW_NewNameIndex(void);
 void ROW_FreeNameIndex(ROW_NAMES *pNames);
 /* Values of one data line into the last row of a matrix, pLastRow, which

@@ -15,8 +15,13 @@
  *    same table;
  *  - names that grew with IBIS 4.0 are limited by REC_NameLimit; names
  *    that must be unique, and names looked up at TEST, go through one
- *    REC_TableIndex; rows are split in place (REC_SplitRow, REC_NextToken),
- *    blanks skipped by CMN_EatWhitespace or REC_NextToken's blank form;
+ *    REC_TableIndex per row list (added as each row gets its name: Append
+ *    for file-order lists, AddHead for newest-first ones; Forget when the
+ *    list goes); names that are not the rows of one list (labels, ports,
+ *    positions in an array) go through a REC_NameTable; no name is found
+ *    by walking earlier rows; rows are split in place (REC_SplitRow,
+ *    REC_NextToken), blanks skipped by CMN_EatWhitespace or REC_NextToken's
+ *    blank form;
  *  - every message that names its reporting site passes REC_HERE.
  *
  * What this header holds, one helper per job:
@@ -32,13 +37,18 @@
  *  - lines that arrive while no record of the module is open;
  *  - record lists linked through their pNext member: newest first, file
  *    order with a remembered tail (no walk per appended row), look-up,
- *    release, and the index of names (duplicates, look-up by name).
+ *    release, and the index of names (duplicates, look-up by name);
+ *  - the hash of names under every index (REC_NameTable), and the count of
+ *    later rows of a name for checks that report every pair of a finished
+ *    list (REC_LaterNames).
  */
 #ifndef QV_RECORD_H
 #define QV_RECORD_H
 
 #include <stdlib.h>
 #include <string.h>
+
+#include <new>
 
 #include "cmn.h"
 #include "cmn_chars.h"
@@ -393,26 +403,218 @@ inline int REC_SplitRow(char *szLine, char **apTokens, int nMax)
     return REC_SplitInPlace(szLine, apTokens, nMax, [](char c) { return c == ' ' || c == '\t'; });
 }
 
+/* ---- the index of names ------------------------------------------------------ */
+
+/* One name of a REC_NameTable: how many times it was added, and the values
+ * added with it first and last. A caller may change the values, and may
+ * point szKey at another text equal to it (the text it borrows goes, an
+ * equal one stays). */
+template <typename V>
+struct REC_NAMEENTRY {
+    const char *szKey;
+    int nCount;
+    V first;
+    V last;
+};
+
+/* The one hash of names that every index of the checker is built on: names
+ * (compared exactly, borrowed from the caller, who keeps them alive while
+ * they are in the table) with a count and a first and last value each.
+ * Adding and finding a name walk nothing, whatever the number of names.
+ *
+ * What a full memory does depends on the user: an index that can fall back
+ * on walking its rows (REC_TableIndex) builds the table REC_WALK_WHEN_FULL
+ * and is told by a result of -1; a table that the checks cannot do without
+ * is built REC_FAIL_WHEN_FULL and ends the entry point through the
+ * allocation report (std::bad_alloc, as a standard container would). */
+enum REC_WHENFULL { REC_FAIL_WHEN_FULL, REC_WALK_WHEN_FULL };
+
+template <typename V>
+class REC_NameTable {
+public:
+    typedef REC_NAMEENTRY<V> Entry;
+
+    explicit REC_NameTable(REC_WHENFULL eWhenFull = REC_FAIL_WHEN_FULL) : m_eWhenFull(eWhenFull) {}
+    ~REC_NameTable() { s_release(m_pSlots); }
+    REC_NameTable(const REC_NameTable &) = delete;
+    REC_NameTable &operator=(const REC_NameTable &) = delete;
+
+    /* Adds szKey with value: returns how many times the name was added
+     * before. A new name takes value as its first and last; a known one
+     * keeps its first value (or takes value as its first, bFront) and
+     * takes value as its last (or keeps it, bFront). -1 when the table
+     * could not grow (REC_WALK_WHEN_FULL): the name was not added. */
+    int Add(const char *szKey, V value, bool bFront = false)
+    {
+        if ((m_nUsed + 1) * 2 > m_nSlots && !s_grow())
+            return -1;
+        Entry *pSlot = s_slot(m_pSlots, m_nSlots, szKey);
+        if (pSlot->szKey == nullptr) {
+            pSlot->szKey = szKey;
+            pSlot->nCount = 0;
+            pSlot->first = value;
+            pSlot->last = value;
+            ++m_nUsed;
+        } else if (bFront) {
+            pSlot->first = value;
+        } else {
+            pSlot->last = value;
+        }
+        return pSlot->nCount++;
+    }
+
+    /* The entry of szKey, or null when the name was never added. */
+    Entry *Find(const char *szKey)
+    {
+        if (m_nUsed == 0)
+            return nullptr;
+        Entry *pSlot = s_slot(m_pSlots, m_nSlots, szKey);
+        return pSlot->szKey != nullptr ? pSlot : nullptr;
+    }
+    const Entry *Find(const char *szKey) const
+    {
+        return const_cast<REC_NameTable *>(this)->Find(szKey);
+    }
+
+    /* Takes the entry (from Find) out of the table. */
+    void Remove(Entry *pEntry)
+    {
+        /* Later slots of the same run move back into the gap, so that every
+         * name stays reachable from its home slot without markers. */
+        const size_t uMask = m_nSlots - 1;
+        size_t iGap = static_cast<size_t>(pEntry - m_pSlots);
+        m_pSlots[iGap].szKey = nullptr;
+        --m_nUsed;
+        for (size_t i = (iGap + 1) & uMask; m_pSlots[i].szKey != nullptr; i = (i + 1) & uMask) {
+            const size_t iHome = s_hash(m_pSlots[i].szKey) & uMask;
+            /* the slot may move to the gap when its home is not after the
+             * gap on the way round to it */
+            if (((i - iHome) & uMask) >= ((i - iGap) & uMask)) {
+                m_pSlots[iGap] = m_pSlots[i];
+                m_pSlots[i].szKey = nullptr;
+                iGap = i;
+            }
+        }
+    }
+
+    /* Forgets every name. A table grown beyond its first size gives its
+     * room back, so that forgetting costs what the names added since the
+     * last time did, however large the table once grew. */
+    void Clear()
+    {
+        if (m_nSlots > kFirstSlots) {
+            s_release(m_pSlots);
+            m_pSlots = nullptr;
+            m_nSlots = 0;
+        } else if (m_nUsed != 0) {
+            for (size_t i = 0; i < m_nSlots; ++i)
+                m_pSlots[i].szKey = nullptr;
+        }
+        m_nUsed = 0;
+    }
+
+private:
+    enum : size_t { kFirstSlots = 64 };
+
+    static size_t s_hash(const char *sz)
+    {
+        size_t h = 2166136261u;
+        for (; *sz; ++sz)
+            h = (h ^ static_cast<unsigned char>(*sz)) * 16777619u;
+        return h;
+    }
+
+    /* The slot of szKey: the one holding it, or the free one where it goes. */
+    static Entry *s_slot(Entry *pSlots, size_t nSlots, const char *szKey)
+    {
+        size_t i = s_hash(szKey) & (nSlots - 1);
+        while (pSlots[i].szKey != nullptr && strcmp(pSlots[i].szKey, szKey) != 0)
+            i = (i + 1) & (nSlots - 1);
+        return &pSlots[i];
+    }
+
+    /* Doubles the slots (at most half of them are used); false when memory
+     * is refused and the table walks when full. A table that must hold
+     * every name takes its memory as the standard containers do, so that a
+     * refusal ends the entry point through the allocation report. */
+    bool s_grow()
+    {
+        const size_t nNew = m_nSlots ? m_nSlots * 2 : kFirstSlots;
+        Entry *pNew = nullptr;
+        if (m_eWhenFull == REC_FAIL_WHEN_FULL) {
+            pNew = static_cast<Entry *>(::operator new(nNew * sizeof(Entry)));
+            memset(static_cast<void *>(pNew), 0, nNew * sizeof(Entry));
+        } else {
+            pNew = static_cast<Entry *>(calloc(nNew, sizeof(Entry)));
+            if (pNew == nullptr)
+                return false;
+        }
+        for (size_t i = 0; i < m_nSlots; ++i)
+            if (m_pSlots[i].szKey != nullptr)
+                *s_slot(pNew, nNew, m_pSlots[i].szKey) = m_pSlots[i];
+        s_release(m_pSlots);
+        m_pSlots = pNew;
+        m_nSlots = nNew;
+        return true;
+    }
+
+    void s_release(Entry *pSlots)
+    {
+        if (m_eWhenFull == REC_FAIL_WHEN_FULL)
+            ::operator delete(pSlots);
+        else
+            free(pSlots);
+    }
+
+    REC_WHENFULL m_eWhenFull;
+    Entry *m_pSlots = nullptr;
+    size_t m_nSlots = 0; /* a power of two, or 0 */
+    size_t m_nUsed = 0;
+};
+
+/* Repeated names of a finished list where each row is reported once for
+ * every later row of its name (n rows of one name give n(n-1)/2 messages):
+ * the names are counted once, and Later(row), asked for each row in list
+ * order, gives how many later rows carry its name. No two rows are
+ * compared. Names are borrowed from the rows. */
+template <typename T>
+class REC_LaterNames {
+public:
+    typedef const char *(*KeyFn)(const T *);
+
+    REC_LaterNames(const T *pHead, KeyFn keyOf) : m_keyOf(keyOf)
+    {
+        for (const T *p = pHead; p != nullptr; p = p->pNext)
+            m_names.Add(keyOf(p), 0);
+    }
+
+    int Later(const T *pRow) { return --m_names.Find(m_keyOf(pRow))->nCount; }
+
+private:
+    KeyFn m_keyOf;
+    REC_NameTable<int> m_names;
+};
+
 /* ---- row lists with a count of rows per name ------------------------------ */
 
-/* The one index of names for duplicate detection and look-up by name.
- * Follows one row list while it is built: its last row and how many rows
- * carry each name, so that adding a row and counting the earlier rows of the
- * same name ("Duplicate Pin") walk nothing, whatever the size of the table,
- * and finding the first (or last) row of a name at TEST does not walk
- * the list either. File-order lists add through Append; newest-first lists link the
- * row with REC_Prepend and add it through AddHead once its name is set. The list is recognised by its head: a call for
- * another list (a new one, or one this index did not build) starts over from
- * that list's rows. Names are borrowed from the rows: call Forget before the
- * list it follows is released. T has a pNext member; keyOf gives a row's
- * name. */
+/* The one index of a row list by name, for duplicate detection and look-up
+ * by name. Follows one row list while it is built: its last row and how
+ * many rows carry each name, so that adding a row and counting the earlier
+ * rows of the same name ("Duplicate Pin") walk nothing, whatever the size
+ * of the table, and finding the first (or last) row of a name at TEST does
+ * not walk the list either. File-order lists add through Append;
+ * newest-first lists link the row with REC_Prepend and add it through
+ * AddHead once its name is set. The list is recognised by its head: a call
+ * for another list (a new one, or one this index did not build) starts over
+ * from that list's rows. Names are borrowed from the rows: call Forget
+ * before the list it follows is released (or Reset, when any row of it
+ * may go). T has a pNext member; keyOf gives a row's name. */
 template <typename T>
 class REC_TableIndex {
 public:
     typedef const char *(*KeyFn)(const T *);
 
-    explicit REC_TableIndex(KeyFn keyOf) : m_keyOf(keyOf) {}
-    ~REC_TableIndex() { free(m_pSlots); }
+    explicit REC_TableIndex(KeyFn keyOf) : m_keyOf(keyOf), m_names(REC_WALK_WHEN_FULL) {}
     REC_TableIndex(const REC_TableIndex &) = delete;
     REC_TableIndex &operator=(const REC_TableIndex &) = delete;
 
@@ -463,8 +665,8 @@ public:
                     return p;
             return nullptr;
         }
-        const Slot *pSlot = s_find(m_pSlots, m_nSlots, szKey);
-        return pSlot->szKey != nullptr ? pSlot->pFirst : nullptr;
+        const typename REC_NameTable<T *>::Entry *pEntry = m_names.Find(szKey);
+        return pEntry != nullptr ? pEntry->first : nullptr;
     }
 
     /* The last row of the list at pHead whose name is szKey, or null: in a
@@ -482,37 +684,29 @@ public:
                     pLast = p;
             return pLast;
         }
-        const Slot *pSlot = s_find(m_pSlots, m_nSlots, szKey);
-        return pSlot->szKey != nullptr ? pSlot->pLast : nullptr;
+        const typename REC_NameTable<T *>::Entry *pEntry = m_names.Find(szKey);
+        return pEntry != nullptr ? pEntry->last : nullptr;
     }
 
     /* The list that starts at pHead is about to be released. */
     void Forget(const T *pHead)
     {
         if (pHead != nullptr && pHead == m_pHead)
-            s_clear();
+            Reset();
     }
 
-private:
-    struct Slot {
-        const char *szKey;
-        int nCount;
-        T *pFirst; /* the first row of the name */
-        T *pLast;  /* and its last row */
-    };
-
-    void s_clear()
+    /* Follows no list any more (a row of the list it follows may go). */
+    void Reset()
     {
         m_pHead = m_pTail = nullptr;
-        for (size_t i = 0; i < m_nSlots; ++i)
-            m_pSlots[i].szKey = nullptr;
-        m_nUsed = 0;
+        m_names.Clear();
         m_bComplete = true;
     }
 
+private:
     void s_follow(T *pHead)
     {
-        s_clear();
+        Reset();
         for (T *p = pHead; p != nullptr; p = p->pNext) {
             s_count(p);
             m_pTail = p;
@@ -520,68 +714,25 @@ private:
         m_pHead = pHead;
     }
 
-    static size_t s_hash(const char *sz)
-    {
-        size_t h = 2166136261u;
-        for (; *sz; ++sz)
-            h = (h ^ static_cast<unsigned char>(*sz)) * 16777619u;
-        return h;
-    }
-
-    Slot *s_find(Slot *pSlots, size_t nSlots, const char *szKey)
-    {
-        size_t i = s_hash(szKey) & (nSlots - 1);
-        while (pSlots[i].szKey != nullptr && strcmp(pSlots[i].szKey, szKey) != 0)
-            i = (i + 1) & (nSlots - 1);
-        return &pSlots[i];
-    }
-
     /* Adds one row; returns the rows of its name before it. A row added at
      * the front (bFront) becomes the first of its name. When the table
      * cannot grow, counting stops (0) rather than failing, and Find walks. */
     int s_count(T *pRow, bool bFront = false)
     {
-        if ((m_nUsed + 1) * 2 > m_nSlots && !s_grow()) {
+        if (!m_bComplete)
+            return 0;
+        const int n = m_names.Add(m_keyOf(pRow), pRow, bFront);
+        if (n < 0) {
             m_bComplete = false;
             return 0;
         }
-        const char *szKey = m_keyOf(pRow);
-        Slot *pSlot = s_find(m_pSlots, m_nSlots, szKey);
-        if (pSlot->szKey == nullptr) {
-            pSlot->szKey = szKey;
-            pSlot->nCount = 0;
-            pSlot->pFirst = pRow;
-            pSlot->pLast = pRow;
-            ++m_nUsed;
-        } else if (bFront) {
-            pSlot->pFirst = pRow;
-        } else {
-            pSlot->pLast = pRow;
-        }
-        return pSlot->nCount++;
-    }
-
-    bool s_grow()
-    {
-        const size_t nNew = m_nSlots ? m_nSlots * 2 : 64;
-        Slot *pNew = static_cast<Slot *>(calloc(nNew, sizeof(Slot)));
-        if (pNew == nullptr)
-            return false;
-        for (size_t i = 0; i < m_nSlots; ++i)
-            if (m_pSlots[i].szKey != nullptr)
-                *s_find(pNew, nNew, m_pSlots[i].szKey) = m_pSlots[i];
-        free(m_pSlots);
-        m_pSlots = pNew;
-        m_nSlots = nNew;
-        return true;
+        return n;
     }
 
     KeyFn m_keyOf;
     T *m_pHead = nullptr;
     T *m_pTail = nullptr;
-    Slot *m_pSlots = nullptr;
-    size_t m_nSlots = 0;
-    size_t m_nUsed = 0;
+    REC_NameTable<T *> m_names;
     bool m_bComplete = true; /* every row of the list is in the table */
 };
 

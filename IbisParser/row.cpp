@@ -228,7 +228,7 @@ void s_addOrderedRowData(ROW *pRow, unsigned int uiRowPos, char *szText, bool bB
 ROW *ROW_AddRow(ROW **ppRows, unsigned int uiWidth, const char *szPin, bool bSparse,
                 ROW_NAMES *pNames, unsigned int uiPos)
 {
-    CMN_ASSERT(ppRows != nullptr && szPin != nullptr && uiWidth >= 1);
+    CMN_ASSERT(ppRows != nullptr && szPin != nullptr && uiWidth >= 1 && pNames != nullptr);
     ROW *pRow = nullptr;
     if (!CMN_malloc(&pRow, sizeof *pRow)) {
         ERRLOG_LineErrorNew(MSG_ROW_UNABLE_ADD_NEW_MATRIX_ROW);
@@ -250,17 +250,8 @@ ROW *ROW_AddRow(ROW **ppRows, unsigned int uiWidth, const char *szPin, bool bSpa
     const int bKnown = PKGMDL_GetPinIndex(pRow->szPin_Number, &uiIndex);
     if (!bKnown)
         ERRLOG_LineErrorNew(MSG_ROW_UNABLE_FIND_PIN_PACKAGE_MODEL, pRow->szPin_Number);
-    if (pNames) {
-        for (int n = pNames->Append(ppRows, pRow); n > 0; --n)
-            ERRLOG_LineErrorNew(MSG_ROW_REPEATED_ROW, pRow->szPin_Number);
-    } else {
-        uiPos = 1;
-        ROW **ppEnd = ppRows;
-        for (; *ppEnd; ppEnd = &(*ppEnd)->pNext, ++uiPos)
-            if (strcmp((*ppEnd)->szPin_Number, pRow->szPin_Number) == 0)
-                ERRLOG_LineErrorNew(MSG_ROW_REPEATED_ROW, pRow->szPin_Number);
-        *ppEnd = pRow;
-    }
+    for (int n = pNames->Append(ppRows, pRow); n > 0; --n)
+        ERRLOG_LineErrorNew(MSG_ROW_REPEATED_ROW, pRow->szPin_Number);
     if (bKnown && uiPos != uiIndex)
         ERRLOG_LineErrorNew(MSG_ROW_EXPECTED_PIN_MATRIX_ROW_INDEX, pRow->szPin_Number, uiIndex,
                             uiPos);
@@ -281,7 +272,7 @@ void ROW_AddBandedRowData(ROW *pLastRow, unsigned int uiRowPos, char *szText)
 
 ROW_NAMES *ROW_NewNameIndex(void)
 {
-    return new (std::nothrow) ROW_NAMES(s_rowName);
+    return new ROW_NAMES(s_rowName);
 }
 
 void ROW_FreeNameIndex(ROW_NAMES *pNames)

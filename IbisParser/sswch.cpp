@@ -18,8 +18,35 @@ namespace {
 
 SSWCH *gpSswch = nullptr; /* the entry read last; open while gbContinue */
 
+/* The group names of one entry, so that a repeated name is found without
+ * walking the names before it: the table follows the entry it was built
+ * for (and the number of names it has seen), is built afresh for any
+ * other, and forgets its entry when that is released. */
+REC_NameTable<int> gGroupNames;
+const SSWCH *gpNamesOf = nullptr;
+unsigned int gnNamesSeen = 0;
+
+/* How many of the entry's names equal szName. */
+int s_namesBefore(const SSWCH *pSswch, const char *szName)
+{
+    if (pSswch != gpNamesOf || pSswch->nGroupNames != gnNamesSeen) {
+        gGroupNames.Clear();
+        gpNamesOf = nullptr;
+        for (unsigned int i = 0; i < pSswch->nGroupNames; i++)
+            gGroupNames.Add(pSswch->ppGroupNames[i], 0);
+        gpNamesOf = pSswch;
+        gnNamesSeen = pSswch->nGroupNames;
+    }
+    const REC_NameTable<int>::Entry *pEntry = gGroupNames.Find(szName);
+    return pEntry != nullptr ? pEntry->nCount : 0;
+}
+
 void s_freeEntry(SSWCH *pSswch)
 {
+    if (pSswch == gpNamesOf) {
+        gGroupNames.Clear();
+        gpNamesOf = nullptr;
+    }
     for (unsigned int i = 0; i < pSswch->nGroupNames; i++)
         CMN_free(pSswch->ppGroupNames[i]);
     if (pSswch->ppGroupNames)
@@ -46,11 +73,12 @@ int s_addName(SSWCH *pSswch, const char *szToken)
     CMN_strncpy(szName, szToken, SERIES_GROUP_MAX);
     if (strcmp(szName, "On") == 0 || strcmp(szName, "Off") == 0)
         ERRLOG_LineErrorNew(MSG_SSWCH_SERIES_SWITCH_GROUP_NAME_OFF);
-    for (unsigned int i = 0; i < pSswch->nGroupNames; i++)
-        if (strcmp(pSswch->ppGroupNames[i], szName) == 0)
-            ERRLOG_LineErrorNew(MSG_SSWCH_DUPLICATE_SERIES_SWITCH_GROUP_NAME, szName);
+    for (int n = s_namesBefore(pSswch, szName); n > 0; --n)
+        ERRLOG_LineErrorNew(MSG_SSWCH_DUPLICATE_SERIES_SWITCH_GROUP_NAME, szName);
     CMN_ReservedWordErr(szName);
     pSswch->ppGroupNames[pSswch->nGroupNames++] = szName;
+    gGroupNames.Add(szName, 0);
+    gnNamesSeen = pSswch->nGroupNames;
     return 1;
 }
 

@@ -68,10 +68,19 @@ int s_isCurveCode(int eCode)
 
 /* ---- keyword lines ---------------------------------------------------- */
 
+const char *s_submodelName(const SUBMDL *p)
+{
+    return p->szName;
+}
+
+/* Submodels by name: the repeated-name check of a new submodel and the
+ * look-ups of TEST find a name without walking the list. */
+REC_TableIndex<SUBMDL> gSubmodels(s_submodelName);
+
 /* A name given to an older submodel of the list. */
 int s_nameTaken(const char *szName)
 {
-    return SUBMDL_NameExists(szName, gCurrentSmodel->pNext) != nullptr;
+    return gSubmodels.Find(gCurrentSmodel->pNext, szName) != nullptr;
 }
 
 void s_nameLine(char *szLine)
@@ -87,6 +96,7 @@ void s_nameLine(char *szLine)
                                         MSG_SUBMDL_SUB_MODEL_NAME_PREVIOUSLY_DEFINED};
     REC_ReadBlockName(szLine, gCurrentSmodel->szName, SUBMDL_NAME_MAX, &codes, REC_HERE,
                       s_nameTaken);
+    gSubmodels.AddHead(gCurrentSmodel); /* named now, or left without a name */
 }
 
 /* [Submodel Spec] belongs before the tables of a submodel. */
@@ -475,7 +485,7 @@ void SUBMDL_Fini(int eNewCode)
 SUBMDL *SUBMDL_NameExists(const char *szName, SUBMDL *pList)
 {
     CMN_ASSERT(szName != nullptr);
-    return REC_FindIf(pList, [szName](const SUBMDL *p) { return strcmp(p->szName, szName) == 0; });
+    return gSubmodels.Find(pList, szName);
 }
 
 void SUBMDL_AddLink(SUBMDL *pSubmdl, SUBMDL *pNext)
@@ -503,10 +513,12 @@ void SUBMDL_Free(SUBMDL *pSubmdl)
 
 void SUBMDL_FreeList(SUBMDL *pHead)
 {
+    gSubmodels.Forget(pHead);
     REC_FreeList(pHead, SUBMDL_Free);
 }
 
 void SUBMDL_ResetState(void)
 {
     gCurrentSmodel = nullptr;
+    gSubmodels.Reset();
 }

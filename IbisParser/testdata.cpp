@@ -88,9 +88,18 @@ WVFRM *&s_slot(TESTDATA *pTestData, const WAVEFORM_KEYWORD &kw)
 }
 
 /* A name that an older block of the list already bears. */
+const char *s_blockName(const TESTDATA *p)
+{
+    return p->szName;
+}
+
+/* Test data blocks by name: the repeated-name check of a new block and the look-ups of
+ * TEST find a name without walking the list. */
+REC_TableIndex<TESTDATA> gTestData(s_blockName);
+
 int s_nameTaken(const char *szName)
 {
-    return TESTDATA_NameExists(szName, gCurrentTestData->pNext);
+    return gTestData.Find(gCurrentTestData->pNext, szName) != nullptr;
 }
 
 void s_waveformKeyword(char *szLine, int eCode)
@@ -258,8 +267,7 @@ void TESTDATA_Free(TESTDATA *pTestData)
 int TESTDATA_NameExists(const char *szName, TESTDATA *pList)
 {
     CMN_ASSERT(szName != nullptr);
-    return REC_FindIf(pList, [szName](TESTDATA *p) { return strcmp(p->szName, szName) == 0; }) !=
-           nullptr;
+    return gTestData.Find(pList, szName) != nullptr;
 }
 
 void TESTDATA_Init(void)
@@ -284,10 +292,11 @@ void TESTDATA_ReceiveLine(int eKind, int eCode, char *szLine)
         return;
     if (eKind == LINE_KEYWORD) {
         gCurrentKeyword = eCode;
-        if (eCode == KW_TEST_DATA)
+        if (eCode == KW_TEST_DATA) {
             REC_ReadBlockName(szLine, gCurrentTestData->szName, TESTDATA_NAME_MAX, &kNameCodes,
                               REC_HERE, s_nameTaken);
-        else if (s_isWaveform(eCode))
+            gTestData.AddHead(gCurrentTestData); /* named now, or left without a name */
+        } else if (s_isWaveform(eCode))
             s_waveformKeyword(szLine, eCode);
         else
             ERRLOG_LineBugNew(MSG_TESTDATA_ILLEGAL_KEYWORD, REC_HERE);
@@ -342,10 +351,12 @@ void TESTDATA_AddLink(TESTDATA *pTestData, TESTDATA *pNext)
 
 void TESTDATA_FreeList(TESTDATA *pHead)
 {
+    gTestData.Forget(pHead);
     REC_FreeList(pHead, TESTDATA_Free);
 }
 
 void TESTDATA_ResetState(void)
 {
     gCurrentTestData = nullptr;
+    gTestData.Reset();
 }

@@ -141,9 +141,18 @@ const REC_SUBCODES kSubCodes = {MSG_TESTLOAD_UNABLE_PARSE,
                                 MSG_TESTLOAD_INVALID_LINE, MSG_TESTLOAD_INVALID_VALUE,
                                 MSG_TESTLOAD_SUBPARAMETER_MISSING_SETTING};
 
+const char *s_blockName(const TESTLOAD *p)
+{
+    return p->szName;
+}
+
+/* Test loads by name: the repeated-name check of a new block and the look-ups of
+ * TEST find a name without walking the list. */
+REC_TableIndex<TESTLOAD> gTestLoads(s_blockName);
+
 int s_nameTaken(const char *szName)
 {
-    return TESTLOAD_NameExists(szName, gCurrentTestLoad->pNext);
+    return gTestLoads.Find(gCurrentTestLoad->pNext, szName) != nullptr;
 }
 
 /* A numeric sub-parameter counts as given from its line on, whatever the
@@ -334,8 +343,7 @@ void TESTLOAD_Free(TESTLOAD *pTestLoad)
 int TESTLOAD_NameExists(const char *szName, TESTLOAD *pList)
 {
     CMN_ASSERT(szName != nullptr);
-    return REC_FindIf(pList, [szName](TESTLOAD *p) { return strcmp(p->szName, szName) == 0; }) !=
-           nullptr;
+    return gTestLoads.Find(pList, szName) != nullptr;
 }
 
 void TESTLOAD_Init(void)
@@ -366,6 +374,7 @@ void TESTLOAD_ReceiveLine(int eKind, int eCode, char *szLine)
         }
         REC_ReadBlockName(szLine, gCurrentTestLoad->szName, TESTDATA_NAME_MAX, &kNameCodes,
                           REC_HERE, s_nameTaken);
+        gTestLoads.AddHead(gCurrentTestLoad); /* named now, or left without a name */
         return;
     }
     if (eCode != KW_TEST_LOAD) {
@@ -406,10 +415,12 @@ void TESTLOAD_AddLink(TESTLOAD *pTestLoad, TESTLOAD *pNext)
 
 void TESTLOAD_FreeList(TESTLOAD *pHead)
 {
+    gTestLoads.Forget(pHead);
     REC_FreeList(pHead, TESTLOAD_Free);
 }
 
 void TESTLOAD_ResetState(void)
 {
     gCurrentTestLoad = nullptr;
+    gTestLoads.Reset();
 }

@@ -5,6 +5,7 @@
  * sub-parameter block's (119, 134, 136, 137, 149, 158, 174, 175, 176), whose
  * texts the helpers' messages then print.
  */
+#include <map>
 #include <string>
 #include <vector>
 
@@ -392,6 +393,73 @@ TEST(RecordLists, IndexOfANewestFirstList)
     EXPECT_EQ(index.Find(pList, "a"), &a4);
     index.Forget(pList);
     EXPECT_EQ(index.Find(pOther, "a"), &c);
+}
+
+/* The hash of names under every index: counts, first and last values, and
+ * names taken out again while others stay reachable, across growth and the
+ * runs of slots that names of one home share. Checked against a plain map
+ * over a few thousand names added, removed and added again. */
+TEST(RecordLists, NameTableAddsFindsAndRemovesNames)
+{
+    REC_NameTable<int> table;
+    EXPECT_EQ(table.Find("x"), nullptr);
+    EXPECT_EQ(table.Add("x", 1), 0);
+    EXPECT_EQ(table.Add("x", 2), 1);
+    EXPECT_EQ(table.Add("x", 3, true), 2);
+    const REC_NameTable<int>::Entry *pX = table.Find("x");
+    ASSERT_NE(pX, nullptr);
+    EXPECT_EQ(pX->nCount, 3);
+    EXPECT_EQ(pX->first, 3);
+    EXPECT_EQ(pX->last, 2);
+    table.Clear();
+    EXPECT_EQ(table.Find("x"), nullptr);
+
+    std::vector<std::string> names;
+    for (int i = 0; i < 3000; ++i)
+        names.push_back("p" + std::to_string(i * 7919 % 5003));
+    std::map<std::string, int> expected;
+    for (size_t i = 0; i < names.size(); ++i) {
+        table.Add(names[i].c_str(), static_cast<int>(i));
+        expected.emplace(names[i], static_cast<int>(i));
+    }
+    /* every third name out, then every ninth back in */
+    for (size_t i = 0; i < names.size(); i += 3) {
+        REC_NameTable<int>::Entry *pEntry = table.Find(names[i].c_str());
+        ASSERT_NE(pEntry, nullptr) << names[i];
+        table.Remove(pEntry);
+        expected.erase(names[i]);
+    }
+    for (size_t i = 0; i < names.size(); i += 9) {
+        table.Add(names[i].c_str(), -static_cast<int>(i));
+        expected.emplace(names[i], -static_cast<int>(i));
+    }
+    for (const std::string &name : names) {
+        const REC_NameTable<int>::Entry *pEntry = table.Find(name.c_str());
+        const auto it = expected.find(name);
+        if (it == expected.end()) {
+            EXPECT_EQ(pEntry, nullptr) << name;
+        } else {
+            ASSERT_NE(pEntry, nullptr) << name;
+            EXPECT_EQ(pEntry->first, it->second) << name;
+        }
+    }
+
+    /* an entry may borrow another text of the same name */
+    std::string copy = names[1];
+    REC_NameTable<int>::Entry *pEntry = table.Find(names[1].c_str());
+    ASSERT_NE(pEntry, nullptr);
+    pEntry->szKey = copy.c_str();
+    names[1] = "gone";
+    EXPECT_EQ(table.Find(copy.c_str()), pEntry);
+
+    /* a grown table forgets everything and serves again */
+    table.Clear();
+    EXPECT_EQ(table.Find(copy.c_str()), nullptr);
+    EXPECT_EQ(table.Find(names[0].c_str()), nullptr);
+    EXPECT_EQ(table.Add(names[0].c_str(), 7), 0);
+    EXPECT_EQ(table.Add(names[0].c_str(), 8), 1);
+    ASSERT_NE(table.Find(names[0].c_str()), nullptr);
+    EXPECT_EQ(table.Find(names[0].c_str())->first, 7);
 }
 
 } // namespace

@@ -98,12 +98,13 @@ include(GoogleTest)
 
 # qv_add_gtest(NAME <name> SOURCES ... [LIBS ...] [LABELS ...] [WORKING_DIRECTORY <dir>]
 #   [ENVIRONMENT <VAR=value>])
-# One test program; natively each of its test cases is a CTest test of its
-# own, named <name>.<Suite>.<Case> (listed by running the program right after
-# the build), in the cross build (run under wine) the program is one test.
-# All carry the program's labels. Label "unit" (default) is what the
+# One test program; each of its test cases is a CTest test of its own, named
+# <name>.<Suite>.<Case> (a value-parameterised case by its generated name,
+# without gtest's printout of the value), with the program's labels,
+# environment and working directory. Label "unit" (default) is what the
 # sanitizer build runs; "e2e" tests load the model libraries through the host
-# program.
+# program. The cases are listed by running the program right after the build,
+# in the cross build under the emulator (wine), as each case then runs.
 function(qv_add_gtest)
   cmake_parse_arguments(A "" "NAME;WORKING_DIRECTORY;ENVIRONMENT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${A_NAME} ${A_SOURCES})
@@ -121,15 +122,15 @@ function(qv_add_gtest)
     list(APPEND properties ENVIRONMENT "${A_ENVIRONMENT}")
   endif()
   if(CMAKE_CROSSCOMPILING)
-    # Under the emulator every process is a wine start (about half a second,
-    # and now and then one that fails to start at all): the cross build
-    # runs each program once, as one CTest test, instead of once per case.
-    add_test(NAME ${A_NAME} COMMAND ${A_NAME} WORKING_DIRECTORY ${A_WORKING_DIRECTORY})
-    set_tests_properties(${A_NAME} PROPERTIES ${properties})
-    return()
+    # A Windows program writes its standard output in text mode (CR LF): it
+    # runs under the emulator through run-without-cr.sh, so that the listing
+    # of its cases reads without the CRs.
+    set_target_properties(${A_NAME} PROPERTIES CROSSCOMPILING_EMULATOR
+      "${CMAKE_SOURCE_DIR}/cmake/run-without-cr.sh;${CMAKE_CROSSCOMPILING_EMULATOR}")
   endif()
   gtest_discover_tests(${A_NAME}
     TEST_PREFIX ${A_NAME}.
+    NO_PRETTY_VALUES
     WORKING_DIRECTORY ${A_WORKING_DIRECTORY}
     DISCOVERY_TIMEOUT 120
     PROPERTIES ${properties})

@@ -23,11 +23,19 @@ run_tests() {  # preset
   (cd "$ROOT" && ctest --preset "$1" -j "$JOBS")
 }
 
-# The first wine start creates its prefix; do it once, before tests time out on it.
-# Every Windows test program is a wine process of its own: the wine server is
-# kept up between them (it goes by itself a minute after the last one) rather
-# than started again, with its services, for each.
+# Every wine process of a prefix talks to one wine server, which the first of
+# them starts with its services and which goes a few seconds after the last
+# one ends; started afresh in the middle of parallel wine starts it holds them
+# up for seconds. The Windows build lists each test program's cases under
+# wine, and each case is a wine process of its own. So, before anything else
+# runs under wine: the prefix is made, or brought up to date, once (the first
+# wine start would do it, while others wait and time out), and one idle wine
+# process (cmd waiting on a pipe from this shell) keeps the server up until
+# the script ends. The pipe closes when the shell exits, killed or not, and
+# with it the idle process; the server then goes by itself.
 prepare_wine() {
-  wineserver -p60 >/dev/null 2>&1 || true
   wineboot -i >/dev/null 2>&1 || wine64 wineboot -i >/dev/null 2>&1 || true
+  if [ -z "${QV_WINE_HOLD_PID:-}" ]; then
+    coproc QV_WINE_HOLD { exec wine cmd /c pause >/dev/null 2>&1; }
+  fi
 }

@@ -10,9 +10,9 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 bash "$ROOT/scripts/install-deps.sh"
+prepare_wine
 build_linux
 build_windows
-prepare_wine
 
 # 16 samples per bit at 10 Gb/s: enough for every model.
 BIT_TIME=1e-10

@@ -7,11 +7,11 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 bash "$ROOT/scripts/install-deps.sh"
+prepare_wine
 
 build_linux
 build_asan
 build_windows
-prepare_wine
 
 status=0
 echo "== Linux release: all tests"

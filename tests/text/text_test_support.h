@@ -3,6 +3,8 @@
 #ifndef QV_TEXT_TEST_SUPPORT_H
 #define QV_TEXT_TEST_SUPPORT_H
 
+#include <gtest/gtest.h>
+
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
@@ -15,15 +17,17 @@
 extern "C" unsigned long gulBug_cnt, gulError_cnt, gulWarn_cnt, gulCaution_cnt;
 extern "C" int gbSuppressBugs, gbSuppressErrors, gbSuppressWarns;
 
-// Sends the message log into a temporary file for the lifetime of the
-// object and resets the log's counters and flags to their load-time values.
+// Sends the message log into a scratch file of this process for the lifetime
+// of the object and resets the log's counters and flags to their load-time
+// values. Not std::tmpfile(): wine's C runtime makes a unique file, deletes
+// it and opens its name again, so test programs running side by side could
+// end up writing one file, or get no file at all.
 class LogCapture {
 public:
-    LogCapture()
+    LogCapture() : m_file("errlog")
     {
         ResetLog();
-        m_fp = std::tmpfile();
-        ERRLOG_SetOutputFile(m_fp);
+        Open();
     }
     ~LogCapture()
     {
@@ -38,15 +42,16 @@ public:
     // Everything printed since the last Take, byte for byte.
     std::string Take()
     {
-        std::fflush(m_fp);
         std::string text;
-        std::rewind(m_fp);
-        int c;
-        while ((c = std::fgetc(m_fp)) != EOF)
-            text.push_back(static_cast<char>(c));
-        std::fclose(m_fp);
-        m_fp = std::tmpfile();
-        ERRLOG_SetOutputFile(m_fp);
+        if (m_fp) {
+            std::fflush(m_fp);
+            std::rewind(m_fp);
+            int c;
+            while ((c = std::fgetc(m_fp)) != EOF)
+                text.push_back(static_cast<char>(c));
+            std::fclose(m_fp);
+        }
+        Open();
         return text;
     }
 
@@ -59,6 +64,15 @@ public:
     }
 
 private:
+    // The file again, empty; the log writes to it.
+    void Open()
+    {
+        m_fp = std::fopen(m_file.Path().c_str(), "w+b");
+        EXPECT_NE(m_fp, nullptr) << "cannot open " << m_file.Path();
+        ERRLOG_SetOutputFile(m_fp);
+    }
+
+    QvTest::ScratchFile m_file;
     std::FILE *m_fp = nullptr;
 };
 

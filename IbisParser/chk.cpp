@@ -34,6 +34,16 @@ const char *s_nodeName(const NODE *pNode)
     return pNode->szName;
 }
 
+/* The walk chk_CheckNode makes over a component's nodes, in list order:
+ * the later nodes of each name, counted once, and the node it checks next.
+ * Null outside that walk. */
+struct NODE_WALK {
+    explicit NODE_WALK(const NODE *pNodes) : later(pNodes, s_nodeName), pNext(pNodes) {}
+    REC_LaterNames<NODE> later;
+    const NODE *pNext;
+};
+NODE_WALK *gpNodeWalk = nullptr;
+
 } // namespace
 
 extern "C" void chk_SetCheckGate(int flag)
@@ -134,14 +144,23 @@ int chk_CheckPin(PIN *pPin, const char *szCmpnt)
 
 int chk_UniqueNode(CMPNT *pCmpnt, NODE *pNode, NODE *pAfter)
 {
-    int bPass = 1;
-    for (NODE *p = pAfter; p; p = p->pNext) {
-        if (strcmp(p->szName, pNode->szName) != 0)
-            continue;
-        ERRLOG_ErrorNew(MSG_CHK_DUPLICATE_NODE_NAME, pCmpnt->szName, pNode->szName);
-        bPass = 0;
+    /* The nodes from pAfter on named as pNode (exactly): in chk_CheckNode's
+     * walk, from the names it counted once; asked otherwise, from the names
+     * of those nodes. No two nodes are compared. */
+    int nLater = 0;
+    if (gpNodeWalk != nullptr && pNode == gpNodeWalk->pNext && pAfter == pNode->pNext) {
+        nLater = gpNodeWalk->later.Later(pNode);
+        gpNodeWalk->pNext = pAfter;
+    } else {
+        REC_NameTable<int> after;
+        for (const NODE *p = pAfter; p; p = p->pNext)
+            after.Add(p->szName, 0);
+        const REC_NameTable<int>::Entry *pEntry = after.Find(pNode->szName);
+        nLater = pEntry != nullptr ? pEntry->nCount : 0;
     }
-    return bPass;
+    for (int n = nLater; n > 0; --n)
+        ERRLOG_ErrorNew(MSG_CHK_DUPLICATE_NODE_NAME, pCmpnt->szName, pNode->szName);
+    return nLater == 0;
 }
 
 int chk_CheckNode(CMPNT *pCmpnt)
@@ -150,18 +169,18 @@ int chk_CheckNode(CMPNT *pCmpnt)
         return 1;
     NODE *pNodes = pCmpnt->pNodes->pFirst;
     int bPass = 1;
-    /* Each node against the nodes after it, as chk_UniqueNode checks one
-     * node, but from the counted names rather than by comparing every pair;
-     * then each pin once for every node of its name. */
-    REC_LaterNames<NODE> later(pNodes, s_nodeName);
-    REC_NameTable<int> nodes;
-    for (NODE *p = pNodes; p; p = p->pNext) {
-        nodes.Add(p->szName, 0);
-        for (int n = later.Later(p); n > 0; --n) {
-            ERRLOG_ErrorNew(MSG_CHK_DUPLICATE_NODE_NAME, pCmpnt->szName, p->szName);
-            bPass = 0;
-        }
+    /* Each node against the nodes after it, through chk_UniqueNode, which
+     * takes the counts of this walk. */
+    {
+        NODE_WALK walk(pNodes);
+        const CMN_SavedGlobal<NODE_WALK *> scope(gpNodeWalk, &walk);
+        for (NODE *p = pNodes; p; p = p->pNext)
+            bPass &= chk_UniqueNode(pCmpnt, p, p->pNext);
     }
+    /* Then each pin once for every node of its name. */
+    REC_NameTable<int> nodes;
+    for (NODE *p = pNodes; p; p = p->pNext)
+        nodes.Add(p->szName, 0);
     for (PIN *pPin = pCmpnt->pPins; pPin; pPin = pPin->pNext) {
         const REC_NameTable<int>::Entry *pNode = nodes.Find(pPin->szPin);
         for (int n = pNode ? pNode->nCount : 0; n > 0; --n) {

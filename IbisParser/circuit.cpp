@@ -279,20 +279,12 @@ bool s_isAnalogOnly(const EXTMDL *pBody)
     return pBody->eLanguage == EXT_LANGUAGE_SPICE;
 }
 
-bool s_inPortList(const EXTPORT *pPorts, const char *szPort)
-{
-    for (; pPorts != nullptr; pPorts = pPorts->pNext)
-        if (strcmp(pPorts->szName, szPort) == 0)
-            return true;
-    return false;
-}
-
 /* A digital port that a converter line of the circuit brought in, any
  * corner: the circuit keeps them in pDigitalPorts as its lines are read, so
  * an A_to_D line dropped for its thresholds still counts. */
 bool s_isDigitalConverterPort(const EXTMDL *pBody, const char *szPort)
 {
-    return s_inPortList(pBody->pDigitalPorts, szPort);
+    return EXTMDL_HasPort(pBody, &pBody->pDigitalPorts, szPort) != 0;
 }
 
 /* The base type of a call port of the given kind. */
@@ -489,7 +481,7 @@ unsigned int s_mappedPortKind(const CCALL *pCall, const EXTMDL *pBody, const cha
     const unsigned int uDeclared = CCALL_gettype(pBody->pPortTypes, szPort, CCALL_AMS_UNKNOWN);
     if (uDeclared != CCALL_AMS_UNKNOWN)
         return uDeclared;
-    if (s_inPortList(pBody->pPorts, szPort)) {
+    if (EXTMDL_HasPort(pBody, &pBody->pPorts, szPort)) {
         if (s_isAnalogOnly(pBody))
             return CCALL_ANALOG;
         const unsigned int uBase = s_baseType(szPort, 0);
@@ -500,16 +492,6 @@ unsigned int s_mappedPortKind(const CCALL *pCall, const EXTMDL *pBody, const cha
         return CCALL_DIGITAL;
     ERRLOG_ErrorNew(MSG_CIRCUIT_CALL_LINE_NO_PORT, pCall->iLine, szPort, pCall->szName);
     return 0;
-}
-
-bool s_isDeclaredNode(const CMPNT *pCmpnt, const char *szName)
-{
-    if (pCmpnt->pNodes == nullptr)
-        return false;
-    for (const NODE *p = pCmpnt->pNodes->pFirst; p != nullptr; p = p->pNext)
-        if (strcmp(p->szName, szName) == 0)
-            return true;
-    return false;
 }
 
 /* CCALL_MODA2DPort: binds converter port iPosition of a converter line to
@@ -580,7 +562,7 @@ void s_addPortMap(const CMPNT *pCmpnt, const CCALL *pCall, CCALL_INST *pInst, co
                   const CCALL_PORTMAP *pMap)
 {
     const bool bPin = s_findPin(pCmpnt, pMap->szNode) != nullptr;
-    if (!bPin && !s_isDeclaredNode(pCmpnt, pMap->szNode)) {
+    if (!bPin && !NODE_IsDeclared(pCmpnt->pNodes, pMap->szNode)) {
         ERRLOG_ErrorNew(MSG_CIRCUIT_CALL_LINE_NO_NODE, pCall->iLine, pMap->szNode, pCmpnt->szName);
         return;
     }

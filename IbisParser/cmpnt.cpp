@@ -611,13 +611,6 @@ void s_testPackage_Model(const char *szCmpnt, const char *szPackage_Model)
     ERRLOG_ErrorNew(MSG_CMPNT_UNABLE_FIND_PACKAGE_MODEL_COMPONENT, szPackage_Model, szCmpnt);
 }
 
-bool s_isDiffPairPin(DIFPIN *pDiffPins, const char *szPin)
-{
-    return REC_FindIf(pDiffPins, [szPin](const DIFPIN *p) {
-               return strcmp(p->szPin, szPin) == 0 || strcmp(p->szInv_pin, szPin) == 0;
-           }) != nullptr;
-}
-
 bool s_isDiffType(int eType)
 {
     return eType >= MDL_TYPE_IO_DIFF && eType <= MDL_TYPE_INPUT_DIFF;
@@ -634,7 +627,7 @@ void s_testDiffModels(CMPNT *pCmpnt, MDL *pMdls)
             continue;
         if (pMdl->pExternal_Model == nullptr)
             ERRLOG_ErrorNew(MSG_CMPNT_DIFF_MODEL_WITHOUT_EXTERNAL_MODEL);
-        if (!s_isDiffPairPin(pCmpnt->pDiffPins, pPin->szPin)) {
+        if (!DIFPIN_HoldsPin(pCmpnt->pDiffPins, pPin->szPin)) {
             const char *szType = nullptr;
             MDL_FindTypeName(pMdl->eModel_type, &szType);
             ERRLOG_ErrorNew(MSG_CMPNT_TYPE_USING_EXTERNAL_MODEL_WITHOUT, pCmpnt->szName,

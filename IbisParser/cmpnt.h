@@ -182,6 +182,9 @@ int DIFPIN_ParseLine(char *szLine, int nHeaderCols, DIFPIN **ppDiffPin);
 void DIFPIN_LinkDIFPIN(DIFPIN **ppList, DIFPIN *pDiffPin);
 void DIFPIN_TestList(DIFPIN *pDiffPins, PIN *pPins, const char *szCmpntName);
 void DIFPIN_FreeList(DIFPIN *pDiffPins);
+/* 1 when a row of the list (or null) holds szPin as its Diff_Pin or its
+ * inv_pin, else 0. */
+int DIFPIN_HoldsPin(DIFPIN *pDiffPins, const char *szPin);
 
 /* ---- package values (pkg.cpp) ----------------------------------------- */
 
@@ -203,6 +206,9 @@ void APKG_TestList(APKG *pApkgs);
 int NODE_NewList(NODE_LIST **ppNodes);
 int NODE_ParseLine(char *szLine, NODE_LIST *pNodes);
 void NODE_FreeList(NODE_LIST *pNodes);
+/* 1 when the list (or null) declares a node of exactly the name szName,
+ * else 0. */
+int NODE_IsDeclared(NODE_LIST *pNodes, const char *szName);
 void TestNodeErrors(CMPNT *pCmpnt, const char *szText);
 
 /* ---- series pin mapping and switch groups (spinmpg.cpp, sswch.cpp) ---- */

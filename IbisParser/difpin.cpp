@@ -22,6 +22,21 @@ enum { DIFF_MAX_COLS = 6 };
 /* Where the last row was appended, so appending walks nothing. */
 REC_TAIL<DIFPIN> s_tail;
 
+const char *s_pinName(const DIFPIN *pRow)
+{
+    return pRow->szPin;
+}
+
+const char *s_invPinName(const DIFPIN *pRow)
+{
+    return pRow->szInv_pin;
+}
+
+/* The table's rows by each of their two pins: the pair look-ups of the pin
+ * checks, one per pin, walk no rows. */
+REC_TableIndex<DIFPIN> s_byPin(s_pinName);
+REC_TableIndex<DIFPIN> s_byInvPin(s_invPinName);
+
 /* The rows of a [Diff Pin] table by the pin names they hold: for each name,
  * the positions of the rows that hold it in either column, ascending, each
  * once. */
@@ -210,5 +225,14 @@ void DIFPIN_TestList(DIFPIN *pDiffPins, PIN *pPins, const char *szCmpntName)
 void DIFPIN_FreeList(DIFPIN *pDiffPins)
 {
     CMN_ASSERT(pDiffPins != nullptr);
+    s_byPin.Forget(pDiffPins);
+    s_byInvPin.Forget(pDiffPins);
     REC_FreeList(pDiffPins, CMN_free);
+}
+
+int DIFPIN_HoldsPin(DIFPIN *pDiffPins, const char *szPin)
+{
+    CMN_ASSERT(szPin != nullptr);
+    return s_byPin.Find(pDiffPins, szPin) != nullptr ||
+           s_byInvPin.Find(pDiffPins, szPin) != nullptr;
 }

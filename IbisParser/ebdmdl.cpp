@@ -13,6 +13,7 @@
 
 #include <string.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -133,14 +134,90 @@ unsigned int s_countPinRows(const EBDMDL *b)
     return n;
 }
 
-bool s_hasPinRow(const EBDMDL *b, const char *szPin)
+/* 1 when the board has a first pin row (s_countPinRows is not 0), seen
+ * without counting the rows. */
+bool s_hasPinRows(const EBDMDL *b)
 {
-    const unsigned int n = s_countPinRows(b);
-    for (unsigned int i = 0; i < n; ++i)
-        if (strcmp(b->ppPin_Name[i]->szPin_Name, szPin) == 0)
-            return true;
-    return false;
+    return b->ppPin_Name != nullptr && b->uiPin_Capacity > 0 && b->uiNumber_of_Pins > 0 &&
+           b->ppPin_Name[0] != nullptr;
 }
+
+/* The pin names of the boards that references lead to, for the look-ups
+ * of one reference check: each board's rows are gathered once, not walked
+ * for every reference. A reference finds its board by name (the first
+ * board of that name), so the boards are kept by name; a board of a name
+ * met before replaces that board's names. Names and boards are borrowed
+ * and outlive the check. The check runs between nested entry points, so a
+ * refused allocation is not an error here: the rows are walked instead. */
+class BoardPins {
+public:
+    BoardPins() = default;
+    BoardPins(const BoardPins &) = delete;
+    BoardPins &operator=(const BoardPins &) = delete;
+    ~BoardPins()
+    {
+        while (m_pFirst != nullptr) {
+            Pins *pNext = m_pFirst->pNext;
+            delete m_pFirst;
+            m_pFirst = pNext;
+        }
+    }
+
+    /* 1 when a pin row of the board b names szPin. */
+    bool Has(const EBDMDL *b, const char *szPin)
+    {
+        const Pins *pPins = s_pinsOf(b);
+        if (pPins != nullptr)
+            return pPins->names.Find(szPin) != nullptr;
+        const unsigned int n = s_countPinRows(b);
+        for (unsigned int i = 0; i < n; ++i)
+            if (strcmp(b->ppPin_Name[i]->szPin_Name, szPin) == 0)
+                return true;
+        return false;
+    }
+
+private:
+    struct Pins {
+        Pins() : names(REC_WALK_WHEN_FULL) {}
+        const EBDMDL *pBoard = nullptr;
+        REC_NameTable<int> names;
+        bool bComplete = false; /* every row's name is in names */
+        Pins *pNext = nullptr;
+    };
+
+    /* The names of b's rows, gathered when b is first asked about; null
+     * when memory for them was refused. */
+    const Pins *s_pinsOf(const EBDMDL *b)
+    {
+        REC_NameTable<Pins *>::Entry *pEntry = m_boards.Find(b->szName);
+        if (pEntry == nullptr) {
+            Pins *pNew = new (std::nothrow) Pins();
+            if (pNew == nullptr)
+                return nullptr;
+            if (m_boards.Add(b->szName, pNew) < 0) {
+                delete pNew;
+                return nullptr;
+            }
+            pNew->pNext = m_pFirst;
+            m_pFirst = pNew;
+            pEntry = m_boards.Find(b->szName);
+        }
+        Pins *pPins = pEntry->first;
+        if (pPins->pBoard != b) {
+            pEntry->szKey = b->szName;
+            pPins->pBoard = b;
+            pPins->names.Clear();
+            pPins->bComplete = true;
+            const unsigned int n = s_countPinRows(b);
+            for (unsigned int i = 0; i < n && pPins->bComplete; ++i)
+                pPins->bComplete = pPins->names.Add(b->ppPin_Name[i]->szPin_Name, 0) >= 0;
+        }
+        return pPins->bComplete ? pPins : nullptr;
+    }
+
+    REC_NameTable<Pins *> m_boards{REC_WALK_WHEN_FULL}; /* by board name */
+    Pins *m_pFirst = nullptr;                           /* every Pins, to release */
+};
 
 const char *s_refDesName(const REFDSM *r)
 {
@@ -812,14 +889,14 @@ EBDMDL *s_findBoardWithPins(const char *szName)
     if (!IBIS_GetIBIS(&pIbis) || !IBIS_GetEbdMdls(pIbis, &pBoards))
         return nullptr;
     EBDMDL *b = nullptr;
-    if (!EBDMDL_FindEbdModel(pBoards, szName, &b) || s_countPinRows(b) == 0)
+    if (!EBDMDL_FindEbdModel(pBoards, szName, &b) || !s_hasPinRows(b))
         return nullptr;
     return b;
 }
 
 /* A node whose designator names a board of this very file. */
 void s_checkLocalReference(const EBDMDL *b, REFDSM *r, const EBDNODE *pNode,
-                           const std::string &currentFile)
+                           const std::string &currentFile, BoardPins &targets)
 {
     if (strcmp(r->szComponent, b->szName) == 0) {
         ERRLOG_ErrorNew(MSG_EBDREF_SELF_REFERENCE, r->szRefDes, r->szComponent);
@@ -829,14 +906,14 @@ void s_checkLocalReference(const EBDMDL *b, REFDSM *r, const EBDNODE *pNode,
     const EBDMDL *pTarget = s_findBoardWithPins(r->szComponent);
     if (!pTarget)
         ERRLOG_ErrorNew(MSG_EBDREF_COMPONENT_NOT_FOUND, r->szComponent, currentFile.c_str());
-    else if (!s_hasPinRow(pTarget, pNode->szPin))
+    else if (!targets.Has(pTarget, pNode->szPin))
         ERRLOG_ErrorNew(MSG_EBDREF_PIN_NOT_FOUND, pNode->szPin, r->szComponent,
                         currentFile.c_str());
 }
 
 /* s_locateAndCollectRefDsm: every node of the chain, fork branches at any
  * depth included. */
-void s_locateAndCollectRefDsm(const EBDMDL *b, EBDELEM *pChain, FILEREFS &files)
+void s_locateAndCollectRefDsm(const EBDMDL *b, EBDELEM *pChain, FILEREFS &files, BoardPins &targets)
 {
     s_walkChain(pChain, [&](EBDELEM *p) {
         if (p->eElemType != EBDELEM_NODE)
@@ -847,7 +924,7 @@ void s_locateAndCollectRefDsm(const EBDMDL *b, EBDELEM *pChain, FILEREFS &files)
         if (!r || !s_currentFileName(&currentFile) || !r->bFile_NameValid || !r->bComponentGiven)
             return true;
         if (currentFile == r->szFile_Name) {
-            s_checkLocalReference(b, r, pNode, currentFile);
+            s_checkLocalReference(b, r, pNode, currentFile, targets);
             return true;
         }
         FILEREF *pFile = nullptr;
@@ -863,6 +940,11 @@ void s_locateAndCollectRefDsm(const EBDMDL *b, EBDELEM *pChain, FILEREFS &files)
     });
 }
 
+const char *s_cmpntName(const CMPNT *c)
+{
+    return c->szName;
+}
+
 /* The references into a component file, looked up in its tree. */
 void s_lookUpInComponentFile(const FILEREF &f, const std::string &path)
 {
@@ -870,14 +952,16 @@ void s_lookUpInComponentFile(const FILEREF &f, const std::string &path)
     CMPNT *pCmpnts = nullptr;
     if (IBIS_GetIBIS(&pIbis))
         IBIS_GetCmpnts(pIbis, &pCmpnts);
+    /* the file's components by name: a reference finds the first (newest)
+     * component of its name without walking the list */
+    REC_TableIndex<CMPNT> cmpnts(s_cmpntName);
     for (auto it = f.pinRefs.rbegin(); it != f.pinRefs.rend(); ++it) {
         const PINREF &p = *it;
         if (p.szPin.size() > 5) {
             ERRLOG_ErrorNew(MSG_EBDREF_PIN_TOO_LONG, p.szPin.c_str(), p.szComponent.c_str());
             continue;
         }
-        const CMPNT *c =
-            REC_FindIf(pCmpnts, [&](const CMPNT *x) { return p.szComponent == x->szName; });
+        const CMPNT *c = cmpnts.Find(pCmpnts, p.szComponent.c_str());
         if (!c)
             ERRLOG_ErrorNew(MSG_EBDREF_COMPONENT_NOT_FOUND, p.szComponent.c_str(), path.c_str());
         else if (!c->pPins || !PIN_FindPin(c->pPins, p.szPin.c_str()))
@@ -896,6 +980,7 @@ void s_lookUpInBoardFile(const FILEREF &f, const std::string &path, bool bCaller
     if (IBIS_GetIBIS(&pIbis))
         IBIS_GetEbdMdls(pIbis, &pBoards);
     bool bFirst = true;
+    BoardPins targets;
     for (auto it = f.pinRefs.rbegin(); it != f.pinRefs.rend(); ++it) {
         const PINREF &p = *it;
         if (!pBoards) {
@@ -911,7 +996,7 @@ void s_lookUpInBoardFile(const FILEREF &f, const std::string &path, bool bCaller
         const EBDMDL *pTarget = s_findBoardWithPins(p.szComponent.c_str());
         if (!pTarget)
             ERRLOG_ErrorNew(MSG_EBDREF_COMPONENT_NOT_FOUND, p.szComponent.c_str(), path.c_str());
-        else if (!s_hasPinRow(pTarget, p.szPin.c_str()))
+        else if (!targets.Has(pTarget, p.szPin.c_str()))
             ERRLOG_ErrorNew(MSG_EBDREF_PIN_NOT_FOUND, p.szPin.c_str(), p.szComponent.c_str(),
                             path.c_str());
     }
@@ -1063,12 +1148,13 @@ void EBDMDL_TestList(EBDMDL *pEbdMdls, int bNested)
     FILEREFS files;
     /* each board once for every older board of its name */
     REC_LaterNames<EBDMDL> names(pEbdMdls, s_boardName);
+    BoardPins targets;
     for (EBDMDL *b = pEbdMdls; b; b = b->pNext) {
         for (int n = names.Later(b); n > 0; --n)
             ERRLOG_ErrorNew(MSG_EBDREF_DUPLICATE_BOARD, b->szName);
         if (gbAllowRefTesting)
             for (EBDPATH *pPath = b->pPaths; pPath; pPath = pPath->pNext)
-                s_locateAndCollectRefDsm(b, pPath->pFirst, files);
+                s_locateAndCollectRefDsm(b, pPath->pFirst, files, targets);
     }
     if (!bReadFiles)
         return;

@@ -2460,6 +2460,12 @@ void EXTMDL_Free(EXTMDL *pBody)
     CMN_free(pBody);
 }
 
+int EXTMDL_HasPort(const EXTMDL *pBody, EXTPORT *const *ppList, const char *szName)
+{
+    CMN_ASSERT(pBody != nullptr && ppList != nullptr && szName != nullptr);
+    return s_portListHas(pBody, ppList, szName);
+}
+
 int EXT_CIR_New(EXT_CIR **ppExt)
 {
     CMN_ASSERT(ppExt != nullptr);

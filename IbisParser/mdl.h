@@ -286,6 +286,10 @@ int EXTMDL_New(EXTMDL **ppBody);
 /* Releases the corners, the port and parameter lists and the body; null
  * does nothing. */
 void EXTMDL_Free(EXTMDL *pBody);
+/* 1 when the body's list at ppList (&pBody->pPorts, its Ports names, or
+ * &pBody->pDigitalPorts, its converter lines' digital ports) holds exactly
+ * szName, else 0; looked up through the lists' name index. */
+int EXTMDL_HasPort(const EXTMDL *pBody, EXTPORT *const *ppList, const char *szName);
 /* A circuit with an empty body and the current line number in *ppExt: 1;
  * on failure null, bug 100 and 0. */
 int EXT_CIR_New(EXT_CIR **ppExt);

@@ -9,6 +9,19 @@
 #include "errlog.h"
 #include "record.h"
 
+namespace {
+
+const char *s_nodeName(const NODE *pNode)
+{
+    return pNode->szName;
+}
+
+/* The declared names by name, for the look-ups of the circuit-call checks
+ * (one per Port_map line), which then walk no declarations. */
+REC_TableIndex<NODE> s_names(s_nodeName);
+
+} // namespace
+
 int NODE_NewList(NODE_LIST **ppNodes)
 {
     CMN_ASSERT(ppNodes != nullptr);
@@ -44,6 +57,7 @@ void NODE_FreeList(NODE_LIST *pNodes)
 {
     if (pNodes == nullptr)
         return;
+    s_names.Forget(pNodes->pFirst);
     while (pNodes->pFirst != nullptr) {
         NODE *pNext = pNodes->pFirst->pNext;
         CMN_free(pNodes->pFirst->szName);
@@ -51,6 +65,12 @@ void NODE_FreeList(NODE_LIST *pNodes)
         pNodes->pFirst = pNext;
     }
     CMN_free(pNodes);
+}
+
+int NODE_IsDeclared(NODE_LIST *pNodes, const char *szName)
+{
+    CMN_ASSERT(szName != nullptr);
+    return pNodes != nullptr && s_names.Find(pNodes->pFirst, szName) != nullptr;
 }
 
 void TestNodeErrors(CMPNT *, const char *)

@@ -58,9 +58,7 @@ bool s_inDiffPair(PIN *pPins, DIFPIN *pDiffPins, PIN *pPin)
 {
     if (pDiffPins == nullptr || PIN_FindPin(pPins, pPin->szPin) != pPin)
         return false;
-    return REC_FindIf(pDiffPins, [pPin](const DIFPIN *p) {
-               return strcmp(p->szPin, pPin->szPin) == 0 || strcmp(p->szInv_pin, pPin->szPin) == 0;
-           }) != nullptr;
+    return DIFPIN_HoldsPin(pDiffPins, pPin->szPin) != 0;
 }
 
 /* The model check of one row (IBIS 3.0 on): a model, a model selector, or

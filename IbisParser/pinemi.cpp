@@ -23,6 +23,11 @@ const char *s_pinName(const PINEMI *pRow)
  * appended row ("Duplicate Pin") nor for each lookup. */
 REC_TableIndex<PINEMI> s_table(s_pinName);
 
+const char *s_domainName(const PINEMI *pRow)
+{
+    return pRow->szDomain_name;
+}
+
 } // namespace
 
 int PINEMI_ParseLine(char *szLine, PINEMI **ppPinEmi)
@@ -86,12 +91,13 @@ void PINEMI_TestList(PINEMI *pPinEmis, EMIDOMAIN_LIST *pDomains, PIN *pPins,
         ERRLOG_BugNew(MSG_PINEMI_UNABLE_GET_IBIS, REC_HERE);
         return;
     }
-    for (const EMIDOMAIN *pDom = pDomains ? pDomains->pFirst : nullptr; pDom; pDom = pDom->pNext) {
-        const char *szDomain = pDom->szDomain_name;
-        if (!REC_FindIf(pPinEmis,
-                        [szDomain](PINEMI *p) { return strcmp(p->szDomain_name, szDomain) == 0; }))
-            ERRLOG_ErrorNew(MSG_PINEMI_DOMAIN_NAME_FOUND_PIN_DOMAIN, szCmpntName, szDomain);
-    }
+    /* The rows by the domain they name: each [Pin Domain EMI] domain is
+     * looked up, not searched for among the rows. */
+    REC_TableIndex<PINEMI> byDomain(s_domainName);
+    for (const EMIDOMAIN *pDom = pDomains ? pDomains->pFirst : nullptr; pDom; pDom = pDom->pNext)
+        if (byDomain.Find(pPinEmis, pDom->szDomain_name) == nullptr)
+            ERRLOG_ErrorNew(MSG_PINEMI_DOMAIN_NAME_FOUND_PIN_DOMAIN, szCmpntName,
+                            pDom->szDomain_name);
     for (const PINEMI *pRow = pPinEmis; pRow; pRow = pRow->pNext) {
         /* A component may have no [Pin] rows: then no row names a pin. */
         const PIN *pPin = pPins != nullptr ? PIN_FindPin(pPins, pRow->szPin_name) : nullptr;

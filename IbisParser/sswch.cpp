@@ -41,6 +41,54 @@ int s_namesBefore(const SSWCH *pSswch, const char *szName)
     return pEntry != nullptr ? pEntry->nCount : 0;
 }
 
+/* The list appended to last: its first and last entry. Entries are only
+ * appended, so an entry without a successor is in a list only as its last:
+ * appending, and asking whether the entry of a continued line is linked,
+ * walk nothing. Forgotten when that list is released. */
+struct SSWCH_ENDS {
+    SSWCH *pFirst = nullptr;
+    SSWCH *pLast = nullptr;
+};
+SSWCH_ENDS gEnds;
+
+/* The last entry of the list (null for an empty one). */
+SSWCH *s_lastOf(SSWCH *pList)
+{
+    if (pList == nullptr)
+        return nullptr;
+    if (pList != gEnds.pFirst || gEnds.pLast == nullptr || gEnds.pLast->pNext != nullptr) {
+        /* a list not appended here last: its end by one walk */
+        SSWCH *pLast = pList;
+        while (pLast->pNext != nullptr)
+            pLast = pLast->pNext;
+        gEnds.pFirst = pList;
+        gEnds.pLast = pLast;
+    }
+    return gEnds.pLast;
+}
+
+/* The group names of every entry of one list, for the look-ups of the
+ * [Series Pin Mapping] checks (one per row): built for the list it is
+ * asked about, afresh when that list has grown since (a new entry, or a
+ * name added to its open last entry), forgotten when the list is released. */
+REC_NameTable<int> gListNames;
+const SSWCH *gpListNamesOf = nullptr;
+const SSWCH *gpListNamesLast = nullptr;
+unsigned int gnListNamesLast = 0;
+
+void s_forgetListNames(void)
+{
+    gListNames.Clear();
+    gpListNamesOf = nullptr;
+    gpListNamesLast = nullptr;
+    gnListNamesLast = 0;
+}
+
+const char *s_functionGroup(const SPINMPG *pRow)
+{
+    return pRow->szFunction_table_group;
+}
+
 void s_freeEntry(SSWCH *pSswch)
 {
     if (pSswch == gpNamesOf) {
@@ -54,15 +102,29 @@ void s_freeEntry(SSWCH *pSswch)
     CMN_free(pSswch);
 }
 
+/* The name array holds room for a power of two of names, at least
+ * kFirstRoom: it grows by doubling when full, so an entry of n names costs
+ * a few reallocations, not n. The room follows from the count alone. */
+const unsigned int kFirstRoom = 4;
+
+bool s_arrayIsFull(unsigned int nNames)
+{
+    return nNames == 0 || (nNames >= kFirstRoom && (nNames & (nNames - 1)) == 0);
+}
+
 /* Adds one group name to the entry: 0 when no room could be had. */
 int s_addName(SSWCH *pSswch, const char *szToken)
 {
-    char **ppGrown = pSswch->ppGroupNames;
-    if (!CMN_realloc(&ppGrown, (pSswch->nGroupNames + 1) * sizeof(char *))) {
-        ERRLOG_LineErrorNew(MSG_SSWCH_UNABLE_ALLOCATE_NEW_SERIES_SWITCH);
-        return 0;
+    const unsigned int nNames = pSswch->nGroupNames;
+    if (s_arrayIsFull(nNames)) {
+        char **ppGrown = pSswch->ppGroupNames;
+        const size_t nRoom = nNames == 0 ? kFirstRoom : static_cast<size_t>(nNames) * 2;
+        if (!CMN_realloc(&ppGrown, nRoom * sizeof(char *))) {
+            ERRLOG_LineErrorNew(MSG_SSWCH_UNABLE_ALLOCATE_NEW_SERIES_SWITCH);
+            return 0;
+        }
+        pSswch->ppGroupNames = ppGrown;
     }
-    pSswch->ppGroupNames = ppGrown;
     char *szName = nullptr;
     if (!CMN_malloc(&szName, SERIES_GROUP_MAX + 1)) {
         ERRLOG_LineErrorNew(MSG_SSWCH_UNABLE_ALLOCATE_NEW_SERIES_SWITCH);
@@ -102,6 +164,8 @@ void SSWCH_ResetState(void)
 {
     gbContinue = 0;
     gpSswch = nullptr;
+    gEnds = SSWCH_ENDS();
+    s_forgetListNames();
 }
 
 int SSWCH_ParseLine(char *szLine, SSWCH **ppSswch)
@@ -148,34 +212,55 @@ int SSWCH_ParseLine(char *szLine, SSWCH **ppSswch)
 void SSWCH_LinkSswch(SSWCH **ppList, SSWCH *pSswch)
 {
     CMN_ASSERT(ppList != nullptr && pSswch != nullptr);
-    REC_TAIL<SSWCH> tail; /* entries are few: the end is found by a walk */
-    REC_Append(ppList, &tail, pSswch);
+    SSWCH *pLast = s_lastOf(*ppList);
+    pSswch->pNext = nullptr;
+    if (pLast != nullptr)
+        pLast->pNext = pSswch;
+    else
+        *ppList = pSswch;
+    gEnds.pFirst = *ppList;
+    gEnds.pLast = pSswch;
 }
 
 int SSWCH_isLinked(SSWCH *pList, SSWCH *pSswch)
 {
+    CMN_ASSERT(pSswch != nullptr);
+    if (pSswch->pNext == nullptr)
+        return pSswch == s_lastOf(pList);
+    /* an entry with a successor stands in some list: whether in this one
+     * takes a walk (the reader asks only about new entries and the last) */
     return REC_FindIf(pList, [pSswch](SSWCH *p) { return p == pSswch; }) != nullptr;
 }
 
 int SSWCH_HasFunction(SSWCH *pList, const char *szGroup)
 {
     CMN_ASSERT(szGroup != nullptr);
-    for (const SSWCH *p = pList; p; p = p->pNext)
-        for (unsigned int i = 0; i < p->nGroupNames; i++)
-            if (strcmp(p->ppGroupNames[i], szGroup) == 0)
-                return 1;
-    return 0;
+    const SSWCH *pLast = s_lastOf(pList);
+    if (pLast == nullptr)
+        return 0;
+    if (pList != gpListNamesOf || pLast != gpListNamesLast ||
+        pLast->nGroupNames != gnListNamesLast) {
+        s_forgetListNames();
+        for (const SSWCH *p = pList; p; p = p->pNext)
+            for (unsigned int i = 0; i < p->nGroupNames; i++)
+                gListNames.Add(p->ppGroupNames[i], 0);
+        gpListNamesOf = pList;
+        gpListNamesLast = pLast;
+        gnListNamesLast = pLast->nGroupNames;
+    }
+    return gListNames.Find(szGroup) != nullptr;
 }
 
 void SSWCH_TestList(SSWCH *pSswch, SPINMPG *pSpinMpgs, const char *szCmpntName)
 {
     CMN_ASSERT(szCmpntName != nullptr);
+    /* the rows by their function group: each name is looked up, not
+     * searched for among the rows */
+    REC_TableIndex<SPINMPG> byGroup(s_functionGroup);
     for (const SSWCH *p = pSswch; p; p = p->pNext)
         for (unsigned int i = 0; i < p->nGroupNames; i++) {
             const char *szGroup = p->ppGroupNames[i];
-            if (!REC_FindIf(pSpinMpgs, [szGroup](SPINMPG *pRow) {
-                    return strcmp(pRow->szFunction_table_group, szGroup) == 0;
-                }))
+            if (byGroup.Find(pSpinMpgs, szGroup) == nullptr)
                 ERRLOG_WarnNew(MSG_SSWCH_COMPONENT_SERIES_SWITCH_FUNCTION_USED, szCmpntName,
                                szGroup);
         }
@@ -183,5 +268,9 @@ void SSWCH_TestList(SSWCH *pSswch, SPINMPG *pSpinMpgs, const char *szCmpntName)
 
 void SSWCH_FreeList(SSWCH *pSswch)
 {
+    if (pSswch != nullptr && pSswch == gEnds.pFirst)
+        gEnds = SSWCH_ENDS();
+    if (pSswch != nullptr && pSswch == gpListNamesOf)
+        s_forgetListNames();
     REC_FreeList(pSswch, s_freeEntry);
 }

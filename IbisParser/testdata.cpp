@@ -6,7 +6,6 @@
  */
 #include "testdata.h"
 
-#include <stddef.h>
 #include <string.h>
 
 #include "cmpnt.h"
@@ -28,34 +27,48 @@ const REC_NAMECODE testdatatypes[] = {
     {"No Type", 1},
 };
 
-/* The eight waveform keywords: their slot, the message of a second table
- * and the name the waveform tables report under. */
+/* The eight waveform keywords, in keyword-code order: their slot in the
+ * record, the message of a second table and the name the waveform tables
+ * report under. */
 struct WAVEFORM_KEYWORD {
     int eCode;
-    size_t offset;
+    WVFRM *TESTDATA::*pSlot;
     int eAlreadyDefined;
     const char *szName;
     bool bDiff;
 };
 
-const WAVEFORM_KEYWORD kWaveforms[] = {
-    {109, offsetof(TESTDATA, pRising_Waveform_Near),
+constexpr WAVEFORM_KEYWORD kWaveforms[] = {
+    {KW_RISING_WAVEFORM_NEAR, &TESTDATA::pRising_Waveform_Near,
      MSG_TESTDATA_RISING_WAVEFORM_NEAR_ALREADY_DEFINED, "Rising Waveform Near", false},
-    {110, offsetof(TESTDATA, pRising_Waveform_Far),
+    {KW_RISING_WAVEFORM_FAR, &TESTDATA::pRising_Waveform_Far,
      MSG_TESTDATA_RISING_WAVEFORM_FAR_ALREADY_DEFINED, "Rising Waveform Far", false},
-    {111, offsetof(TESTDATA, pFalling_Waveform_Near),
+    {KW_FALLING_WAVEFORM_NEAR, &TESTDATA::pFalling_Waveform_Near,
      MSG_TESTDATA_FALLING_WAVEFORM_NEAR_ALREADY_DEFINED, "Falling Waveform Near", false},
-    {112, offsetof(TESTDATA, pFalling_Waveform_Far),
+    {KW_FALLING_WAVEFORM_FAR, &TESTDATA::pFalling_Waveform_Far,
      MSG_TESTDATA_FALLING_WAVEFORM_FAR_ALREADY_DEFINED, "Falling Waveform Far", false},
-    {113, offsetof(TESTDATA, pDiff_Rising_Waveform_Near),
+    {KW_DIFF_RISING_WAVEFORM_NEAR, &TESTDATA::pDiff_Rising_Waveform_Near,
      MSG_TESTDATA_DIFF_RISING_WAVEFORM_NEAR_ALREADY, "Diff Rising Waveform Near", true},
-    {114, offsetof(TESTDATA, pDiff_Rising_Waveform_Far),
+    {KW_DIFF_RISING_WAVEFORM_FAR, &TESTDATA::pDiff_Rising_Waveform_Far,
      MSG_TESTDATA_DIFF_RISING_WAVEFORM_FAR_ALREADY, "Diff Rising Waveform Far", true},
-    {115, offsetof(TESTDATA, pDiff_Falling_Waveform_Near),
+    {KW_DIFF_FALLING_WAVEFORM_NEAR, &TESTDATA::pDiff_Falling_Waveform_Near,
      MSG_TESTDATA_DIFF_FALLING_WAVEFORM_NEAR_ALREADY, "Diff Falling Waveform Near", true},
-    {116, offsetof(TESTDATA, pDiff_Falling_Waveform_Far),
+    {KW_DIFF_FALLING_WAVEFORM_FAR, &TESTDATA::pDiff_Falling_Waveform_Far,
      MSG_TESTDATA_DIFF_FALLING_WAVEFORM_FAR_ALREADY, "Diff Falling Waveform Far", true},
 };
+
+constexpr int kWaveformCount = static_cast<int>(sizeof kWaveforms / sizeof kWaveforms[0]);
+
+/* A waveform keyword's row stands at its code's place from the first
+ * waveform keyword on, and names its slot. */
+constexpr bool s_waveformsAreSound()
+{
+    for (int i = 0; i < kWaveformCount; ++i)
+        if (kWaveforms[i].eCode != KW_RISING_WAVEFORM_NEAR + i || kWaveforms[i].pSlot == nullptr)
+            return false;
+    return kWaveforms[kWaveformCount - 1].eCode == KW_DIFF_FALLING_WAVEFORM_FAR;
+}
+static_assert(s_waveformsAreSound(), "waveform rows in keyword-code order, each with its slot");
 
 const REC_NAMECODES kNameCodes = {"TestData",
                                   "Test Data",
@@ -82,11 +95,6 @@ const WAVEFORM_KEYWORD &s_waveform(int eCode)
     return kWaveforms[eCode - KW_RISING_WAVEFORM_NEAR];
 }
 
-WVFRM *&s_slot(TESTDATA *pTestData, const WAVEFORM_KEYWORD &kw)
-{
-    return *reinterpret_cast<WVFRM **>(reinterpret_cast<char *>(pTestData) + kw.offset);
-}
-
 /* A name that an older block of the list already bears. */
 const char *s_blockName(const TESTDATA *p)
 {
@@ -105,7 +113,7 @@ int s_nameTaken(const char *szName)
 void s_waveformKeyword(char *szLine, int eCode)
 {
     const WAVEFORM_KEYWORD &kw = s_waveform(eCode);
-    WVFRM *&pSlot = s_slot(gCurrentTestData, kw);
+    WVFRM *&pSlot = gCurrentTestData->*kw.pSlot;
     if (pSlot != nullptr) {
         ERRLOG_LineErrorNew(kw.eAlreadyDefined);
         WVFRM_Free(pSlot);
@@ -181,7 +189,7 @@ void s_checkWaveforms(TESTDATA *pTd)
 {
     bool bAny = false, bDiff = false;
     for (const WAVEFORM_KEYWORD &kw : kWaveforms)
-        if (s_slot(pTd, kw) != nullptr) {
+        if (pTd->*kw.pSlot != nullptr) {
             bAny = true;
             bDiff = bDiff || kw.bDiff;
         }
@@ -233,8 +241,8 @@ void s_testLoad(const TESTDATA *pTd, TESTLOAD *pLoads)
     }
     if (pTd->szTest_load[0] == '\0')
         return;
-    const TESTLOAD *pLoad =
-        REC_FindIf(pLoads, [pTd](TESTLOAD *p) { return strcmp(p->szName, pTd->szTest_load) == 0; });
+    /* The newest test load of the name, as the list holds it first. */
+    const TESTLOAD *pLoad = TESTLOAD_FindTestLoad(pTd->szTest_load, pLoads);
     if (pLoad == nullptr)
         ERRLOG_ErrorNew(MSG_TESTDATA_REFERENCED_TEST_DATA_NOT_DEFINED, pTd->szTest_load,
                         pTd->szName);
@@ -260,7 +268,7 @@ void TESTDATA_Free(TESTDATA *pTestData)
     if (pTestData == nullptr)
         return;
     for (const WAVEFORM_KEYWORD &kw : kWaveforms)
-        WVFRM_Free(s_slot(pTestData, kw));
+        WVFRM_Free(pTestData->*kw.pSlot);
     CMN_free(pTestData);
 }
 

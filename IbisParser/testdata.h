@@ -69,5 +69,8 @@ int TESTDATA_NameExists(const char *szName, TESTDATA *pList);
 int TESTLOAD_New(TESTLOAD **ppTestLoad);
 void TESTLOAD_Free(TESTLOAD *pTestLoad);
 int TESTLOAD_NameExists(const char *szName, TESTLOAD *pList);
+/* The first test load from pList on whose name equals szName exactly (the
+ * newest of that name in the newest-first list), or null. */
+TESTLOAD *TESTLOAD_FindTestLoad(const char *szName, TESTLOAD *pList);
 
 #endif /* QV_TESTDATA_H */

@@ -342,8 +342,13 @@ void TESTLOAD_Free(TESTLOAD *pTestLoad)
 
 int TESTLOAD_NameExists(const char *szName, TESTLOAD *pList)
 {
+    return TESTLOAD_FindTestLoad(szName, pList) != nullptr;
+}
+
+TESTLOAD *TESTLOAD_FindTestLoad(const char *szName, TESTLOAD *pList)
+{
     CMN_ASSERT(szName != nullptr);
-    return gTestLoads.Find(pList, szName) != nullptr;
+    return gTestLoads.Find(pList, szName);
 }
 
 void TESTLOAD_Init(void)

@@ -5,18 +5,21 @@
  * or selector used outside any pair. Cautions are suppressed in the
  * checking program, so they are seen here with the suppression lifted.
  * Also the two table helpers the row modules read and index their tables
- * with.
+ * with, the duplicate-node check asked node by node, and the links and
+ * group look-ups of series switch entries.
  */
 #include <string>
 
 
 #include "cmpnt.h"
+#include "curves.h"
 #include "errlog.h"
 #include "ibis.h"
 #include "ibis_test_support.h"
 #include "mdl.h"
 #include "parse.h"
 #include "record.h"
+#include "series.h"
 #include "submdl.h"
 
 namespace {
@@ -194,6 +197,88 @@ TEST(CmpntTableRows, IndexCountsNamesakesAndFindsTheFirstRow)
     EXPECT_EQ(index.FindLast(pMany, "p1234"), &many[3734]);
     index.Forget(pMany);
     EXPECT_EQ(index.Find(pList, "b"), &b);
+}
+
+/* chk_UniqueNode reports a node once for every node of its name among the
+ * nodes it is given: within chk_CheckNode's walk, and asked on its own, in
+ * any order or against another part of the list. */
+TEST(CmpntNodes, EachNodeCountsTheNodesOfItsNameAfterIt)
+{
+    char szA1[] = "A", szB[] = "B", szA2[] = "A", szA3[] = "A";
+    NODE n4 = {szA3, nullptr}, n3 = {szA2, &n4}, n2 = {szB, &n3}, n1 = {szA1, &n2};
+    NODE_LIST nodes = {&n1};
+    CMPNT cmpnt = {};
+    snprintf(cmpnt.szName, sizeof cmpnt.szName, "c");
+    cmpnt.pNodes = &nodes;
+    const std::string dupA = "ERROR - Component <c>: Duplicate Node Name <A>\n";
+    int bPass = -1;
+    EXPECT_EQ(CaptureOutput([&] { bPass = chk_CheckNode(&cmpnt); }), dupA + dupA + dupA);
+    EXPECT_EQ(bPass, 0);
+
+    struct Case {
+        NODE *pNode;
+        NODE *pAfter;
+        int nMessages;
+    };
+    const Case cases[] = {
+        {&n3, &n4, 1}, {&n1, &n2, 2}, {&n2, &n3, 0}, {&n4, nullptr, 0},
+        {&n1, &n2, 2}, {&n4, &n1, 3}, {&n2, &n1, 1},
+    };
+    for (const Case &c : cases) {
+        std::string expected;
+        for (int i = 0; i < c.nMessages; ++i)
+            expected += std::string("ERROR - Component <c>: Duplicate Node Name <") +
+                        c.pNode->szName + ">\n";
+        EXPECT_EQ(CaptureOutput([&] { bPass = chk_UniqueNode(&cmpnt, c.pNode, c.pAfter); }),
+                  expected)
+            << c.pNode->szName << " from node " << (c.pAfter ? c.pAfter->szName : "(none)");
+        EXPECT_EQ(bPass, c.nMessages == 0 ? 1 : 0);
+    }
+}
+
+/* Series switch entries: an entry is linked once (the entry of a continued
+ * line is found as the list's last), entries of other lists and entries
+ * before the last are told apart, and group names are found in every entry,
+ * also a name the open last entry gained after a look-up. */
+TEST(CmpntSeriesGroups, EntriesLinkOnceAndTheirGroupsAreFound)
+{
+    char szG1[] = "g1", szG2[] = "g2", szG3[] = "g3", szG4[] = "g4", szH1[] = "h1";
+    char *apFirst[] = {szG1, szG2};
+    char *apSecond[] = {szH1};
+    char *apThird[] = {szG3, szG4};
+    SSWCH e1 = {nullptr, "On", apFirst, 2};
+    SSWCH e2 = {nullptr, "Off", apSecond, 1};
+    SSWCH e3 = {nullptr, "On", apThird, 1};
+    SSWCH other = {nullptr, "On", apSecond, 1};
+    SSWCH *pList = nullptr;
+    EXPECT_EQ(SSWCH_isLinked(pList, &e1), 0);
+    SSWCH_LinkSswch(&pList, &e1);
+    EXPECT_EQ(SSWCH_isLinked(pList, &e1), 1);
+    EXPECT_EQ(SSWCH_isLinked(pList, &e2), 0);
+    SSWCH_LinkSswch(&pList, &e2);
+    SSWCH_LinkSswch(&pList, &e3);
+    EXPECT_EQ(pList, &e1);
+    EXPECT_EQ(e1.pNext, &e2);
+    EXPECT_EQ(e2.pNext, &e3);
+    EXPECT_EQ(SSWCH_isLinked(pList, &e1), 1);
+    EXPECT_EQ(SSWCH_isLinked(pList, &e2), 1);
+    EXPECT_EQ(SSWCH_isLinked(pList, &e3), 1);
+    EXPECT_EQ(SSWCH_isLinked(&other, &e3), 0);
+    EXPECT_EQ(SSWCH_isLinked(&other, &e2), 0);
+    EXPECT_EQ(SSWCH_isLinked(pList, &other), 0);
+
+    EXPECT_EQ(SSWCH_HasFunction(pList, "g2"), 1);
+    EXPECT_EQ(SSWCH_HasFunction(pList, "h1"), 1);
+    EXPECT_EQ(SSWCH_HasFunction(pList, "g3"), 1);
+    EXPECT_EQ(SSWCH_HasFunction(pList, "g4"), 0);
+    EXPECT_EQ(SSWCH_HasFunction(pList, "G1"), 0);
+    e3.nGroupNames = 2;
+    EXPECT_EQ(SSWCH_HasFunction(pList, "g4"), 1);
+    EXPECT_EQ(SSWCH_HasFunction(&other, "g1"), 0);
+    EXPECT_EQ(SSWCH_HasFunction(&other, "h1"), 1);
+    EXPECT_EQ(SSWCH_HasFunction(nullptr, "g1"), 0);
+    /* the lists are the test's own: the module forgets them */
+    SSWCH_ResetState();
 }
 
 } // namespace

@@ -442,8 +442,9 @@ void BesselLPF::DesignTapsDirect()
         DesignTaps(spectrum);
         return;
     }
-    // Tap half + b takes bin b and tap half - b bin n - b; half < n/2, as
-    // the tap count is below the size.
+    // Tap half + b takes bin b and tap half - b bin n - b. The two bins
+    // differ: half <= n/2, as the tap count is below the size, and half equals
+    // n/2 only for an odd size, where b and n - b cannot meet.
     const std::vector<double> folded = s_FoldedTwiddles(n, s_KernelSign(-1));
     for (size_t b = 0; b <= half; ++b) {
         double low = 0.0;

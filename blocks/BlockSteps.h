@@ -70,9 +70,11 @@ inline void StepBlock(BesselLPF& filter, double* x, std::size_t n, double* scrat
     const double* taps = filter.m_DesignedTaps.data();
     double* line = filter.m_DelayLine.data();
     std::size_t index = static_cast<std::size_t>(filter.m_iDelayIndex);
-    // scratch[m - 1 - k] holds the input k samples before the chunk.
-    for (std::size_t k = 1; k < m; ++k) {
-        scratch[m - 1 - k] = line[(index + k) % m];
+    // scratch[m - 1 - k] holds the input k samples before the chunk, which
+    // the line holds at (index + k) mod m: its two runs, reversed.
+    if (m > 1) {
+        std::reverse_copy(line + index + 1, line + m, scratch + index);
+        std::reverse_copy(line, line + index, scratch);
     }
     double* in = scratch + (m - 1);
     for (std::size_t start = 0; start < n; start += kBlockStepChunk) {
@@ -92,7 +94,7 @@ inline void StepBlock(BesselLPF& filter, double* x, std::size_t n, double* scrat
         }
         std::copy(sum, sum + c, out);
         // The newest m - 1 inputs become the history of the next chunk.
-        if (m > 1) {
+        if (m > 1 && start + c < n) {
             std::copy(in + c - (m - 1), in + c, scratch);
         }
         // Sample j of the chunk goes where StepGroup would put it: slot

@@ -6,15 +6,12 @@
 #include <charconv>
 #include <cmath>
 #include <string>
-#include <system_error>
 
 namespace QuorvelixModelBuilder {
 
-// The shortest text that reads back as the same double ("16", "15.5",
-// "-0.5", "1e+20"), and "nan", "inf" or "-inf" for the values that are not
-// finite. Made by the C++ library's conversion rather than printf, whose
-// texts differ between C libraries (exponent digits, the words for nan).
-inline std::string ShortestText(double value)
+// "nan", "inf" or "-inf" for a value that is not finite, else null: the
+// same words on every platform (C libraries differ in theirs).
+inline const char* NonFiniteText(double value)
 {
     if (std::isnan(value)) {
         return "nan";
@@ -22,11 +19,20 @@ inline std::string ShortestText(double value)
     if (std::isinf(value)) {
         return value < 0.0 ? "-inf" : "inf";
     }
+    return nullptr;
+}
+
+// The shortest text that reads back as the same double ("16", "15.5",
+// "-0.5", "1e+20"), and NonFiniteText's words for the others. Made by the C++
+// library's conversion rather than printf, whose texts differ between C
+// libraries (exponent digits). 32 characters hold any double's shortest form.
+inline std::string ShortestText(double value)
+{
+    if (const char* word = NonFiniteText(value)) {
+        return word;
+    }
     char text[32];
     const std::to_chars_result r = std::to_chars(text, text + sizeof text, value);
-    if (r.ec != std::errc()) {
-        return "nan";
-    }
     return std::string(text, r.ptr);
 }
 

@@ -55,6 +55,7 @@
 #include "AmiParamParser.h"
 #include "CircularBuffer.h"
 #include "DFSetupScope.h"
+#include "ParameterRange.h"
 
 #include <cmath>
 #include <cstddef>
@@ -118,11 +119,8 @@ constexpr double kSamplesPerBitLimit = 2147483648.0;
 // %g, with the same words for the non-finite values on every platform.
 inline std::string FormatNumber(double value)
 {
-    if (std::isnan(value)) {
-        return "nan";
-    }
-    if (std::isinf(value)) {
-        return value < 0.0 ? "-inf" : "inf";
+    if (const char* word = QuorvelixModelBuilder::NonFiniteText(value)) {
+        return word;
     }
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);

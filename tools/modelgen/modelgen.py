@@ -707,12 +707,6 @@ class Netlist:
 # --------------------------------------------------------------------------
 # The flat Run: the level schedule's work with the wire values in locals
 # --------------------------------------------------------------------------
-# Kinds whose Run can fail and leave their output as it was: in the flat Run
-# their outputs are still stored in the connection storage, so a later Run
-# through the blocks finds every wire as the blocks would have left it.
-KEEPS_OUTPUT = ("mux", "sdiir", "bessel", "fir", "jitter")
-# Kinds whose output follows from their inputs alone, with no state.
-STATELESS = ("gain", "sub", "fork", "d2i", "tanh")
 
 
 class FlatRun:
@@ -731,9 +725,8 @@ class FlatRun:
             self.feeds[c.dst.key()] = c.src.key()
             self.connection[c.src.key()] = c
         self.owner = {}       # id(block) -> its class
-        self.pushed = {}      # id(class) -> names of the vars its parent pushes
         self.parent = {}      # id(class) -> (parent class, {var: pushed expression})
-        self._walk(self.model, set())
+        self._walk(self.model)
         self.muxes = [b for b in netlist.init_blocks if b.kind == "mux"]
         self.constant = {}    # producer end key -> C++ expression (double or int)
         self._find_constants()
@@ -741,13 +734,12 @@ class FlatRun:
         self._check_chain()
         self.live_index = {id(b): i for i, b in enumerate(self.signal)}
 
-    def _walk(self, cls, pushed):
-        self.pushed[id(cls)] = pushed
+    def _walk(self, cls):
         for b in cls.blocks():
             self.owner[id(b)] = cls
         for sub in cls.subs():
             self.parent[id(sub.cls)] = (cls, dict(sub.pushes))
-            self._walk(sub.cls, set(v for v, _ in sub.pushes))
+            self._walk(sub.cls)
 
     @staticmethod
     def path(block):
@@ -941,23 +933,6 @@ class FlatRun:
     def control_expression(self, mux):
         ctl = tuple(mux.path[:-1] + [mux.name + "_control_CircularBuffer"])
         return self.constant[self.feeds[(ctl, None, None)]]
-
-    # --- static values of gains, for sharing ---
-    def static_gain(self, block):
-        """The gain's factor as a literal when the netlist fixes it (a
-        literal, or a variable of its class that holds a literal and that the
-        parent does not push), else None."""
-        value = dict(block.fields).get("m_Gain")
-        cls = self.owner[id(block)]
-        if value is not None and IDENT.match(value) and not cls.is_model:
-            if value in self.pushed[id(cls)]:
-                return None
-            literal = dict(cls.vars(("var",))).get(value)
-            value = literal
-        try:
-            return repr(float(value))
-        except (TypeError, ValueError):
-            return None
 
 
 # --------------------------------------------------------------------------

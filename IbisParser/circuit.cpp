@@ -21,6 +21,7 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 #include "cmn.h"
 #include "cmpnt.h"
@@ -99,6 +100,9 @@ struct CCALL_INST {
 
 /* The three scratch lists, newest first; empty outside a check. */
 CCALL_INST *ccall_list = nullptr;
+/* Marks at the lines of the calls in ccall_list, so that a call met again
+ * is found without walking every earlier call. */
+std::vector<bool> gCallLines;
 CCALL_A2D *A2d_list = nullptr;
 CCALL_NODE *pNode_list = nullptr;
 
@@ -176,6 +180,11 @@ void s_freeA2D(CCALL_A2D *p)
 /* Releases every scratch record and empties the three lists. */
 void s_releaseScratch()
 {
+    /* only the marks of the listed calls go: clearing all would cost the
+     * file's length for every component */
+    for (const CCALL_INST *p = ccall_list; p != nullptr; p = p->pNext)
+        if (p->iLine >= 0 && static_cast<size_t>(p->iLine) < gCallLines.size())
+            gCallLines[static_cast<size_t>(p->iLine)] = false;
     REC_FreeList(ccall_list, s_freeInst);
     REC_FreeList(A2d_list, s_freeA2D);
     gNodes.Forget(pNode_list);
@@ -183,6 +192,15 @@ void s_releaseScratch()
     ccall_list = nullptr;
     A2d_list = nullptr;
     pNode_list = nullptr;
+}
+
+/* Whether ccall_list holds a call of this line. */
+bool s_callListed(int iLine)
+{
+    if (iLine < 0)
+        return REC_FindIf(ccall_list, [iLine](CCALL_INST *p) { return p->iLine == iLine; });
+    const size_t line = static_cast<size_t>(iLine);
+    return line < gCallLines.size() && gCallLines[line];
 }
 
 /* ---- sub-parameter lines ---------------------------------------------- */
@@ -385,6 +403,12 @@ CCALL_INST *CCALL_AddExtPorts(const CCALL *pCall, const EXT_CIR *pExt)
     pInst->iLine = pCall->iLine;
     pInst->iCircuitLine = static_cast<int>(pExt->ulLine);
     REC_Prepend(&ccall_list, pInst);
+    if (pInst->iLine >= 0) {
+        const size_t line = static_cast<size_t>(pInst->iLine);
+        if (line >= gCallLines.size())
+            gCallLines.resize(line + 1);
+        gCallLines[line] = true;
+    }
     const EXTMDL *pBody = pExt->pExtModel;
     const unsigned int uDefault = s_isAnalogOnly(pBody) ? CCALL_ANALOG : CCALL_AMS_UNKNOWN;
     for (const EXTPORT *p = pBody->pPorts; p != nullptr; p = p->pNext)
@@ -573,8 +597,11 @@ void s_addPortMap(const CMPNT *pCmpnt, const CCALL *pCall, CCALL_INST *pInst, co
     const unsigned int uKind = s_mappedPortKind(pCall, pBody, pMap->szPort);
     if (uKind == 0)
         return;
-    for (const CCALL_PORT *p = pNode->pConns; p != nullptr; p = p->pNext) {
-        if (p->iLine == pCall->iLine && strcmp(p->szName, pMap->szPort) == 0) {
+    /* The node's connections are newest first and a call's Port_map lines are
+     * read one after the other: this call's connections lead the list. */
+    for (const CCALL_PORT *p = pNode->pConns; p != nullptr && p->iLine == pCall->iLine;
+         p = p->pNext) {
+        if (strcmp(p->szName, pMap->szPort) == 0) {
             ERRLOG_ErrorNew(MSG_CIRCUIT_CALL_LINE_REDUNDANT_USE, p->iLine, pMap->szPort);
             return;
         }
@@ -620,7 +647,7 @@ bool s_addCall(const CMPNT *pCmpnt, const CCALL *pCall, EXT_CIR *pExts)
     if (pExt->pExtModel == nullptr)
         return true;
     /* Each call has one scratch entry, keyed by its line. */
-    if (REC_FindIf(ccall_list, [&](CCALL_INST *p) { return p->iLine == pCall->iLine; })) {
+    if (s_callListed(pCall->iLine)) {
         ERRLOG_BugNew(MSG_CIRCUIT_DUPLICATE_CALL_BUG, REC_HERE);
         return false;
     }

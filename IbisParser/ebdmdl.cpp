@@ -859,7 +859,13 @@ struct FILEREF {
 
 /* The referenced files of one EBDMDL_TestList, newest last. The list
  * belongs to that run: a nested run has its own. */
-typedef std::vector<FILEREF> FILEREFS;
+struct FILEREFS {
+    std::vector<FILEREF> list;
+    /* Position in list by file name (names borrowed from the boards'
+     * [Reference Designator Map] rows), so a node finds its file without
+     * walking the others. */
+    REC_NameTable<size_t> byName;
+};
 
 /* Runs of EBDMDL_TestList in progress: a run inside another never reads
  * further files, so references are followed one level deep whatever the
@@ -927,15 +933,13 @@ void s_locateAndCollectRefDsm(const EBDMDL *b, EBDELEM *pChain, FILEREFS &files,
             s_checkLocalReference(b, r, pNode, currentFile, targets);
             return true;
         }
-        FILEREF *pFile = nullptr;
-        for (FILEREF &f : files)
-            if (f.szFile_Name == r->szFile_Name)
-                pFile = &f;
-        if (!pFile) {
-            files.push_back(FILEREF{r->szFile_Name, {}});
-            pFile = &files.back();
+        const REC_NameTable<size_t>::Entry *pKnown = files.byName.Find(r->szFile_Name);
+        if (pKnown == nullptr) {
+            files.list.push_back(FILEREF{r->szFile_Name, {}});
+            files.byName.Add(r->szFile_Name, files.list.size() - 1);
         }
-        pFile->pinRefs.push_back(PINREF{r->szComponent, b->szName, pNode->szPin});
+        FILEREF &file = files.list[pKnown ? pKnown->first : files.list.size() - 1];
+        file.pinRefs.push_back(PINREF{r->szComponent, b->szName, pNode->szPin});
         return true;
     });
 }
@@ -1159,7 +1163,7 @@ void EBDMDL_TestList(EBDMDL *pEbdMdls, int bNested)
     if (!bReadFiles)
         return;
     ++giRunDepth;
-    for (auto it = files.rbegin(); it != files.rend(); ++it)
+    for (auto it = files.list.rbegin(); it != files.list.rend(); ++it)
         s_testRefDsm(*it, dir);
     --giRunDepth;
 }

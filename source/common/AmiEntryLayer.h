@@ -61,6 +61,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -214,6 +215,8 @@ inline char kNoImpulseText[] = "AMI_Init failed: impulse_matrix is null while ro
                                "positive. ";
 inline char kOutOfMemoryText[] =
     "AMI_Init failed: memory ran out while the model was set up; no instance was kept. ";
+inline char kSetUpStoppedText[] = "AMI_Init failed: the model's set-up stopped on an unexpected "
+                                  "error; no instance was kept. ";
 
 // A failed AMI_Init without an instance: the text where the host gave a msg
 // slot, and the handle slot cleared where there is one, so that closing it is
@@ -408,8 +411,10 @@ long ImpulseInit(const ModelInfo<Model>& info, double* impulse_matrix, long row_
         ok = ok && Detail::RunColumnsReporting(info, *c, impulse_matrix, row_size, aggressors);
         Detail::HandOut(std::move(c), AMI_memory_handle, msg);
         return ok ? 1 : 0;
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
         return Detail::Refuse(AMI_memory_handle, msg, Detail::kOutOfMemoryText);
+    } catch (...) {
+        return Detail::Refuse(AMI_memory_handle, msg, Detail::kSetUpStoppedText);
     }
 }
 
@@ -449,8 +454,10 @@ long WaveformInit(const ModelInfo<Model>& info, double sample_interval, double b
         ok = ok && Detail::CheckParameterRanges<Model>(*c);
         Detail::HandOut(std::move(c), AMI_memory_handle, msg);
         return ok ? 1 : 0;
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
         return Detail::Refuse(AMI_memory_handle, msg, Detail::kOutOfMemoryText);
+    } catch (...) {
+        return Detail::Refuse(AMI_memory_handle, msg, Detail::kSetUpStoppedText);
     }
 }
 

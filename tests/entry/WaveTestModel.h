@@ -12,6 +12,7 @@
 
 #include <iterator>
 #include <new>
+#include <stdexcept>
 
 class Wave_Test_Model : public QuorvelixModelBuilder::DFModel {
 public:
@@ -25,6 +26,7 @@ public:
         kThrowSetup = 5,
         kThrowRun = 6,
         kThrowFinalize = 7,
+        kThrowOtherSetup = 8, // an exception that is not about memory
     };
 
     QuorvelixModelBuilder::CircularBuffer<double> rx_in;
@@ -47,6 +49,9 @@ public:
     {
         ++setupCalls;
         Throw(kThrowSetup);
+        if (FAIL == kThrowOtherSetup) {
+            throw std::runtime_error("Setup stopped");
+        }
         return FAIL != kFailSetup && Samples_Per_Bit >= MIN_SPB;
     }
 

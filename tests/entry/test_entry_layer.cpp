@@ -590,6 +590,12 @@ TEST(WaveformLayer, NoExceptionLeavesAnEntryPoint)
         EXPECT_EQ(run.msg, QuorvelixAmi::Detail::kOutOfMemoryText);
     }
     {
+        WaveRun run("(Wave_Test_Model (FAIL 8))"); // Setup throws, not for memory
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.handle, nullptr);
+        EXPECT_EQ(run.msg, QuorvelixAmi::Detail::kSetUpStoppedText);
+    }
+    {
         WaveRun run("(Wave_Test_Model (FAIL 6))"); // Run throws
         ASSERT_EQ(run.status, 1);
         double wave[2] = {1.0, 2.0};

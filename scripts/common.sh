@@ -2,7 +2,9 @@
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 JOBS="${JOBS:-$(nproc)}"
 
-# wine keeps its prefix here; quiet, and never asks for Mono or Gecko.
+# wine keeps its prefix here; quiet, and never asks for Mono or Gecko. The
+# prefix is the scripts' own: it may be deleted at any time and is made again
+# by the next run (about 10 s).
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 export WINEPREFIX="${WINEPREFIX:-$HOME/.wine-quorvelix}"
@@ -23,18 +25,83 @@ run_tests() {  # preset
   (cd "$ROOT" && ctest --preset "$1" -j "$JOBS")
 }
 
+# Runs one step of a script; a step that fails ends the script with a line
+# that names it (and the status it ended with) instead of a later, unrelated
+# error of a step that needed its output. QV_STOPPED keeps what stopped it.
+QV_STOPPED=""
+step() {  # what, command...
+  local what="$1" rc=0
+  shift
+  "$@" || rc=$?
+  if [ "$rc" -ne 0 ]; then
+    QV_STOPPED="$what failed (exit status $rc)"
+    echo "STOPPED: $QV_STOPPED." >&2
+    exit "$rc"
+  fi
+}
+
+# A prefix works when a trivial program runs in it and exits 0 (cmd is part of
+# every prefix and needs its kernel32.dll, which a half-made prefix lacks).
+wine_prefix_works() {
+  timeout 300 wine cmd /c exit 0 >/dev/null 2>&1
+}
+
+# Makes the prefix, or brings it up to date after an upgrade of wine.
+wine_prefix_make() {
+  timeout 300 wineboot -i >/dev/null 2>&1
+}
+
+# A prefix that does not work is put aside (as <prefix>.broken, which holds
+# only the latest one) and made afresh once: wineboot cannot mend a half-made
+# prefix, it fails on it the same way. Checking and repairing hold a lock next
+# to the prefix, so that two checkouts that share the prefix and start at the
+# same time neither make it side by side nor put it aside under each other.
+ensure_wine_prefix() {
+  local lock="$WINEPREFIX.lock" fd="" rc=0
+  mkdir -p "$(dirname "$WINEPREFIX")" 2>/dev/null || true
+  { exec {fd}>"$lock"; } 2>/dev/null || true
+  if [ -z "$fd" ]; then
+    wine_prefix_refused "its lock $lock cannot be made" "Set WINEPREFIX to a prefix in a folder of yours."
+    return 1
+  fi
+  flock "$fd"
+  if [ ! -d "$WINEPREFIX" ]; then wine_prefix_make || true; fi
+  if ! wine_prefix_works; then
+    echo "The wine prefix $WINEPREFIX does not work; making it afresh (the old one goes to $WINEPREFIX.broken)." >&2
+    wineserver -k >/dev/null 2>&1 || true
+    rm -rf "$WINEPREFIX.broken"
+    if [ -e "$WINEPREFIX" ]; then mv "$WINEPREFIX" "$WINEPREFIX.broken"; fi
+    wine_prefix_make || true
+    wine_prefix_works || rc=$?
+  fi
+  exec {fd}>&-
+  if [ "$rc" -ne 0 ]; then
+    wine_prefix_refused "'wine cmd /c exit 0' ended with status $rc even in a prefix made afresh" \
+      "Try 'WINEPREFIX=$WINEPREFIX wineboot -i' to see wine's own message, check that wine runs ('wine --version'), or set WINEPREFIX to a prefix in another folder."
+  fi
+  return "$rc"
+}
+
+# The one message of a prefix that cannot be used: the prefix, what failed
+# and what to try.
+wine_prefix_refused() {  # what failed, what to try
+  echo "STOPPED: the wine prefix $WINEPREFIX does not work: $1. $2" >&2
+}
+
 # Every wine process of a prefix talks to one wine server, which the first of
 # them starts with its services and which goes a few seconds after the last
 # one ends; started afresh in the middle of parallel wine starts it holds them
 # up for seconds. The Windows build lists each test program's cases under
 # wine, and each case is a wine process of its own. So, before anything else
-# runs under wine: the prefix is made, or brought up to date, once (the first
-# wine start would do it, while others wait and time out), and one idle wine
-# process (cmd waiting on a pipe from this shell) keeps the server up until
-# the script ends. The pipe closes when the shell exits, killed or not, and
-# with it the idle process; the server then goes by itself.
+# runs under wine: the prefix is checked (and made, or made afresh) once, and
+# one idle wine process (cmd waiting on a pipe from this shell) keeps the
+# server up until the script ends. The pipe closes when the shell exits,
+# killed or not, and with it the idle process; the server then goes by itself.
 prepare_wine() {
-  wineboot -i >/dev/null 2>&1 || wine64 wineboot -i >/dev/null 2>&1 || true
+  if ! ensure_wine_prefix; then
+    QV_STOPPED="the wine prefix $WINEPREFIX does not work"
+    exit 1
+  fi
   if [ -z "${QV_WINE_HOLD_PID:-}" ]; then
     coproc QV_WINE_HOLD { exec wine cmd /c pause >/dev/null 2>&1; }
   fi

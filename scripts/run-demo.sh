@@ -5,14 +5,15 @@
 # one shown when it has been built, the pass-through model otherwise. Then a
 # short table per redriver model: output swing and eye opening of a PRBS
 # through a lossy channel at several EQ settings.
-# Output samples land in build/demo/ and build-windows/demo/.
+# Output samples land in build/demo/ and build-windows/demo/. The first step
+# that fails ends the run, saying which.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-bash "$ROOT/scripts/install-deps.sh"
+step "installing the packages a fresh machine lacks (scripts/install-deps.sh)" bash "$ROOT/scripts/install-deps.sh"
 prepare_wine
-build_linux
-build_windows
+step "the Linux release build (build/)" build_linux
+step "the Windows build (build-windows/)" build_windows
 
 # 16 samples per bit at 10 Gb/s: enough for every model.
 BIT_TIME=1e-10
@@ -43,13 +44,14 @@ esac
 common=(--bit-time "$BIT_TIME" --sample-interval "$SAMPLE_INTERVAL" "${args[@]}")
 mkdir -p "$ROOT/build/demo" "$ROOT/build-windows/demo"
 
-status=0
 echo "== Linux: $model.so"
-"$ROOT/build/bin/amihost" "$ROOT/build/lib/$model.so" --banner "${common[@]}" \
-  --out "$ROOT/build/demo/$model.txt" || status=$?
+step "the Linux host run of $model.so (build/bin/amihost)" \
+  "$ROOT/build/bin/amihost" "$ROOT/build/lib/$model.so" --banner "${common[@]}" \
+  --out "$ROOT/build/demo/$model.txt"
 echo "== Windows under wine: $model.dll"
-wine "$ROOT/build-windows/bin/amihost.exe" "$ROOT/build-windows/lib/$model.dll" "${common[@]}" \
-  --out "$ROOT/build-windows/demo/$model.txt" || status=$?
+step "the Windows host run of $model.dll under wine (build-windows/bin/amihost.exe)" \
+  wine "$ROOT/build-windows/bin/amihost.exe" "$ROOT/build-windows/lib/$model.dll" "${common[@]}" \
+  --out "$ROOT/build-windows/demo/$model.txt"
 
 echo "== Output samples: build/demo/$model.txt, build-windows/demo/$model.txt ($(wc -l <"$ROOT/build/demo/$model.txt") lines each)"
 # The two builds use different C runtimes, whose maths functions may differ
@@ -68,10 +70,9 @@ eye_table() {  # model library, root, bit rate, EQ settings...
   echo
   python3 "$ROOT/scripts/eye_table.py" --host "$ROOT/build/bin/amihost" \
     --library "$ROOT/build/lib/$lib.so" --root "$root" --bit-rate "$rate" --tau 1 \
-    --work "$ROOT/build/demo/eye" --eq "$@" || status=$?
+    --work "$ROOT/build/demo/eye" --eq "$@"
 }
 echo
 echo "== PRBS-7 through a one-pole channel (-10.4 dB at Nyquist) and the model (Linux build)"
-eye_table frl_model Redriver_FRL_Signal_Path 12e9 0 4 8 12 15
-eye_table tmds_model Redriver_TMDS_Signal_Path 3.4e9 0 5 10 15
-exit "$status"
+step "the eye table of frl_model" eye_table frl_model Redriver_FRL_Signal_Path 12e9 0 4 8 12 15
+step "the eye table of tmds_model" eye_table tmds_model Redriver_TMDS_Signal_Path 3.4e9 0 5 10 15

@@ -38,6 +38,10 @@ public:
     bool Run() override;
     bool Finalize() override;
 
+    // Setup fails below this many samples per bit; AMI_Init refuses a
+    // smaller count before Setup.
+    static constexpr int kMinSamplesPerBit = 2;
+
     // After Setup: one line per parameter whose value selects no input of a
     // multiplexer it controls ("EQ = 16 is outside its range 0 to 15."),
     // appended to message in parameter order; false when there is one.

@@ -20,7 +20,8 @@ const QuorvelixAmi::ModelParameter<Model> kParameters[] = {
 };
 
 const QuorvelixAmi::ModelInfo<Model> kModel = {
-    "Redriver_FRL_Signal_Path", &Model::rx_in, &Model::rx_out, kParameters, std::size(kParameters)};
+    "Redriver_FRL_Signal_Path", &Model::rx_in, &Model::rx_out, kParameters, std::size(kParameters),
+    Model::kMinSamplesPerBit};
 
 } // namespace
 

@@ -24,15 +24,17 @@
 //     };
 //     const QuorvelixAmi::ModelInfo<Model> kModel = {
 //         "Redriver_FRL_Signal_Path", &Model::rx_in, &Model::rx_out,
-//         kParameters, std::size(kParameters)};
+//         kParameters, std::size(kParameters), Model::kMinSamplesPerBit};
 //     } // namespace
 //
 //     QV_AMI_WAVEFORM_ENTRY_POINTS(Model, kModel)
 //
 // An impulse-response model passes nullptr, 0 for the table and uses
-// QV_AMI_IMPULSE_ENTRY_POINTS. The model class needs public ports of type
-// CircularBuffer<double>, public doubles Bit_Time and Samples_Per_Bit (and one
-// per parameter), the four lifecycle operations and a default constructor.
+// QV_AMI_IMPULSE_ENTRY_POINTS. The last field is the fewest samples per bit
+// the model's Setup accepts (0 when any count does). The model class needs
+// public ports of type CircularBuffer<double>, public doubles Bit_Time and
+// Samples_Per_Bit (and one per parameter), the four lifecycle operations and
+// a default constructor.
 //
 // Beyond the generated pattern the layer guards the host process: no
 // exception leaves an entry point (the call returns 0 and a half-built
@@ -41,8 +43,9 @@
 // AMI_GetWave on an instance whose AMI_Init failed returns 0 without running
 // the model; null pointers and negative sizes outside the IBIS-AMI contract
 // return 0 without writing outside the host's arrays; and timing that gives
-// no usable samples-per-bit count makes AMI_Init return 0 with a text that
-// says so, the handle still handed out. A failing AMI_Init always leaves a
+// no usable samples-per-bit count, or fewer samples per bit than the model
+// can be set up with, makes AMI_Init return 0 with a text that says so, the
+// handle still handed out. A failing AMI_Init always leaves a
 // text where the host gave a msg slot: when there is no instance to hold it
 // (arguments outside the contract, memory run out), a fixed text of the
 // library. When Setup or Initialize fails, the message also carries what the
@@ -86,6 +89,10 @@ struct ModelInfo {
     Port Model::*output;
     const ModelParameter<Model>* parameters;
     std::size_t parameterCount;
+    // The fewest samples per bit the model's Setup accepts (0: any count).
+    // AMI_Init refuses fewer before Setup, saying what the model needs and
+    // what the timing gave, rather than through whichever block fails first.
+    int minSamplesPerBit;
 };
 
 // AMIContainer of an impulse-response model.
@@ -105,7 +112,8 @@ struct WaveformContainer {
     int iSamplesPerBit = 0;
     // The copy of sMessage that msg points at.
     std::string sHandedOutMessage;
-    // True once AMI_Init succeeded; AMI_GetWave runs the model only then.
+    // True once AMI_Init succeeded; AMI_GetWave runs the model only then, so
+    // an instance that failed stays quiet: no block texts, no clock times.
     bool bReady = false;
     // The ports' storage, one double each, owned here for the instance's life.
     std::unique_ptr<double[]> pInputStorage;
@@ -152,6 +160,13 @@ inline std::string TimingText(const char* className, double bitTime, double samp
            ": both must be finite and positive, with at most 2147483647 samples per bit. ";
 }
 
+inline std::string SamplesPerBitText(const char* className, int needed, int given)
+{
+    return std::string("The IBIS-AMI model, ") + className + ", needs at least " +
+           std::to_string(needed) + " samples per bit; bit_time / sample_interval gives " +
+           std::to_string(given) + ". ";
+}
+
 inline std::string ParameterText(const char* className, const char* parameter)
 {
     return std::string("The IBIS-AMI model, ") + className +
@@ -165,13 +180,17 @@ inline std::string LifecycleText(const char* className, const char* operation)
 }
 
 // Applies the timing to the model; false (with the text appended) when the
-// timing gives no usable count.
+// timing gives no usable count or fewer samples per bit than the model needs.
 template <class Model, class Container>
 bool ApplyTiming(const ModelInfo<Model>& info, Container& c, double bitTime, double sampleInterval,
                  int& samplesPerBit)
 {
     if (!ComputeSamplesPerBit(bitTime, sampleInterval, samplesPerBit)) {
         c.sMessage += TimingText(info.className, bitTime, sampleInterval);
+        return false;
+    }
+    if (samplesPerBit < info.minSamplesPerBit) {
+        c.sMessage += SamplesPerBitText(info.className, info.minSamplesPerBit, samplesPerBit);
         return false;
     }
     c.cQuorvelixModel.Bit_Time = bitTime;
@@ -211,6 +230,7 @@ inline char kNoParametersText[] = "AMI_Init failed: AMI_parameters_in is null; p
                                   "parameter string (an empty one gives every parameter its "
                                   "default). ";
 inline char kNegativeRowsText[] = "AMI_Init failed: row_size is negative. ";
+inline char kNegativeAggressorsText[] = "AMI_Init failed: aggressors is negative. ";
 inline char kNoImpulseText[] = "AMI_Init failed: impulse_matrix is null while row_size is "
                                "positive. ";
 inline char kOutOfMemoryText[] =
@@ -242,6 +262,22 @@ inline char* UnusableArguments(void** handle, const char* parameters)
     }
     if (parameters == nullptr) {
         return kNoParametersText;
+    }
+    return nullptr;
+}
+
+// The same for the impulse matrix: a negative count of rows or aggressor
+// columns, or no matrix where there are samples to process.
+inline char* UnusableMatrix(const double* matrix, long rows, long aggressors)
+{
+    if (rows < 0) {
+        return kNegativeRowsText;
+    }
+    if (aggressors < 0) {
+        return kNegativeAggressorsText;
+    }
+    if (rows > 0 && matrix == nullptr) {
+        return kNoImpulseText;
     }
     return nullptr;
 }
@@ -301,8 +337,8 @@ bool RunColumn(const ModelInfo<Model>& info, ImpulseContainer<Model>& c, double*
     return Step(info, c, &Model::Finalize, "Finalize") && ok;
 }
 
-// Every column, the channel's and each aggressor's, until one fails. A
-// negative aggressor count processes nothing.
+// Every column, the channel's and each aggressor's, until one fails; the
+// aggressor count is not negative (UnusableMatrix).
 template <class Model>
 bool RunColumns(const ModelInfo<Model>& info, ImpulseContainer<Model>& c, double* matrix, long rows,
                 long aggressors)
@@ -314,8 +350,7 @@ bool RunColumns(const ModelInfo<Model>& info, ImpulseContainer<Model>& c, double
     BindPort(m.*info.output, &outputStorage);
     bool ok = true;
     // Counted unsigned so that the largest `long` aggressor count cannot overflow.
-    for (unsigned long j = 0; aggressors >= 0 && j <= static_cast<unsigned long>(aggressors) && ok;
-         ++j) {
+    for (unsigned long j = 0; j <= static_cast<unsigned long>(aggressors) && ok; ++j) {
         ok = RunColumn(info, c, matrix + static_cast<std::ptrdiff_t>(j) * rows, rows);
     }
     UnbindPort(m.*info.input);
@@ -391,12 +426,8 @@ long ImpulseInit(const ModelInfo<Model>& info, double* impulse_matrix, long row_
                  void** AMI_memory_handle, char** msg) noexcept
 {
     char* refusal = Detail::UnusableArguments(AMI_memory_handle, AMI_parameters_in);
-    if (refusal == nullptr && aggressors >= 0) {
-        if (row_size < 0) {
-            refusal = Detail::kNegativeRowsText;
-        } else if (row_size > 0 && impulse_matrix == nullptr) {
-            refusal = Detail::kNoImpulseText;
-        }
+    if (refusal == nullptr) {
+        refusal = Detail::UnusableMatrix(impulse_matrix, row_size, aggressors);
     }
     if (refusal != nullptr || msg == nullptr) {
         return Detail::Refuse(AMI_memory_handle, msg, refusal);
@@ -448,10 +479,11 @@ long WaveformInit(const ModelInfo<Model>& info, double sample_interval, double b
             Detail::BindPort(m.*info.output, c->pOutputStorage.get());
             ok = Detail::SetUpModel(info, *c);
         }
-        // Settings that select no input fail here; AMI_GetWave still runs
-        // such an instance (and fails at its first sample).
-        c->bReady = ok;
+        // Settings that select no input fail here, before the instance is
+        // ready: AMI_GetWave would fail at every first sample, and each of
+        // its multiplexers would say so on standard error every call.
         ok = ok && Detail::CheckParameterRanges<Model>(*c);
+        c->bReady = ok;
         Detail::HandOut(std::move(c), AMI_memory_handle, msg);
         return ok ? 1 : 0;
     } catch (const std::bad_alloc&) {

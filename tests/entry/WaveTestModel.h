@@ -1,8 +1,9 @@
 // A small waveform model that proves the waveform variant of the entry
 // layer: y[n] = GAIN * x[n] + ECHO * x[n-1], so consecutive AMI_GetWave
 // blocks only match one long block when the state carries over. FAIL makes
-// one lifecycle operation fail or throw on demand; the call counts let the
-// tests see what the layer called.
+// one lifecycle operation fail or throw on demand, or names a value outside
+// its range as a generated model does; the call counts let the tests see what
+// the layer called.
 #ifndef QUORVELIX_WAVETESTMODEL_H
 #define QUORVELIX_WAVETESTMODEL_H
 
@@ -13,6 +14,7 @@
 #include <iterator>
 #include <new>
 #include <stdexcept>
+#include <string>
 
 class Wave_Test_Model : public QuorvelixModelBuilder::DFModel {
 public:
@@ -27,6 +29,10 @@ public:
         kThrowRun = 6,
         kThrowFinalize = 7,
         kThrowOtherSetup = 8, // an exception that is not about memory
+        // A setting that selects nothing: CheckParameterRanges says so, and
+        // every Run fails, writing a text to standard error as a
+        // multiplexer does.
+        kOutOfRange = 9,
     };
 
     QuorvelixModelBuilder::CircularBuffer<double> rx_in;
@@ -70,6 +76,10 @@ public:
         if (FAIL == kFailRun && m_iSample >= RUN_OK) {
             return false;
         }
+        if (FAIL == kOutOfRange) {
+            QuorvelixModelBuilder::DFErrorHandler::PostError(this, "FAIL selects nothing.");
+            return false;
+        }
         ++m_iSample;
         const double x = rx_in[0];
         rx_out[0] = GAIN * x + ECHO * m_dPrevious;
@@ -82,6 +92,15 @@ public:
         ++finalizeCalls;
         Throw(kThrowFinalize);
         return FAIL != kFailFinalize;
+    }
+
+    bool CheckParameterRanges(std::string& message) const
+    {
+        if (FAIL != kOutOfRange) {
+            return true;
+        }
+        message += "FAIL = 9 is outside its range 0 to 8.\n";
+        return false;
     }
 
 private:
@@ -103,7 +122,7 @@ inline const QuorvelixAmi::ModelParameter<Wave_Test_Model> kWaveTestParameters[]
     {"MIN_SPB", &Wave_Test_Model::MIN_SPB},
 };
 inline const QuorvelixAmi::ModelInfo<Wave_Test_Model> kWaveTestModel = {
-    "Wave_Test_Model", &Wave_Test_Model::rx_in, &Wave_Test_Model::rx_out, kWaveTestParameters,
-    std::size(kWaveTestParameters)};
+    "Wave_Test_Model",   &Wave_Test_Model::rx_in,        &Wave_Test_Model::rx_out,
+    kWaveTestParameters, std::size(kWaveTestParameters), 0};
 
 #endif

@@ -4,6 +4,7 @@
 #include "AmiEntryLayer.h"
 #include "WaveTestModel.h"
 #include "AllocationCounter.h"
+#include "ProcessSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,7 @@ private:
 Impulse_Test_Model::Knobs Impulse_Test_Model::knobs;
 
 const QuorvelixAmi::ModelInfo<Impulse_Test_Model> kImpulseModel = {
-    "Impulse_Test_Model", &Impulse_Test_Model::tx_in, &Impulse_Test_Model::tx_out, nullptr, 0};
+    "Impulse_Test_Model", &Impulse_Test_Model::tx_in, &Impulse_Test_Model::tx_out, nullptr, 0, 0};
 
 std::string Lifecycle(const char* model, const char* operation)
 {
@@ -171,8 +172,7 @@ TEST_F(ImpulseLayer, RunsEveryColumnThroughAFreshCycleAndNothingBeyond)
         long rows, aggressors;
         int cycles;
     };
-    for (const Case& k :
-         {Case{5, 0, 1}, Case{5, 2, 3}, Case{0, 2, 3}, Case{5, -1, 0}, Case{1, 3, 4}}) {
+    for (const Case& k : {Case{5, 0, 1}, Case{5, 2, 3}, Case{0, 2, 3}, Case{1, 3, 4}}) {
         SCOPED_TRACE(testing::Message() << "rows " << k.rows << ", aggressors " << k.aggressors);
         Matrix m(k.rows, k.aggressors);
         const Matrix before = m;
@@ -298,6 +298,20 @@ TEST_F(ImpulseLayer, ArgumentsOutsideTheContractReturnZeroAndHandOutNothing)
     EXPECT_EQ(init(m.data.data(), -1, params.data(), &handle, &msg), 0);
     EXPECT_EQ(handle, nullptr);
     EXPECT_EQ(msg, QuorvelixAmi::Detail::kNegativeRowsText);
+    // A negative aggressor count leaves no column, and is refused as such
+    // rather than reported as a success that processed nothing.
+    for (long aggressors : {-1L, -5L}) {
+        handle = reinterpret_cast<void*>(1);
+        EXPECT_EQ(QuorvelixAmi::ImpulseInit(kImpulseModel, m.data.data(), 4, aggressors, 6.25e-12,
+                                            1e-10, params.data(), &handle, &msg),
+                  0);
+        EXPECT_EQ(handle, nullptr);
+        EXPECT_EQ(msg, QuorvelixAmi::Detail::kNegativeAggressorsText);
+    }
+    EXPECT_EQ(QuorvelixAmi::ImpulseInit(kImpulseModel, nullptr, 4, -1, 6.25e-12, 1e-10,
+                                        params.data(), &handle, &msg),
+              0);
+    EXPECT_EQ(msg, QuorvelixAmi::Detail::kNegativeAggressorsText);
     EXPECT_EQ(m.data, before.data);
     // Without columns a null matrix is never touched.
     EXPECT_EQ(QuorvelixAmi::ImpulseInit(kImpulseModel, nullptr, 0, 0, 6.25e-12, 1e-10,
@@ -417,7 +431,10 @@ TEST(WaveformLayer, AllParametersGivenLeaveMsgUnwritten)
     EXPECT_EQ(QuorvelixAmi::WaveformClose(kWaveTestModel, handle), 1);
 }
 
-TEST(WaveformLayer, AFailedInitKeepsTheHandleAndGetWaveDoesNotRunTheModel)
+// Whatever made AMI_Init fail, AMI_GetWave returns 0 at once on every call:
+// the model never runs, nothing reaches standard error, and neither the wave
+// nor the clock times are written.
+TEST(WaveformLayer, AFailedInitKeepsTheHandleAndGetWaveStaysQuiet)
 {
     struct Case {
         const char* params;
@@ -431,6 +448,10 @@ TEST(WaveformLayer, AFailedInitKeepsTheHandleAndGetWaveDoesNotRunTheModel)
          Lifecycle("Wave_Test_Model", "Setup"), 0},
         {"(Wave_Test_Model (FAIL 2) (GAIN 1) (ECHO 0) (RUN_OK 0) (MIN_SPB 2))",
          Lifecycle("Wave_Test_Model", "Initialize"), 1},
+        // Set up and initialised, but a value selects nothing: every Run
+        // would fail and write its text.
+        {"(Wave_Test_Model (FAIL 9) (GAIN 1) (ECHO 0) (RUN_OK 0) (MIN_SPB 2))",
+         "FAIL = 9 is outside its range 0 to 8.\n", 1},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.params);
@@ -441,13 +462,74 @@ TEST(WaveformLayer, AFailedInitKeepsTheHandleAndGetWaveDoesNotRunTheModel)
         EXPECT_EQ(std::string(run.msg), k.message);
         EXPECT_EQ(run.Model().initializeCalls, k.initializeCalls);
         double wave[3] = {1.0, 2.0, 3.0};
-        double clocks[2] = {kSentinel, kSentinel};
-        EXPECT_EQ(run.GetWave(wave, 3, clocks), 0);
+        double clocks[4] = {kSentinel, kSentinel, kSentinel, kSentinel};
+        const std::string err = QvTest::StderrOf([&] {
+            for (int call = 0; call < 3; ++call) {
+                EXPECT_EQ(run.GetWave(wave, 3, clocks), 0);
+            }
+        });
+        EXPECT_EQ(err, "");
         EXPECT_EQ(run.Model().runCalls, 0);
-        EXPECT_EQ(wave[0], 1.0);
-        EXPECT_EQ(clocks[0], kSentinel);
+        EXPECT_EQ(std::vector<double>(wave, wave + 3), (std::vector<double>{1.0, 2.0, 3.0}));
+        EXPECT_EQ(std::vector<double>(clocks, clocks + 4), std::vector<double>(4, kSentinel));
+        EXPECT_EQ(run.C().sMessage, k.message) << "a failed instance adds no Run texts";
         EXPECT_EQ(run.Close(), 1) << "Finalize of a model that never ran succeeds";
     }
+}
+
+// A model that needs at least 4 samples per bit: AMI_Init refuses fewer
+// before Setup, saying what the model needs and what the timing gave (the
+// count rounded as always), ahead of any parameter warnings.
+const QuorvelixAmi::ModelInfo<Wave_Test_Model> kNeedsFour = {
+    "Wave_Test_Model",   &Wave_Test_Model::rx_in,        &Wave_Test_Model::rx_out,
+    kWaveTestParameters, std::size(kWaveTestParameters), 4};
+
+std::string NeedsFourText(int given)
+{
+    return "The IBIS-AMI model, Wave_Test_Model, needs at least 4 samples per bit; "
+           "bit_time / sample_interval gives " +
+           std::to_string(given) + ". ";
+}
+
+TEST(WaveformLayer, FewerSamplesPerBitThanTheModelNeedsAreRefusedBeforeSetup)
+{
+    struct Case {
+        double ratio; // bit_time / sample_interval
+        int samplesPerBit;
+    };
+    for (const Case& k : {Case{0.4, 0}, Case{1.0, 1}, Case{3.0, 3}, Case{3.49, 3}, Case{3.5, 4},
+                          Case{4.0, 4}, Case{5.0, 5}, Case{1000.0, 1000}}) {
+        SCOPED_TRACE(k.ratio);
+        const bool refused = k.samplesPerBit < 4;
+        std::vector<char> params = Text(kAllParameters);
+        void* handle = nullptr;
+        char* msg = nullptr;
+        const long status = QuorvelixAmi::WaveformInit(kNeedsFour, 1e-10 / k.ratio, 1e-10,
+                                                       params.data(), &handle, &msg);
+        ASSERT_NE(handle, nullptr);
+        auto& c = *static_cast<WaveContainer*>(handle);
+        EXPECT_EQ(status, refused ? 0 : 1);
+        EXPECT_EQ(c.iSamplesPerBit, k.samplesPerBit);
+        EXPECT_EQ(c.cQuorvelixModel.setupCalls, refused ? 0 : 1);
+        EXPECT_EQ(msg == nullptr ? "" : std::string(msg),
+                  refused ? NeedsFourText(k.samplesPerBit) : "");
+        double wave[2] = {1.0, 2.0};
+        double clocks[2] = {kSentinel, kSentinel};
+        EXPECT_EQ(QuorvelixAmi::WaveformGetWave(kNeedsFour, wave, 2, clocks, handle),
+                  refused ? 0 : 1);
+        EXPECT_EQ(wave[1], refused ? 2.0 : 3.0 * 2.0 + 0.25 * 1.0);
+        EXPECT_EQ(clocks[0], refused ? kSentinel : -1.0);
+        EXPECT_EQ(QuorvelixAmi::WaveformClose(kNeedsFour, handle), 1);
+    }
+    // The parameters are still read, their warnings after the refusal.
+    void* handle = nullptr;
+    char* msg = nullptr;
+    std::vector<char> empty = Text("");
+    EXPECT_EQ(QuorvelixAmi::WaveformInit(kNeedsFour, 5e-11, 1e-10, empty.data(), &handle, &msg), 0);
+    ASSERT_NE(msg, nullptr);
+    EXPECT_EQ(std::string(msg), NeedsFourText(2) + Unable("GAIN") + Unable("ECHO") +
+                                    Unable("FAIL") + Unable("RUN_OK") + Unable("MIN_SPB"));
+    EXPECT_EQ(QuorvelixAmi::WaveformClose(kNeedsFour, handle), 1);
 }
 
 TEST(WaveformLayer, RejectsTimingWithoutAUsableSamplesPerBitCount)

@@ -125,10 +125,10 @@ const QuorvelixAmi::ModelParameter<Reporting_Model> kParameters[] = {
     {"ID", &Reporting_Model::ID},
 };
 const QuorvelixAmi::ModelInfo<Reporting_Model> kWaveModel = {
-    "Reporting_Model", &Reporting_Model::rx_in, &Reporting_Model::rx_out, kParameters,
-    std::size(kParameters)};
+    "Reporting_Model", &Reporting_Model::rx_in, &Reporting_Model::rx_out,
+    kParameters,       std::size(kParameters),  0};
 const QuorvelixAmi::ModelInfo<Reporting_Model> kImpulseModel = {
-    "Reporting_Model", &Reporting_Model::rx_in, &Reporting_Model::rx_out, nullptr, 0};
+    "Reporting_Model", &Reporting_Model::rx_in, &Reporting_Model::rx_out, nullptr, 0, 0};
 
 std::string Lifecycle(const char* operation)
 {
@@ -267,33 +267,39 @@ TEST(EntryReports, AnInitWithoutAnInstanceStillLeavesAText)
         const char* what;
         double* matrix;
         long rows;
+        long aggressors;
         bool handle;
         char* parameters;
         const char* message;
     };
     const Case cases[] = {
-        {"null handle slot", column, 2, false, params.data(),
+        {"null handle slot", column, 2, 0, false, params.data(),
          "AMI_Init failed: AMI_memory_handle is null, so no instance can be handed out. "},
-        {"null parameter string", column, 2, true, nullptr,
+        {"null parameter string", column, 2, 0, true, nullptr,
          "AMI_Init failed: AMI_parameters_in is null; pass the AMI parameter string (an empty one "
          "gives every parameter its default). "},
-        {"negative row size", column, -1, true, params.data(),
+        {"negative row size", column, -1, 0, true, params.data(),
          "AMI_Init failed: row_size is negative. "},
-        {"null impulse matrix", nullptr, 2, true, params.data(),
+        {"negative row size and aggressors", column, -1, -1, true, params.data(),
+         "AMI_Init failed: row_size is negative. "},
+        {"negative aggressors", column, 2, -1, true, params.data(),
+         "AMI_Init failed: aggressors is negative. "},
+        {"null impulse matrix", nullptr, 2, 0, true, params.data(),
          "AMI_Init failed: impulse_matrix is null while row_size is positive. "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         void* handle = &handle;
         char* msg = nullptr;
-        EXPECT_EQ(QuorvelixAmi::ImpulseInit(kImpulseModel, c.matrix, c.rows, 0, 6.25e-12, 1e-10,
-                                            c.parameters, c.handle ? &handle : nullptr, &msg),
+        EXPECT_EQ(QuorvelixAmi::ImpulseInit(kImpulseModel, c.matrix, c.rows, c.aggressors, 6.25e-12,
+                                            1e-10, c.parameters, c.handle ? &handle : nullptr,
+                                            &msg),
                   0);
         ASSERT_NE(msg, nullptr);
         EXPECT_STREQ(msg, c.message);
         EXPECT_EQ(handle, c.handle ? nullptr : &handle);
         // The waveform variant takes no impulse matrix.
-        if (c.matrix == column && c.rows > 0) {
+        if (c.matrix == column && c.rows > 0 && c.aggressors >= 0) {
             msg = nullptr;
             handle = &handle;
             EXPECT_EQ(QuorvelixAmi::WaveformInit(kWaveModel, 6.25e-12, 1e-10, c.parameters,

@@ -490,6 +490,11 @@ class Checker:
                 unset = [n for n, _, _, init in got[1] if n.startswith("m_pBuffer_") and init != "nullptr"]
                 if unset:
                     self.problem("%d connection members not null after construction" % len(unset))
+                # The Bessel low-passes of the transmit branches get NumTaps =
+                # 2 x Samples_Per_Bit and need 3 taps: 2 samples per bit at least.
+                least = [init for n, _, _, init in got[1] if n == "kMinSamplesPerBit"]
+                if least != ["2"]:
+                    self.problem("kMinSamplesPerBit is %s, expected 2" % least)
             self.constructor(cls)
             self.setup(cls)
 
@@ -497,6 +502,7 @@ class Checker:
         if cls is self.root:
             out = [("rx_in", "CircularBuffer<double>", "public"), ("rx_out", "CircularBuffer<double>", "public")]
             out += [(n, "double", "public") for n, k, _ in cls.members if k == "var"]
+            out += [("kMinSamplesPerBit", "static constexpr int", "public")]
             out += [(MODEL + "Reference", "friend struct", "public"),
                     (MODEL + "PathReference", "friend struct", "public")]
             out += [(n, s.name, "private") for n, k, s in cls.members if k == "subnet"]

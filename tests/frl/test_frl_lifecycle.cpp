@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -117,6 +118,88 @@ TEST(FrlLifecycle, FailedRunStillRunsEveryBlockAndWritesTheOutputPort)
         "The valid control input range is [0,7].\n";
     EXPECT_EQ(err, text + text);
     EXPECT_EQ(m.out, 0.0);
+}
+
+// A value outside its range fails every Run: each multiplexer it controls
+// posts its text on standard error, whatever the other parameters select
+// (AMI_Init refuses such values, so only a model driven directly gets here).
+TEST(FrlLifecycle, OutOfRangeValueFailsEveryRunAndItsMultiplexersSaySo)
+{
+    using Model = Redriver_FRL_Signal_Path;
+    struct Case {
+        std::vector<std::pair<double Model::*, double>> settings;
+        std::string control; // the control value the multiplexers see
+        int inputs;          // their inputs
+        size_t count;        // multiplexers that post, per Run
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {{{&Model::EQ, 15.5}}, "16", 16, 1},
+        {{{&Model::EQ, -0.5}}, "-1", 16, 1},
+        {{{&Model::EQ, 1e12}}, "2147483647", 16, 1},
+        {{{&Model::EQ, inf}}, "2147483647", 16, 1},
+        {{{&Model::EQ, std::nan("")}}, "-2147483648", 16, 1},
+        {{{&Model::GLOBAL_LINR_EN, 2}}, "2", 2, 1},
+        {{{&Model::GLOBAL_LINR_EN, -0.5}}, "-1", 2, 1},
+        {{{&Model::TX_AC_EN, 1.5}}, "2", 2, 2},
+        {{{&Model::TX_AC_EN, -0.5}}, "-1", 2, 2},
+        {{{&Model::TXFFE, 7.5}}, "8", 8, 2},
+        {{{&Model::TXFFE, 9}, {&Model::GLOBAL_LINR_EN, 1}}, "9", 8, 2},
+        {{{&Model::TXFFE, -0.5}}, "-1", 8, 2},
+        {{{&Model::VOD, 7.5}}, "8", 8, 16},
+        {{{&Model::VOD, 8}, {&Model::GLOBAL_LINR_EN, 1}}, "8", 8, 16},
+        {{{&Model::VOD, -0.5}}, "-1", 8, 16},
+        {{{&Model::SLEW_8G10G12G, 5.5}}, "-1", 2, 16},
+        {{{&Model::SLEW_8G10G12G, 5}, {&Model::GLOBAL_LINR_EN, 1}}, "-1", 2, 16},
+        {{{&Model::SLEW_8G10G12G, 7.5}}, "2", 2, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        BoundModel m;
+        for (const auto& [member, value] : c.settings) {
+            m.model.*member = value;
+        }
+        ASSERT_TRUE(m.model.Setup());
+        ASSERT_TRUE(m.model.Initialize());
+        const std::string text = "Control input signal value is equal to " + c.control +
+                                 ".  There are " + std::to_string(c.inputs) +
+                                 " inputs connected.  The valid control input range is [0," +
+                                 std::to_string(c.inputs - 1) + "].\n";
+        std::string expected;
+        for (size_t i = 0; i < c.count; ++i) {
+            expected += text;
+        }
+        for (int run = 0; run < 2; ++run) {
+            testing::internal::CaptureStderr();
+            m.in = 0.5;
+            EXPECT_FALSE(m.model.Run());
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
+        }
+        EXPECT_TRUE(m.model.Finalize());
+    }
+}
+
+// Setup succeeds from kMinSamplesPerBit on, and fails below it (each
+// transmit slew filter needs 3 taps of 2 per bit; none at all at 0): the
+// count AMI_Init refuses before Setup is exactly the count Setup fails on.
+TEST(FrlLifecycle, SetupSucceedsExactlyFromTheFewestSamplesPerBit)
+{
+    using Model = Redriver_FRL_Signal_Path;
+    ASSERT_EQ(Model::kMinSamplesPerBit, 2);
+    for (int samplesPerBit : {0, 1, 2, 3, 4, 5, 7, 16, 33}) {
+        SCOPED_TRACE(samplesPerBit);
+        BoundModel m;
+        m.model.Samples_Per_Bit = samplesPerBit;
+        testing::internal::CaptureStderr();
+        const bool ok = m.model.Setup();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(ok, samplesPerBit >= Model::kMinSamplesPerBit);
+        EXPECT_EQ(err.empty(), ok) << err;
+        if (ok) {
+            EXPECT_TRUE(m.model.Initialize());
+            m.Run(kSamples);
+        }
+    }
 }
 
 // The flat path computes what the blocks compute, for settings that take

@@ -119,72 +119,52 @@ TEST(FrlParameters, EachMissingParameterWarnsAlone)
 struct OutOfRange {
     Params params;
     std::string message; // what AMI_Init hands out
-    std::string text;    // the multiplexer's message
-    size_t count;        // messages per sample
 };
 
-TEST(FrlParameters, OutOfRangeValueFailsInitAndEveryGetWave)
+// A value outside its range fails AMI_Init, which names it, and the instance
+// then stays quiet: every AMI_GetWave returns 0 at once and writes nothing,
+// not to the wave, not to the clock times, not to standard error. (What
+// each multiplexer says when Run meets such a value: test_frl_lifecycle.cpp.)
+TEST(FrlParameters, OutOfRangeValueFailsInitAndEveryGetWaveQuietly)
 {
-    const std::string sixteen =
-        ".  There are 16 inputs connected.  The valid control input range is [0,15].";
-    const std::string eight =
-        ".  There are 8 inputs connected.  The valid control input range is [0,7].";
-    const std::string two =
-        ".  There are 2 inputs connected.  The valid control input range is [0,1].";
-    const std::string head = "Control input signal value is equal to ";
     const OutOfRange cases[] = {
-        {With({{"EQ", "15.5"}}), "EQ = 15.5 is outside its range 0 to 15.\n", head + "16" + sixteen,
-         1},
-        {With({{"EQ", "-0.5"}}), "EQ = -0.5 is outside its range 0 to 15.\n", head + "-1" + sixteen,
-         1},
-        {With({{"EQ", "1e12"}}), "EQ = 1e+12 is outside its range 0 to 15.\n",
-         head + "2147483647" + sixteen, 1},
-        {With({{"EQ", "inf"}}), "EQ = inf is outside its range 0 to 15.\n",
-         head + "2147483647" + sixteen, 1},
-        {With({{"EQ", "nan"}}), "EQ = nan is outside its range 0 to 15.\n",
-         head + "-2147483648" + sixteen, 1},
-        {With({{"GLOBAL_LINR_EN", "2"}}), "GLOBAL_LINR_EN = 2 is outside its range 0 to 1.\n",
-         head + "2" + two, 1},
-        {With({{"GLOBAL_LINR_EN", "-0.5"}}), "GLOBAL_LINR_EN = -0.5 is outside its range 0 to 1.\n",
-         head + "-1" + two, 1},
-        {With({{"TX_AC_EN", "1.5"}}), "TX_AC_EN = 1.5 is outside its range 0 to 1.\n",
-         head + "2" + two, 2},
-        {With({{"TX_AC_EN", "-0.5"}}), "TX_AC_EN = -0.5 is outside its range 0 to 1.\n",
-         head + "-1" + two, 2},
-        {With({{"TXFFE", "7.5"}}), "TXFFE = 7.5 is outside its range 0 to 7.\n", head + "8" + eight,
-         2},
+        {With({{"EQ", "15.5"}}), "EQ = 15.5 is outside its range 0 to 15.\n"},
+        {With({{"EQ", "-0.5"}}), "EQ = -0.5 is outside its range 0 to 15.\n"},
+        {With({{"EQ", "1e12"}}), "EQ = 1e+12 is outside its range 0 to 15.\n"},
+        {With({{"EQ", "inf"}}), "EQ = inf is outside its range 0 to 15.\n"},
+        {With({{"EQ", "nan"}}), "EQ = nan is outside its range 0 to 15.\n"},
+        {With({{"GLOBAL_LINR_EN", "2"}}), "GLOBAL_LINR_EN = 2 is outside its range 0 to 1.\n"},
+        {With({{"GLOBAL_LINR_EN", "-0.5"}}),
+         "GLOBAL_LINR_EN = -0.5 is outside its range 0 to 1.\n"},
+        {With({{"TX_AC_EN", "1.5"}}), "TX_AC_EN = 1.5 is outside its range 0 to 1.\n"},
+        {With({{"TX_AC_EN", "-0.5"}}), "TX_AC_EN = -0.5 is outside its range 0 to 1.\n"},
+        {With({{"TXFFE", "7.5"}}), "TXFFE = 7.5 is outside its range 0 to 7.\n"},
         {With({{"TXFFE", "9"}, {"GLOBAL_LINR_EN", "1"}}),
-         "TXFFE = 9 is outside its range 0 to 7.\n", head + "9" + eight, 2},
-        {With({{"TXFFE", "-0.5"}}), "TXFFE = -0.5 is outside its range 0 to 7.\n",
-         head + "-1" + eight, 2},
-        {With({{"VOD", "7.5"}}), "VOD = 7.5 is outside its range 0 to 7.\n", head + "8" + eight,
-         16},
-        {With({{"VOD", "8"}, {"GLOBAL_LINR_EN", "1"}}), "VOD = 8 is outside its range 0 to 7.\n",
-         head + "8" + eight, 16},
-        {With({{"VOD", "-0.5"}}), "VOD = -0.5 is outside its range 0 to 7.\n", head + "-1" + eight,
-         16},
-        {With({{"SLEW_8G10G12G", "5.5"}}), "SLEW_8G10G12G = 5.5 is outside its range 6 to 7.\n",
-         head + "-1" + two, 16},
+         "TXFFE = 9 is outside its range 0 to 7.\n"},
+        {With({{"TXFFE", "-0.5"}}), "TXFFE = -0.5 is outside its range 0 to 7.\n"},
+        {With({{"VOD", "7.5"}}), "VOD = 7.5 is outside its range 0 to 7.\n"},
+        {With({{"VOD", "8"}, {"GLOBAL_LINR_EN", "1"}}), "VOD = 8 is outside its range 0 to 7.\n"},
+        {With({{"VOD", "-0.5"}}), "VOD = -0.5 is outside its range 0 to 7.\n"},
+        {With({{"SLEW_8G10G12G", "5.5"}}), "SLEW_8G10G12G = 5.5 is outside its range 6 to 7.\n"},
         {With({{"SLEW_8G10G12G", "5"}, {"GLOBAL_LINR_EN", "1"}}),
-         "SLEW_8G10G12G = 5 is outside its range 6 to 7.\n", head + "-1" + two, 16},
-        {With({{"SLEW_8G10G12G", "7.5"}}), "SLEW_8G10G12G = 7.5 is outside its range 6 to 7.\n",
-         head + "2" + two, 16},
+         "SLEW_8G10G12G = 5 is outside its range 6 to 7.\n"},
+        {With({{"SLEW_8G10G12G", "7.5"}}), "SLEW_8G10G12G = 7.5 is outside its range 6 to 7.\n"},
     };
+    const std::vector<double> in = {0.25, -0.5, 0.75};
     for (const OutOfRange& c : cases) {
         SCOPED_TRACE(Text(c.params));
         Instance model(Text(c.params));
         EXPECT_EQ(model.InitStatus(), 0);
         EXPECT_EQ(model.Message(), c.message);
-        for (int call = 0; call < 2; ++call) {
-            const std::vector<double> in = {0.25, -0.5, 0.75};
+        StderrCapture err;
+        for (int call = 0; call < 3; ++call) {
             std::vector<double> wave = in;
-            StderrCapture err;
             EXPECT_EQ(model.GetWave(wave), 0);
-            const std::vector<std::string> lines = Lines(err.Text());
-            // Only the first sample runs; the wave keeps what the host gave.
-            EXPECT_EQ(lines, std::vector<std::string>(c.count, c.text));
             EXPECT_EQ(wave, in);
+            EXPECT_EQ(model.ClockTimes(), std::vector<double>(in.size() + 1, 0.0));
         }
+        EXPECT_EQ(err.Text(), "");
+        EXPECT_EQ(model.Close(), 1);
     }
 }
 
@@ -207,10 +187,42 @@ TEST(FrlParameters, SeveralOutOfRangeValuesNamedInTableOrder)
                                    "SLEW_8G10G12G = 5 is outside its range 6 to 7.\n");
 }
 
-// Samples per bit set up the Bessel low-passes: each of the 34 posts its
-// error on standard error, the long-filter warning is written once per
-// AMI_Init, and the message carries the Setup text and the distinct errors.
-TEST(FrlParameters, SamplesPerBitOutsideTheBesselRangeReportsPerFilter)
+// Too few samples per bit: AMI_Init says what the model needs and what the
+// timing gave (the count rounded as always), before any block is set up, so
+// nothing reaches standard error, and the instance stays quiet. From 2 on
+// every count sets up.
+TEST(FrlTiming, TooFewSamplesPerBitAreRefusedByName)
+{
+    struct Case {
+        double ratio; // bit_time / sample_interval
+        int samplesPerBit;
+    };
+    const std::vector<double> in(48, 0.5);
+    for (const Case& c : {Case{0.4, 0}, Case{1.0, 1}, Case{1.49, 1}, Case{1.5, 2}, Case{2.0, 2},
+                          Case{3.0, 3}, Case{5.0, 5}}) {
+        SCOPED_TRACE(c.ratio);
+        const bool refused = c.samplesPerBit < 2;
+        StderrCapture err;
+        Instance model(Text(With({})), kBitTime / c.ratio, kBitTime);
+        EXPECT_EQ(model.InitStatus(), refused ? 0 : 1);
+        EXPECT_EQ(model.Message(),
+                  refused ? "The IBIS-AMI model, Redriver_FRL_Signal_Path, needs at least 2 "
+                            "samples per bit; bit_time / sample_interval gives " +
+                                std::to_string(c.samplesPerBit) + ". "
+                          : "");
+        std::vector<double> wave = in;
+        EXPECT_EQ(model.GetWave(wave), refused ? 0 : 1);
+        EXPECT_EQ(wave == in, refused);
+        EXPECT_EQ(err.Text(), "");
+        EXPECT_EQ(model.Close(), 1);
+    }
+}
+
+// Many samples per bit set up the Bessel low-passes long: the long-filter
+// warning is written once per AMI_Init; past the int range their sizes
+// saturate, each of the 34 posts its error on standard error, and the
+// message carries the Setup text and the distinct errors.
+TEST(FrlTiming, ManySamplesPerBitReportPerFilter)
 {
     struct Case {
         int samplesPerBit;
@@ -222,7 +234,6 @@ TEST(FrlParameters, SamplesPerBitOutsideTheBesselRangeReportsPerFilter)
     const std::string setupFailed = "Error occurred in Redriver_FRL_Signal_Path::Setup(). ";
     const std::string manyTaps = "NumTaps is >256, simulation speed may be slow";
     const Case cases[] = {
-        {1, 0, {}, {"NumTaps must be >=3"}, setupFailed + "NumTaps must be >=3 "},
         {256, 1, {manyTaps}, {}, ""},
         {1000, 1, {manyTaps}, {}, ""},
         // 2 and 8 times this are beyond int: the sizes saturate, and the

@@ -99,6 +99,14 @@ class Generates(unittest.TestCase):
         self.assertIn("G2.m_Gain = 2.5;", src)
         self.assertIn('{"SEL", &Model::SEL},', files["Pick_AMI.cpp"])
 
+    def test_fewest_samples_per_bit_reach_the_class_and_the_entry_layer(self):
+        # Without the statement any count is accepted.
+        for net, count in ((GOOD, 0), (GOOD.replace("  run Inner\n", "  run Inner\n  min_samples_per_bit 16\n"), 16)):
+            files = generate(net)
+            self.assertIn("    static constexpr int kMinSamplesPerBit = %d;\n" % count, files["Pick.h"])
+            self.assertIn("kParameters, std::size(kParameters),\n    Model::kMinSamplesPerBit};",
+                          files["Pick_AMI.cpp"])
+
     def test_level_schedule_interleaves_parallel_branches(self):
         two = GOOD[GOOD.index("template pick"):] + TWO_BRANCHES
         src = generate(two)["Two.cpp"]
@@ -327,6 +335,11 @@ class Rejects(unittest.TestCase):
         ("unknown template parameter", ("m_Gain=$g", "m_Gain=$h"), r"\$h is not a parameter"),
         ("unknown field", ("block gain G1 m_Gain=1.0", "block gain G1 Gain=1.0"), "has no field"),
         ("push of an unknown variable", ("pick(2.5) SEL=SEL", "pick(2.5) SELECT=SEL"), "has no var"),
+        ("fewest samples per bit not a count", ("  run Inner\n", "  run Inner\n  min_samples_per_bit 1.5\n"),
+         "min_samples_per_bit COUNT"),
+        ("fewest samples per bit in a subnetwork", ("  run F G1 G2 C D M\n",
+                                                    "  run F G1 G2 C D M\n  min_samples_per_bit 2\n"),
+         "min_samples_per_bit COUNT"),
     ]
 
     def test_faulty_netlists(self):

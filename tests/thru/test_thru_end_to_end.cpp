@@ -93,9 +93,13 @@ TEST(ThruEndToEnd, AggressorsAndRowSizesAtTheirEdges)
         const char* initStatus;
     };
     const Case cases[] = {
-        {64, 0, 0, "1"}, {64, 3, 0, "1"}, {1, 0, 0, "1"},
-        {0, 2, 0, "1"},  {5, -1, 0, "1"}, // no column at all: nothing to do, success
-        {-3, 0, 1, "0"},                  // a negative row size is outside the contract
+        {64, 0, 0, "1"},
+        {64, 3, 0, "1"},
+        {1, 0, 0, "1"},
+        {0, 2, 0, "1"},
+        // Negative sizes are outside the contract: no column to process.
+        {5, -1, 1, "0"},
+        {-3, 0, 1, "0"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << "rows " << k.rows << ", aggressors " << k.aggressors);

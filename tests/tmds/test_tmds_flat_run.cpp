@@ -1,9 +1,16 @@
 // The generated TMDS model class driven directly: its flat path against the
-// blocks' own Run (see FlatRunCheck.h).
+// blocks' own Run (see FlatRunCheck.h), what its multiplexers say when a
+// value selects nothing, and the fewest samples per bit its Setup accepts.
 #include "FlatRunCheck.h"
 #include "Redriver_TMDS_Signal_Path.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 TEST(TmdsFlatRun, EqualsTheBlocksOwnRun)
 {
@@ -53,4 +60,129 @@ TEST(TmdsFlatRun, EveryInRangeSettingEqualsTheBlocksOwnRun)
         {&Model::SLEW_6G, 3, 5},
         {&Model::TERM, 0, 3},
     });
+}
+
+namespace {
+
+using Model = Redriver_TMDS_Signal_Path;
+
+// A model with its two ports bound to storage of the test's own.
+struct BoundModel {
+    Model model;
+    double in = 0.0;
+    double out = 0.0;
+
+    BoundModel()
+    {
+        model.rx_in.SetBuffer(&in, 1, 1, 0);
+        model.rx_out.SetBuffer(&out, 1, 1, 0);
+    }
+};
+
+std::string RangeText(const std::string& control, int inputs)
+{
+    return "Control input signal value is equal to " + control + ".  There are " +
+           std::to_string(inputs) + " inputs connected.  The valid control input range is [0," +
+           std::to_string(inputs - 1) + "].\n";
+}
+
+std::string Times(size_t count, const std::string& text)
+{
+    std::string all;
+    for (size_t i = 0; i < count; ++i) {
+        all += text;
+    }
+    return all;
+}
+
+// Two Runs of a model with these settings: each fails, and the standard
+// error stream of each gets exactly the expected texts.
+void ExpectEveryRunFailsSaying(const std::vector<std::pair<double Model::*, double>>& settings,
+                               const std::string& expected)
+{
+    BoundModel m;
+    for (const auto& [member, value] : settings) {
+        m.model.*member = value;
+    }
+    ASSERT_TRUE(m.model.Setup());
+    ASSERT_TRUE(m.model.Initialize());
+    for (int run = 0; run < 2; ++run) {
+        testing::internal::CaptureStderr();
+        m.in = 0.5;
+        EXPECT_FALSE(m.model.Run());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
+    }
+    EXPECT_TRUE(m.model.Finalize());
+}
+
+} // namespace
+
+// A value outside its range fails every Run: each multiplexer it controls
+// posts its text, whatever the other parameters select (AMI_Init refuses
+// such values, so only a model driven directly gets here).
+TEST(TmdsRun, OutOfRangeValueFailsEveryRunAndItsMultiplexersSaySo)
+{
+    struct Case {
+        std::vector<std::pair<double Model::*, double>> settings;
+        std::string text; // the multiplexer's text
+        size_t count;     // multiplexers that post, per Run
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {{{&Model::CTLE_SEL, 1.5}}, RangeText("2", 2), 5},
+        {{{&Model::CTLE_SEL, -0.5}}, RangeText("-1", 2), 5},
+        {{{&Model::EQ, 15.5}}, RangeText("16", 16), 2},
+        {{{&Model::EQ, -0.5}}, RangeText("-1", 16), 2},
+        {{{&Model::EQ, 1e12}}, RangeText("2147483647", 16), 2},
+        {{{&Model::EQ, -1e12}}, RangeText("-2147483648", 16), 2},
+        {{{&Model::EQ, std::nan("")}}, RangeText("-2147483648", 16), 2},
+        {{{&Model::EQ, inf}}, RangeText("2147483647", 16), 2},
+        {{{&Model::VOD, 7.5}}, RangeText("8", 8), 6},
+        {{{&Model::VOD, -0.5}}, RangeText("-1", 8), 6},
+        {{{&Model::SLEW_3G, 1.5}}, RangeText("-1", 3), 4},
+        {{{&Model::SLEW_3G, 4.5}}, RangeText("3", 3), 4},
+        // Every variant runs, so a slew the termination does not use fails too.
+        {{{&Model::SLEW_3G, 1.5}, {&Model::TERM, 2}}, RangeText("-1", 3), 4},
+        {{{&Model::SLEW_6G, 2.5}}, RangeText("-1", 3), 2},
+        {{{&Model::SLEW_6G, 5.5}, {&Model::TERM, 0}}, RangeText("3", 3), 2},
+        {{{&Model::TERM, 3.5}}, RangeText("4", 4), 1},
+        {{{&Model::TERM, -0.5}}, RangeText("-1", 4), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        ExpectEveryRunFailsSaying(c.settings, Times(c.count, c.text));
+    }
+}
+
+// The multiplexers post in the order they run: both equaliser banks, then the
+// six swing stages, then the termination selector.
+TEST(TmdsRun, SeveralOutOfRangeValuesReportInRunOrder)
+{
+    ExpectEveryRunFailsSaying({{&Model::TERM, 4}, {&Model::VOD, 9}, {&Model::EQ, 16}},
+                              Times(2, RangeText("16", 16)) + Times(6, RangeText("9", 8)) +
+                                  RangeText("4", 4));
+}
+
+// Setup succeeds from kMinSamplesPerBit on, and fails below it (the jitter
+// source's latency of 8 samples may be at most half a bit): the count
+// AMI_Init refuses before Setup is exactly the count Setup fails on.
+TEST(TmdsSetup, SucceedsExactlyFromTheFewestSamplesPerBit)
+{
+    ASSERT_EQ(Model::kMinSamplesPerBit, 16);
+    for (int samplesPerBit : {0, 1, 2, 3, 4, 8, 14, 15, 16, 17, 24, 33}) {
+        SCOPED_TRACE(samplesPerBit);
+        BoundModel m;
+        m.model.Samples_Per_Bit = samplesPerBit;
+        testing::internal::CaptureStderr();
+        const bool ok = m.model.Setup();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(ok, samplesPerBit >= Model::kMinSamplesPerBit);
+        EXPECT_EQ(err.empty(), ok) << err;
+        if (ok) {
+            EXPECT_TRUE(m.model.Initialize());
+            m.in = 0.5;
+            EXPECT_TRUE(m.model.Run());
+            EXPECT_TRUE(m.model.Finalize());
+        }
+    }
 }

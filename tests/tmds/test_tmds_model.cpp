@@ -127,147 +127,126 @@ TEST(TmdsParameters, EachMissingOrNonNumericParameterWarnsAlone)
 
 namespace {
 
-const std::string kHead = "Control input signal value is equal to ";
-
-std::string RangeText(const std::string& control, int inputs)
-{
-    return kHead + control + ".  There are " + std::to_string(inputs) +
-           " inputs connected.  The valid control input range is [0," + std::to_string(inputs - 1) +
-           "].";
-}
-
-// Runs one block on a model whose parameters lie outside their range: the
-// call fails at its first sample, keeps the block as given, and the failing
-// multiplexers post their texts.
-std::vector<std::string> FailingBlockTexts(Instance& model)
+// Runs a few blocks on an instance whose AMI_Init failed: each call returns
+// 0 at once and writes nothing, not to the wave, not to the clock times, not
+// to standard error.
+void ExpectGetWaveQuiet(Instance& model)
 {
     const std::vector<double> in = {0.25, -0.5, 0.75};
-    std::vector<double> wave = in;
     StderrCapture err;
-    EXPECT_EQ(model.GetWave(wave), 0);
-    EXPECT_EQ(wave, in);
-    return Lines(err.Text());
+    for (int call = 0; call < 3; ++call) {
+        std::vector<double> wave = in;
+        EXPECT_EQ(model.GetWave(wave), 0);
+        EXPECT_EQ(wave, in);
+        EXPECT_EQ(model.ClockTimes(), std::vector<double>(in.size() + 1, 0.0));
+    }
+    EXPECT_EQ(err.Text(), "");
 }
 
 } // namespace
 
-TEST(TmdsParameters, OutOfRangeValueFailsInitAndEveryGetWave)
+// A value outside its range fails AMI_Init, which names it; the instance
+// then stays quiet. (What each multiplexer says when Run meets such a value:
+// test_tmds_flat_run.cpp.)
+TEST(TmdsParameters, OutOfRangeValueFailsInitAndEveryGetWaveQuietly)
 {
     struct Case {
         Params params;
         std::string message; // what AMI_Init hands out
-        std::string text;    // the multiplexer's message
-        size_t count;        // multiplexers that fail in each Run
     };
     const Case cases[] = {
-        {With({{"CTLE_SEL", "1.5"}}), "CTLE_SEL = 1.5 is outside its range 0 to 1.\n",
-         RangeText("2", 2), 5},
-        {With({{"CTLE_SEL", "-0.5"}}), "CTLE_SEL = -0.5 is outside its range 0 to 1.\n",
-         RangeText("-1", 2), 5},
-        {With({{"EQ", "15.5"}}), "EQ = 15.5 is outside its range 0 to 15.\n", RangeText("16", 16),
-         2},
-        {With({{"EQ", "-0.5"}}), "EQ = -0.5 is outside its range 0 to 15.\n", RangeText("-1", 16),
-         2},
-        {With({{"EQ", "1e12"}}), "EQ = 1e+12 is outside its range 0 to 15.\n",
-         RangeText("2147483647", 16), 2},
-        {With({{"EQ", "-1e12"}}), "EQ = -1e+12 is outside its range 0 to 15.\n",
-         RangeText("-2147483648", 16), 2},
-        {With({{"EQ", "nan"}}), "EQ = nan is outside its range 0 to 15.\n",
-         RangeText("-2147483648", 16), 2},
-        {With({{"EQ", "inf"}}), "EQ = inf is outside its range 0 to 15.\n",
-         RangeText("2147483647", 16), 2},
-        {With({{"VOD", "7.5"}}), "VOD = 7.5 is outside its range 0 to 7.\n", RangeText("8", 8), 6},
-        {With({{"VOD", "-0.5"}}), "VOD = -0.5 is outside its range 0 to 7.\n", RangeText("-1", 8),
-         6},
-        {With({{"SLEW_3G", "1.5"}}), "SLEW_3G = 1.5 is outside its range 2 to 4.\n",
-         RangeText("-1", 3), 4},
-        {With({{"SLEW_3G", "4.5"}}), "SLEW_3G = 4.5 is outside its range 2 to 4.\n",
-         RangeText("3", 3), 4},
-        // Every variant runs, so a slew the termination does not use fails too.
-        {With({{"SLEW_3G", "1.5"}, {"TERM", "2"}}), "SLEW_3G = 1.5 is outside its range 2 to 4.\n",
-         RangeText("-1", 3), 4},
-        {With({{"SLEW_6G", "2.5"}}), "SLEW_6G = 2.5 is outside its range 3 to 5.\n",
-         RangeText("-1", 3), 2},
-        {With({{"SLEW_6G", "5.5"}, {"TERM", "0"}}), "SLEW_6G = 5.5 is outside its range 3 to 5.\n",
-         RangeText("3", 3), 2},
-        {With({{"TERM", "3.5"}}), "TERM = 3.5 is outside its range 0 to 3.\n", RangeText("4", 4),
-         1},
-        {With({{"TERM", "-0.5"}}), "TERM = -0.5 is outside its range 0 to 3.\n", RangeText("-1", 4),
-         1},
+        {With({{"CTLE_SEL", "1.5"}}), "CTLE_SEL = 1.5 is outside its range 0 to 1.\n"},
+        {With({{"CTLE_SEL", "-0.5"}}), "CTLE_SEL = -0.5 is outside its range 0 to 1.\n"},
+        {With({{"EQ", "15.5"}}), "EQ = 15.5 is outside its range 0 to 15.\n"},
+        {With({{"EQ", "-0.5"}}), "EQ = -0.5 is outside its range 0 to 15.\n"},
+        {With({{"EQ", "1e12"}}), "EQ = 1e+12 is outside its range 0 to 15.\n"},
+        {With({{"EQ", "-1e12"}}), "EQ = -1e+12 is outside its range 0 to 15.\n"},
+        {With({{"EQ", "nan"}}), "EQ = nan is outside its range 0 to 15.\n"},
+        {With({{"EQ", "inf"}}), "EQ = inf is outside its range 0 to 15.\n"},
+        {With({{"VOD", "7.5"}}), "VOD = 7.5 is outside its range 0 to 7.\n"},
+        {With({{"VOD", "-0.5"}}), "VOD = -0.5 is outside its range 0 to 7.\n"},
+        {With({{"SLEW_3G", "1.5"}}), "SLEW_3G = 1.5 is outside its range 2 to 4.\n"},
+        {With({{"SLEW_3G", "4.5"}}), "SLEW_3G = 4.5 is outside its range 2 to 4.\n"},
+        // Every variant is checked, so a slew the termination does not use fails too.
+        {With({{"SLEW_3G", "1.5"}, {"TERM", "2"}}), "SLEW_3G = 1.5 is outside its range 2 to 4.\n"},
+        {With({{"SLEW_6G", "2.5"}}), "SLEW_6G = 2.5 is outside its range 3 to 5.\n"},
+        {With({{"SLEW_6G", "5.5"}, {"TERM", "0"}}), "SLEW_6G = 5.5 is outside its range 3 to 5.\n"},
+        {With({{"TERM", "3.5"}}), "TERM = 3.5 is outside its range 0 to 3.\n"},
+        {With({{"TERM", "-0.5"}}), "TERM = -0.5 is outside its range 0 to 3.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Text(c.params));
         Instance model(Text(c.params));
         EXPECT_EQ(model.InitStatus(), 0);
         EXPECT_EQ(model.Message(), c.message);
-        for (int call = 0; call < 2; ++call) {
-            EXPECT_EQ(FailingBlockTexts(model), std::vector<std::string>(c.count, c.text));
-        }
+        ExpectGetWaveQuiet(model);
+        EXPECT_EQ(model.Close(), 1);
     }
 }
 
-// The multiplexers post in the order they run: both equaliser banks, then the
-// six swing stages, then the termination selector.
-TEST(TmdsParameters, SeveralOutOfRangeValuesReportInRunOrder)
+// AMI_Init names every value outside its range, in the order of the
+// parameter table.
+TEST(TmdsParameters, SeveralOutOfRangeValuesNamedInTableOrder)
 {
     Instance model(Text(With({{"TERM", "4"}, {"VOD", "9"}, {"EQ", "16"}})));
-    // AMI_Init names them in the order of the parameter table.
     ASSERT_EQ(model.InitStatus(), 0);
     EXPECT_EQ(model.Message(), "EQ = 16 is outside its range 0 to 15.\n"
                                "VOD = 9 is outside its range 0 to 7.\n"
                                "TERM = 4 is outside its range 0 to 3.\n");
-    std::vector<std::string> expected(2, RangeText("16", 16));
-    expected.insert(expected.end(), 6, RangeText("9", 8));
-    expected.push_back(RangeText("4", 4));
-    EXPECT_EQ(FailingBlockTexts(model), expected);
+    ExpectGetWaveQuiet(model);
 }
 
 // ---- Timing ----
 
-// Standard error carries every block text (the long-filter warning once per
-// AMI_Init); the message carries the Setup text and then each distinct block
-// error, each followed by a blank.
-TEST(TmdsTiming, SamplesPerBitBelowTheJitterLatencyFailInit)
+std::string TooFewText(int samplesPerBit)
 {
-    const std::string latency =
-        "Latency must be lager than or equal to 0 and smaller than or equal to SamplesPerBit / 2.";
-    const std::string samplesPerBit = "SamplesPerBit must be larger than or equal to 4.";
+    return "The IBIS-AMI model, Redriver_TMDS_Signal_Path, needs at least 16 samples per bit; "
+           "bit_time / sample_interval gives " +
+           std::to_string(samplesPerBit) + ". ";
+}
+
+// Below 16 samples per bit AMI_Init says what the model needs and what the
+// timing gave, before any block is set up: nothing reaches standard error,
+// and the instance stays quiet. From 16 on every count sets up; the
+// long-filter warning is written once per AMI_Init, and past the int range
+// the Bessel sizes saturate and each low-pass's own checks reject them.
+TEST(TmdsTiming, SamplesPerBitFromNoneToTheLargest)
+{
     const std::string manyTaps = "NumTaps is >256, simulation speed may be slow";
     struct Case {
-        int samplesPerBit;
+        double ratio; // bit_time / sample_interval
         long status;
         std::vector<std::string> stderrLines;
         std::string message;
     };
-    std::vector<std::string> one(19, "NumTaps must be >=3");
-    one.push_back(samplesPerBit);
-    // 2 and 8 times the largest are beyond int: the Bessel sizes saturate,
-    // and each low-pass's own checks reject them.
     std::vector<std::string> largest(1, manyTaps);
     largest.insert(largest.end(), 19, "NumTaps must be < FFTSize");
     const Case cases[] = {
+        {0.4, 0, {}, TooFewText(0)},
+        {1, 0, {}, TooFewText(1)},
+        {2, 0, {}, TooFewText(2)},
+        {3, 0, {}, TooFewText(3)},
+        {4, 0, {}, TooFewText(4)},
+        {8, 0, {}, TooFewText(8)},
+        {15, 0, {}, TooFewText(15)},
         {16, 1, {}, ""},
-        {15, 0, {latency}, kSetupText + latency + " "},
-        {4, 0, {latency}, kSetupText + latency + " "},
-        {3, 0, {samplesPerBit}, kSetupText + samplesPerBit + " "},
-        {1, 0, one, kSetupText + "NumTaps must be >=3 " + samplesPerBit + " "},
+        {17, 1, {}, ""},
         {256, 1, {manyTaps}, ""},
         {2147483647, 0, largest, kSetupText + "NumTaps must be < FFTSize "},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.samplesPerBit);
+        SCOPED_TRACE(c.ratio);
         StderrCapture err;
-        Instance model(Text(With({})), c.samplesPerBit);
+        Instance model(Text(With({})), kBitTime / c.ratio, kBitTime);
         EXPECT_EQ(model.InitStatus(), c.status);
         EXPECT_TRUE(model.HandleSet());
         EXPECT_EQ(model.Message(), c.message);
         EXPECT_EQ(Lines(err.Text()), c.stderrLines);
-        // A failed instance runs nothing and keeps the block.
-        const std::vector<double> in(static_cast<size_t>(std::min(c.samplesPerBit, 256)) * 4, 0.5);
-        std::vector<double> wave = in;
-        EXPECT_EQ(model.GetWave(wave), c.status);
         if (c.status == 0) {
-            EXPECT_EQ(wave, in);
+            ExpectGetWaveQuiet(model);
+        } else {
+            std::vector<double> wave(static_cast<size_t>(std::min(c.ratio, 256.0)) * 4, 0.5);
+            EXPECT_EQ(model.GetWave(wave), 1);
         }
         // Finalising releases what exists, also after a failed AMI_Init.
         EXPECT_EQ(model.Close(), 1);
@@ -278,12 +257,9 @@ TEST(TmdsTiming, RatioRoundsHalvesUp)
 {
     Instance up(Text(With({})), kBitTime / 15.5, kBitTime);
     EXPECT_EQ(up.InitStatus(), 1);
-    StderrCapture err;
     Instance down(Text(With({})), kBitTime / 15.49, kBitTime);
     EXPECT_EQ(down.InitStatus(), 0);
-    EXPECT_EQ(down.Message(),
-              kSetupText + "Latency must be lager than or equal to 0 and smaller than or equal to "
-                           "SamplesPerBit / 2. ");
+    EXPECT_EQ(down.Message(), TooFewText(15));
     EXPECT_TRUE(down.HandleSet());
 }
 

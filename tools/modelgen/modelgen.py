@@ -277,6 +277,7 @@ class Class:
         self.expect = []
         self.finalize = "own"
         self.schedule = "written"
+        self.min_samples_per_bit = 0
         self.ports = {}             # model only: name -> 'in'|'out'
 
     def blocks(self):
@@ -434,6 +435,11 @@ class Builder:
         if not cls.is_model or rest not in ("written", "levels", "flat"):
             raise NetlistError("%s: schedule written|levels|flat, in the model" % where)
         cls.schedule = rest
+
+    def _st_min_samples_per_bit(self, cls, rest, where):
+        if not cls.is_model or not re.match(r"^\d+$", rest):
+            raise NetlistError("%s: min_samples_per_bit COUNT (a whole number), in the model" % where)
+        cls.min_samples_per_bit = int(rest)
 
     def _st_finalize(self, cls, rest, where):
         if not cls.is_model or rest not in ("own", "all"):
@@ -1016,6 +1022,10 @@ class Emitter:
         w("bool Initialize() override;", 1)
         w("bool Run() override;", 1)
         w("bool Finalize() override;", 1)
+        w()
+        w("// Setup fails below this many samples per bit; AMI_Init refuses a", 1)
+        w("// smaller count before Setup.", 1)
+        w("static constexpr int kMinSamplesPerBit = %d;" % m.min_samples_per_bit, 1)
         w()
         if self.n.flat():
             w("// After Setup: one line per parameter whose value selects no input of a", 1)
@@ -1604,8 +1614,9 @@ class Emitter:
         w("};")
         w()
         w("const QuorvelixAmi::ModelInfo<Model> kModel = {")
-        w('"%s", &Model::%s, &Model::%s, kParameters, std::size(kParameters)};'
+        w('"%s", &Model::%s, &Model::%s, kParameters, std::size(kParameters),'
           % (m.name, ports["in"], ports["out"]), 1)
+        w("Model::kMinSamplesPerBit};", 1)
         w()
         w("} // namespace")
         w()

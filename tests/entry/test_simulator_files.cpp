@@ -1,0 +1,325 @@
+// What README.md gives a simulator user to copy, against the libraries and
+// the project's own checker: each library's .ami text passes ibis_checker
+// without a message and says what its library does (the root and the model
+// parameters it reads, their defaults and the values each accepts, whether it
+// has AMI_GetWave), and every amihost example passes a parameter string the
+// library reads without a warning.
+#include "AmiLibrary.h"
+#include "ProcessSupport.h"
+#include "Stimulus.h"
+#include "ami.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The tests run in tests/entry of the checkout.
+const char* const kReadme = "../../README.md";
+
+struct ModelFile {
+    const char* name; // the library, and the .ami file's name without extension
+    const char* root; // the root the library reads its parameters under
+    const char* library;
+};
+
+const ModelFile kFiles[] = {
+    {"frl_model", "Redriver_FRL_Signal_Path", FRL_MODEL_PATH},
+    {"tmds_model", "Redriver_TMDS_Signal_Path", TMDS_MODEL_PATH},
+    {"thru_model", "Thru", THRU_MODEL_PATH},
+};
+
+// A library loaded once for the whole program.
+const AmiHost::AmiLibrary& Library(const std::string& path)
+{
+    static std::map<std::string, std::unique_ptr<AmiHost::AmiLibrary>> loaded;
+    std::unique_ptr<AmiHost::AmiLibrary>& library = loaded[path];
+    if (!library) {
+        library = std::make_unique<AmiHost::AmiLibrary>(path);
+    }
+    EXPECT_TRUE(library->IsLoaded()) << library->Error();
+    return *library;
+}
+
+// The .ami text that README.md gives for a root: the indented block whose
+// first line holds the opening of the root alone, without its indent.
+std::string AmiText(const std::string& root)
+{
+    const std::vector<std::string> lines = QvTest::Lines(QvTest::ReadText(kReadme));
+    std::string text;
+    int found = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i] != "    (" + root) {
+            continue;
+        }
+        ++found;
+        for (size_t j = i; j < lines.size() && lines[j].rfind("    ", 0) == 0; ++j) {
+            text += lines[j].substr(4) + "\n";
+        }
+    }
+    EXPECT_EQ(found, 1) << "README.md should give one .ami text for " << root;
+    return text;
+}
+
+// ---- the parsed .ami tree ----
+
+struct Tree {
+    PTREE tree = nullptr;
+    explicit Tree(const std::string& text)
+    {
+        EXPECT_EQ(GetParsedTree(text.c_str(), &tree), AMI_PARSE_OK) << text;
+    }
+    ~Tree() { FreeParsedTree(&tree); }
+    const BRANCH_STRUCT* Root() const
+    {
+        return tree == nullptr ? nullptr : static_cast<const BRANCH_STRUCT*>(tree->pNodes[0].pNode);
+    }
+};
+
+template <class T>
+std::vector<const T*> Children(const BRANCH_STRUCT* branch, int type)
+{
+    std::vector<const T*> children;
+    for (int i = 0; branch != nullptr && i < branch->nItems; ++i) {
+        if (branch->pItems[i].eNodeType == type && branch->pItems[i].pNode != nullptr) {
+            children.push_back(static_cast<const T*>(branch->pItems[i].pNode));
+        }
+    }
+    return children;
+}
+
+const BRANCH_STRUCT* Branch(const BRANCH_STRUCT* parent, const std::string& name)
+{
+    for (const BRANCH_STRUCT* b : Children<BRANCH_STRUCT>(parent, AMI_NODE_BRANCH)) {
+        if (b->szName == name) {
+            return b;
+        }
+    }
+    return nullptr;
+}
+
+// The values of a parameter's leaf, such as {"Range", "8", "0", "15"}.
+std::vector<std::string> Values(const BRANCH_STRUCT* parameter, const std::string& leaf)
+{
+    std::vector<std::string> values;
+    for (const LEAF_STRUCT* l : Children<LEAF_STRUCT>(parameter, AMI_NODE_LEAF)) {
+        if (l->szName == leaf) {
+            for (int i = 0; i < l->nItems; ++i) {
+                values.push_back(l->pItems[i].szValue);
+            }
+        }
+    }
+    return values;
+}
+
+std::string ReservedDefault(const BRANCH_STRUCT* root, const std::string& parameter)
+{
+    const std::vector<std::string> values =
+        Values(Branch(Branch(root, "Reserved_Parameters"), parameter), "Default");
+    return values.size() == 1 ? values[0] : "(no single Default)";
+}
+
+// ---- the library as a simulator drives it ----
+
+// One instance at 16 samples per bit from AMI_Init to AMI_Close.
+class Session {
+public:
+    Session(const AmiHost::AmiLibrary& library, const std::string& params) : m_library(library)
+    {
+        std::vector<char> text(params.begin(), params.end());
+        text.push_back('\0');
+        double impulse[4] = {1.0, 0.5, 0.25, 0.0};
+        char* msg = nullptr;
+        m_status =
+            library.Init()(impulse, 4, 0, 6.25e-12, 1e-10, text.data(), nullptr, &m_handle, &msg);
+        m_message = msg == nullptr ? "" : msg;
+    }
+    ~Session() { m_library.Close()(m_handle); }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    long Status() const { return m_status; }
+    const std::string& Message() const { return m_message; }
+    std::vector<double> Output() const
+    {
+        std::vector<double> wave = AmiHost::MakePrbsWave(7, 40, 16);
+        std::vector<double> clocks(wave.size() + 1);
+        EXPECT_EQ(m_library.GetWave()(wave.data(), static_cast<long>(wave.size()), clocks.data(),
+                                      nullptr, m_handle),
+                  1);
+        return wave;
+    }
+
+private:
+    const AmiHost::AmiLibrary& m_library;
+    void* m_handle = nullptr;
+    long m_status = -1;
+    std::string m_message;
+};
+
+struct Parameter {
+    std::string name;
+    std::vector<std::string> format; // Range typ min max, or List v...
+    std::string defaultValue;
+};
+
+std::string ParameterString(const std::string& root, const std::vector<Parameter>& parameters,
+                            const std::string& skip = "", const std::string& name = "",
+                            const std::string& value = "")
+{
+    std::string text = "(" + root;
+    for (const Parameter& p : parameters) {
+        if (p.name != skip) {
+            text += " (" + p.name + " " + (p.name == name ? value : p.defaultValue) + ")";
+        }
+    }
+    return text + ")";
+}
+
+std::string Warning(const std::string& root, const std::string& parameter)
+{
+    return "The IBIS-AMI model, " + root + ", is unable to initialize the parameter " + parameter +
+           " from the AMI_Init arguments.  The model will use the default setting. ";
+}
+
+// The least and the most value a parameter's Format allows; each whole
+// number between them is allowed too.
+std::pair<int, int> Span(const Parameter& p)
+{
+    std::vector<int> values;
+    for (size_t i = p.format[0] == "Range" ? 2 : 1; i < p.format.size(); ++i) {
+        values.push_back(std::stoi(p.format[i]));
+    }
+    EXPECT_FALSE(values.empty()) << p.name;
+    if (values.empty()) {
+        return {0, -1};
+    }
+    if (p.format[0] == "List") {
+        for (size_t i = 1; i < values.size(); ++i) {
+            EXPECT_EQ(values[i], values[i - 1] + 1) << p.name << ": a List of neighbours";
+        }
+    }
+    return {values.front(), values.back()};
+}
+
+} // namespace
+
+TEST(SimulatorFiles, EachAmiTextPassesTheCheckerWithoutAMessage)
+{
+    for (const ModelFile& f : kFiles) {
+        SCOPED_TRACE(f.name);
+        const std::string path =
+            QvTest::ProcessScratchPath(std::string("qv_readme_") + f.name + "_").string() + ".ami";
+        QvTest::WriteText(path, AmiText(f.root));
+        const QvTest::ProgramResult r = QvTest::RunProgram({QV_IBIS_CHECKER, path});
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+        EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+        EXPECT_EQ(
+            QvTest::Lines(r.out),
+            (std::vector<std::string>{"", "Checking " + path + " for IBIS 5.0 Compatibility...", "",
+                                      "Errors  : 0", "", "File Passed"}));
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+// GetWave_Exists is True exactly for a library with AMI_GetWave, and
+// Init_Returns_Impulse exactly for the one whose AMI_Init runs the impulse
+// response through the model instead.
+TEST(SimulatorFiles, EachAmiTextSaysWhetherItsLibraryHasGetWave)
+{
+    for (const ModelFile& f : kFiles) {
+        SCOPED_TRACE(f.name);
+        const Tree tree(AmiText(f.root));
+        ASSERT_NE(tree.Root(), nullptr);
+        EXPECT_EQ(tree.Root()->szName, std::string(f.root));
+        const bool getWave = Library(f.library).GetWave() != nullptr;
+        EXPECT_EQ(ReservedDefault(tree.Root(), "GetWave_Exists"), getWave ? "True" : "False");
+        EXPECT_EQ(ReservedDefault(tree.Root(), "Init_Returns_Impulse"), getWave ? "False" : "True");
+    }
+}
+
+// The string a simulator forms from a .ami text (the root, each In
+// parameter at its Default) initialises without a word and runs as the
+// library's own defaults; each parameter left out draws its own warning, so
+// the file names exactly the parameters the library reads; and the values a
+// Range or List allows are the ones the library accepts.
+TEST(SimulatorFiles, EachAmiTextNamesWhatItsLibraryReads)
+{
+    for (const ModelFile& f : kFiles) {
+        SCOPED_TRACE(f.name);
+        const Tree tree(AmiText(f.root));
+        std::vector<Parameter> parameters;
+        for (const BRANCH_STRUCT* p :
+             Children<BRANCH_STRUCT>(Branch(tree.Root(), "Model_Specific"), AMI_NODE_BRANCH)) {
+            EXPECT_EQ(Values(p, "Usage"), std::vector<std::string>{"In"}) << p->szName;
+            EXPECT_EQ(Values(p, "Type"), std::vector<std::string>{"Integer"}) << p->szName;
+            const std::vector<std::string> defaults = Values(p, "Default");
+            Parameter parameter{p->szName, Values(p, "Format"),
+                                defaults.size() == 1 ? defaults[0] : "(none)"};
+            ASSERT_GE(parameter.format.size(), 2u) << p->szName;
+            if (parameter.format[0] == "Range") {
+                EXPECT_EQ(parameter.format[1], parameter.defaultValue) << "typical is the default";
+            }
+            parameters.push_back(parameter);
+        }
+        const AmiHost::AmiLibrary& library = Library(f.library);
+        const std::string all = ParameterString(f.root, parameters);
+        const Session given(library, all);
+        EXPECT_EQ(given.Status(), 1);
+        EXPECT_EQ(given.Message(), "") << all;
+        if (library.GetWave() == nullptr) {
+            EXPECT_TRUE(parameters.empty());
+            continue;
+        }
+        const Session defaults(library, "");
+        EXPECT_EQ(given.Output(), defaults.Output()) << "Default is the library's default";
+        for (const Parameter& p : parameters) {
+            SCOPED_TRACE(p.name);
+            const Session without(library, ParameterString(f.root, parameters, p.name));
+            EXPECT_EQ(without.Message(), Warning(f.root, p.name));
+            const auto [least, most] = Span(p);
+            for (int v = least - 1; v <= most + 1; ++v) {
+                const bool allowed = v >= least && v <= most;
+                const Session one(
+                    library, ParameterString(f.root, parameters, "", p.name, std::to_string(v)));
+                EXPECT_EQ(one.Status(), allowed ? 1 : 0) << v;
+                EXPECT_EQ(one.Message().empty(), allowed) << v << ": " << one.Message();
+            }
+        }
+    }
+}
+
+// Every --params of an amihost example names a root the library reads and
+// gives every parameter: AMI_Init has nothing to warn of.
+TEST(SimulatorFiles, TheHostExamplesPassCompleteParameterStrings)
+{
+    const std::string readme = QvTest::ReadText(kReadme);
+    const std::string option = "--params \"";
+    int examples = 0;
+    for (size_t at = readme.find(option); at != std::string::npos;
+         at = readme.find(option, at + 1)) {
+        const size_t begin = at + option.size();
+        const std::string params = readme.substr(begin, readme.find('"', begin) - begin);
+        SCOPED_TRACE(params);
+        const ModelFile* file = nullptr;
+        for (const ModelFile& f : kFiles) {
+            if (params.rfind("(" + std::string(f.root) + " ", 0) == 0) {
+                file = &f;
+            }
+        }
+        ASSERT_NE(file, nullptr) << "no library reads this root";
+        const Session session(Library(file->library), params);
+        EXPECT_EQ(session.Status(), 1);
+        EXPECT_EQ(session.Message(), "");
+        ++examples;
+    }
+    EXPECT_GE(examples, 2);
+}

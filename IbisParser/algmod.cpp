@@ -598,6 +598,29 @@ PTREE s_AmiTest()
     return pTree;
 }
 
+/* The entries of a block that a later entry repeats (platform and
+ * compiler equal ignoring case, the same bits), in list order: each entry's
+ * key, its names in capitals with its bits, is indexed once, and an entry
+ * is repeated when it is not the last of its key. */
+std::vector<bool> s_repeatedEntries(const ALGMOD_EXEC *pExecs)
+{
+    std::vector<std::string> keys;
+    for (const ALGMOD_EXEC *p = pExecs; p != nullptr; p = p->pNext) {
+        /* no name holds '_': the platform word is split there */
+        std::string key = std::string(p->szPlatform) + '_' + p->szCompiler + '_';
+        for (char &c : key)
+            c = CMN_ToUpperC(c);
+        keys.push_back(key + std::to_string(p->iBits));
+    }
+    REC_NameTable<size_t> last; /* key -> the place of its last entry */
+    for (size_t i = 0; i < keys.size(); ++i)
+        last.Add(keys[i].c_str(), i);
+    std::vector<bool> bRepeated(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        bRepeated[i] = last.Find(keys[i].c_str())->last != i;
+    return bRepeated;
+}
+
 } // namespace
 
 int ALGMOD_New(char *szLine, ALGMOD **ppAlgMod)
@@ -655,15 +678,17 @@ void ALGMOD_Fini(ALGMOD *pAlgMod)
     if (pAlgMod == nullptr)
         return;
     const int iLine = static_cast<int>(gAlgmodBeginLine);
-    for (ALGMOD_EXEC *pE = pAlgMod->pExecs; pE != nullptr; pE = pE->pNext) {
+    /* An entry given k times is reported k-1 times: once by each entry that
+     * a later one repeats, not once per pair. */
+    const std::vector<bool> bRepeated = s_repeatedEntries(pAlgMod->pExecs);
+    size_t i = 0;
+    for (ALGMOD_EXEC *pE = pAlgMod->pExecs; pE != nullptr; pE = pE->pNext, ++i) {
         if (pE->iBits != 32 && pE->iBits != 64)
             ERRLOG_ErrorNew(MSG_ALGMOD_NUMBER_BITS_32_64_PLATFORM, pE->szPlatform, pE->szCompiler,
                             iLine);
-        for (ALGMOD_EXEC *pF = pE->pNext; pF != nullptr; pF = pF->pNext)
-            if (CMN_StrSameIC(pE->szPlatform, pF->szPlatform) &&
-                CMN_StrSameIC(pE->szCompiler, pF->szCompiler) && pE->iBits == pF->iBits)
-                ERRLOG_ErrorNew(MSG_ALGMOD_DUPLICATE_SUB_PARAMETER_PLATFORM_COMPILER,
-                                pE->szPlatform, pE->szCompiler, pE->iBits, iLine);
+        if (bRepeated[i])
+            ERRLOG_ErrorNew(MSG_ALGMOD_DUPLICATE_SUB_PARAMETER_PLATFORM_COMPILER, pE->szPlatform,
+                            pE->szCompiler, pE->iBits, iLine);
     }
 }
 

@@ -35,11 +35,12 @@ const char *s_nodeName(const NODE *pNode)
 }
 
 /* The walk chk_CheckNode makes over a component's nodes, in list order:
- * the later nodes of each name, counted once, and the node it checks next.
- * Null outside that walk. */
+ * the nodes by name, indexed once, and the node it checks next. Null
+ * outside that walk. */
 struct NODE_WALK {
-    explicit NODE_WALK(const NODE *pNodes) : later(pNodes, s_nodeName), pNext(pNodes) {}
-    REC_LaterNames<NODE> later;
+    explicit NODE_WALK(NODE *pNodes) : names(s_nodeName), pHead(pNodes), pNext(pNodes) {}
+    REC_TableIndex<NODE> names;
+    NODE *pHead;
     const NODE *pNext;
 };
 NODE_WALK *gpNodeWalk = nullptr;
@@ -144,23 +145,23 @@ int chk_CheckPin(PIN *pPin, const char *szCmpnt)
 
 int chk_UniqueNode(CMPNT *pCmpnt, NODE *pNode, NODE *pAfter)
 {
-    /* The nodes from pAfter on named as pNode (exactly): in chk_CheckNode's
-     * walk, from the names it counted once; asked otherwise, from the names
-     * of those nodes. No two nodes are compared. */
-    int nLater = 0;
+    /* A node that a node from pAfter on names alike (exactly) is reported
+     * once, however many such nodes follow, so that k nodes of one name
+     * give k-1 messages. In chk_CheckNode's walk, that is every node but
+     * the last of its name in the list, found through the walk's index;
+     * asked otherwise, through an index of the nodes from pAfter on. No two
+     * nodes are compared. */
+    bool bRepeated = false;
     if (gpNodeWalk != nullptr && pNode == gpNodeWalk->pNext && pAfter == pNode->pNext) {
-        nLater = gpNodeWalk->later.Later(pNode);
+        bRepeated = gpNodeWalk->names.FindLast(gpNodeWalk->pHead, pNode->szName) != pNode;
         gpNodeWalk->pNext = pAfter;
     } else {
-        REC_NameTable<int> after;
-        for (const NODE *p = pAfter; p; p = p->pNext)
-            after.Add(p->szName, 0);
-        const REC_NameTable<int>::Entry *pEntry = after.Find(pNode->szName);
-        nLater = pEntry != nullptr ? pEntry->nCount : 0;
+        REC_TableIndex<NODE> after(s_nodeName);
+        bRepeated = after.Find(pAfter, pNode->szName) != nullptr;
     }
-    for (int n = nLater; n > 0; --n)
+    if (bRepeated)
         ERRLOG_ErrorNew(MSG_CHK_DUPLICATE_NODE_NAME, pCmpnt->szName, pNode->szName);
-    return nLater == 0;
+    return !bRepeated;
 }
 
 int chk_CheckNode(CMPNT *pCmpnt)
@@ -170,24 +171,20 @@ int chk_CheckNode(CMPNT *pCmpnt)
     NODE *pNodes = pCmpnt->pNodes->pFirst;
     int bPass = 1;
     /* Each node against the nodes after it, through chk_UniqueNode, which
-     * takes the counts of this walk. */
+     * takes the index of this walk. */
+    NODE_WALK walk(pNodes);
     {
-        NODE_WALK walk(pNodes);
         const CMN_SavedGlobal<NODE_WALK *> scope(gpNodeWalk, &walk);
         for (NODE *p = pNodes; p; p = p->pNext)
             bPass &= chk_UniqueNode(pCmpnt, p, p->pNext);
     }
-    /* Then each pin once for every node of its name. */
-    REC_NameTable<int> nodes;
-    for (NODE *p = pNodes; p; p = p->pNext)
-        nodes.Add(p->szName, 0);
+    /* Then each pin that a node names: once, however many nodes carry its
+     * name (they are reported above). */
     for (PIN *pPin = pCmpnt->pPins; pPin; pPin = pPin->pNext) {
-        const REC_NameTable<int>::Entry *pNode = nodes.Find(pPin->szPin);
-        for (int n = pNode ? pNode->nCount : 0; n > 0; --n) {
-            ERRLOG_ErrorNew(MSG_CHK_ILLEGAL_NODE_SAME_PIN, pCmpnt->szName, pPin->szPin,
-                            pNode->szKey);
-            bPass = 0;
-        }
+        if (walk.names.Find(pNodes, pPin->szPin) == nullptr)
+            continue;
+        ERRLOG_ErrorNew(MSG_CHK_ILLEGAL_NODE_SAME_PIN, pCmpnt->szName, pPin->szPin, pPin->szPin);
+        bPass = 0;
     }
     return bPass;
 }

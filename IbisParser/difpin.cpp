@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "cmn.h"
@@ -75,16 +76,42 @@ private:
     }
 };
 
-/* The rows after row i that hold szPin or szInv_pin, in list order. */
-std::vector<size_t> s_laterRowsSharingAPin(const PinUses &uses, size_t i, const char *szPin,
-                                           const char *szInv_pin)
+/* The rows after row i that hold one of the names (a null name: none), in
+ * list order, each once. */
+std::vector<size_t> s_laterRowsHolding(const PinUses &uses, size_t i, const char *szA,
+                                       const char *szB)
 {
-    const std::vector<size_t> &a = uses.Of(szPin);
-    const std::vector<size_t> &b = uses.Of(szInv_pin);
+    static const std::vector<size_t> s_none;
+    const std::vector<size_t> &a = szA != nullptr ? uses.Of(szA) : s_none;
+    const std::vector<size_t> &b = szB != nullptr ? uses.Of(szB) : s_none;
     std::vector<size_t> later;
     std::set_union(std::upper_bound(a.begin(), a.end(), i), a.end(),
                    std::upper_bound(b.begin(), b.end(), i), b.end(), std::back_inserter(later));
     return later;
+}
+
+/* The one message for pin szPin of a row B (its Diff_Pin, or its inv_pin)
+ * that row A, the first row to hold it, holds already: chosen by the
+ * columns the pin stands in, A's Diff_Pin before its inv_pin, as a walk of
+ * the pair checks them. */
+int s_sharedPinMessage(const DIFPIN *pA, const char *szPin, bool bDiffPinOfB)
+{
+    if (strcmp(pA->szPin, szPin) == 0)
+        return bDiffPinOfB ? MSG_DIFPIN_DIFF_PIN_NOT_UNIQUE : MSG_DIFPIN_INV_PIN_ALREADY_USE_DIFF;
+    return bDiffPinOfB ? MSG_DIFPIN_DIFF_PIN_ALREADY_USE_INV : MSG_DIFPIN_INV_PIN_NOT_UNIQUE;
+}
+
+struct SharedPin {
+    int eCode;
+    const char *szPin;
+};
+
+void s_reportSharedPin(int eCode, const char *szCmpntName, const char *szPin)
+{
+    if (eCode == MSG_DIFPIN_DIFF_PIN_NOT_UNIQUE || eCode == MSG_DIFPIN_INV_PIN_NOT_UNIQUE)
+        ERRLOG_WarnNew(eCode, szCmpntName, szPin);
+    else
+        ERRLOG_ErrorNew(eCode, szCmpntName, szPin);
 }
 
 /* One value column: a number gives flag 1, NA flag 2 and 0.0; anything else
@@ -202,22 +229,38 @@ void DIFPIN_TestList(DIFPIN *pDiffPins, PIN *pPins, const char *szCmpntName)
                                 pRow->szInv_pin);
         }
     }
-    /* A pin may stand in one pair only: each row against every later row
-     * that shares a pin with it, in list order, found through the rows of
-     * each name rather than by comparing every pair. */
+    /* A pin may stand in one pair only. A row whose pin an earlier row
+     * holds already gets one message for that pin, against the first row
+     * that holds it, however many rows hold it before. The messages come
+     * by that first row, in list order, then by the later row, as a walk of
+     * every pair would give them (in the order Diff_Pin/Diff_Pin,
+     * Diff_Pin/inv_pin, inv_pin/Diff_Pin, inv_pin/inv_pin of the two rows),
+     * without the repeats; each row is met through the names it holds. */
     const PinUses uses(pDiffPins);
     for (size_t i = 0; i < uses.rows.size(); ++i) {
         const DIFPIN *pA = uses.rows[i];
-        for (size_t j : s_laterRowsSharingAPin(uses, i, pA->szPin, pA->szInv_pin)) {
+        /* the names whose first row this is */
+        const char *szPin = uses.Of(pA->szPin).front() == i ? pA->szPin : nullptr;
+        const char *szInv = uses.Of(pA->szInv_pin).front() == i ? pA->szInv_pin : nullptr;
+        if (szInv != nullptr && szPin != nullptr && strcmp(szInv, szPin) == 0)
+            szInv = nullptr;
+        for (size_t j : s_laterRowsHolding(uses, i, szPin, szInv)) {
             const DIFPIN *pB = uses.rows[j];
-            if (strcmp(pA->szPin, pB->szPin) == 0)
-                ERRLOG_WarnNew(MSG_DIFPIN_DIFF_PIN_NOT_UNIQUE, szCmpntName, pA->szPin);
-            if (strcmp(pA->szPin, pB->szInv_pin) == 0)
-                ERRLOG_ErrorNew(MSG_DIFPIN_INV_PIN_ALREADY_USE_DIFF, szCmpntName, pA->szPin);
-            if (strcmp(pA->szInv_pin, pB->szPin) == 0)
-                ERRLOG_ErrorNew(MSG_DIFPIN_DIFF_PIN_ALREADY_USE_INV, szCmpntName, pA->szInv_pin);
-            if (strcmp(pA->szInv_pin, pB->szInv_pin) == 0)
-                ERRLOG_WarnNew(MSG_DIFPIN_INV_PIN_NOT_UNIQUE, szCmpntName, pA->szInv_pin);
+            /* B's pins that first stand in A, each name once */
+            SharedPin found[2] = {};
+            const char *aszPins[2] = {pB->szPin, pB->szInv_pin};
+            for (int k = 0; k < 2; ++k) {
+                const bool bFirstInA = (szPin != nullptr && strcmp(aszPins[k], szPin) == 0) ||
+                                       (szInv != nullptr && strcmp(aszPins[k], szInv) == 0);
+                if (bFirstInA && !(k == 1 && strcmp(aszPins[1], aszPins[0]) == 0))
+                    found[k] = {s_sharedPinMessage(pA, aszPins[k], k == 0), aszPins[k]};
+            }
+            /* the codes run in the order a walk of the pair checks them */
+            if (found[1].eCode != 0 && found[1].eCode < found[0].eCode)
+                std::swap(found[0], found[1]);
+            for (const SharedPin &f : found)
+                if (f.eCode != 0)
+                    s_reportSharedPin(f.eCode, szCmpntName, f.szPin);
         }
     }
 }

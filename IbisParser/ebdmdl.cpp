@@ -295,7 +295,8 @@ void s_pathDescription(const char *szValue)
     }
     CMN_SetStr(pPath->szName, szValue, EBDPATH_NAME_MAX, "Path Description");
     CMN_ReservedWordErr(pPath->szName);
-    for (int n = gPaths.Append(&gpEbdMdl->pPaths, pPath); n > 0; --n)
+    /* A repeated name is reported once, against the board's first path of it. */
+    if (gPaths.Append(&gpEbdMdl->pPaths, pPath) > 0)
         ERRLOG_LineErrorNew(MSG_EBDMDL_DUPLICATE_PATH_DESCRIPTION, pPath->szName);
     gpCurrEbdPath = pPath;
 }
@@ -666,8 +667,8 @@ void s_designatorRow(char *szLine)
     if (strlen(szRefDes) > REFDSM_REFDES_MAX)
         ERRLOG_LineErrorNew(MSG_EBD_REFDES_TOO_LONG, szRefDes);
     CMN_strncpy(r->szRefDes, szRefDes, REFDSM_REFDES_MAX);
-    /* One message per earlier row of the name. */
-    for (int n = s_refDsmIndex.AddHead(r); n > 0; --n)
+    /* A repeated designator is reported once, against its first row. */
+    if (s_refDsmIndex.AddHead(r) > 0)
         ERRLOG_LineErrorNew(MSG_EBD_REFDES_DUPLICATE, r->szRefDes);
     const char *szFile = REC_NextToken(&pCursor);
     if (!szFile) {
@@ -1150,11 +1151,12 @@ void EBDMDL_TestList(EBDMDL *pEbdMdls, int bNested)
     CMN_GetIbsPath(szDir);
     const std::string dir = szDir;
     FILEREFS files;
-    /* each board once for every older board of its name */
-    REC_LaterNames<EBDMDL> names(pEbdMdls, s_boardName);
+    /* Each repeated board is reported once, against the one of its name
+     * given first (the last of the newest-first list). */
+    REC_TableIndex<EBDMDL> names(s_boardName);
     BoardPins targets;
     for (EBDMDL *b = pEbdMdls; b; b = b->pNext) {
-        for (int n = names.Later(b); n > 0; --n)
+        if (names.FindLast(pEbdMdls, b->szName) != b)
             ERRLOG_ErrorNew(MSG_EBDREF_DUPLICATE_BOARD, b->szName);
         if (gbAllowRefTesting)
             for (EBDPATH *pPath = b->pPaths; pPath; pPath = pPath->pNext)

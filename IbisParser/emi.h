@@ -63,7 +63,7 @@ int CMPNTEMI_New(char *szRest, CMPNTEMI **ppEmi);
 
 /* One row into a new record: 1, or 0 when it could not be allocated. */
 int PINEMI_ParseLine(char *szLine, PINEMI **ppPinEmi);
-/* Appends the row; each earlier row of the same pin is reported. */
+/* Appends the row; a pin that an earlier row holds is reported once. */
 void PINEMI_LinkPinEmi(PINEMI **ppList, PINEMI *pPinEmi);
 void PINEMI_TestList(PINEMI *pPinEmis, EMIDOMAIN_LIST *pDomains, PIN *pPins,
                      const char *szCmpntName);

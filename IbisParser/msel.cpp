@@ -103,10 +103,11 @@ void s_setDescription(MSEL_MODEL *pEntry, char *szLine)
     CMN_strncpy(pEntry->szDescription, p, uLimit);
 }
 
-/* Appends the entry and reports every earlier entry of the same model. */
+/* Appends the entry; a model the selector already lists is reported once,
+ * against its first entry. */
 void s_appendEntry(MSEL_MODEL *pEntry)
 {
-    for (int n = gEntries.Append(&gCurrentMsel->pModels, pEntry); n > 0; --n)
+    if (gEntries.Append(&gCurrentMsel->pModels, pEntry) > 0)
         ERRLOG_LineErrorNew(MSG_MSEL_ALREADY_USED_MODEL_SELECTOR, pEntry->szModel);
 }
 

@@ -147,7 +147,8 @@ int SMOS_New(char *szLine, SMOS **ppList, SMOS **ppSmos);
 void SMOS_ReceiveLine(char *szLine);
 /* End of the current table (eCode is 65). */
 void SMOS_Fini(MDL *pMdl, int eCode);
-/* Tables of one set with the same Vds. */
+/* Tables of one set with the same Vds: each table that a later one
+ * repeats is reported once. */
 void SMOS_TestList(SMOS *pList, const char *szModelName, const char *szLabel);
 void SMOS_FreeList(SMOS *pList);
 

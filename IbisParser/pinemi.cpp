@@ -78,7 +78,8 @@ int PINEMI_ParseLine(char *szLine, PINEMI **ppPinEmi)
 void PINEMI_LinkPinEmi(PINEMI **ppList, PINEMI *pPinEmi)
 {
     CMN_ASSERT(ppList != nullptr && pPinEmi != nullptr);
-    for (int n = s_table.Append(ppList, pPinEmi); n > 0; --n)
+    /* A repeated pin is reported once, against the first row of its name. */
+    if (s_table.Append(ppList, pPinEmi) > 0)
         ERRLOG_LineErrorNew(MSG_PINEMI_DUPLICATE_PIN, pPinEmi->szPin_name);
 }
 

@@ -287,7 +287,8 @@ int PINMPG_ParseLine(char *szLine, int nHeaderCols, PINMPG **ppPinMpg)
 void PINMPG_LinkPinMpg(PINMPG **ppList, PINMPG *pPinMpg)
 {
     CMN_ASSERT(ppList != nullptr && pPinMpg != nullptr);
-    for (int n = s_table.Append(ppList, pPinMpg); n > 0; --n)
+    /* A repeated pin is reported once, against the first row of its name. */
+    if (s_table.Append(ppList, pPinMpg) > 0)
         ERRLOG_LineErrorNew(MSG_PINMPG_DUPLICATE_PIN_MAPPING_PIN);
 }
 

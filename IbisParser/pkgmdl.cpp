@@ -933,10 +933,12 @@ int PKGMDL_FreeList(PKGMDL *pHead)
 
 void PKGMDL_TestList(PKGMDL *pPkgMdls)
 {
-    /* each model once for every older model of its name */
-    REC_LaterNames<PKGMDL> names(pPkgMdls, s_modelName);
+    /* Each repeated model is reported once, against the one of its name
+     * given first (the last of the newest-first list): k models of one name
+     * give k-1 messages. */
+    REC_TableIndex<PKGMDL> names(s_modelName);
     for (PKGMDL *p = pPkgMdls; p; p = p->pNext)
-        for (int n = names.Later(p); n > 0; --n)
+        if (names.FindLast(pPkgMdls, p->szName) != p)
             ERRLOG_ErrorNew(MSG_PKGMDL_DEFINE_PACKAGE_MODEL_DUPLICATED_WITHIN, p->szName);
 }
 

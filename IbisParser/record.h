@@ -38,9 +38,14 @@
  *  - record lists linked through their pNext member: newest first, file
  *    order with a remembered tail (no walk per appended row), look-up,
  *    release, and the index of names (duplicates, look-up by name);
- *  - the hash of names under every index (REC_NameTable), and the count of
- *    later rows of a name for checks that report every pair of a finished
- *    list (REC_LaterNames).
+ *  - the hash of names under every index (REC_NameTable).
+ *
+ * A name given k times is reported k-1 times, never once per pair of rows:
+ * a row read while its list grows is reported when the index counts rows
+ * of its name before it (REC_TableIndex::Append, AddHead, or the count of a
+ * REC_NameTable), once however many there are; a finished list reports
+ * each row that is not the last of its name in the list (FindLast), which
+ * in a newest-first list is every row but the one the file gave first.
  */
 #ifndef QV_RECORD_H
 #define QV_RECORD_H
@@ -314,27 +319,34 @@ void REC_Prepend(T **ppHead, T *pItem)
     *ppHead = pItem;
 }
 
-/* Where a module last appended: the list's head slot and its last row. One
- * tail may serve every list of a kind: appending to another list (another
- * head slot) finds that list's end by one walk, and a list that starts empty
- * starts the tail afresh, so a released list never leaves a stale tail. */
+/* Where a module last appended: the list's head slot, its last row and how
+ * many rows lead up to it. One tail may serve every list of a kind:
+ * appending to another list (another head slot) finds that list's end by
+ * one walk, and a list that starts empty starts the tail afresh, so a
+ * released list never leaves a stale tail. */
 template <typename T>
 struct REC_TAIL {
     T **ppHead = nullptr;
     T *pLast = nullptr;
+    size_t nRows = 0; /* rows of the list up to pLast */
 };
 
 /* Appends pItem at the end of the list *ppHead (file-order lists): a table
- * of n rows appended through one tail is linked in n steps. */
+ * of n rows appended through one tail is linked in n steps. Returns the
+ * number of rows the list held before, counted on the same steps. */
 template <typename T>
-void REC_Append(T **ppHead, REC_TAIL<T> *pTail, T *pItem)
+size_t REC_Append(T **ppHead, REC_TAIL<T> *pTail, T *pItem)
 {
     pItem->pNext = nullptr;
     T *pLast = *ppHead;
+    size_t nRows = 0;
     if (pLast != nullptr) {
-        if (pTail->ppHead == ppHead && pTail->pLast != nullptr && pTail->pLast->pNext == nullptr)
+        nRows = 1;
+        if (pTail->ppHead == ppHead && pTail->pLast != nullptr && pTail->pLast->pNext == nullptr) {
             pLast = pTail->pLast;
-        while (pLast->pNext != nullptr)
+            nRows = pTail->nRows;
+        }
+        for (; pLast->pNext != nullptr; ++nRows)
             pLast = pLast->pNext;
         pLast->pNext = pItem;
     } else {
@@ -342,6 +354,8 @@ void REC_Append(T **ppHead, REC_TAIL<T> *pTail, T *pItem)
     }
     pTail->ppHead = ppHead;
     pTail->pLast = pItem;
+    pTail->nRows = nRows + 1;
+    return nRows;
 }
 
 /* Releases every row of the list with pfnFree (which frees one row). */
@@ -570,29 +584,6 @@ private:
     Entry *m_pSlots = nullptr;
     size_t m_nSlots = 0; /* a power of two, or 0 */
     size_t m_nUsed = 0;
-};
-
-/* Repeated names of a finished list where each row is reported once for
- * every later row of its name (n rows of one name give n(n-1)/2 messages):
- * the names are counted once, and Later(row), asked for each row in list
- * order, gives how many later rows carry its name. No two rows are
- * compared. Names are borrowed from the rows. */
-template <typename T>
-class REC_LaterNames {
-public:
-    typedef const char *(*KeyFn)(const T *);
-
-    REC_LaterNames(const T *pHead, KeyFn keyOf) : m_keyOf(keyOf)
-    {
-        for (const T *p = pHead; p != nullptr; p = p->pNext)
-            m_names.Add(keyOf(p), 0);
-    }
-
-    int Later(const T *pRow) { return --m_names.Find(m_keyOf(pRow))->nCount; }
-
-private:
-    KeyFn m_keyOf;
-    REC_NameTable<int> m_names;
 };
 
 /* ---- row lists with a count of rows per name ------------------------------ */

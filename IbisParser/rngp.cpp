@@ -357,15 +357,17 @@ void RNGP_LinkLine(RNGP **ppList, RNGP *pLine, int *pnCount, int bRepeatCheck)
     if (!s_linkKnown(ppList))
         s_learnLink(ppList);
     if (bRepeatCheck) {
+        /* A repeated x is reported once, against the first line of it:
+         * k lines of one x give k-1 reports, not one per pair of lines. */
+        bool bRepeated = false;
         if (s_link.bIndexed) {
-            /* One report per earlier line of the same x, as a walk gives. */
-            for (int n = s_countX(s_link.index, pLine->dX); n > 0; --n)
-                ERRLOG_LineWarnNew(MSG_RNGP_VALUE_REPEATED_FIRST_COLUMN, pLine->dX);
+            bRepeated = s_countX(s_link.index, pLine->dX) > 0;
         } else {
-            for (const RNGP *p = *ppList; p; p = p->pNext)
-                if (p->dX == pLine->dX)
-                    ERRLOG_LineWarnNew(MSG_RNGP_VALUE_REPEATED_FIRST_COLUMN, pLine->dX);
+            for (const RNGP *p = *ppList; p && !bRepeated; p = p->pNext)
+                bRepeated = p->dX == pLine->dX;
         }
+        if (bRepeated)
+            ERRLOG_LineWarnNew(MSG_RNGP_VALUE_REPEATED_FIRST_COLUMN, pLine->dX);
     }
     if (s_link.bIndexed)
         s_link.bIndexed = s_addX(s_link.index, pLine->dX);

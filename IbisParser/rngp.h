@@ -33,8 +33,8 @@ int RNGP_ParseLine(const char *szText, const char *szName, const char *szXLabel,
  * and 0. */
 int RNGP_New(RNGP **ppLine);
 /* Appends the line to the table whose first line *ppList holds and gives
- * the number of lines now in it; with bRepeatCheck every earlier line of
- * the same x is reported. */
+ * the number of lines now in it; with bRepeatCheck a line whose x an
+ * earlier line holds is reported, once however many do. */
 void RNGP_LinkLine(RNGP **ppList, RNGP *pLine, int *pnCount, int bRepeatCheck);
 /* 1 and the previous line in *ppPrev; 0 for the first line. */
 int RNGP_Prev(RNGP *pLine, RNGP **ppPrev);

@@ -250,7 +250,8 @@ ROW *ROW_AddRow(ROW **ppRows, unsigned int uiWidth, const char *szPin, bool bSpa
     const int bKnown = PKGMDL_GetPinIndex(pRow->szPin_Number, &uiIndex);
     if (!bKnown)
         ERRLOG_LineErrorNew(MSG_ROW_UNABLE_FIND_PIN_PACKAGE_MODEL, pRow->szPin_Number);
-    for (int n = pNames->Append(ppRows, pRow); n > 0; --n)
+    /* A repeated row is reported once, against the first row of its pin. */
+    if (pNames->Append(ppRows, pRow) > 0)
         ERRLOG_LineErrorNew(MSG_ROW_REPEATED_ROW, pRow->szPin_Number);
     if (bKnown && uiPos != uiIndex)
         ERRLOG_LineErrorNew(MSG_ROW_EXPECTED_PIN_MATRIX_ROW_INDEX, pRow->szPin_Number, uiIndex,

@@ -6,8 +6,13 @@
  * The model module creates the table's curve and calls the end-of-table
  * check; the duplicate-voltage check runs with the set checks.
  */
-#include <math.h>
 #include <string.h>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <utility>
+#include <vector>
 
 #include "cmn.h"
 #include "curves.h"
@@ -25,8 +30,45 @@ SMOS *gCurrentSmos = nullptr;
 unsigned long gCurrentSmosBeginLine = 0;
 int gbFirstLine = 1;
 
+/* Where the last table was appended: a set of n tables is linked and
+ * counted in n steps. */
+REC_TAIL<SMOS> gTail;
+
 /* Two tables closer than this in Vds describe the same voltage. */
 const double SMOS_VDS_TOLERANCE = 1e-9;
+
+/* For each table of the set, in set order, whether a later table has a Vds
+ * closer than the tolerance. The voltages are sorted once; the tables
+ * close to one voltage are a run of that order, which moves up with it, and
+ * a queue keeps the latest table of the run in front, so no two tables are
+ * compared pair by pair. A Vds that is not finite is close to none. */
+std::vector<bool> s_closeToALaterTable(const SMOS *pList)
+{
+    std::vector<std::pair<double, size_t>> byVds; /* (Vds, place in the set) */
+    size_t nTables = 0;
+    for (const SMOS *p = pList; p != nullptr; p = p->pNext, ++nTables)
+        if (p->pdVds != nullptr && std::isfinite(*p->pdVds))
+            byVds.emplace_back(*p->pdVds, nTables);
+    std::sort(byVds.begin(), byVds.end());
+    std::vector<bool> bLater(nTables, false);
+    std::deque<size_t> run; /* entries of byVds in the run, latest place first */
+    size_t iLow = 0;
+    size_t iHigh = 0;
+    for (size_t i = 0; i < byVds.size(); ++i) {
+        const double dVds = byVds[i].first;
+        for (; iHigh < byVds.size() && byVds[iHigh].first - dVds < SMOS_VDS_TOLERANCE; ++iHigh) {
+            while (!run.empty() && byVds[run.back()].second < byVds[iHigh].second)
+                run.pop_back();
+            run.push_back(iHigh);
+        }
+        while (dVds - byVds[iLow].first >= SMOS_VDS_TOLERANCE)
+            ++iLow;
+        while (run.front() < iLow)
+            run.pop_front();
+        bLater[byVds[i].second] = byVds[run.front()].second > byVds[i].second;
+    }
+    return bLater;
+}
 
 const REC_SUBCODES s_vdsCodes = {MSG_SMOS_UNABLE_PARSE,
                                  MSG_SMOS_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING,
@@ -63,14 +105,7 @@ int SMOS_New(char *szLine, SMOS **ppList, SMOS **ppSmos)
         gCurrentSmos = nullptr;
         return 0;
     }
-    int nTables = 0;
-    SMOS *pLast = nullptr;
-    for (SMOS *p = *ppList; p != nullptr; p = p->pNext, nTables++)
-        pLast = p;
-    if (pLast == nullptr)
-        *ppList = pSmos;
-    else
-        pLast->pNext = pSmos;
+    const size_t nTables = REC_Append(ppList, &gTail, pSmos);
     if (nTables >= SMOS_MAX_TABLES)
         ERRLOG_LineErrorNew(MSG_SMOS_MORE_THAN_100_TABLES);
     char *pRest = szLine;
@@ -117,14 +152,14 @@ void SMOS_Fini(MDL *pMdl, int eCode)
 void SMOS_TestList(SMOS *pList, const char *szModelName, const char *szLabel)
 {
     CMN_ASSERT(pList != nullptr && szModelName != nullptr && szLabel != nullptr);
-    for (const SMOS *pA = pList; pA != nullptr; pA = pA->pNext) {
-        if (pA->pdVds == nullptr)
-            continue;
-        for (const SMOS *pB = pA->pNext; pB != nullptr; pB = pB->pNext)
-            if (pB->pdVds != nullptr && fabs(*pB->pdVds - *pA->pdVds) < SMOS_VDS_TOLERANCE)
-                ERRLOG_ErrorNew(MSG_SMOS_FOUND_TWO_SERIES_MOSFETS_IDENTICAL, szModelName, szLabel,
-                                *pA->pdVds);
-    }
+    /* A voltage given by k tables is reported k-1 times: once by each
+     * table that a later table repeats, not once per pair. */
+    const std::vector<bool> bLater = s_closeToALaterTable(pList);
+    size_t i = 0;
+    for (const SMOS *pA = pList; pA != nullptr; pA = pA->pNext, ++i)
+        if (bLater[i])
+            ERRLOG_ErrorNew(MSG_SMOS_FOUND_TWO_SERIES_MOSFETS_IDENTICAL, szModelName, szLabel,
+                            *pA->pdVds);
 }
 
 void SMOS_FreeList(SMOS *pList)

@@ -135,7 +135,8 @@ int s_addName(SSWCH *pSswch, const char *szToken)
     CMN_strncpy(szName, szToken, SERIES_GROUP_MAX);
     if (strcmp(szName, "On") == 0 || strcmp(szName, "Off") == 0)
         ERRLOG_LineErrorNew(MSG_SSWCH_SERIES_SWITCH_GROUP_NAME_OFF);
-    for (int n = s_namesBefore(pSswch, szName); n > 0; --n)
+    /* A repeated name is reported once, against its first place in the entry. */
+    if (s_namesBefore(pSswch, szName) > 0)
         ERRLOG_LineErrorNew(MSG_SSWCH_DUPLICATE_SERIES_SWITCH_GROUP_NAME, szName);
     CMN_ReservedWordErr(szName);
     pSswch->ppGroupNames[pSswch->nGroupNames++] = szName;

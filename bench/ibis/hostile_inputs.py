@@ -25,8 +25,8 @@ def pin_name(i):
             return "P" + text if len(text) < 5 else text
 
 
-def ibs_header(name):
-    return "[IBIS Ver] 3.2\n[File Name] %s\n[File Rev] 1.0\n" % name
+def ibs_header(name, version="3.2"):
+    return "[IBIS Ver] %s\n[File Name] %s\n[File Rev] 1.0\n" % (version, name)
 
 
 def component(name):
@@ -113,6 +113,149 @@ def sparse_alternate(name, n):
     return pkg_header(name) + pkg_record("ALT", n, body) + "[End]\n"
 
 
+def component_pins(name, pins):
+    """A component whose [Pin] table gives the named pins (ground pins)."""
+    return ("[Component] %s\n[Manufacturer] Quorvelix\n[Package]\n"
+            "R_pkg 250m 225m 275m\nL_pkg 5nH 4.5nH 5.5nH\n"
+            "C_pkg 1pF 0.9pF 1.1pF\n[Pin] signal_name model_name\n" % name
+            + "".join("%s S%s GND\n" % (p, p) for p in pins))
+
+
+def model(name, model_type="Input"):
+    return ("[Model] %s\nModel_type %s\nVinl = 0.8\nVinh = 2.0\n"
+            "C_comp 2p 1p 3p\n[Voltage Range] 3.3 3.0 3.6\n" % (name, model_type))
+
+
+def dup_switch_groups(name, n):
+    """One [Series Switch Groups] entry that names one group n times, ten
+    names a line."""
+    lines = "".join(" group_a" * 10 + "\n" for _ in range(n // 10))
+    return (ibs_header(name, "4.2") + component_pins("SWG", ["1", "2"])
+            + "[Series Pin Mapping] pin_2 model_name function_table_group\n"
+            "1 2 SSW group_a\n[Series Switch Groups]\nOn" + lines + "/\n"
+            "[Model] SSW\nModel_type Series_switch\nC_comp 1p 0.9p 1.1p\n"
+            "[Voltage Range] 3.3 3.0 3.6\n[On]\n[R Series] 10 9 11\n"
+            "[Off]\n[R Series] 1M 0.9M 1.1M\n[End]\n")
+
+
+def dup_nodes(name, n):
+    """[Node Declarations] of one node name n times."""
+    return (ibs_header(name, "4.2") + component_pins("NODES", ["1"])
+            + "[Node Declarations]\n" + "node_name_a\n" * n
+            + "[End Node Declarations]\n[End]\n")
+
+
+def pin_node_clash(name, n):
+    """n/2 pins of one name and n/2 declared nodes of the same name."""
+    return (ibs_header(name, "4.2")
+            + component_pins("CLASH", ["PIN1"] * (n // 2))
+            + "[Node Declarations]\n" + "PIN1\n" * (n // 2)
+            + "[End Node Declarations]\n[End]\n")
+
+
+def dup_pin_emi(name, n):
+    """A [Pin EMI] table of one pin n times."""
+    return (ibs_header(name, "5.0") + component_pins("EMI", []) + "1 S1 m_a\n"
+            + "[Begin EMI Component]\nDomain digital\n"
+            "[Pin EMI] domain_name clock_div\n" + "1 core 1\n" * n
+            + "[Pin Domain EMI] percentage\ncore 60\n[End EMI Component]\n"
+            + model("m_a") + "[End]\n")
+
+
+def dup_pin_mapping(name, n):
+    """A [Pin Mapping] table of one pin n times."""
+    return (ibs_header(name) + component_pins("MAP", ["1"])
+            + "[Pin Mapping] pulldown_ref pullup_ref\n" + "1 GNDBUS NC\n" * n
+            + "[End]\n")
+
+
+def dup_matrix_rows(name, n):
+    """A sparse matrix of n pins whose [Row] names the last pin n times."""
+    pins = [pin_name(i) for i in range(n)]
+    last = pins[-1]
+    body = ("[Pin Numbers]\n" + "".join(p + "\n" for p in pins)
+            + "[Model Data]\n[Resistance Matrix] Sparse_matrix\n"
+            + ("[Row] %s\n%s 1.0\n" % (last, last)) * n + "[End Model Data]\n")
+    return pkg_header(name) + pkg_record("ROWS", n, body) + "[End]\n"
+
+
+def diff_pin_shared(name, n):
+    """[Diff Pin] rows that pair one pin with n other pins."""
+    others = [pin_name(i) for i in range(n)]
+    rows = "".join("PIN1 %s 0.1 1n\n" % p for p in others)
+    return (ibs_header(name) + component_pins("DIFF", ["PIN1"] + others)
+            + "[Diff Pin] inv_pin vdiff tdelay_typ\n" + rows + "[End]\n")
+
+
+def dup_selector_entries(name, n):
+    """A [Model Selector] that lists one model n times."""
+    return (ibs_header(name) + component_pins("SEL", ["1"])
+            + "[Model Selector] sel\n" + "m_a the model a\n" * n
+            + model("m_a") + "[End]\n")
+
+
+def dup_table_x(name, n):
+    """A [GND Clamp] table of n lines at one voltage (lines past the
+    table's limit are kept and checked all the same)."""
+    return (ibs_header(name) + component_pins("TBL", ["1"]) + model("m_a")
+            + "[GND Clamp]\n" + "0.0 1.0m 1.0m 1.0m\n" * n + "[End]\n")
+
+
+def dup_series_mosfet(name, n):
+    """n [Series MOSFET] tables of one Vds in one set."""
+    table = "[Series MOSFET]\nVds = 1.0\n0.0 0 0 0\n1.0 1m 1m 1m\n"
+    return (ibs_header(name) + component_pins("SER", ["1"])
+            + "[Model] ser\nModel_type Series\nC_comp 2p 1p 3p\n"
+            "[Voltage Range] 3.3 3.0 3.6\n" + table * n + "[End]\n")
+
+
+def dup_algmod_entries(name, n):
+    """An [Algorithmic Model] of one entry n times."""
+    return (ibs_header(name, "5.0") + component_pins("ALG", ["1"]) + model("m_a")
+            + "[Algorithmic Model]\n"
+            + "Executable Linux_gcc_64 model.so model.ami\n" * n
+            + "[End Algorithmic Model]\n[End]\n")
+
+
+def dup_package_models(name, n):
+    """n [Define Package Model] records of one name in a component file."""
+    record = pkg_record("PM", 1, "[Pin Numbers]\n1\n")
+    return ibs_header(name) + component_pins("PKG", ["1"]) + record * n + "[End]\n"
+
+
+def board(name, body):
+    return ("[Begin Board Description] %s\n[Manufacturer] Quorvelix\n"
+            "[Number Of Pins] 1\n[Pin List] signal_name\n1 D1\n%s"
+            "[End Board Description]\n" % (name, body))
+
+
+def ebd_header(name):
+    return "[IBIS Ver] 4.2\n[File Name] %s\n[File Rev] 1.0\n" % name
+
+
+def dup_paths(name, n):
+    """A board whose [Path Description] name is given n times."""
+    paths = "[Path Description] P1\nPin 1 Len=0 L=1n / Node U1.1\n" * n
+    return (ebd_header(name)
+            + board("PATHS", paths + "[Reference Designator Map]\nU1 ram.ibs RAM\n")
+            + "[End]\n")
+
+
+def dup_designators(name, n):
+    """A board whose [Reference Designator Map] gives one designator n
+    times."""
+    body = ("[Path Description] P1\nPin 1 Len=0 L=1n / Node U1.1\n"
+            "[Reference Designator Map]\n" + "U1 ram.ibs RAM\n" * n)
+    return ebd_header(name) + board("DESIG", body) + "[End]\n"
+
+
+def dup_boards(name, n):
+    """n boards of one name."""
+    body = ("[Path Description] P1\nPin 1 Len=0 L=1n / Node U1.1\n"
+            "[Reference Designator Map]\nU1 ram.ibs RAM\n")
+    return ebd_header(name) + board("SAME", body) * n + "[End]\n"
+
+
 # case, extension, builder, rows at the base size (about 1 MB each, the
 # pin-name cases a little less)
 CASES = [
@@ -123,6 +266,22 @@ CASES = [
     ("sparse_diagonal", "pkg", sparse_diagonal, 20000),
     ("sparse_far", "pkg", sparse_far, 100000),
     ("sparse_alternate", "pkg", sparse_alternate, 30000),
+    # one name repeated: each repeating row reported once
+    ("dup_switch_groups", "ibs", dup_switch_groups, 125000),
+    ("dup_nodes", "ibs", dup_nodes, 80000),
+    ("pin_node_clash", "ibs", pin_node_clash, 100000),
+    ("dup_pin_emi", "ibs", dup_pin_emi, 110000),
+    ("dup_pin_mapping", "ibs", dup_pin_mapping, 80000),
+    ("dup_matrix_rows", "pkg", dup_matrix_rows, 45000),
+    ("diff_pin_shared", "ibs", diff_pin_shared, 31000),
+    ("dup_selector", "ibs", dup_selector_entries, 60000),
+    ("dup_table_x", "ibs", dup_table_x, 52000),
+    ("dup_series_mosfet", "ibs", dup_series_mosfet, 20000),
+    ("dup_algmod", "ibs", dup_algmod_entries, 22000),
+    ("dup_pkg_models", "ibs", dup_package_models, 7000),
+    ("dup_paths", "ebd", dup_paths, 20000),
+    ("dup_designators", "ebd", dup_designators, 65000),
+    ("dup_boards", "ebd", dup_boards, 4500),
 ]
 
 

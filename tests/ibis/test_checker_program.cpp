@@ -292,37 +292,32 @@ TEST(CheckerProgram, AClosedPipeEndsTheRunWithStatus3)
 {
     /* One file, or the first of several: the first write fails, the run
      * ends there, once, and says so; no child is started for the files
-     * after it. Before, the write errors went unnoticed (status 0 or 1), or
-     * each child died of SIGPIPE and the parent went on to the next file. */
+     * after it. So it goes whether the checker starts with SIGPIPE ignored
+     * (as a shell or a service may start it) or at its default (as
+     * "ibis_checker FILE | head -1" starts it): before, the default let
+     * the signal end a single file's run with nothing said (status 141 in
+     * a shell), and a child of several files was reported as ended by
+     * signal 13. */
     const std::vector<std::vector<std::string>> cases = {
         {"clean.pkg"},
+        {"v21.ibs"},
         {"v21.ibs", "clean.pkg", "clean.pkg"},
         {"--help"},
     };
-    for (const std::vector<std::string> &args : cases) {
-        const LostOutputRun run = s_runIntoClosedPipe(args, true);
-        EXPECT_EQ(run.status, 3) << testing::PrintToString(args);
-        EXPECT_EQ(run.signal, 0);
-        EXPECT_EQ(s_count(run.err, kWriteFailedText), 1u) << run.err;
+    for (const bool bIgnoreSigpipe : {true, false}) {
+        for (const std::vector<std::string> &args : cases) {
+            const LostOutputRun run = s_runIntoClosedPipe(args, bIgnoreSigpipe);
+            const std::string what =
+                testing::PrintToString(args) + (bIgnoreSigpipe ? " SIGPIPE ignored" : "");
+            EXPECT_EQ(run.status, 3) << what;
+            EXPECT_EQ(run.signal, 0) << what;
+            EXPECT_EQ(s_count(run.err, kWriteFailedText), 1u) << what << run.err;
+            EXPECT_EQ(s_count(run.err, "ibis_checker: "), 1u) << what << run.err;
+        }
     }
 }
 
 #ifndef _WIN32
-TEST(CheckerProgram, AChildEndedByASignalIsNamedAndNoFileFollows)
-{
-    /* SIGPIPE at its default: the first child dies of it; the parent says
-     * so, starts no other child (its output is gone as well) and ends with
-     * status 3. A single file checked in the process itself dies as any
-     * program does. */
-    const LostOutputRun several = s_runIntoClosedPipe({"v21.ibs", "clean.pkg", "clean.pkg"}, false);
-    EXPECT_EQ(several.status, 3);
-    EXPECT_EQ(several.err, "ibis_checker: the check of v21.ibs was ended by signal " +
-                               std::to_string(SIGPIPE) + " (" + strsignal(SIGPIPE) + ")\n");
-
-    const LostOutputRun one = s_runIntoClosedPipe({"clean.pkg"}, false);
-    EXPECT_EQ(one.signal, SIGPIPE);
-}
-
 TEST(CheckerProgram, AFullDiskIsAFailedRunWithStatus3)
 {
     /* /dev/full takes no byte: reports small enough to stay in the stream's

@@ -199,10 +199,11 @@ TEST(CmpntTableRows, IndexCountsNamesakesAndFindsTheFirstRow)
     EXPECT_EQ(index.Find(pList, "b"), &b);
 }
 
-/* chk_UniqueNode reports a node once for every node of its name among the
- * nodes it is given: within chk_CheckNode's walk, and asked on its own, in
- * any order or against another part of the list. */
-TEST(CmpntNodes, EachNodeCountsTheNodesOfItsNameAfterIt)
+/* chk_UniqueNode reports a node once when a node of its name is among the
+ * nodes it is given, however many are: within chk_CheckNode's walk (k nodes
+ * of one name give k-1 messages), and asked on its own, in any order or
+ * against another part of the list. */
+TEST(CmpntNodes, ANodeIsReportedOnceWhenANodeAfterItHasItsName)
 {
     char szA1[] = "A", szB[] = "B", szA2[] = "A", szA3[] = "A";
     NODE n4 = {szA3, nullptr}, n3 = {szA2, &n4}, n2 = {szB, &n3}, n1 = {szA1, &n2};
@@ -212,7 +213,7 @@ TEST(CmpntNodes, EachNodeCountsTheNodesOfItsNameAfterIt)
     cmpnt.pNodes = &nodes;
     const std::string dupA = "ERROR - Component <c>: Duplicate Node Name <A>\n";
     int bPass = -1;
-    EXPECT_EQ(CaptureOutput([&] { bPass = chk_CheckNode(&cmpnt); }), dupA + dupA + dupA);
+    EXPECT_EQ(CaptureOutput([&] { bPass = chk_CheckNode(&cmpnt); }), dupA + dupA);
     EXPECT_EQ(bPass, 0);
 
     struct Case {
@@ -221,8 +222,8 @@ TEST(CmpntNodes, EachNodeCountsTheNodesOfItsNameAfterIt)
         int nMessages;
     };
     const Case cases[] = {
-        {&n3, &n4, 1}, {&n1, &n2, 2}, {&n2, &n3, 0}, {&n4, nullptr, 0},
-        {&n1, &n2, 2}, {&n4, &n1, 3}, {&n2, &n1, 1},
+        {&n3, &n4, 1}, {&n1, &n2, 1}, {&n2, &n3, 0}, {&n4, nullptr, 0},
+        {&n1, &n2, 1}, {&n4, &n1, 1}, {&n2, &n1, 1}, {&n2, &n4, 0},
     };
     for (const Case &c : cases) {
         std::string expected;

@@ -679,10 +679,11 @@ int s_reports(const std::string &printed)
 
 } // namespace
 
-/* The repeated-x check counts every earlier line of the same x, also when
- * two tables are filled in turn, a table was built by other means before
- * its first append, or lines were released in between; 0.0 and -0.0 are
- * one value. Long tables with many repeats give the counts a walk gives. */
+/* The repeated-x check reports a line once when an earlier line holds its
+ * x, however many do, also when two tables are filled in turn, a table was
+ * built by other means before its first append, or lines were released in
+ * between; 0.0 and -0.0 are one value. Long tables with many repeats give
+ * one report per repeating line. */
 TEST(CurveLines, RepeatedFirstColumnAcrossTablesAndReleases)
 {
     RNGP *pA = nullptr, *pB = nullptr;
@@ -694,7 +695,7 @@ TEST(CurveLines, RepeatedFirstColumnAcrossTablesAndReleases)
     EXPECT_EQ(s_reports(s_append(&pA, 1.0, &nA)), 1);
     EXPECT_EQ(s_reports(s_append(&pB, -0.0, &nB)), 1);
     EXPECT_EQ(s_reports(s_append(&pB, 1.0, &nB)), 1);
-    EXPECT_EQ(s_reports(s_append(&pB, 1.0, &nB)), 2);
+    EXPECT_EQ(s_reports(s_append(&pB, 1.0, &nB)), 1);
     EXPECT_EQ(nA, 3);
     EXPECT_EQ(nB, 5);
 
@@ -709,7 +710,7 @@ TEST(CurveLines, RepeatedFirstColumnAcrossTablesAndReleases)
     /* A table linked by hand, then appended to. */
     CRV *pHand = s_makeCrv({{3.0, 0, 0, 0}, {4.0, 0, 0, 0}, {3.0, 0, 0, 0}});
     int nHand = 0;
-    EXPECT_EQ(s_reports(s_append(&pHand->pLines, 3.0, &nHand)), 2);
+    EXPECT_EQ(s_reports(s_append(&pHand->pLines, 3.0, &nHand)), 1);
     EXPECT_EQ(nHand, 4);
     EXPECT_EQ(s_xs(pHand), "3.000000 4.000000 3.000000 3.000000");
     s_freeCrv(pHand);
@@ -720,8 +721,8 @@ TEST(CurveLines, RepeatedFirstColumnAcrossTablesAndReleases)
     for (int i = 0; i < 3000; ++i)
         nReports += s_reports(s_append(&pSaw, 0.1 * (i % 50), &nSaw));
     EXPECT_EQ(nSaw, 3000);
-    /* Line i meets i / 50 earlier lines of its value. */
-    EXPECT_EQ(nReports, 50 * (59 * 60 / 2));
+    /* Every line after the first 50 repeats a value. */
+    EXPECT_EQ(nReports, 3000 - 50);
     int nWalked = 0;
     for (const RNGP *p = pSaw; p; p = p->pNext, ++nWalked) {
         if (p->pNext) {

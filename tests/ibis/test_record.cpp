@@ -319,13 +319,15 @@ TEST(RecordLists, RepeatedBlocksAppendPrependAndRelease)
 {
     Row *pHead = nullptr, *pOther = nullptr;
     REC_TAIL<Row> tail;
+    /* Each append gives the rows the list held before it. */
     for (int i = 0; i < 3; ++i)
-        REC_Append(&pHead, &tail, new Row{nullptr, i});
-    /* One tail serves two lists: switching lists finds each one's end. */
-    REC_Append(&pOther, &tail, new Row{nullptr, 10});
-    REC_Append(&pHead, &tail, new Row{nullptr, 3});
-    REC_Append(&pOther, &tail, new Row{nullptr, 11});
-    REC_Append(&pHead, &tail, new Row{nullptr, 4});
+        EXPECT_EQ(REC_Append(&pHead, &tail, new Row{nullptr, i}), static_cast<size_t>(i));
+    /* One tail serves two lists: switching lists finds each one's end and
+     * its length. */
+    EXPECT_EQ(REC_Append(&pOther, &tail, new Row{nullptr, 10}), 0u);
+    EXPECT_EQ(REC_Append(&pHead, &tail, new Row{nullptr, 3}), 3u);
+    EXPECT_EQ(REC_Append(&pOther, &tail, new Row{nullptr, 11}), 1u);
+    EXPECT_EQ(REC_Append(&pHead, &tail, new Row{nullptr, 4}), 4u);
     EXPECT_EQ(pOther->pNext->id, 11);
     REC_FreeList(pOther, s_freeRow);
     REC_Prepend(&pHead, new Row{nullptr, -1});

@@ -141,10 +141,11 @@ TEST(RngpLinkLine, KeepsFileOrderAndReportsRepeatedX)
             printed += CaptureOutput([&] { RNGP_LinkLine(&pList, pLine, &count, bRepeatCheck); });
         }
         EXPECT_EQ(count, 4);
-        /* The last line meets two earlier lines at 1.0, the third one. */
+        /* The third and the last line repeat 1.0: each is reported once,
+         * however many earlier lines hold it. */
         const std::string repeated =
             "WARNING (line    3) - Value 1.000000e+00 repeated in the First Column\n";
-        EXPECT_EQ(printed, bRepeatCheck ? repeated + repeated + repeated : "");
+        EXPECT_EQ(printed, bRepeatCheck ? repeated + repeated : "");
         RNGP *pLine = pList;
         for (double x : xs) {
             ASSERT_NE(pLine, nullptr);

@@ -137,6 +137,14 @@ int main(int argc, char **argv)
      * system reaps each file's child itself and it cannot be waited for. */
     signal(SIGCHLD, SIG_DFL);
 #endif
+#ifdef SIGPIPE
+    /* A closed pipe is a failed write like any other: with the signal at
+     * its default, the first write into it would end the process without
+     * a word (and a child's end would be told as a signal). Ignored, the
+     * write fails and the run ends with its own message and status, for one
+     * file as for several; each file's child starts with it ignored too. */
+    signal(SIGPIPE, SIG_IGN);
+#endif
     ERRLOG_SetWriteFailed(s_writeFailed);
     std::vector<std::string> files;
     bool bOptions = true;

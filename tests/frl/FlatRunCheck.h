@@ -2,7 +2,9 @@
 // input through two instances set up alike, one taking the flat path (and
 // leaving it part way through), the other through the blocks from the start.
 // A second Setup leaves the flat path without touching any state, so the
-// outputs must be the same doubles, bit for bit.
+// outputs must be the same doubles, bit for bit. Also the generated models'
+// shared test pieces: a model bound to storage of the test's own, and the
+// fewest samples per bit it sets up with.
 #ifndef QUORVELIX_TESTS_FLATRUNCHECK_H
 #define QUORVELIX_TESTS_FLATRUNCHECK_H
 
@@ -30,6 +32,57 @@ inline std::vector<double> Pattern(std::size_t samples)
         wave[i] = (state >> 30) & 1u ? 0.5 : -0.5;
     }
     return wave;
+}
+
+// A generated model with its two ports bound to storage of the test's own, as
+// the entry layer binds them.
+template <class Model>
+struct BoundModel {
+    Model model;
+    double in = 0.0;
+    double out = 0.0;
+
+    BoundModel()
+    {
+        model.rx_in.SetBuffer(&in, 1, 1, 0);
+        model.rx_out.SetBuffer(&out, 1, 1, 0);
+    }
+
+    // The samples through Run, one at a time; the outputs.
+    std::vector<double> Run(const std::vector<double>& samples)
+    {
+        std::vector<double> result;
+        for (double x : samples) {
+            in = x;
+            EXPECT_TRUE(model.Run());
+            result.push_back(out);
+        }
+        return result;
+    }
+};
+
+// Setup succeeds from Model::kMinSamplesPerBit on and fails below it, each
+// failure saying why on standard error and each success nothing; a model
+// that sets up also runs. So the count AMI_Init refuses before Setup is
+// exactly the count Setup fails on.
+template <class Model>
+void ExpectSetupSucceedsExactlyFromTheFewestSamplesPerBit(const std::vector<int>& counts)
+{
+    for (int samplesPerBit : counts) {
+        SCOPED_TRACE(samplesPerBit);
+        BoundModel<Model> m;
+        m.model.Samples_Per_Bit = samplesPerBit;
+        testing::internal::CaptureStderr();
+        const bool ok = m.model.Setup();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(ok, samplesPerBit >= Model::kMinSamplesPerBit);
+        EXPECT_EQ(err.empty(), ok) << err;
+        if (ok) {
+            EXPECT_TRUE(m.model.Initialize());
+            m.Run(Pattern(3 * static_cast<std::size_t>(samplesPerBit)));
+            EXPECT_TRUE(m.model.Finalize());
+        }
+    }
 }
 
 template <class Model>

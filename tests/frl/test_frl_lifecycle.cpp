@@ -16,29 +16,7 @@
 
 namespace {
 
-// A model with its two ports bound to storage of the test's own.
-struct BoundModel {
-    Redriver_FRL_Signal_Path model;
-    double in = 0.0;
-    double out = 0.0;
-
-    BoundModel()
-    {
-        model.rx_in.SetBuffer(&in, 1, 1, 0);
-        model.rx_out.SetBuffer(&out, 1, 1, 0);
-    }
-
-    std::vector<double> Run(const std::vector<double>& samples)
-    {
-        std::vector<double> result;
-        for (double x : samples) {
-            in = x;
-            EXPECT_TRUE(model.Run());
-            result.push_back(out);
-        }
-        return result;
-    }
-};
+using BoundModel = QvFlatRun::BoundModel<Redriver_FRL_Signal_Path>;
 
 const std::vector<double> kSamples = {0.5, 0.5, -0.5, 0.25, 1.0, -1.0, 0.0, 0.75, -0.25, 0.5};
 
@@ -179,27 +157,12 @@ TEST(FrlLifecycle, OutOfRangeValueFailsEveryRunAndItsMultiplexersSaySo)
     }
 }
 
-// Setup succeeds from kMinSamplesPerBit on, and fails below it (each
-// transmit slew filter needs 3 taps of 2 per bit; none at all at 0): the
-// count AMI_Init refuses before Setup is exactly the count Setup fails on.
+// Each transmit slew filter needs 3 taps of 2 per bit (none at all at 0).
 TEST(FrlLifecycle, SetupSucceedsExactlyFromTheFewestSamplesPerBit)
 {
-    using Model = Redriver_FRL_Signal_Path;
-    ASSERT_EQ(Model::kMinSamplesPerBit, 2);
-    for (int samplesPerBit : {0, 1, 2, 3, 4, 5, 7, 16, 33}) {
-        SCOPED_TRACE(samplesPerBit);
-        BoundModel m;
-        m.model.Samples_Per_Bit = samplesPerBit;
-        testing::internal::CaptureStderr();
-        const bool ok = m.model.Setup();
-        const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(ok, samplesPerBit >= Model::kMinSamplesPerBit);
-        EXPECT_EQ(err.empty(), ok) << err;
-        if (ok) {
-            EXPECT_TRUE(m.model.Initialize());
-            m.Run(kSamples);
-        }
-    }
+    ASSERT_EQ(Redriver_FRL_Signal_Path::kMinSamplesPerBit, 2);
+    QvFlatRun::ExpectSetupSucceedsExactlyFromTheFewestSamplesPerBit<Redriver_FRL_Signal_Path>(
+        {0, 1, 2, 3, 4, 5, 7, 16, 33});
 }
 
 // The flat path computes what the blocks compute, for settings that take

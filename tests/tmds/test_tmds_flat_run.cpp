@@ -66,18 +66,7 @@ namespace {
 
 using Model = Redriver_TMDS_Signal_Path;
 
-// A model with its two ports bound to storage of the test's own.
-struct BoundModel {
-    Model model;
-    double in = 0.0;
-    double out = 0.0;
-
-    BoundModel()
-    {
-        model.rx_in.SetBuffer(&in, 1, 1, 0);
-        model.rx_out.SetBuffer(&out, 1, 1, 0);
-    }
-};
+using BoundModel = QvFlatRun::BoundModel<Model>;
 
 std::string RangeText(const std::string& control, int inputs)
 {
@@ -163,26 +152,10 @@ TEST(TmdsRun, SeveralOutOfRangeValuesReportInRunOrder)
                                   RangeText("4", 4));
 }
 
-// Setup succeeds from kMinSamplesPerBit on, and fails below it (the jitter
-// source's latency of 8 samples may be at most half a bit): the count
-// AMI_Init refuses before Setup is exactly the count Setup fails on.
+// The jitter source's latency of 8 samples may be at most half a bit.
 TEST(TmdsSetup, SucceedsExactlyFromTheFewestSamplesPerBit)
 {
     ASSERT_EQ(Model::kMinSamplesPerBit, 16);
-    for (int samplesPerBit : {0, 1, 2, 3, 4, 8, 14, 15, 16, 17, 24, 33}) {
-        SCOPED_TRACE(samplesPerBit);
-        BoundModel m;
-        m.model.Samples_Per_Bit = samplesPerBit;
-        testing::internal::CaptureStderr();
-        const bool ok = m.model.Setup();
-        const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(ok, samplesPerBit >= Model::kMinSamplesPerBit);
-        EXPECT_EQ(err.empty(), ok) << err;
-        if (ok) {
-            EXPECT_TRUE(m.model.Initialize());
-            m.in = 0.5;
-            EXPECT_TRUE(m.model.Run());
-            EXPECT_TRUE(m.model.Finalize());
-        }
-    }
+    QvFlatRun::ExpectSetupSucceedsExactlyFromTheFewestSamplesPerBit<Model>(
+        {0, 1, 2, 3, 4, 8, 14, 15, 16, 17, 24, 33});
 }

@@ -150,20 +150,12 @@ TEST(FrlParameters, OutOfRangeValueFailsInitAndEveryGetWaveQuietly)
          "SLEW_8G10G12G = 5 is outside its range 6 to 7.\n"},
         {With({{"SLEW_8G10G12G", "7.5"}}), "SLEW_8G10G12G = 7.5 is outside its range 6 to 7.\n"},
     };
-    const std::vector<double> in = {0.25, -0.5, 0.75};
     for (const OutOfRange& c : cases) {
         SCOPED_TRACE(Text(c.params));
         Instance model(Text(c.params));
         EXPECT_EQ(model.InitStatus(), 0);
         EXPECT_EQ(model.Message(), c.message);
-        StderrCapture err;
-        for (int call = 0; call < 3; ++call) {
-            std::vector<double> wave = in;
-            EXPECT_EQ(model.GetWave(wave), 0);
-            EXPECT_EQ(wave, in);
-            EXPECT_EQ(model.ClockTimes(), std::vector<double>(in.size() + 1, 0.0));
-        }
-        EXPECT_EQ(err.Text(), "");
+        ExpectGetWaveQuiet(model);
         EXPECT_EQ(model.Close(), 1);
     }
 }

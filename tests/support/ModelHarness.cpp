@@ -1,5 +1,7 @@
 #include "ModelHarness.h"
 
+#include "ProcessSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -185,6 +187,19 @@ void WriteReference(const std::vector<Params>& configs, const std::vector<double
 }
 
 } // namespace
+
+void ExpectGetWaveQuiet(Instance& model)
+{
+    const std::vector<double> in = {0.25, -0.5, 0.75};
+    StderrCapture err;
+    for (int call = 0; call < 3; ++call) {
+        std::vector<double> wave = in;
+        EXPECT_EQ(model.GetWave(wave), 0);
+        EXPECT_EQ(wave, in);
+        EXPECT_EQ(model.ClockTimes(), std::vector<double>(in.size() + 1, 0.0));
+    }
+    EXPECT_EQ(err.Text(), "");
+}
 
 void ExpectOutputMatchesReference(const std::vector<Params>& configs, std::size_t samples,
                                   const std::string& path, const char* writeVariable)

@@ -95,6 +95,11 @@ void ExpectSplitsGiveTheWhole(const Params& params, const std::vector<double>& i
 // sample for sample.
 void ExpectZeroInZeroOutAndOddSymmetry(const Params& params, const std::vector<double>& in);
 
+// A few blocks through an instance whose AMI_Init failed: each call returns 0
+// at once and writes nothing, not to the wave, not to the clock times, not to
+// standard error.
+void ExpectGetWaveQuiet(Instance& model);
+
 // The output of each configuration for a fixed stimulus against the
 // reference file at path, within a few units of rounding. With the
 // environment variable writeVariable set, writes the file instead (on Linux)

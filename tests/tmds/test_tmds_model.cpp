@@ -125,26 +125,6 @@ TEST(TmdsParameters, EachMissingOrNonNumericParameterWarnsAlone)
     }
 }
 
-namespace {
-
-// Runs a few blocks on an instance whose AMI_Init failed: each call returns
-// 0 at once and writes nothing, not to the wave, not to the clock times, not
-// to standard error.
-void ExpectGetWaveQuiet(Instance& model)
-{
-    const std::vector<double> in = {0.25, -0.5, 0.75};
-    StderrCapture err;
-    for (int call = 0; call < 3; ++call) {
-        std::vector<double> wave = in;
-        EXPECT_EQ(model.GetWave(wave), 0);
-        EXPECT_EQ(wave, in);
-        EXPECT_EQ(model.ClockTimes(), std::vector<double>(in.size() + 1, 0.0));
-    }
-    EXPECT_EQ(err.Text(), "");
-}
-
-} // namespace
-
 // A value outside its range fails AMI_Init, which names it; the instance
 // then stays quiet. (What each multiplexer says when Run meets such a value:
 // test_tmds_flat_run.cpp.)

@@ -14,8 +14,9 @@
 #include <cstddef>
 #include <cstring>
 #include <iterator>
-#include <string>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace QvFlatRun {
@@ -83,6 +84,46 @@ void ExpectSetupSucceedsExactlyFromTheFewestSamplesPerBit(const std::vector<int>
             EXPECT_TRUE(m.model.Finalize());
         }
     }
+}
+
+// What a multiplexer posts on standard error when its control selects none
+// of its inputs.
+inline std::string MultiplexerRangeText(const std::string& control, int inputs)
+{
+    return "Control input signal value is equal to " + control + ".  There are " +
+           std::to_string(inputs) + " inputs connected.  The valid control input range is [0," +
+           std::to_string(inputs - 1) + "].\n";
+}
+
+// The text count times over.
+inline std::string Times(std::size_t count, const std::string& text)
+{
+    std::string all;
+    for (std::size_t i = 0; i < count; ++i) {
+        all += text;
+    }
+    return all;
+}
+
+// Two Runs of a model with these settings: each fails, and the standard
+// error stream of each gets exactly the expected texts.
+template <class Model>
+void ExpectEveryRunFailsSaying(const std::vector<std::pair<double Model::*, double>>& settings,
+                               const std::string& expected)
+{
+    BoundModel<Model> m;
+    for (const auto& [member, value] : settings) {
+        m.model.*member = value;
+    }
+    ASSERT_TRUE(m.model.Setup());
+    ASSERT_TRUE(m.model.Initialize());
+    for (int run = 0; run < 2; ++run) {
+        testing::internal::CaptureStderr();
+        m.in = 0.5;
+        EXPECT_FALSE(m.model.Run());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
+    }
+    EXPECT_TRUE(m.model.Finalize());
 }
 
 template <class Model>

@@ -133,27 +133,9 @@ TEST(FrlLifecycle, OutOfRangeValueFailsEveryRunAndItsMultiplexersSaySo)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(&c - cases);
-        BoundModel m;
-        for (const auto& [member, value] : c.settings) {
-            m.model.*member = value;
-        }
-        ASSERT_TRUE(m.model.Setup());
-        ASSERT_TRUE(m.model.Initialize());
-        const std::string text = "Control input signal value is equal to " + c.control +
-                                 ".  There are " + std::to_string(c.inputs) +
-                                 " inputs connected.  The valid control input range is [0," +
-                                 std::to_string(c.inputs - 1) + "].\n";
-        std::string expected;
-        for (size_t i = 0; i < c.count; ++i) {
-            expected += text;
-        }
-        for (int run = 0; run < 2; ++run) {
-            testing::internal::CaptureStderr();
-            m.in = 0.5;
-            EXPECT_FALSE(m.model.Run());
-            EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
-        }
-        EXPECT_TRUE(m.model.Finalize());
+        QvFlatRun::ExpectEveryRunFailsSaying<Model>(
+            c.settings,
+            QvFlatRun::Times(c.count, QvFlatRun::MultiplexerRangeText(c.control, c.inputs)));
     }
 }
 

@@ -66,43 +66,11 @@ namespace {
 
 using Model = Redriver_TMDS_Signal_Path;
 
-using BoundModel = QvFlatRun::BoundModel<Model>;
+using QvFlatRun::ExpectEveryRunFailsSaying;
+using QvFlatRun::Times;
 
-std::string RangeText(const std::string& control, int inputs)
-{
-    return "Control input signal value is equal to " + control + ".  There are " +
-           std::to_string(inputs) + " inputs connected.  The valid control input range is [0," +
-           std::to_string(inputs - 1) + "].\n";
-}
-
-std::string Times(size_t count, const std::string& text)
-{
-    std::string all;
-    for (size_t i = 0; i < count; ++i) {
-        all += text;
-    }
-    return all;
-}
-
-// Two Runs of a model with these settings: each fails, and the standard
-// error stream of each gets exactly the expected texts.
-void ExpectEveryRunFailsSaying(const std::vector<std::pair<double Model::*, double>>& settings,
-                               const std::string& expected)
-{
-    BoundModel m;
-    for (const auto& [member, value] : settings) {
-        m.model.*member = value;
-    }
-    ASSERT_TRUE(m.model.Setup());
-    ASSERT_TRUE(m.model.Initialize());
-    for (int run = 0; run < 2; ++run) {
-        testing::internal::CaptureStderr();
-        m.in = 0.5;
-        EXPECT_FALSE(m.model.Run());
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
-    }
-    EXPECT_TRUE(m.model.Finalize());
-}
+// What a multiplexer posts when its control selects none of its inputs.
+const auto RangeText = QvFlatRun::MultiplexerRangeText;
 
 } // namespace
 
@@ -139,7 +107,7 @@ TEST(TmdsRun, OutOfRangeValueFailsEveryRunAndItsMultiplexersSaySo)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(&c - cases);
-        ExpectEveryRunFailsSaying(c.settings, Times(c.count, c.text));
+        ExpectEveryRunFailsSaying<Model>(c.settings, Times(c.count, c.text));
     }
 }
 
@@ -147,9 +115,9 @@ TEST(TmdsRun, OutOfRangeValueFailsEveryRunAndItsMultiplexersSaySo)
 // six swing stages, then the termination selector.
 TEST(TmdsRun, SeveralOutOfRangeValuesReportInRunOrder)
 {
-    ExpectEveryRunFailsSaying({{&Model::TERM, 4}, {&Model::VOD, 9}, {&Model::EQ, 16}},
-                              Times(2, RangeText("16", 16)) + Times(6, RangeText("9", 8)) +
-                                  RangeText("4", 4));
+    ExpectEveryRunFailsSaying<Model>({{&Model::TERM, 4}, {&Model::VOD, 9}, {&Model::EQ, 16}},
+                                     Times(2, RangeText("16", 16)) + Times(6, RangeText("9", 8)) +
+                                         RangeText("4", 4));
 }
 
 // The jitter source's latency of 8 samples may be at most half a bit.

@@ -1,10 +1,11 @@
 /*
  * ibis_test_support.h - helpers of the checker tests: the checking program's
- * path, capturing what the checker prints on standard output, one run of the
- * checker's entry points on a file (CheckerRun, CheckFile), and a guard that
- * puts back a global a test switches (SwitchedGlobal). Running a program
- * (QvProcess::Run, QvTest::RunProgram), scratch paths of the process and the
- * rest come from the process library and the shared test support.
+ * path, capturing what the checker prints on standard output, counting a
+ * text in it (CountOf), one run of the checker's entry points on a file
+ * (CheckerRun, CheckFile), and a guard that puts back a global a test
+ * switches (SwitchedGlobal). Running a program (QvProcess::Run,
+ * QvTest::RunProgram), scratch paths of the process and the rest come from
+ * the process library and the shared test support.
  */
 #ifndef QV_IBIS_TEST_SUPPORT_H
 #define QV_IBIS_TEST_SUPPORT_H
@@ -53,6 +54,15 @@ inline std::string NormaliseLineEnds(std::string text)
         if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
             out += text[i];
     return out;
+}
+
+/* How many times what stands in text (overlapping ones too). */
+inline size_t CountOf(const std::string &text, const std::string &what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
 }
 
 /* Runs f and returns what it printed on standard output. */

@@ -280,14 +280,6 @@ LostOutputRun s_runIntoClosedPipe(const std::vector<std::string> &args, bool bIg
     return run;
 }
 
-size_t s_count(const std::string &text, const std::string &what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
-
 TEST(CheckerProgram, AClosedPipeEndsTheRunWithStatus3)
 {
     /* One file, or the first of several: the first write fails, the run
@@ -311,8 +303,8 @@ TEST(CheckerProgram, AClosedPipeEndsTheRunWithStatus3)
                 testing::PrintToString(args) + (bIgnoreSigpipe ? " SIGPIPE ignored" : "");
             EXPECT_EQ(run.status, 3) << what;
             EXPECT_EQ(run.signal, 0) << what;
-            EXPECT_EQ(s_count(run.err, kWriteFailedText), 1u) << what << run.err;
-            EXPECT_EQ(s_count(run.err, "ibis_checker: "), 1u) << what << run.err;
+            EXPECT_EQ(CountOf(run.err, kWriteFailedText), 1u) << what << run.err;
+            EXPECT_EQ(CountOf(run.err, "ibis_checker: "), 1u) << what << run.err;
         }
     }
 }

@@ -51,14 +51,6 @@ bool s_endsWith(const std::string &text, const std::string &tail)
            text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-size_t s_count(const std::string &text, const std::string &what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
-
 TEST(PackageLimits, PackagePinForksNestedAsDeepAsTheFileGoes)
 {
     const int kDepth = 200000;
@@ -71,7 +63,7 @@ TEST(PackageLimits, PackagePinForksNestedAsDeepAsTheFileGoes)
     file += "[End Package Model]\n[End]\n";
     const Report r = s_check("deep.pkg", file);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(s_count(r.text, "Cannot Nest Forks"), static_cast<size_t>(kDepth - 1));
+    EXPECT_EQ(CountOf(r.text, "Cannot Nest Forks"), static_cast<size_t>(kDepth - 1));
     EXPECT_NE(
         r.text.find(
             "ERROR - Some Fork sub parameters were not terminated with Endfork\n"

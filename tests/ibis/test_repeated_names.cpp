@@ -139,14 +139,6 @@ std::string s_fileText(const RepeatCase &c)
     return text + c.szTail;
 }
 
-size_t s_count(const std::string &text, const std::string &what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
-
 TEST(RepeatedNames, KRepeatsGiveKMinus1Messages)
 {
     /* Each file in a folder of its own: the names it refers to (a board's
@@ -160,7 +152,7 @@ TEST(RepeatedNames, KRepeatsGiveKMinus1Messages)
         QvTest::WriteText(path, s_fileText(c));
         const int eType = ext == ".ibs" ? FILE_IBS : ext == ".pkg" ? FILE_PKG : FILE_EBD;
         const std::string printed = CheckFile(path, eType);
-        EXPECT_EQ(s_count(printed, c.szMessage), static_cast<size_t>(c.nMessages)) << printed;
+        EXPECT_EQ(CountOf(printed, c.szMessage), static_cast<size_t>(c.nMessages)) << printed;
     }
     std::filesystem::remove_all(dir);
 }

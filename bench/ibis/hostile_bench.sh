@@ -3,7 +3,7 @@
 # and at ten times it: input size, output size, peak memory (/usr/bin/time
 # -v) and processor time per input megabyte, with the ratios the checker must keep:
 # output at most 10 times the input, peak memory at most 20 times the input
-# plus a few megabytes, and time per megabyte within 2 times from the base
+# plus a few megabytes, and time per megabyte within 1.3 times from the base
 # size to the large one. Run by hand, on a quiet machine:
 #
 #     bash bench/ibis/hostile_bench.sh [CHECKER] [SCALE]
@@ -21,11 +21,12 @@ trap 'rm -rf "$work"' EXIT
 /usr/bin/python3 "$here/hostile_inputs.py" "$work" "$scale" >"$work/cases$scale"
 
 # Input bytes, output bytes, peak resident kB and processor seconds of the
-# quickest of three runs: on a shared machine the wall clock also counts
-# the waits for a processor, and even processor time varies from run to run.
+# quickest of five runs: on a shared machine the wall clock also counts the
+# waits for a processor, even processor time varies from run to run, and
+# /usr/bin/time counts it in hundredths of a second.
 measure() {
   local file="$1" rss="" secs="" run_rss run_secs
-  for _ in 1 2 3; do
+  for _ in 1 2 3 4 5; do
     (cd "$work" && /usr/bin/time -v -o "$work/time.txt" "$checker" "$file" >"$work/out.txt" 2>&1 || true)
     run_rss=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt")
     run_secs=$(awk -F': ' '/User time \(seconds\)|System time \(seconds\)/ { s += $2 } END { print s }' \

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The checker over its hostile inputs (hostile_inputs.py), at the base size
-# and at ten times it: input size, output size, peak memory (/usr/bin/time
-# -v) and processor time per input megabyte, with the ratios the checker must keep:
-# output at most 10 times the input, peak memory at most 20 times the input
-# plus a few megabytes, and time per megabyte within 1.3 times from the base
+# and at ten times it: input size, output size, peak memory and processor
+# time per input megabyte, with the ratios the checker must keep: output at
+# most 10 times the input, peak memory at most 20 times the input plus a few
+# megabytes, and time per megabyte within 1.3 times from the base
 # size to the large one. Run by hand, on a quiet machine:
 #
 #     bash bench/ibis/hostile_bench.sh [CHECKER] [SCALE]
@@ -22,21 +22,33 @@ trap 'rm -rf "$work"' EXIT
 
 # Input bytes, output bytes, peak resident kB and processor seconds of the
 # quickest of five runs: on a shared machine the wall clock also counts the
-# waits for a processor, even processor time varies from run to run, and
-# /usr/bin/time counts it in hundredths of a second.
+# waits for a processor, and even processor time varies from run to run.
+# The peak is what /usr/bin/time saw of the checker; the processor time comes
+# from wait4 on /usr/bin/time (the checker's and the little of its own), in
+# microseconds: /usr/bin/time counts in hundredths of a second, a good part
+# of a run at the base size.
 measure() {
-  local file="$1" rss="" secs="" run_rss run_secs
-  for _ in 1 2 3 4 5; do
-    (cd "$work" && /usr/bin/time -v -o "$work/time.txt" "$checker" "$file" >"$work/out.txt" 2>&1 || true)
-    run_rss=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt")
-    run_secs=$(awk -F': ' '/User time \(seconds\)|System time \(seconds\)/ { s += $2 } END { print s }' \
-      "$work/time.txt")
-    if [ -z "$secs" ] || awk -v a="$run_secs" -v b="$secs" 'BEGIN { exit !(a < b) }'; then
-      secs="$run_secs"
-    fi
-    if [ -z "$rss" ] || [ "$run_rss" -gt "$rss" ]; then rss="$run_rss"; fi
-  done
-  echo "$(stat -c %s "$work/$file") $(stat -c %s "$work/out.txt") $rss $secs"
+  local file="$1"
+  (cd "$work" && /usr/bin/python3 - "$checker" "$file" "$work" <<'PY'
+import os, sys
+checker, name, work = sys.argv[1:4]
+out, mem = os.path.join(work, "out.txt"), os.path.join(work, "mem.txt")
+best_secs, peak_kb = None, 0
+for _ in range(5):
+    with open(out, "wb") as sink:
+        pid = os.fork()
+        if pid == 0:
+            os.dup2(sink.fileno(), 1)
+            os.dup2(sink.fileno(), 2)
+            os.execv("/usr/bin/time", ["time", "-f", "%M", "-o", mem, checker, name])
+        _, _, usage = os.wait4(pid, 0)
+    secs = usage.ru_utime + usage.ru_stime
+    best_secs = secs if best_secs is None else min(best_secs, secs)
+    with open(mem) as f:
+        peak_kb = max(peak_kb, int(f.read().split()[-1]))
+print(os.path.getsize(name), os.path.getsize(out), peak_kb, "%.4f" % best_secs)
+PY
+  )
 }
 
 printf '%-17s %5s %9s %9s %7s %8s %7s %8s %7s\n' case size input_kB output_kB out/in peak_MB \

@@ -161,6 +161,109 @@ const REC_NAMECODE *REC_FindIgnoringCase(const REC_NAMECODE *pRows, int nRows, c
 int REC_MatchValue(const REC_NAMECODE *pRows, int nRows, const char *szWhat, const char *szValue,
                    int eTryCode, int eInvalidCode);
 
+/* ---- the keywords of a record module: one registration row each ---------- */
+
+/* Every record module registers the keywords it owns in one table of rows,
+ * and its ReceiveLine and Fini dispatch keyword lines, data lines and block
+ * ends through the rows, never through switches over the codes. A row
+ * names the keyword's code, the block's name in its messages, the keyword
+ * that must end the block (KW_NOT_KEY: any keyword ends it), the record
+ * field the block fills (Field, the module's own) and the kind of keyword
+ * it is: what its lines and its end do. Rows stand at their code's offset
+ * from the first row, so a code finds its row by one subtraction. */
+template <typename Record, typename Field>
+struct REC_KEYWORD;
+
+/* No field: for the rows of modules whose kinds name their fields
+ * themselves. */
+struct REC_NOFIELD {
+    int eType = 0;
+};
+
+/* What a kind of keyword does; a null step does nothing:
+ *  eField:     the type of field its rows name, in the module's own numbering
+ *              (the Field's eType; 0: none), checked against every row at
+ *              compile time (REC_KeywordsInOrder);
+ *  pfnKeyword: its keyword line, as the module hands it (the whole line, or
+ *              the text after its ']' where every keyword of the module
+ *              takes a value); ePrevious is the keyword before it;
+ *  pfnData:    one of its data lines;
+ *  pfnEnd:     closes its block as the keyword eNewCode (of this module or
+ *              another) arrives; false when the record must stay open;
+ *  pfnArrive:  checks, as the keyword arrives after the block of ePrevious,
+ *              the block it follows.
+ * r is the module's open record (null where a module's step runs without
+ * one). */
+template <typename Record, typename Field>
+struct REC_KIND {
+    typedef REC_KEYWORD<Record, Field> Row;
+    int eField;
+    void (*pfnKeyword)(Record *r, const Row &k, char *szLine, int ePrevious) = nullptr;
+    void (*pfnData)(Record *r, const Row &k, char *szLine) = nullptr;
+    bool (*pfnEnd)(Record *r, const Row &k, int eNewCode) = nullptr;
+    void (*pfnArrive)(Record *r, const Row &k, int ePrevious) = nullptr;
+};
+
+template <typename Record, typename Field>
+struct REC_KEYWORD {
+    int eCode;
+    const char *szBlock;
+    int eEnd;
+    Field field;
+    const REC_KIND<Record, Field> *pKind;
+
+    /* The steps of the row's kind. */
+    void Keyword(Record *r, char *szLine, int ePrevious) const
+    {
+        if (pKind->pfnKeyword != nullptr)
+            pKind->pfnKeyword(r, *this, szLine, ePrevious);
+    }
+    /* false when the kind takes no data lines (the module reports them). */
+    bool Data(Record *r, char *szLine) const
+    {
+        if (pKind->pfnData == nullptr)
+            return false;
+        pKind->pfnData(r, *this, szLine);
+        return true;
+    }
+    bool End(Record *r, int eNewCode) const
+    {
+        return pKind->pfnEnd == nullptr || pKind->pfnEnd(r, *this, eNewCode);
+    }
+    void Arrive(Record *r, int ePrevious) const
+    {
+        if (pKind->pfnArrive != nullptr)
+            pKind->pfnArrive(r, *this, ePrevious);
+    }
+};
+
+/* The row of eCode, or null for a code the module does not own (outside
+ * the table, or a row without a kind: a code of another module between
+ * two of this one's). */
+template <typename Record, typename Field, size_t N>
+const REC_KEYWORD<Record, Field> *REC_FindKeyword(const REC_KEYWORD<Record, Field> (&rows)[N],
+                                                  int eCode)
+{
+    const int i = eCode - rows[0].eCode;
+    if (i < 0 || i >= static_cast<int>(N) || rows[i].pKind == nullptr)
+        return nullptr;
+    return &rows[i];
+}
+
+/* 1 when every row stands at its code's offset from the first and names a
+ * field of the type its kind reads. */
+template <typename Record, typename Field, size_t N>
+constexpr bool REC_KeywordsInOrder(const REC_KEYWORD<Record, Field> (&rows)[N])
+{
+    for (size_t i = 0; i < N; ++i) {
+        if (rows[i].eCode != rows[0].eCode + static_cast<int>(i))
+            return false;
+        if (rows[i].pKind != nullptr && rows[i].field.eType != rows[i].pKind->eField)
+            return false;
+    }
+    return true;
+}
+
 /* ---- sub-parameter lines --------------------------------------------------- */
 
 /* The codes a module raises for malformed sub-parameter lines; 0 where the

@@ -2510,6 +2510,37 @@ void s_endExternalCircuit(const EXT_CIR *pExt)
         s_checkMixedPort(pExt->szName, pBody->pMax, "Max");
 }
 
+/* The external circuit's two keywords (record.h); the rows name no field.
+ * A data line goes by the driver's code of the line: the sub-parameter
+ * lines of [External Circuit]; any other is passed over. */
+typedef REC_KIND<EXT_CIR, REC_NOFIELD> EXT_KIND;
+typedef REC_KEYWORD<EXT_CIR, REC_NOFIELD> EXT_KEYWORD;
+
+constexpr EXT_KIND kExternalCircuit = {
+    0,
+    [](EXT_CIR *pExt, const EXT_KEYWORD &, char *szLine, int) {
+        s_circuitName(pExt, szLine);
+        gCircuits.AddHead(pExt); /* named now, or left without a name */
+    },
+    [](EXT_CIR *pExt, const EXT_KEYWORD &, char *szLine) {
+        s_SetExtMdlSubParms(szLine, pExt->pExtModel, 1);
+    },
+};
+
+constexpr EXT_KIND kEndExternalCircuit = {
+    0,
+    [](EXT_CIR *pExt, const EXT_KEYWORD &, char *, int) {
+        s_endExternalCircuit(pExt);
+        gCurrentExt = nullptr;
+    },
+};
+
+constexpr EXT_KEYWORD s_circuitKeywords[] = {
+    {KW_EXTERNAL_CIRCUIT, "External Circuit", KW_END_EXTERNAL_CIRCUIT, {}, &kExternalCircuit},
+    {KW_END_EXTERNAL_CIRCUIT, "End External Circuit", KW_NOT_KEY, {}, &kEndExternalCircuit},
+};
+static_assert(REC_KeywordsInOrder(s_circuitKeywords), "external circuit rows in code order");
+
 } // namespace
 
 void EXT_ReceiveLine(int eKind, int eCode, char *szLine)
@@ -2519,19 +2550,16 @@ void EXT_ReceiveLine(int eKind, int eCode, char *szLine)
     if (!REC_RequireOpen(pExt, eKind, MSG_MDL_ORPHAN_EXTERNAL_CUCUIT_KEYWORD,
                          MSG_MDL_ORPHAN_DATA_LINE_KEYWORD))
         return;
+    const EXT_KEYWORD *pKey = REC_FindKeyword(s_circuitKeywords, eCode);
     if (eKind == LINE_KEYWORD) {
+        const int ePrevious = gCurrentKeyword;
         gCurrentKeyword = eCode;
-        if (eCode == KW_EXTERNAL_CIRCUIT) {
-            s_circuitName(pExt, szLine);
-            gCircuits.AddHead(pExt); /* named now, or left without a name */
-        } else if (eCode == KW_END_EXTERNAL_CIRCUIT) {
-            s_endExternalCircuit(pExt);
-            gCurrentExt = nullptr;
-        }
+        if (pKey)
+            pKey->Keyword(pExt, szLine, ePrevious);
         return;
     }
-    if (eKind == LINE_DATA && eCode == KW_EXTERNAL_CIRCUIT)
-        s_SetExtMdlSubParms(szLine, pExt->pExtModel, 1);
+    if (eKind == LINE_DATA && pKey)
+        pKey->Data(pExt, szLine);
 }
 
 EXT_CIR *EXT_FindCircuit(const char *szName, EXT_CIR *pExts)

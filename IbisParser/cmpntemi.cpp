@@ -148,11 +148,9 @@ void s_pinDomainKeyword(const char *szRest, CMPNTEMI *pEmi)
         return;
     }
     CMN_ARGS args;
-    memset(&args, 0, sizeof args);
-    if (!CMN_ArgParse(szRest, 1, &args)) {
-        ERRLOG_BugNew(MSG_CMPNTEMI_UNABLE_PARSE, "Pin Domain EMI", REC_HERE);
+    if (!REC_SplitLine(szRest, 1, "Pin Domain EMI", MSG_CMPNTEMI_UNABLE_PARSE, REC_HERE, &args,
+                       '\0', ERRLOG_BUG))
         return;
-    }
     if (args.iCount == 0)
         ERRLOG_LineErrorNew(MSG_CMPNTEMI_EXPECTED_PERCENTAGE_PARAMETER_AFTER_KEYWORD);
     else if (args.iCount == 1 && strcmp(args.ppArgs[0], "percentage") != 0)

@@ -551,14 +551,14 @@ void s_addPath(char *szLine)
         } else if (word == "Endfork") {
             s_endforkWord();
         } else if (word == "Pin") {
-            const char *szName = REC_NextToken(&p, REC_END_AT_BLANK);
+            const char *szName = REC_NextToken(&p, REC_WORDS_BLANK);
             if (!szName) {
                 ERRLOG_LineErrorNew(MSG_EBDMDL_NO_PIN_NAME_FOUND_AFTER);
                 return;
             }
             s_pinElement(szName);
         } else if (word == "Node") {
-            const char *szNode = REC_NextToken(&p, REC_END_AT_BLANK);
+            const char *szNode = REC_NextToken(&p, REC_WORDS_BLANK);
             if (!szNode) {
                 ERRLOG_LineErrorNew(MSG_EBDMDL_NO_REF_DESIGNATIOR_PIN_FOUND);
                 return;

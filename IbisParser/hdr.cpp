@@ -73,7 +73,7 @@ void s_versionRule(const char *szValue)
     }
     if (!*szValue)
         return; /* error 1913 has been reported */
-    if (const REC_NAMECODE *pRow = REC_FindExact(s_versions, REC_ROWS(s_versions), szValue)) {
+    if (const REC_NAMECODE *pRow = REC_FindRow(s_versions, REC_ROWS(s_versions), szValue)) {
         geFileVersion = pRow->eCode;
         return;
     }

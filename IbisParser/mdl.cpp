@@ -465,7 +465,7 @@ void s_addSubmodelKeyword(MDL *pMdl, char *szLine)
 void s_addSubmodelMode(ADDSUBMDL *pEntry, const char *szMode)
 {
     const int nRows = REC_ROWS(submdlmodes);
-    const REC_NAMECODE *pRow = REC_FindExact(submdlmodes, nRows, szMode);
+    const REC_NAMECODE *pRow = REC_FindRow(submdlmodes, nRows, szMode);
     if (pRow) {
         pEntry->eMode = pRow->eCode;
         return;
@@ -480,10 +480,8 @@ void s_addSubmodelMode(ADDSUBMDL *pEntry, const char *szMode)
 void s_addSubmodelLine(MDL *pMdl, const char *szLine)
 {
     CMN_ARGS args;
-    if (!CMN_ArgParse(szLine, 3, &args)) {
-        ERRLOG_LineBugNew(MSG_MDL_UNABLE_PARSE, "Add Submodel", REC_HERE);
+    if (!REC_SplitLine(szLine, 3, "Add Submodel", MSG_MDL_UNABLE_PARSE, REC_HERE, &args, '\0'))
         return;
-    }
     if (args.iCount < 1) {
         ERRLOG_LineErrorNew(MSG_MDL_ADD_SUBMODEL_NAME_NOT_FOUND);
         CMN_ArgFree(&args);
@@ -527,10 +525,9 @@ void s_modelName(MDL *pMdl, char *szLine)
     if (!szRest)
         szRest = szLine + strlen(szLine);
     CMN_ARGS args;
-    if (!CMN_ArgParse(szRest, 1, &args)) {
-        ERRLOG_ErrorNew(MSG_MDL_KEYWORD_MISSING_NAME);
+    if (!REC_SplitLine(szRest, 1, "Model", MSG_MDL_KEYWORD_MISSING_NAME, REC_HERE, &args, '\0',
+                       ERRLOG_ERROR))
         return;
-    }
     if (args.iCount < 1) {
         ERRLOG_LineErrorNew(MSG_MDL_INCORRECT_NUMBER_LINE_ITEMS_KEYWORD, 0, "Model", 1);
         CMN_ArgFree(&args);
@@ -801,7 +798,7 @@ void s_subParamLine(MDL *m, const char *szLine)
 {
     char szName[CMN_PATH_SIZE];
     REC_FirstToken(szLine, szName, sizeof szName);
-    const REC_NAMECODE *pRow = REC_FindExact(model_subs, REC_ROWS(model_subs), szName);
+    const REC_NAMECODE *pRow = REC_FindRow(model_subs, REC_ROWS(model_subs), szName);
     if (!pRow) {
         ERRLOG_LineErrorNew(MSG_MDL_UNKNOWN_LINE_AMONG_MODEL_DATA);
         return;
@@ -1136,7 +1133,7 @@ void s_extLanguage(EXTMDL *pBody, const CMN_ARGS &args)
         return;
     }
     const char *szValue = args.ppArgs[1];
-    const REC_NAMECODE *pRow = REC_FindExact(extlanguage_subs, REC_ROWS(extlanguage_subs), szValue);
+    const REC_NAMECODE *pRow = REC_FindRow(extlanguage_subs, REC_ROWS(extlanguage_subs), szValue);
     if (pRow) {
         pBody->eLanguage = pRow->eCode;
         return;
@@ -1159,7 +1156,7 @@ void s_extCorner(EXTMDL *pBody, const CMN_ARGS &args)
     if (!pBody->eLanguage)
         ERRLOG_LineErrorNew(MSG_MDL_MISSING_LANGUAGE_SUB_PARAMETER_LANGUAGE);
     const char *szCorner = args.ppArgs[1];
-    const REC_NAMECODE *pRow = REC_FindExact(extcorner_subs, REC_ROWS(extcorner_subs), szCorner);
+    const REC_NAMECODE *pRow = REC_FindRow(extcorner_subs, REC_ROWS(extcorner_subs), szCorner);
     if (!pRow) {
         ERRLOG_LineErrorNew(MSG_MDL_INVALID_SETTING_TRY, "Corner", szCorner, "Typ,Min,Max");
         return;
@@ -1254,7 +1251,7 @@ void s_extPortType(EXTMDL *pBody, const CMN_ARGS &args)
         return;
     }
     const REC_NAMECODE *pClass =
-        REC_FindExact(port_type_classes, REC_ROWS(port_type_classes), args.ppArgs[2]);
+        REC_FindRow(port_type_classes, REC_ROWS(port_type_classes), args.ppArgs[2]);
     EXTPORTTYPE *pEntry = nullptr;
     if (!CMN_malloc(&pEntry, sizeof *pEntry)) {
         ERRLOG_BugNew(MSG_MDL_UNABLE_ALLOCATE_MEMORY, REC_HERE);
@@ -1307,10 +1304,9 @@ static void s_SetExtMdlSubParms(const char *szLine, EXTMDL *pBody, int bCircuit)
 {
     CMN_ASSERT(pBody != nullptr);
     CMN_ARGS args;
-    if (!CMN_ArgParse(szLine, EXT_MAX_ITEMS, &args)) {
-        ERRLOG_LineBugNew(MSG_MDL_UNABLE_PARSE, "External Model Sub-Parameter", REC_HERE);
+    if (!REC_SplitLine(szLine, EXT_MAX_ITEMS, "External Model Sub-Parameter", MSG_MDL_UNABLE_PARSE,
+                       REC_HERE, &args, '\0'))
         return;
-    }
     if (args.iStored < 1) {
         CMN_ArgFree(&args);
         return;
@@ -2462,10 +2458,9 @@ void s_circuitName(EXT_CIR *pExt, char *szLine)
     if (!szRest)
         szRest = szLine + strlen(szLine);
     CMN_ARGS args;
-    if (!CMN_ArgParse(szRest, 1, &args)) {
-        ERRLOG_ErrorNew(MSG_MDL_UNABLE_SAVE_EXTERNAL_CIRCUIT_NAME);
+    if (!REC_SplitLine(szRest, 1, "External Circuit", MSG_MDL_UNABLE_SAVE_EXTERNAL_CIRCUIT_NAME,
+                       REC_HERE, &args, '\0', ERRLOG_ERROR))
         return;
-    }
     if (args.iCount < 1) {
         ERRLOG_LineErrorNew(MSG_MDL_EXTERNAL_CIRCUIT_KEYWORD_MISSING_NAME);
         CMN_ArgFree(&args);

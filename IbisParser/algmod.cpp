@@ -58,11 +58,8 @@ void s_setName(char *szField, const char *szName, int eTooLong)
 int s_readPlatformWord(const char *szWord, ALGMOD_EXEC *pExec)
 {
     CMN_ARGS parts;
-    memset(&parts, 0, sizeof parts);
-    if (!CMN_ArgParsePlus(szWord, 5, '_', &parts)) {
-        ERRLOG_LineBugNew(MSG_ALGMOD_UNABLE_PARSE_LINE, kLineName, REC_HERE);
+    if (!REC_SplitLine(szWord, 5, kLineName, MSG_ALGMOD_UNABLE_PARSE_LINE, REC_HERE, &parts, '_'))
         return 0;
-    }
     bool bForm = parts.iCount == 5;
     for (int i = 0; bForm && i < 5; ++i)
         bForm = (strcmp(parts.ppArgs[i], "_") == 0) == (i % 2 == 1);
@@ -646,11 +643,8 @@ void ALGMOD_ReceiveLine(char *szLine, ALGMOD *pAlgMod)
     CMN_ASSERT(szLine != nullptr);
     CMN_ASSERT(pAlgMod != nullptr);
     CMN_ARGS args;
-    memset(&args, 0, sizeof args);
-    if (!CMN_ArgParse(szLine, 4, &args)) {
-        ERRLOG_LineBugNew(MSG_ALGMOD_UNABLE_PARSE_LINE, kLineName, REC_HERE);
+    if (!REC_SplitLine(szLine, 4, kLineName, MSG_ALGMOD_UNABLE_PARSE_LINE, REC_HERE, &args, '\0'))
         return;
-    }
     ALGMOD_EXEC *pExec = nullptr;
     if (args.iCount != 4) {
         ERRLOG_LineErrorNew(MSG_ALGMOD_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING, args.iCount,

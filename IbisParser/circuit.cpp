@@ -226,7 +226,7 @@ void s_addPin(CCALL *pCall, const char *szPin)
 void s_readPins(CCALL *pCall, const char *szSub, int nPins, char **ppCursor)
 {
     for (int i = 0; i < nPins; ++i) {
-        const char *szPin = REC_NextToken(ppCursor, REC_END_AT_BLANK);
+        const char *szPin = REC_NextToken(ppCursor, REC_WORDS_BLANK);
         if (szPin == nullptr) {
             ERRLOG_LineErrorNew(MSG_CIRCUIT_NOT_ENOUGH_ARGUMENTS, szSub);
             return;
@@ -236,7 +236,7 @@ void s_readPins(CCALL *pCall, const char *szSub, int nPins, char **ppCursor)
         else
             s_addPin(pCall, szPin);
     }
-    const char *szExtra = REC_NextToken(ppCursor, REC_END_AT_BLANK);
+    const char *szExtra = REC_NextToken(ppCursor, REC_WORDS_BLANK);
     if (szExtra != nullptr)
         ERRLOG_LineErrorNew(MSG_CIRCUIT_EXTRA_CHARATERS_PIN_LINE, szExtra);
 }
@@ -244,8 +244,8 @@ void s_readPins(CCALL *pCall, const char *szSub, int nPins, char **ppCursor)
 /* Port_map: the port and its pin or node. 0 when a word is missing. */
 int s_readPortMap(CCALL *pCall, char **ppCursor)
 {
-    const char *szPort = REC_NextToken(ppCursor, REC_END_AT_BLANK);
-    const char *szNode = szPort != nullptr ? REC_NextToken(ppCursor, REC_END_AT_BLANK) : nullptr;
+    const char *szPort = REC_NextToken(ppCursor, REC_WORDS_BLANK);
+    const char *szNode = szPort != nullptr ? REC_NextToken(ppCursor, REC_WORDS_BLANK) : nullptr;
     if (szNode == nullptr) {
         ERRLOG_LineErrorNew(MSG_CIRCUIT_MISSING_PORT_PAD_NAME_PORT);
         return 0;
@@ -893,7 +893,7 @@ int CCALL_ParseLine(char *szLine, CCALL **ppHead)
     CMN_ASSERT(ppHead != nullptr);
     CCALL *pCall = *ppHead;
     char *pCursor = szLine;
-    const char *szSub = REC_NextToken(&pCursor, REC_END_AT_BLANK);
+    const char *szSub = REC_NextToken(&pCursor, REC_WORDS_BLANK);
     /* No record when the keyword line's allocation failed (reported then). */
     if (pCall == nullptr || szSub == nullptr)
         return 1;

@@ -265,33 +265,26 @@ void s_readSubParameter(char *szLine)
 
 /* ---- the component keywords: one row each -------------------------------- */
 
-struct CMPNT_KEYWORD;
+/* The field of a table keyword's row: the rule its header line is read by.
+ * Kinds that read a header say so (eField). */
+enum { CMPNT_FIELD_NONE, CMPNT_FIELD_HEADER };
+struct CMPNT_FIELD {
+    int eType = CMPNT_FIELD_NONE;
+    const HeaderRule *pHeader = nullptr;
 
-/* What a kind of component keyword does with the rest of its keyword line
- * (after the ']') and with one of its data lines (eCode: the driver's code
- * of the line). A null keyword step does nothing; a data line under a kind
- * without a data step is reported as a program bug. A block that its end
- * keyword (the row's eEnd) must close checks the keyword that leaves it
- * (pfnLeave: eNewCode, or the code of a keyword of another module), and
- * that end keyword checks the keyword before it (pfnClose: eLastCode);
+    constexpr CMPNT_FIELD() = default;
+    constexpr CMPNT_FIELD(const HeaderRule *p) : eType(CMPNT_FIELD_HEADER), pHeader(p) {}
+};
+
+/* One keyword of the component family (record.h). A kind's keyword step
+ * gets the rest of its keyword line (after the ']'); a data line under a
+ * kind without a data step is reported as a program bug. A block that its
+ * end keyword (the row's eEnd) must close checks the keyword that leaves it
+ * (its end step: eNewCode, or the code of a keyword of another module),
+ * and that end keyword checks the keyword before it (its arrival step);
  * blocks whose end is not enforced have neither. */
-struct CMPNT_KIND {
-    void (*pfnKeyword)(const CMPNT_KEYWORD &k, char *szRest);
-    void (*pfnData)(const CMPNT_KEYWORD &k, int eCode, char *szLine);
-    void (*pfnLeave)(const CMPNT_KEYWORD &k, int eNewCode) = nullptr;
-    void (*pfnClose)(const CMPNT_KEYWORD &k, int eLastCode) = nullptr;
-};
-
-/* One keyword of the component family: its code, the block's name in its
- * messages, the keyword that ends the block (KW_NOT_KEY: any keyword ends
- * it), the header rule of a table keyword and its kind. */
-struct CMPNT_KEYWORD {
-    int eCode;
-    const char *szBlock;
-    int eEnd;
-    const HeaderRule *pHeader;
-    const CMPNT_KIND *pKind;
-};
+typedef REC_KIND<CMPNT, CMPNT_FIELD> CMPNT_KIND;
+typedef REC_KEYWORD<CMPNT, CMPNT_FIELD> CMPNT_KEYWORD;
 
 /* The row of a component keyword, or null for a code the module does not
  * own (below, after the table). */
@@ -304,131 +297,143 @@ void s_rowNotMade(const CMPNT_KEYWORD &k)
 }
 
 /* A table keyword's line is its column header. */
-void s_headerLine(const CMPNT_KEYWORD &k, char *szRest)
+void s_headerLine(CMPNT *, const CMPNT_KEYWORD &k, char *szRest, int)
 {
-    s_readHeader(*k.pHeader, szRest);
+    s_readHeader(*k.field.pHeader, szRest);
 }
 
 constexpr CMPNT_KIND kComponent = {
-    [](const CMPNT_KEYWORD &, char *szRest) { s_readComponentName(szRest); },
-    [](const CMPNT_KEYWORD &, int, char *szLine) { s_readSubParameter(szLine); },
+    CMPNT_FIELD_NONE,
+    [](CMPNT *, const CMPNT_KEYWORD &, char *szRest, int) { s_readComponentName(szRest); },
+    [](CMPNT *, const CMPNT_KEYWORD &, char *szLine) { s_readSubParameter(szLine); },
 };
 
 constexpr CMPNT_KIND kManufacturer = {
-    [](const CMPNT_KEYWORD &k, char *szRest) {
-        CMN_SetKeywordStr(gpCmpnt->szManufacturer, szRest, CMPNT_NAME_MAX, k.szBlock);
+    CMPNT_FIELD_NONE,
+    [](CMPNT *c, const CMPNT_KEYWORD &k, char *szRest, int) {
+        CMN_SetKeywordStr(c->szManufacturer, szRest, CMPNT_NAME_MAX, k.szBlock);
         gbFoundManufacturer = 1;
     },
-    [](const CMPNT_KEYWORD &, int, char *) {
+    [](CMPNT *, const CMPNT_KEYWORD &, char *) {
         ERRLOG_LineErrorNew(MSG_CMPNT_DATA_LINE_APPEARS_MANUFACTURER_KEYWORD);
     },
 };
 
 constexpr CMPNT_KIND kPackage = {
-    [](const CMPNT_KEYWORD &, char *szRest) { s_readPackage(szRest); },
-    [](const CMPNT_KEYWORD &, int, char *szLine) {
+    CMPNT_FIELD_NONE,
+    [](CMPNT *, const CMPNT_KEYWORD &, char *szRest, int) { s_readPackage(szRest); },
+    [](CMPNT *c, const CMPNT_KEYWORD &, char *szLine) {
         /* A [Package] record that could not be made takes no lines. */
-        if (gpCmpnt->pPkg != nullptr)
-            PKG_ReceiveLine(gpCmpnt->pPkg, szLine);
+        if (c->pPkg != nullptr)
+            PKG_ReceiveLine(c->pPkg, szLine);
     },
 };
 
 constexpr CMPNT_KIND kPin = {
+    CMPNT_FIELD_HEADER,
     s_headerLine,
-    [](const CMPNT_KEYWORD &k, int, char *szLine) {
+    [](CMPNT *c, const CMPNT_KEYWORD &k, char *szLine) {
         PIN *pRow = nullptr;
-        if (PIN_ParseLine(szLine, gpCmpnt->nPinCols, &pRow, giPinRlcOrder))
-            PIN_LinkPin(&gpCmpnt->pPins, pRow);
+        if (PIN_ParseLine(szLine, c->nPinCols, &pRow, giPinRlcOrder))
+            PIN_LinkPin(&c->pPins, pRow);
         else
             s_rowNotMade(k);
     },
 };
 
 constexpr CMPNT_KIND kPackageModel = {
-    [](const CMPNT_KEYWORD &k, char *szRest) {
-        CMN_SetKeywordStr(gpCmpnt->szPackage_Model, szRest, CMPNT_NAME_MAX, k.szBlock);
+    CMPNT_FIELD_NONE,
+    [](CMPNT *c, const CMPNT_KEYWORD &k, char *szRest, int) {
+        CMN_SetKeywordStr(c->szPackage_Model, szRest, CMPNT_NAME_MAX, k.szBlock);
         CMN_ReservedWordErr(szRest);
     },
-    [](const CMPNT_KEYWORD &, int, char *) {
+    [](CMPNT *, const CMPNT_KEYWORD &, char *) {
         ERRLOG_LineErrorNew(MSG_CMPNT_DATA_LINE_APPEARS_PACKAGE_MODEL);
     },
 };
 
 constexpr CMPNT_KIND kPinMapping = {
+    CMPNT_FIELD_HEADER,
     s_headerLine,
-    [](const CMPNT_KEYWORD &k, int, char *szLine) {
+    [](CMPNT *c, const CMPNT_KEYWORD &k, char *szLine) {
         PINMPG *pRow = nullptr;
-        if (PINMPG_ParseLine(szLine, gpCmpnt->nPinMpgCols, &pRow))
-            PINMPG_LinkPinMpg(&gpCmpnt->pPinMpgs, pRow);
+        if (PINMPG_ParseLine(szLine, c->nPinMpgCols, &pRow))
+            PINMPG_LinkPinMpg(&c->pPinMpgs, pRow);
         else
             s_rowNotMade(k);
     },
 };
 
 constexpr CMPNT_KIND kDiffPin = {
+    CMPNT_FIELD_HEADER,
     s_headerLine,
-    [](const CMPNT_KEYWORD &k, int, char *szLine) {
+    [](CMPNT *c, const CMPNT_KEYWORD &k, char *szLine) {
         DIFPIN *pRow = nullptr;
-        if (DIFPIN_ParseLine(szLine, gpCmpnt->nDiffPinCols, &pRow))
-            DIFPIN_LinkDIFPIN(&gpCmpnt->pDiffPins, pRow);
+        if (DIFPIN_ParseLine(szLine, c->nDiffPinCols, &pRow))
+            DIFPIN_LinkDIFPIN(&c->pDiffPins, pRow);
         else
             s_rowNotMade(k);
     },
 };
 
 constexpr CMPNT_KIND kSeriesSwitchGroups = {
-    [](const CMPNT_KEYWORD &, char *szRest) {
-        if (gpCmpnt->pSswch != nullptr)
+    CMPNT_FIELD_NONE,
+    [](CMPNT *c, const CMPNT_KEYWORD &, char *szRest, int) {
+        if (c->pSswch != nullptr)
             ERRLOG_LineErrorNew(MSG_CMPNT_DUPLICATE_SERIES_SWITCH_GROUPS_KEYWORD);
         REC_ExpectNoItems(szRest, "Series_Switch_Groups",
                           MSG_CMPNT_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING, MSG_CMPNT_UNABLE_PARSE,
                           ERRLOG_BUG, REC_HERE);
     },
-    [](const CMPNT_KEYWORD &k, int, char *szLine) {
+    [](CMPNT *c, const CMPNT_KEYWORD &k, char *szLine) {
         /* A group continued from the previous line is the entry linked
          * already. */
         SSWCH *pEntry = nullptr;
         if (!SSWCH_ParseLine(szLine, &pEntry))
             s_rowNotMade(k);
-        else if (!SSWCH_isLinked(gpCmpnt->pSswch, pEntry))
-            SSWCH_LinkSswch(&gpCmpnt->pSswch, pEntry);
+        else if (!SSWCH_isLinked(c->pSswch, pEntry))
+            SSWCH_LinkSswch(&c->pSswch, pEntry);
     },
 };
 
 constexpr CMPNT_KIND kSeriesPinMapping = {
+    CMPNT_FIELD_HEADER,
     s_headerLine,
-    [](const CMPNT_KEYWORD &k, int, char *szLine) {
+    [](CMPNT *c, const CMPNT_KEYWORD &k, char *szLine) {
         SPINMPG *pRow = nullptr;
-        if (SPINMPG_ParseLine(szLine, gpCmpnt->nSpinMpgCols, &pRow))
-            SPINMPG_LinkSpinMpg(&gpCmpnt->pSpinMpgs, pRow);
+        if (SPINMPG_ParseLine(szLine, c->nSpinMpgCols, &pRow))
+            SPINMPG_LinkSpinMpg(&c->pSpinMpgs, pRow);
         else
             s_rowNotMade(k);
     },
 };
 
 constexpr CMPNT_KIND kAlternatePackageModels = {
-    [](const CMPNT_KEYWORD &, char *szRest) {
-        if (gpCmpnt->pApkg != nullptr)
+    CMPNT_FIELD_NONE,
+    [](CMPNT *c, const CMPNT_KEYWORD &, char *szRest, int) {
+        if (c->pApkg != nullptr)
             ERRLOG_LineErrorNew(MSG_CMPNT_DUPLICATE_ALTERNATE_PACKAGE_MODELS_KEYWORD);
         else if (*szRest != '\0')
             ERRLOG_LineErrorNew(MSG_CMPNT_UNKNOWN_DATA_AFTER_ALTERNATE_PACKAGE);
     },
-    [](const CMPNT_KEYWORD &, int, char *szLine) { APKG_ReceiveLine(&gpCmpnt->pApkg, szLine); },
-    [](const CMPNT_KEYWORD &k, int eNewCode) {
+    [](CMPNT *c, const CMPNT_KEYWORD &, char *szLine) { APKG_ReceiveLine(&c->pApkg, szLine); },
+    [](CMPNT *, const CMPNT_KEYWORD &k, int eNewCode) {
         if (eNewCode != k.eEnd)
             ERRLOG_LineErrorNew(MSG_CMPNT_EXPECTING_END_ALTERNATE_PACKAGE_MODELS);
+        return true;
     },
 };
 
 constexpr CMPNT_KIND kEndAlternatePackageModels = {
-    [](const CMPNT_KEYWORD &, char *szRest) {
+    CMPNT_FIELD_NONE,
+    [](CMPNT *c, const CMPNT_KEYWORD &, char *szRest, int) {
         if (*szRest != '\0')
             ERRLOG_LineErrorNew(MSG_CMPNT_UNKNOWN_DATA_AFTER_END_ALTERNATE);
-        APKG_Fini(gpCmpnt->pApkg);
+        APKG_Fini(c->pApkg);
     },
     nullptr,
     nullptr,
-    [](const CMPNT_KEYWORD &k, int eLastCode) {
+    [](CMPNT *, const CMPNT_KEYWORD &k, int eLastCode) {
         const CMPNT_KEYWORD *pOpen = s_keyword(eLastCode);
         if (pOpen == nullptr || pOpen->eEnd != k.eCode)
             ERRLOG_LineErrorNew(MSG_CMPNT_UNEXPECTED_END_ALTERNATE_PACKAGE_MODELS);
@@ -436,39 +441,42 @@ constexpr CMPNT_KIND kEndAlternatePackageModels = {
 };
 
 constexpr CMPNT_KIND kNodeDeclarations = {
-    [](const CMPNT_KEYWORD &, char *) {
-        if (gpCmpnt->pNodes != nullptr)
+    CMPNT_FIELD_NONE,
+    [](CMPNT *c, const CMPNT_KEYWORD &, char *, int) {
+        if (c->pNodes != nullptr)
             ERRLOG_LineErrorNew(MSG_CMPNT_DUPLICATE_NODE_DECLARATION_KEYWORD_FOUND);
-        else if (!NODE_NewList(&gpCmpnt->pNodes))
+        else if (!NODE_NewList(&c->pNodes))
             ERRLOG_LineErrorNew(MSG_CMPNT_UNABLE_CREATE_NEW_NODE_LIST);
     },
-    [](const CMPNT_KEYWORD &, int, char *szLine) {
-        if (gpCmpnt->pNodes != nullptr)
-            NODE_ParseLine(szLine, gpCmpnt->pNodes);
+    [](CMPNT *c, const CMPNT_KEYWORD &, char *szLine) {
+        if (c->pNodes != nullptr)
+            NODE_ParseLine(szLine, c->pNodes);
     },
 };
 
 constexpr CMPNT_KIND kCircuitCall = {
-    [](const CMPNT_KEYWORD &, char *szRest) {
-        if (!CCALL_New(szRest, &gpCmpnt->pCcalls))
+    CMPNT_FIELD_NONE,
+    [](CMPNT *c, const CMPNT_KEYWORD &, char *szRest, int) {
+        if (!CCALL_New(szRest, &c->pCcalls))
             ERRLOG_LineErrorNew(MSG_CMPNT_UNABLE_CREATE_NEW_CIRCUIT_CALL);
     },
-    [](const CMPNT_KEYWORD &, int, char *szLine) {
-        if (gpCmpnt->pCcalls != nullptr)
-            CCALL_ParseLine(szLine, &gpCmpnt->pCcalls);
+    [](CMPNT *c, const CMPNT_KEYWORD &, char *szLine) {
+        if (c->pCcalls != nullptr)
+            CCALL_ParseLine(szLine, &c->pCcalls);
     },
 };
 
 /* [End Node Declarations], [End Circuit Call]: nothing of their own. */
-constexpr CMPNT_KIND kBlockEnd = {nullptr, nullptr};
+constexpr CMPNT_KIND kBlockEnd = {CMPNT_FIELD_NONE};
 
 /* The EMI keywords of a component go to its EMI module. */
 constexpr CMPNT_KIND kEmi = {
-    [](const CMPNT_KEYWORD &k, char *szRest) {
-        CMPNTEMI_ReceiveLine(LINE_KEYWORD, k.eCode, szRest, &gpCmpnt->pEmi);
+    CMPNT_FIELD_NONE,
+    [](CMPNT *c, const CMPNT_KEYWORD &k, char *szRest, int) {
+        CMPNTEMI_ReceiveLine(LINE_KEYWORD, k.eCode, szRest, &c->pEmi);
     },
-    [](const CMPNT_KEYWORD &, int eCode, char *szLine) {
-        CMPNTEMI_ReceiveLine(LINE_DATA, eCode, szLine, &gpCmpnt->pEmi);
+    [](CMPNT *c, const CMPNT_KEYWORD &k, char *szLine) {
+        CMPNTEMI_ReceiveLine(LINE_DATA, k.eCode, szLine, &c->pEmi);
     },
 };
 
@@ -476,56 +484,45 @@ constexpr CMPNT_KIND kEmi = {
  * of a code is found by its offset from the first. The external circuit's
  * two codes in between belong to another module and have no kind. */
 constexpr CMPNT_KEYWORD s_keywords[] = {
-    {KW_COMPONENT, "Component", KW_NOT_KEY, nullptr, &kComponent},
-    {KW_MANUFACTURER, "Manufacturer", KW_NOT_KEY, nullptr, &kManufacturer},
-    {KW_PACKAGE, "Package", KW_NOT_KEY, nullptr, &kPackage},
+    {KW_COMPONENT, "Component", KW_NOT_KEY, {}, &kComponent},
+    {KW_MANUFACTURER, "Manufacturer", KW_NOT_KEY, {}, &kManufacturer},
+    {KW_PACKAGE, "Package", KW_NOT_KEY, {}, &kPackage},
     {KW_PIN, "Pin", KW_NOT_KEY, &s_pinHeader, &kPin},
-    {KW_PACKAGE_MODEL, "Package_Model", KW_NOT_KEY, nullptr, &kPackageModel},
+    {KW_PACKAGE_MODEL, "Package_Model", KW_NOT_KEY, {}, &kPackageModel},
     {KW_PIN_MAPPING, "Pin_Mapping", KW_NOT_KEY, &s_pinMpgHeader, &kPinMapping},
     {KW_DIFF_PIN, "Diff_Pin", KW_NOT_KEY, &s_diffPinHeader, &kDiffPin},
-    {KW_SERIES_SWITCH_GROUPS, "Series_Switch_Group", KW_NOT_KEY, nullptr, &kSeriesSwitchGroups},
+    {KW_SERIES_SWITCH_GROUPS, "Series_Switch_Group", KW_NOT_KEY, {}, &kSeriesSwitchGroups},
     {KW_SERIES_PIN_MAPPING, "Series_Pin_Mapping", KW_NOT_KEY, &s_spinMpgHeader, &kSeriesPinMapping},
-    {KW_ALTERNATE_PACKAGE_MODELS, "Alternate Package Models", KW_END_ALTERNATE_PACKAGE_MODELS,
-     nullptr, &kAlternatePackageModels},
-    {KW_END_ALTERNATE_PACKAGE_MODELS, "End Alternate Package Models", KW_NOT_KEY, nullptr,
+    {KW_ALTERNATE_PACKAGE_MODELS,
+     "Alternate Package Models",
+     KW_END_ALTERNATE_PACKAGE_MODELS,
+     {},
+     &kAlternatePackageModels},
+    {KW_END_ALTERNATE_PACKAGE_MODELS,
+     "End Alternate Package Models",
+     KW_NOT_KEY,
+     {},
      &kEndAlternatePackageModels},
-    {KW_NODE_DECLARATIONS, "Node Declarations", KW_END_NODE_DECLARATIONS, nullptr,
-     &kNodeDeclarations},
-    {KW_END_NODE_DECLARATIONS, "End Node Declarations", KW_NOT_KEY, nullptr, &kBlockEnd},
-    {KW_CIRCUIT_CALL, "Circuit Call", KW_END_CIRCUIT_CALL, nullptr, &kCircuitCall},
-    {KW_END_CIRCUIT_CALL, "End Circuit Call", KW_NOT_KEY, nullptr, &kBlockEnd},
-    {KW_EXTERNAL_CIRCUIT, "External Circuit", KW_END_EXTERNAL_CIRCUIT, nullptr, nullptr},
-    {KW_END_EXTERNAL_CIRCUIT, "End External Circuit", KW_NOT_KEY, nullptr, nullptr},
-    {KW_BEGIN_EMI_COMPONENT, "Begin EMI Component", KW_END_EMI_COMPONENT, nullptr, &kEmi},
-    {KW_END_EMI_COMPONENT, "End EMI Component", KW_NOT_KEY, nullptr, &kEmi},
-    {KW_PIN_EMI, "Pin EMI", KW_NOT_KEY, nullptr, &kEmi},
-    {KW_PIN_DOMAIN_EMI, "Pin Domain EMI", KW_NOT_KEY, nullptr, &kEmi},
+    {KW_NODE_DECLARATIONS, "Node Declarations", KW_END_NODE_DECLARATIONS, {}, &kNodeDeclarations},
+    {KW_END_NODE_DECLARATIONS, "End Node Declarations", KW_NOT_KEY, {}, &kBlockEnd},
+    {KW_CIRCUIT_CALL, "Circuit Call", KW_END_CIRCUIT_CALL, {}, &kCircuitCall},
+    {KW_END_CIRCUIT_CALL, "End Circuit Call", KW_NOT_KEY, {}, &kBlockEnd},
+    {KW_EXTERNAL_CIRCUIT, "External Circuit", KW_END_EXTERNAL_CIRCUIT, {}, nullptr},
+    {KW_END_EXTERNAL_CIRCUIT, "End External Circuit", KW_NOT_KEY, {}, nullptr},
+    {KW_BEGIN_EMI_COMPONENT, "Begin EMI Component", KW_END_EMI_COMPONENT, {}, &kEmi},
+    {KW_END_EMI_COMPONENT, "End EMI Component", KW_NOT_KEY, {}, &kEmi},
+    {KW_PIN_EMI, "Pin EMI", KW_NOT_KEY, {}, &kEmi},
+    {KW_PIN_DOMAIN_EMI, "Pin Domain EMI", KW_NOT_KEY, {}, &kEmi},
 };
 
-constexpr int kKeywords = static_cast<int>(sizeof s_keywords / sizeof s_keywords[0]);
-
-/* Rows stand at their code's offset; a table keyword's kind reads its
- * header line. */
-constexpr bool s_tableIsSound()
-{
-    for (int i = 0; i < kKeywords; ++i) {
-        const CMPNT_KEYWORD &k = s_keywords[i];
-        if (k.eCode != KW_COMPONENT + i)
-            return false;
-        if (k.pKind && (k.pHeader != nullptr) != (k.pKind->pfnKeyword == s_headerLine))
-            return false;
-    }
-    return true;
-}
-static_assert(kKeywords == KW_PIN_DOMAIN_EMI - KW_COMPONENT + 1, "one row for every code");
-static_assert(s_tableIsSound(), "component keyword rows in code order, headers with their rule");
+static_assert(sizeof s_keywords / sizeof s_keywords[0] == KW_PIN_DOMAIN_EMI - KW_COMPONENT + 1,
+              "one row for every code");
+static_assert(REC_KeywordsInOrder(s_keywords),
+              "component keyword rows in code order, table keywords with their header rule");
 
 const CMPNT_KEYWORD *s_keyword(int eCode)
 {
-    const int i = eCode - KW_COMPONENT;
-    if (i < 0 || i >= kKeywords || s_keywords[i].pKind == nullptr)
-        return nullptr;
-    return &s_keywords[i];
+    return REC_FindKeyword(s_keywords, eCode);
 }
 
 /* A keyword that continues the component being read. */
@@ -539,49 +536,37 @@ bool s_isComponentKeyword(int eCode)
 void s_checkBlockEnds(int eLastCode, int eCode)
 {
     const CMPNT_KEYWORD *pLeft = s_keyword(eLastCode);
-    if (pLeft != nullptr && pLeft->pKind->pfnLeave != nullptr)
-        pLeft->pKind->pfnLeave(*pLeft, eCode);
+    if (pLeft != nullptr)
+        pLeft->End(gpCmpnt, eCode);
     const CMPNT_KEYWORD *pNew = s_keyword(eCode);
-    if (pNew != nullptr && pNew->pKind->pfnClose != nullptr)
-        pNew->pKind->pfnClose(*pNew, eLastCode);
-}
-
-void s_readKeywordLine(int eCode, char *szRest)
-{
-    const CMPNT_KEYWORD *pKey = s_keyword(eCode);
-    if (pKey == nullptr)
-        ERRLOG_LineBugNew(MSG_CMPNT_ILLEGAL_KEYWORD_PASSED_CMPNT, REC_HERE);
-    else if (pKey->pKind->pfnKeyword != nullptr)
-        pKey->pKind->pfnKeyword(*pKey, szRest);
+    if (pNew != nullptr)
+        pNew->Arrive(gpCmpnt, eLastCode);
 }
 
 /* A keyword line: the checks that concern the keyword before it, then the
- * keyword's own handling. */
+ * keyword's own handling, which gets the rest of the line. Within an EMI
+ * block only the block's own keywords are expected. */
 void s_receiveKeywordLine(int eCode, char *szLine)
 {
-    char *szRest = szLine;
-    s_checkBlockEnds(eCurrentKeyword, eCode);
-    if (CMPNTEMI_InProgress()) {
-        if (eCode == KW_END_EMI_COMPONENT || eCode == KW_PIN_EMI || eCode == KW_PIN_DOMAIN_EMI) {
-            CMN_EatKeyword(&szRest);
-            eCurrentKeyword = eCode;
-            CMPNTEMI_ReceiveLine(LINE_KEYWORD, eCode, szRest, &gpCmpnt->pEmi);
-            return;
-        }
+    const int ePrevious = eCurrentKeyword;
+    s_checkBlockEnds(ePrevious, eCode);
+    if (CMPNTEMI_InProgress() && eCode != KW_END_EMI_COMPONENT && eCode != KW_PIN_EMI &&
+        eCode != KW_PIN_DOMAIN_EMI)
         ERRLOG_LineErrorNew(MSG_CMPNT_UNEXPECTED_KEYWORD_COMPONENT_EMI_BLOCK);
-    }
+    char *szRest = szLine;
     CMN_EatKeyword(&szRest);
     eCurrentKeyword = eCode;
-    s_readKeywordLine(eCode, szRest);
+    const CMPNT_KEYWORD *pKey = s_keyword(eCode);
+    if (pKey == nullptr)
+        ERRLOG_LineBugNew(MSG_CMPNT_ILLEGAL_KEYWORD_PASSED_CMPNT, REC_HERE);
+    else
+        pKey->Keyword(gpCmpnt, szRest, ePrevious);
 }
 
-
-void s_readDataLine(int eKeyword, char *szLine)
+void s_readDataLine(char *szLine)
 {
     const CMPNT_KEYWORD *pKey = s_keyword(eCurrentKeyword);
-    if (pKey != nullptr && pKey->pKind->pfnData != nullptr)
-        pKey->pKind->pfnData(*pKey, eKeyword, szLine);
-    else
+    if (pKey == nullptr || !pKey->Data(gpCmpnt, szLine))
         ERRLOG_LineBugNew(MSG_CMPNT_UNKNOWN_KEYWORD_RECEIVED_DATA, REC_HERE);
 }
 
@@ -723,7 +708,7 @@ void CMPNT_ReceiveLine(int eLineKind, int eKeyword, char *szLine)
     if (eLineKind == LINE_KEYWORD)
         s_receiveKeywordLine(eKeyword, szLine);
     else if (eLineKind == LINE_DATA)
-        s_readDataLine(eKeyword, szLine);
+        s_readDataLine(szLine);
     else
         ERRLOG_LineBugNew(MSG_CMPNT_ILLEGAL_LINE_TYPE_PASSED_CMPNT, REC_HERE);
 }

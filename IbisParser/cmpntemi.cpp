@@ -148,11 +148,9 @@ void s_pinDomainKeyword(const char *szRest, CMPNTEMI *pEmi)
         return;
     }
     CMN_ARGS args;
-    memset(&args, 0, sizeof args);
-    if (!CMN_ArgParse(szRest, 1, &args)) {
-        ERRLOG_BugNew(MSG_CMPNTEMI_UNABLE_PARSE, "Pin Domain EMI", REC_HERE);
+    if (!REC_SplitLine(szRest, 1, "Pin Domain EMI", MSG_CMPNTEMI_UNABLE_PARSE, REC_HERE, &args,
+                       '\0', ERRLOG_BUG))
         return;
-    }
     if (args.iCount == 0)
         ERRLOG_LineErrorNew(MSG_CMPNTEMI_EXPECTED_PERCENTAGE_PARAMETER_AFTER_KEYWORD);
     else if (args.iCount == 1 && strcmp(args.ppArgs[0], "percentage") != 0)
@@ -237,44 +235,66 @@ bool s_isEmpty(const CMPNTEMI *pEmi)
            pEmi->pPinDomains == nullptr;
 }
 
-void s_keywordLine(int eKeyword, char *szRest, CMPNTEMI *pEmi)
-{
-    eCurrentKeyword = eKeyword;
-    switch (eKeyword) {
-    case KW_PIN_EMI:
-        s_pinEmiKeyword(szRest, pEmi);
-        break;
-    case KW_PIN_DOMAIN_EMI:
-        s_pinDomainKeyword(szRest, pEmi);
-        break;
-    case KW_END_EMI_COMPONENT:
-        s_noDataAfterKeyword(szRest);
-        CMPNTEMI_Fini(KW_END_EMI_COMPONENT);
-        break;
-    default:
-        ERRLOG_LineBugNew(MSG_CMPNTEMI_ILLEGAL_KEYWORD_PASSED_EMI_COMPONENT, REC_HERE);
-        break;
-    }
-}
+/* ---- the EMI block's keywords: one row each ------------------------------ */
 
-void s_dataLine(char *szLine, CMPNTEMI *pEmi)
-{
-    switch (eCurrentKeyword) {
-    case KW_BEGIN_EMI_COMPONENT:
-        s_subParameter(szLine, pEmi);
-        break;
-    case KW_PIN_EMI:
-        s_pinEmiRow(szLine, pEmi);
-        break;
-    case KW_PIN_DOMAIN_EMI:
+/* One keyword of the EMI block (record.h); the rows name no field. Every
+ * keyword step gets the rest of its line (after the ']'). [Begin EMI
+ * Component] opens the block (CMPNTEMI_New, before any row is asked) and
+ * takes the block's sub-parameter lines; a data line under a keyword
+ * without a data step is a program bug. */
+typedef REC_KIND<CMPNTEMI, REC_NOFIELD> CMPNTEMI_KIND;
+typedef REC_KEYWORD<CMPNTEMI, REC_NOFIELD> CMPNTEMI_KEYWORD;
+
+constexpr CMPNTEMI_KIND kBegin = {
+    0,
+    nullptr,
+    [](CMPNTEMI *pEmi, const CMPNTEMI_KEYWORD &, char *szLine) { s_subParameter(szLine, pEmi); },
+};
+
+constexpr CMPNTEMI_KIND kEnd = {
+    0,
+    [](CMPNTEMI *, const CMPNTEMI_KEYWORD &k, char *szRest, int) {
+        s_noDataAfterKeyword(szRest);
+        CMPNTEMI_Fini(k.eCode);
+    },
+};
+
+constexpr CMPNTEMI_KIND kPinEmi = {
+    0,
+    [](CMPNTEMI *pEmi, const CMPNTEMI_KEYWORD &, char *szRest, int) {
+        s_pinEmiKeyword(szRest, pEmi);
+    },
+    [](CMPNTEMI *pEmi, const CMPNTEMI_KEYWORD &, char *szLine) { s_pinEmiRow(szLine, pEmi); },
+};
+
+constexpr CMPNTEMI_KIND kPinDomainEmi = {
+    0,
+    [](CMPNTEMI *pEmi, const CMPNTEMI_KEYWORD &, char *szRest, int) {
+        s_pinDomainKeyword(szRest, pEmi);
+    },
+    [](CMPNTEMI *pEmi, const CMPNTEMI_KEYWORD &, char *szLine) {
         /* Rows of a table whose list could not be made are ignored. */
         if (pEmi->pPinDomains != nullptr)
             s_pinDomainRow(szLine, pEmi);
-        break;
-    default:
-        ERRLOG_LineBugNew(MSG_CMPNTEMI_UNKNOWN_KEYWORD_RECEIVED_DATA, REC_HERE);
-        break;
-    }
+    },
+};
+
+/* The codes of the block in code order: the row of a code is found by its
+ * offset from the first. */
+constexpr CMPNTEMI_KEYWORD s_keywords[] = {
+    {KW_BEGIN_EMI_COMPONENT, "Begin EMI Component", KW_END_EMI_COMPONENT, {}, &kBegin},
+    {KW_END_EMI_COMPONENT, "End EMI Component", KW_NOT_KEY, {}, &kEnd},
+    {KW_PIN_EMI, "Pin EMI", KW_NOT_KEY, {}, &kPinEmi},
+    {KW_PIN_DOMAIN_EMI, "Pin Domain EMI", KW_NOT_KEY, {}, &kPinDomainEmi},
+};
+static_assert(sizeof s_keywords / sizeof s_keywords[0] ==
+                  KW_PIN_DOMAIN_EMI - KW_BEGIN_EMI_COMPONENT + 1,
+              "one row for every EMI block keyword");
+static_assert(REC_KeywordsInOrder(s_keywords), "EMI block keyword rows in code order");
+
+const CMPNTEMI_KEYWORD *s_keyword(int eCode)
+{
+    return REC_FindKeyword(s_keywords, eCode);
 }
 
 } // namespace
@@ -308,16 +328,26 @@ void CMPNTEMI_ReceiveLine(int eLineKind, int eKeyword, char *szLine, CMPNTEMI **
     if (!REC_RequireOpen(gpCmpntEmi, eLineKind, MSG_CMPNTEMI_ORPHAN_KEYWORD_LINE,
                          MSG_CMPNTEMI_ORPHAN_DATA_LINE))
         return;
-    if (eLineKind == LINE_KEYWORD)
-        s_keywordLine(eKeyword, szLine, gpCmpntEmi);
-    else if (eLineKind == LINE_DATA)
-        s_dataLine(szLine, gpCmpntEmi);
-    else
+    if (eLineKind == LINE_KEYWORD) {
+        const int ePrevious = eCurrentKeyword;
+        eCurrentKeyword = eKeyword;
+        const CMPNTEMI_KEYWORD *pKey = s_keyword(eKeyword);
+        if (pKey == nullptr)
+            ERRLOG_LineBugNew(MSG_CMPNTEMI_ILLEGAL_KEYWORD_PASSED_EMI_COMPONENT, REC_HERE);
+        else
+            pKey->Keyword(gpCmpntEmi, szLine, ePrevious);
+    } else if (eLineKind == LINE_DATA) {
+        const CMPNTEMI_KEYWORD *pKey = s_keyword(eCurrentKeyword);
+        if (pKey == nullptr || !pKey->Data(gpCmpntEmi, szLine))
+            ERRLOG_LineBugNew(MSG_CMPNTEMI_UNKNOWN_KEYWORD_RECEIVED_DATA, REC_HERE);
+    } else {
         ERRLOG_LineBugNew(MSG_CMPNTEMI_ILLEGAL_LINE_TYPE_PASSED_EMI, REC_HERE);
+    }
 }
 
 void CMPNTEMI_Fini(int eNewKeyword)
 {
+    /* The tables of the block continue it; any other keyword ends it. */
     if (eNewKeyword == KW_PIN_EMI || eNewKeyword == KW_PIN_DOMAIN_EMI)
         return;
     if (eNewKeyword != KW_END_EMI_COMPONENT)

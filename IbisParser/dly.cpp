@@ -111,11 +111,8 @@ int DLY_ParseDly(const char *szText, const char *szRowName, DLY **ppDelays)
     CMN_ASSERT(szText != nullptr && szRowName != nullptr && ppDelays != nullptr);
     *ppDelays = nullptr;
     CMN_ARGS args;
-    memset(&args, 0, sizeof args);
-    if (!CMN_ArgParse(szText, DLY_COLUMNS, &args)) {
-        ERRLOG_LineBugNew(MSG_DLY_UNABLE_PARSE, szRowName, REC_HERE);
+    if (!REC_SplitLine(szText, DLY_COLUMNS, szRowName, MSG_DLY_UNABLE_PARSE, REC_HERE, &args, '\0'))
         return 0;
-    }
     s_reportColumnCount(args.iCount, szRowName);
     int bResult = 0;
     if (!CMN_malloc(ppDelays, sizeof **ppDelays)) {

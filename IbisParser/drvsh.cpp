@@ -93,10 +93,8 @@ void DRVSH_ReceiveLine(char *szLine, DRVSH *pDrvsh, const char *szModelName)
         return;
     }
     CMN_ARGS args;
-    memset(&args, 0, sizeof args);
-    if (!CMN_ArgParse(szLine, 1, &args)) {
-        ERRLOG_ErrorNew(MSG_DRVSH_UNABLE_SET_MODEL_NAME_DRIVER);
-    } else {
+    if (REC_SplitLine(szLine, 1, "Driver Schedule", MSG_DRVSH_UNABLE_SET_MODEL_NAME_DRIVER,
+                      REC_HERE, &args, '\0', ERRLOG_ERROR)) {
         if (args.iCount == 0) {
             ERRLOG_LineErrorNew(MSG_DRVSH_DRIVER_SCHEDULE_MISSING_MODEL_NAME);
         } else {

@@ -314,40 +314,6 @@ void s_flagKeyword(int *pbFound, const char *szWord, const char *szValue)
         ERRLOG_LineErrorNew(MSG_EBDMDL_EXTRANEOUS_DATA_LINE, szWord);
 }
 
-void s_keywordLine(int eCode, char *szLine)
-{
-    eCurrentKeyword = eCode;
-    char *szValue = szLine;
-    CMN_EatKeyword(&szValue);
-    switch (eCode) {
-    case KW_BEGIN_BOARD_DESCRIPTION:
-        CMN_SetKeywordStr(gpEbdMdl->szName, szValue, EBDMDL_NAME_MAX, "Define Ebd Model");
-        CMN_ReservedWordErr(gpEbdMdl->szName);
-        break;
-    case KW_EBD_MANUFACTURER:
-        CMN_SetKeywordStr(gpEbdMdl->szManufacturer, szValue, EBDMDL_MANUFACTURER_MAX,
-                          "Manufacturer");
-        break;
-    case KW_EBD_NUMBER_OF_PINS:
-        s_numberOfPins(szValue);
-        break;
-    case KW_PIN_LIST:
-        s_pinList(szValue);
-        break;
-    case KW_PATH_DESCRIPTION:
-        s_pathDescription(szValue);
-        break;
-    case KW_REFERENCE_DESIGNATOR_MAP:
-        s_flagKeyword(&gbRef_DsmFound, "Reference_Designator_Map", szValue);
-        break;
-    case KW_END_BOARD_DESCRIPTION:
-        s_flagKeyword(&gbEnd_Ebd_ModelFound, "End_Board_Description", szValue);
-        break;
-    default:
-        break;
-    }
-}
-
 /* ---- [Pin List] rows ------------------------------------------------------------ */
 
 void s_pinRow(char *szLine)
@@ -585,14 +551,14 @@ void s_addPath(char *szLine)
         } else if (word == "Endfork") {
             s_endforkWord();
         } else if (word == "Pin") {
-            const char *szName = REC_NextToken(&p, REC_END_AT_BLANK);
+            const char *szName = REC_NextToken(&p, REC_WORDS_BLANK);
             if (!szName) {
                 ERRLOG_LineErrorNew(MSG_EBDMDL_NO_PIN_NAME_FOUND_AFTER);
                 return;
             }
             s_pinElement(szName);
         } else if (word == "Node") {
-            const char *szNode = REC_NextToken(&p, REC_END_AT_BLANK);
+            const char *szNode = REC_NextToken(&p, REC_WORDS_BLANK);
             if (!szNode) {
                 ERRLOG_LineErrorNew(MSG_EBDMDL_NO_REF_DESIGNATIOR_PIN_FOUND);
                 return;
@@ -691,23 +657,103 @@ void s_designatorRow(char *szLine)
     r->bComponentGiven = 1;
 }
 
-void s_dataLine(char *szLine)
-{
-    switch (eCurrentKeyword) {
-    case KW_PIN_LIST:
-        s_pinRow(szLine);
-        break;
-    case KW_PATH_DESCRIPTION:
+/* ---- the board keywords: one row each ------------------------------------------- */
+
+/* What a board keyword's row names: the found flag of a keyword given once
+ * per board. */
+enum { EBDMDL_FIELD_NONE, EBDMDL_FIELD_FLAG };
+struct EBDMDL_FIELD {
+    int eType = EBDMDL_FIELD_NONE;
+    int *pbFound = nullptr;
+
+    constexpr EBDMDL_FIELD() = default;
+    constexpr EBDMDL_FIELD(int *pb) : eType(EBDMDL_FIELD_FLAG), pbFound(pb) {}
+};
+
+/* One keyword of the board family (record.h). Every keyword step gets the
+ * value after the keyword; szBlock is the name its messages give. A data
+ * line under a keyword without a data step is an orphan. */
+typedef REC_KIND<EBDMDL, EBDMDL_FIELD> EBDMDL_KIND;
+typedef REC_KEYWORD<EBDMDL, EBDMDL_FIELD> EBDMDL_KEYWORD;
+
+constexpr EBDMDL_KIND kName = {
+    EBDMDL_FIELD_NONE,
+    [](EBDMDL *b, const EBDMDL_KEYWORD &k, char *szValue, int) {
+        CMN_SetKeywordStr(b->szName, szValue, EBDMDL_NAME_MAX, k.szBlock);
+        CMN_ReservedWordErr(b->szName);
+    },
+};
+
+constexpr EBDMDL_KIND kManufacturer = {
+    EBDMDL_FIELD_NONE,
+    [](EBDMDL *b, const EBDMDL_KEYWORD &k, char *szValue, int) {
+        CMN_SetKeywordStr(b->szManufacturer, szValue, EBDMDL_MANUFACTURER_MAX, k.szBlock);
+    },
+};
+
+constexpr EBDMDL_KIND kNumberOfPins = {
+    EBDMDL_FIELD_NONE,
+    [](EBDMDL *, const EBDMDL_KEYWORD &, char *szValue, int) { s_numberOfPins(szValue); },
+};
+
+constexpr EBDMDL_KIND kPinList = {
+    EBDMDL_FIELD_NONE,
+    [](EBDMDL *, const EBDMDL_KEYWORD &, char *szValue, int) { s_pinList(szValue); },
+    [](EBDMDL *, const EBDMDL_KEYWORD &, char *szLine) { s_pinRow(szLine); },
+};
+
+constexpr EBDMDL_KIND kPathDescription = {
+    EBDMDL_FIELD_NONE,
+    [](EBDMDL *, const EBDMDL_KEYWORD &, char *szValue, int) { s_pathDescription(szValue); },
+    [](EBDMDL *, const EBDMDL_KEYWORD &, char *szLine) {
         if (gpCurrEbdPath) /* none after a failed allocation: lines ignored */
             s_addPath(szLine);
-        break;
-    case KW_REFERENCE_DESIGNATOR_MAP:
-        s_designatorRow(szLine);
-        break;
-    default:
-        ERRLOG_LineErrorNew(MSG_EBDMDL_ORPHAN_DATA_LINE);
-        break;
-    }
+    },
+};
+
+constexpr EBDMDL_KIND kDesignatorMap = {
+    EBDMDL_FIELD_FLAG,
+    [](EBDMDL *, const EBDMDL_KEYWORD &k, char *szValue, int) {
+        s_flagKeyword(k.field.pbFound, k.szBlock, szValue);
+    },
+    [](EBDMDL *, const EBDMDL_KEYWORD &, char *szLine) { s_designatorRow(szLine); },
+};
+
+constexpr EBDMDL_KIND kFlag = {
+    EBDMDL_FIELD_FLAG,
+    [](EBDMDL *, const EBDMDL_KEYWORD &k, char *szValue, int) {
+        s_flagKeyword(k.field.pbFound, k.szBlock, szValue);
+    },
+};
+
+/* Every code from [Begin Board Description] to [End Board Description], in
+ * code order: the row of a code is found by its offset from the first. */
+constexpr EBDMDL_KEYWORD s_keywords[] = {
+    {KW_BEGIN_BOARD_DESCRIPTION, "Define Ebd Model", KW_NOT_KEY, {}, &kName},
+    {KW_EBD_MANUFACTURER, "Manufacturer", KW_NOT_KEY, {}, &kManufacturer},
+    {KW_EBD_NUMBER_OF_PINS, "Number Of Pins", KW_NOT_KEY, {}, &kNumberOfPins},
+    {KW_PIN_LIST, "Pin List", KW_NOT_KEY, {}, &kPinList},
+    {KW_PATH_DESCRIPTION, "Path Description", KW_NOT_KEY, {}, &kPathDescription},
+    {KW_REFERENCE_DESIGNATOR_MAP,
+     "Reference_Designator_Map",
+     KW_NOT_KEY,
+     {&gbRef_DsmFound},
+     &kDesignatorMap},
+    {KW_END_BOARD_DESCRIPTION,
+     "End_Board_Description",
+     KW_NOT_KEY,
+     {&gbEnd_Ebd_ModelFound},
+     &kFlag},
+};
+static_assert(sizeof s_keywords / sizeof s_keywords[0] ==
+                  KW_END_BOARD_DESCRIPTION - KW_BEGIN_BOARD_DESCRIPTION + 1,
+              "one row for every board keyword");
+static_assert(REC_KeywordsInOrder(s_keywords),
+              "board keyword rows in code order, each with a field of its kind's type");
+
+const EBDMDL_KEYWORD *s_keyword(int eCode)
+{
+    return REC_FindKeyword(s_keywords, eCode);
 }
 
 /* ---- board end ---------------------------------------------------------------------- */
@@ -1070,19 +1116,29 @@ void EBDMDL_ReceiveLine(int eKind, int eCode, char *szLine)
         ERRLOG_LineBugNew(MSG_EBDMDL_ILLEGAL_LINE_TYPE_RECEIVED, REC_HERE);
         return;
     }
-    if (eCode < KW_BEGIN_BOARD_DESCRIPTION || eCode > KW_END_BOARD_DESCRIPTION) {
+    const EBDMDL_KEYWORD *pKey = s_keyword(eCode);
+    if (pKey == nullptr) {
         ERRLOG_LineBugNew(MSG_EBDMDL_ILLEGAL_KEYWORD, REC_HERE);
         return;
     }
-    if (eKind == LINE_KEYWORD)
-        s_keywordLine(eCode, szLine);
-    else
-        s_dataLine(szLine);
+    if (eKind == LINE_KEYWORD) {
+        const int ePrevious = eCurrentKeyword;
+        eCurrentKeyword = eCode;
+        char *szValue = szLine;
+        CMN_EatKeyword(&szValue);
+        pKey->Keyword(gpEbdMdl, szValue, ePrevious);
+        return;
+    }
+    const EBDMDL_KEYWORD *pBlock = s_keyword(eCurrentKeyword);
+    if (pBlock == nullptr || !pBlock->Data(gpEbdMdl, szLine))
+        ERRLOG_LineErrorNew(MSG_EBDMDL_ORPHAN_DATA_LINE);
 }
 
 void EBDMDL_Fini(int eNewCode)
 {
-    if (eNewCode >= KW_EBD_MANUFACTURER && eNewCode <= KW_END_BOARD_DESCRIPTION)
+    /* A board keyword other than [Begin Board Description] continues the
+     * board. */
+    if (eNewCode != KW_BEGIN_BOARD_DESCRIPTION && s_keyword(eNewCode) != nullptr)
         return;
     if (!gpEbdMdl)
         return;

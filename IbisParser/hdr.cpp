@@ -37,18 +37,6 @@ int gbFoundDisclaimer = 0;
 int gbFoundCopyright = 0;
 int eCurrentKeyword = KW_NOT_KEY;
 
-void s_clearFound()
-{
-    gbFoundIBIS_Ver = gbFoundFile_name = gbFoundFile_Rev = gbFoundDate = 0;
-    gbFoundSource = gbFoundNotes = gbFoundDisclaimer = gbFoundCopyright = 0;
-}
-
-bool s_anyOtherFound()
-{
-    return gbFoundFile_name || gbFoundFile_Rev || gbFoundDate || gbFoundSource || gbFoundNotes ||
-           gbFoundDisclaimer || gbFoundCopyright;
-}
-
 /* A heap text grows by a line feed and the new part. */
 void s_addText(char **pszText, const char *szPart)
 {
@@ -85,7 +73,7 @@ void s_versionRule(const char *szValue)
     }
     if (!*szValue)
         return; /* error 1913 has been reported */
-    if (const REC_NAMECODE *pRow = REC_FindExact(s_versions, REC_ROWS(s_versions), szValue)) {
+    if (const REC_NAMECODE *pRow = REC_FindRow(s_versions, REC_ROWS(s_versions), szValue)) {
         geFileVersion = pRow->eCode;
         return;
     }
@@ -101,6 +89,8 @@ void s_versionRule(const char *szValue)
     if (geBannerVersion >= 2 && szValue[0] == '0' + geBannerVersion)
         geFileVersion = geBannerVersion;
 }
+
+bool s_anyOtherFound();
 
 void s_ibisVer(const char *szValue)
 {
@@ -195,72 +185,132 @@ void s_longText(int *pbFound, int eDuplicate, char **pszText, const char *szValu
     s_addText(pszText, szValue);
 }
 
-void s_keywordLine(int eCode, char *szLine)
+/* ---- the header keywords: one row each -------------------------------- */
+
+/* What a header keyword's row names: its found flag, the error a second
+ * one in the same header reports (0: a second block adds to the first
+ * without a message), and, for the keywords whose block is a text, the
+ * heap text its lines are added to. */
+enum { HDR_FIELD_ONCE, HDR_FIELD_TEXT };
+struct HDR_FIELD {
+    int eType = HDR_FIELD_ONCE;
+    int *pbFound = nullptr;
+    int eDuplicate = 0;
+    char *HDR::*pszText = nullptr;
+
+    constexpr HDR_FIELD() = default;
+    constexpr HDR_FIELD(int *pb, int eDup) : pbFound(pb), eDuplicate(eDup) {}
+    constexpr HDR_FIELD(int *pb, int eDup, char *HDR::*psz)
+        : eType(HDR_FIELD_TEXT), pbFound(pb), eDuplicate(eDup), pszText(psz)
+    {
+    }
+};
+
+/* One keyword of the header family (record.h). Every keyword step gets
+ * the value after the keyword; a data line under a keyword without a data
+ * step is an orphan. */
+typedef REC_KIND<HDR, HDR_FIELD> HDR_KIND;
+typedef REC_KEYWORD<HDR, HDR_FIELD> HDR_KEYWORD;
+
+constexpr HDR_KIND kIbisVer = {
+    HDR_FIELD_ONCE,
+    [](HDR *, const HDR_KEYWORD &, char *szValue, int) { s_ibisVer(szValue); },
+};
+
+constexpr HDR_KIND kFileName = {
+    HDR_FIELD_ONCE,
+    [](HDR *, const HDR_KEYWORD &, char *szValue, int) { s_fileName(szValue); },
+};
+
+constexpr HDR_KIND kFileRev = {
+    HDR_FIELD_ONCE,
+    [](HDR *h, const HDR_KEYWORD &k, char *szValue, int) {
+        s_shortText(k.field.pbFound, k.field.eDuplicate, h->szFile_Rev, HDR_FILE_REV_MAX, k.szBlock,
+                    szValue);
+    },
+};
+
+constexpr HDR_KIND kDate = {
+    HDR_FIELD_ONCE,
+    [](HDR *h, const HDR_KEYWORD &k, char *szValue, int) {
+        s_shortText(k.field.pbFound, k.field.eDuplicate, h->szDate, HDR_DATE_MAX, k.szBlock,
+                    szValue);
+    },
+};
+
+/* [Source], [Notes], [Disclaimer], [Copyright]: the value and each data
+ * line are added to the text. */
+constexpr HDR_KIND kText = {
+    HDR_FIELD_TEXT,
+    [](HDR *h, const HDR_KEYWORD &k, char *szValue, int) {
+        s_longText(k.field.pbFound, k.field.eDuplicate, &(h->*k.field.pszText), szValue);
+    },
+    [](HDR *h, const HDR_KEYWORD &k, char *szLine) { s_addText(&(h->*k.field.pszText), szLine); },
+};
+
+/* Codes 0 to 8 in code order: the row of a code is found by its offset
+ * from the first. A row's name is the one its messages give. [Comment
+ * Char] is the driver's and has no kind. */
+constexpr HDR_KEYWORD s_keywords[] = {
+    {KW_IBIS_VER,
+     "IBIS_Version",
+     KW_NOT_KEY,
+     {&gbFoundIBIS_Ver, MSG_HDR_DUPLICATE_IBIS_VER_KEYWORD},
+     &kIbisVer},
+    {KW_COMMENT_CHAR, "Comment Char", KW_NOT_KEY, {}, nullptr},
+    {KW_FILE_NAME,
+     "File_name",
+     KW_NOT_KEY,
+     {&gbFoundFile_name, MSG_HDR_DUPLICATE_FILE_NAME_KEYWORD},
+     &kFileName},
+    {KW_FILE_REV,
+     "File_Rev",
+     KW_NOT_KEY,
+     {&gbFoundFile_Rev, MSG_HDR_DUPLICATE_FILE_REV_KEYWORD},
+     &kFileRev},
+    {KW_DATE, "Date", KW_NOT_KEY, {&gbFoundDate, MSG_HDR_DUPLICATE_DATE_KEYWORD}, &kDate},
+    {KW_SOURCE,
+     "Source",
+     KW_NOT_KEY,
+     {&gbFoundSource, MSG_HDR_DUPLICATE_SOURCE_KEYWORD, &HDR::szSource},
+     &kText},
+    {KW_NOTES,
+     "Notes",
+     KW_NOT_KEY,
+     {&gbFoundNotes, MSG_HDR_DUPLICATE_NOTES_KEYWORD, &HDR::szNotes},
+     &kText},
+    {KW_DISCLAIMER, "Disclaimer", KW_NOT_KEY, {&gbFoundDisclaimer, 0, &HDR::szDisclaimer}, &kText},
+    {KW_COPYRIGHT,
+     "Copyright",
+     KW_NOT_KEY,
+     {&gbFoundCopyright, MSG_HDR_DUPLICATE_COPYRIGHT_KEYWORD, &HDR::szCopyright},
+     &kText},
+};
+static_assert(sizeof s_keywords / sizeof s_keywords[0] == KW_COPYRIGHT - KW_IBIS_VER + 1,
+              "one row for every header code");
+static_assert(REC_KeywordsInOrder(s_keywords),
+              "header keyword rows in code order, each with a field of its kind's type");
+
+const HDR_KEYWORD *s_keyword(int eCode)
 {
-    if (!gpHdr) {
-        ERRLOG_LineErrorNew(MSG_HDR_ORPHAN_FILE_HEADER_KEYWORD);
-        return;
-    }
-    eCurrentKeyword = eCode;
-    char *szValue = szLine;
-    CMN_EatKeyword(&szValue);
-    switch (eCode) {
-    case KW_IBIS_VER:
-        s_ibisVer(szValue);
-        break;
-    case KW_FILE_NAME:
-        s_fileName(szValue);
-        break;
-    case KW_FILE_REV:
-        s_shortText(&gbFoundFile_Rev, MSG_HDR_DUPLICATE_FILE_REV_KEYWORD, gpHdr->szFile_Rev,
-                    HDR_FILE_REV_MAX, "File_Rev", szValue);
-        break;
-    case KW_DATE:
-        s_shortText(&gbFoundDate, MSG_HDR_DUPLICATE_DATE_KEYWORD, gpHdr->szDate, HDR_DATE_MAX,
-                    "Date", szValue);
-        break;
-    case KW_SOURCE:
-        s_longText(&gbFoundSource, MSG_HDR_DUPLICATE_SOURCE_KEYWORD, &gpHdr->szSource, szValue);
-        break;
-    case KW_NOTES:
-        s_longText(&gbFoundNotes, MSG_HDR_DUPLICATE_NOTES_KEYWORD, &gpHdr->szNotes, szValue);
-        break;
-    case KW_DISCLAIMER:
-        s_longText(&gbFoundDisclaimer, 0, &gpHdr->szDisclaimer, szValue);
-        break;
-    case KW_COPYRIGHT:
-        s_longText(&gbFoundCopyright, MSG_HDR_DUPLICATE_COPYRIGHT_KEYWORD, &gpHdr->szCopyright,
-                   szValue);
-        break;
-    default:
-        ERRLOG_LineBugNew(MSG_HDR_BAD_KEYWORD_TYPE_PASSED_HDR);
-        break;
-    }
+    return REC_FindKeyword(s_keywords, eCode);
 }
 
-void s_dataLine(const char *szLine)
+/* The found flags of the keywords. */
+void s_clearFound()
 {
-    if (!gpHdr) {
-        ERRLOG_LineErrorNew(MSG_HDR_ORPHAN_DATA_LINE);
-        return;
-    }
-    switch (eCurrentKeyword) {
-    case KW_SOURCE:
-        s_addText(&gpHdr->szSource, szLine);
-        break;
-    case KW_NOTES:
-        s_addText(&gpHdr->szNotes, szLine);
-        break;
-    case KW_DISCLAIMER:
-        s_addText(&gpHdr->szDisclaimer, szLine);
-        break;
-    case KW_COPYRIGHT:
-        s_addText(&gpHdr->szCopyright, szLine);
-        break;
-    default:
-        ERRLOG_LineErrorNew(MSG_HDR_ORPHAN_DATA_LINE);
-        break;
-    }
+    for (const HDR_KEYWORD &k : s_keywords)
+        if (k.pKind != nullptr)
+            *k.field.pbFound = 0;
+}
+
+/* Any keyword other than [IBIS Ver] has come in this header. */
+bool s_anyOtherFound()
+{
+    for (const HDR_KEYWORD &k : s_keywords)
+        if (k.pKind != nullptr && k.eCode != KW_IBIS_VER && *k.field.pbFound)
+            return true;
+    return false;
 }
 
 /* A fixed field counts when it is not empty. */
@@ -300,12 +350,29 @@ void HDR_Init(void)
 void HDR_ReceiveLine(int eKind, int eCode, char *szLine)
 {
     CMN_ASSERT(szLine != nullptr);
-    if (eKind == LINE_KEYWORD)
-        s_keywordLine(eCode, szLine);
-    else if (eKind == LINE_DATA)
-        s_dataLine(szLine);
-    else
+    if (eKind != LINE_KEYWORD && eKind != LINE_DATA) {
         ERRLOG_LineBugNew(MSG_HDR_BAD_LINE_TYPE_PASSED_HDR);
+        return;
+    }
+    if (!REC_RequireOpen(gpHdr, eKind, MSG_HDR_ORPHAN_FILE_HEADER_KEYWORD,
+                         MSG_HDR_ORPHAN_DATA_LINE))
+        return;
+    if (eKind == LINE_KEYWORD) {
+        const int ePrevious = eCurrentKeyword;
+        eCurrentKeyword = eCode;
+        const HDR_KEYWORD *pKey = s_keyword(eCode);
+        if (pKey == nullptr) {
+            ERRLOG_LineBugNew(MSG_HDR_BAD_KEYWORD_TYPE_PASSED_HDR);
+            return;
+        }
+        char *szValue = szLine;
+        CMN_EatKeyword(&szValue);
+        pKey->Keyword(gpHdr, szValue, ePrevious);
+        return;
+    }
+    const HDR_KEYWORD *pKey = s_keyword(eCurrentKeyword);
+    if (pKey == nullptr || !pKey->Data(gpHdr, szLine))
+        ERRLOG_LineErrorNew(MSG_HDR_ORPHAN_DATA_LINE);
 }
 
 void HDR_Fini(int eNewCode)
@@ -316,7 +383,7 @@ void HDR_Fini(int eNewCode)
         ERRLOG_LineErrorNew(MSG_HDR_DUPLICATE_IBIS_VER_KEYWORD);
         return;
     }
-    if (eNewCode >= KW_FILE_NAME && eNewCode <= KW_COPYRIGHT)
+    if (s_keyword(eNewCode) != nullptr) /* [File Name] to [Copyright] */
         return;
     CMN_TestRequiredKeyword("IBIS_Version", gbFoundIBIS_Ver);
     CMN_TestRequiredKeyword("File_name", gbFoundFile_name);

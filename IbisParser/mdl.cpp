@@ -465,7 +465,7 @@ void s_addSubmodelKeyword(MDL *pMdl, char *szLine)
 void s_addSubmodelMode(ADDSUBMDL *pEntry, const char *szMode)
 {
     const int nRows = REC_ROWS(submdlmodes);
-    const REC_NAMECODE *pRow = REC_FindExact(submdlmodes, nRows, szMode);
+    const REC_NAMECODE *pRow = REC_FindRow(submdlmodes, nRows, szMode);
     if (pRow) {
         pEntry->eMode = pRow->eCode;
         return;
@@ -480,10 +480,8 @@ void s_addSubmodelMode(ADDSUBMDL *pEntry, const char *szMode)
 void s_addSubmodelLine(MDL *pMdl, const char *szLine)
 {
     CMN_ARGS args;
-    if (!CMN_ArgParse(szLine, 3, &args)) {
-        ERRLOG_LineBugNew(MSG_MDL_UNABLE_PARSE, "Add Submodel", REC_HERE);
+    if (!REC_SplitLine(szLine, 3, "Add Submodel", MSG_MDL_UNABLE_PARSE, REC_HERE, &args, '\0'))
         return;
-    }
     if (args.iCount < 1) {
         ERRLOG_LineErrorNew(MSG_MDL_ADD_SUBMODEL_NAME_NOT_FOUND);
         CMN_ArgFree(&args);
@@ -527,10 +525,9 @@ void s_modelName(MDL *pMdl, char *szLine)
     if (!szRest)
         szRest = szLine + strlen(szLine);
     CMN_ARGS args;
-    if (!CMN_ArgParse(szRest, 1, &args)) {
-        ERRLOG_ErrorNew(MSG_MDL_KEYWORD_MISSING_NAME);
+    if (!REC_SplitLine(szRest, 1, "Model", MSG_MDL_KEYWORD_MISSING_NAME, REC_HERE, &args, '\0',
+                       ERRLOG_ERROR))
         return;
-    }
     if (args.iCount < 1) {
         ERRLOG_LineErrorNew(MSG_MDL_INCORRECT_NUMBER_LINE_ITEMS_KEYWORD, 0, "Model", 1);
         CMN_ArgFree(&args);
@@ -801,7 +798,7 @@ void s_subParamLine(MDL *m, const char *szLine)
 {
     char szName[CMN_PATH_SIZE];
     REC_FirstToken(szLine, szName, sizeof szName);
-    const REC_NAMECODE *pRow = REC_FindExact(model_subs, REC_ROWS(model_subs), szName);
+    const REC_NAMECODE *pRow = REC_FindRow(model_subs, REC_ROWS(model_subs), szName);
     if (!pRow) {
         ERRLOG_LineErrorNew(MSG_MDL_UNKNOWN_LINE_AMONG_MODEL_DATA);
         return;
@@ -1136,7 +1133,7 @@ void s_extLanguage(EXTMDL *pBody, const CMN_ARGS &args)
         return;
     }
     const char *szValue = args.ppArgs[1];
-    const REC_NAMECODE *pRow = REC_FindExact(extlanguage_subs, REC_ROWS(extlanguage_subs), szValue);
+    const REC_NAMECODE *pRow = REC_FindRow(extlanguage_subs, REC_ROWS(extlanguage_subs), szValue);
     if (pRow) {
         pBody->eLanguage = pRow->eCode;
         return;
@@ -1159,7 +1156,7 @@ void s_extCorner(EXTMDL *pBody, const CMN_ARGS &args)
     if (!pBody->eLanguage)
         ERRLOG_LineErrorNew(MSG_MDL_MISSING_LANGUAGE_SUB_PARAMETER_LANGUAGE);
     const char *szCorner = args.ppArgs[1];
-    const REC_NAMECODE *pRow = REC_FindExact(extcorner_subs, REC_ROWS(extcorner_subs), szCorner);
+    const REC_NAMECODE *pRow = REC_FindRow(extcorner_subs, REC_ROWS(extcorner_subs), szCorner);
     if (!pRow) {
         ERRLOG_LineErrorNew(MSG_MDL_INVALID_SETTING_TRY, "Corner", szCorner, "Typ,Min,Max");
         return;
@@ -1254,7 +1251,7 @@ void s_extPortType(EXTMDL *pBody, const CMN_ARGS &args)
         return;
     }
     const REC_NAMECODE *pClass =
-        REC_FindExact(port_type_classes, REC_ROWS(port_type_classes), args.ppArgs[2]);
+        REC_FindRow(port_type_classes, REC_ROWS(port_type_classes), args.ppArgs[2]);
     EXTPORTTYPE *pEntry = nullptr;
     if (!CMN_malloc(&pEntry, sizeof *pEntry)) {
         ERRLOG_BugNew(MSG_MDL_UNABLE_ALLOCATE_MEMORY, REC_HERE);
@@ -1307,10 +1304,9 @@ static void s_SetExtMdlSubParms(const char *szLine, EXTMDL *pBody, int bCircuit)
 {
     CMN_ASSERT(pBody != nullptr);
     CMN_ARGS args;
-    if (!CMN_ArgParse(szLine, EXT_MAX_ITEMS, &args)) {
-        ERRLOG_LineBugNew(MSG_MDL_UNABLE_PARSE, "External Model Sub-Parameter", REC_HERE);
+    if (!REC_SplitLine(szLine, EXT_MAX_ITEMS, "External Model Sub-Parameter", MSG_MDL_UNABLE_PARSE,
+                       REC_HERE, &args, '\0'))
         return;
-    }
     if (args.iStored < 1) {
         CMN_ArgFree(&args);
         return;
@@ -1658,8 +1654,6 @@ namespace {
 
 /* ---- the model keywords: one row each ------------------------------------ */
 
-struct MDL_KEYWORD;
-
 /* The types of field a row's slot may name. */
 enum MDL_SLOT_TYPE {
     MDL_SLOT_NONE,
@@ -1672,54 +1666,41 @@ enum MDL_SLOT_TYPE {
 
 /* The field a keyword fills. Each constructor takes one type of member, so
  * a row names its field with the field's own type and the slot records
- * which type that is; the row's kind reads the member of its type. */
+ * which type that is; the row's kind reads the member of its type.
+ * szEndName is the block's name when its section ends, where that differs
+ * from the row's. */
 struct MDL_SLOT {
-    MDL_SLOT_TYPE eType = MDL_SLOT_NONE;
+    int eType = MDL_SLOT_NONE;
     RNG *MDL::*pRange = nullptr;
     CRV *MDL::*pCurve = nullptr;
     WVFRM *MDL::*pWaveform = nullptr;
     SINFO *MDL::*pSet = nullptr;
     RNG *SINFO::*pSeriesRange = nullptr;
+    const char *szEndName = nullptr;
 
     constexpr MDL_SLOT() = default;
     constexpr MDL_SLOT(RNG *MDL::*p) : eType(MDL_SLOT_RANGE), pRange(p) {}
-    constexpr MDL_SLOT(CRV *MDL::*p) : eType(MDL_SLOT_CURVE), pCurve(p) {}
-    constexpr MDL_SLOT(WVFRM *MDL::*p) : eType(MDL_SLOT_WAVEFORM), pWaveform(p) {}
+    constexpr MDL_SLOT(CRV *MDL::*p, const char *szEnd = nullptr)
+        : eType(MDL_SLOT_CURVE), pCurve(p), szEndName(szEnd)
+    {
+    }
+    constexpr MDL_SLOT(WVFRM *MDL::*p, const char *szEnd = nullptr)
+        : eType(MDL_SLOT_WAVEFORM), pWaveform(p), szEndName(szEnd)
+    {
+    }
     constexpr MDL_SLOT(SINFO *MDL::*p) : eType(MDL_SLOT_SET), pSet(p) {}
     constexpr MDL_SLOT(RNG *SINFO::*p) : eType(MDL_SLOT_SERIES_RANGE), pSeriesRange(p) {}
 };
 
-/* What a kind of model keyword does:
- *  pfnKeyword: its keyword line (ePrevious: the keyword before it);
- *  pfnData:    one of its data lines;
- *  pfnEnd:     closes its section when the next keyword line (eNewCode)
- *              arrives; false when the model must not end there;
- *  pfnArrive:  checks, as the keyword arrives, the section it ends.
- * A null step does nothing. eSlot is the type of field its rows name. */
-struct MDL_KIND {
-    MDL_SLOT_TYPE eSlot;
-    void (*pfnKeyword)(MDL *m, const MDL_KEYWORD &k, char *szLine, int ePrevious);
-    void (*pfnData)(MDL *m, const MDL_KEYWORD &k, char *szLine);
-    bool (*pfnEnd)(MDL *m, const MDL_KEYWORD &k, int eNewCode);
-    void (*pfnArrive)(const MDL_KEYWORD &k);
-};
-
-/* One keyword of the model family: its code, the block's name in its
- * messages and records, the keyword that must end the block (KW_NOT_KEY:
- * any keyword ends it), the field it fills and its kind; szEndName is the
- * block's name when its section ends, where that differs. */
-struct MDL_KEYWORD {
-    int eCode;
-    const char *szBlock;
-    int eEnd;
-    MDL_SLOT slot;
-    const MDL_KIND *pKind;
-    const char *szEndName;
-};
+/* One keyword of the model family (record.h): the keyword that must end
+ * the block is its eEnd (KW_NOT_KEY: any keyword ends it). The end step
+ * returns false when the model must not end there. */
+typedef REC_KIND<MDL, MDL_SLOT> MDL_KIND;
+typedef REC_KEYWORD<MDL, MDL_SLOT> MDL_KEYWORD;
 
 const char *s_endName(const MDL_KEYWORD &k)
 {
-    return k.szEndName ? k.szEndName : k.szBlock;
+    return k.field.szEndName ? k.field.szEndName : k.szBlock;
 }
 
 /* A data line under a keyword that takes none. */
@@ -1787,7 +1768,7 @@ constexpr MDL_KIND kEndExternalModel = {MDL_SLOT_NONE, nullptr, s_unexpectedData
 constexpr MDL_KIND kRange = {
     MDL_SLOT_RANGE,
     [](MDL *m, const MDL_KEYWORD &k, char *szLine, int) {
-        s_rangeKeyword(m, szLine, k.szBlock, &(m->*k.slot.pRange));
+        s_rangeKeyword(m, szLine, k.szBlock, &(m->*k.field.pRange));
     },
     s_noDataLines,
     nullptr,
@@ -1798,8 +1779,8 @@ constexpr MDL_KIND kRange = {
 constexpr MDL_KIND kTTgnd = {
     MDL_SLOT_RANGE,
     [](MDL *m, const MDL_KEYWORD &k, char *szLine, int) {
-        if (s_rangeKeyword(m, szLine, k.szBlock, &(m->*k.slot.pRange)))
-            s_checkNotNegative(m->*k.slot.pRange, MSG_MDL_TTGND_TYPICAL_VALUE_0,
+        if (s_rangeKeyword(m, szLine, k.szBlock, &(m->*k.field.pRange)))
+            s_checkNotNegative(m->*k.field.pRange, MSG_MDL_TTGND_TYPICAL_VALUE_0,
                                MSG_MDL_TTGND_MIN_VALUE_0, MSG_MDL_TTGND_MAX_VALUE_0);
     },
     s_noDataLines,
@@ -1810,8 +1791,8 @@ constexpr MDL_KIND kTTgnd = {
 constexpr MDL_KIND kTTpower = {
     MDL_SLOT_RANGE,
     [](MDL *m, const MDL_KEYWORD &k, char *szLine, int) {
-        if (s_rangeKeyword(m, szLine, k.szBlock, &(m->*k.slot.pRange)))
-            s_checkNotNegative(m->*k.slot.pRange, MSG_MDL_TTPOWER_TYPICAL_VALUE_0,
+        if (s_rangeKeyword(m, szLine, k.szBlock, &(m->*k.field.pRange)))
+            s_checkNotNegative(m->*k.field.pRange, MSG_MDL_TTPOWER_TYPICAL_VALUE_0,
                                MSG_MDL_TTPOWER_MIN_VALUE_0, MSG_MDL_TTPOWER_MAX_VALUE_0);
     },
     s_noDataLines,
@@ -1823,13 +1804,13 @@ constexpr MDL_KIND kTTpower = {
 constexpr MDL_KIND kCurve = {
     MDL_SLOT_CURVE,
     [](MDL *m, const MDL_KEYWORD &k, char *szLine, int) {
-        CRV_New(szLine, k.szBlock, &(m->*k.slot.pCurve));
+        CRV_New(szLine, k.szBlock, &(m->*k.field.pCurve));
     },
     [](MDL *m, const MDL_KEYWORD &k, char *szLine) {
-        CRV_ReceiveLine(szLine, m->*k.slot.pCurve, k.szBlock);
+        CRV_ReceiveLine(szLine, m->*k.field.pCurve, k.szBlock);
     },
     [](MDL *m, const MDL_KEYWORD &k, int) {
-        s_curveEnd(m, k.eCode, m->*k.slot.pCurve, s_endName(k));
+        s_curveEnd(m, k.eCode, m->*k.field.pCurve, s_endName(k));
         return true;
     },
     nullptr,
@@ -1839,7 +1820,7 @@ constexpr MDL_KIND kCurve = {
 constexpr MDL_KIND kWaveform = {
     MDL_SLOT_WAVEFORM,
     [](MDL *m, const MDL_KEYWORD &k, char *szLine, int) {
-        WVFRM_New(szLine, &(m->*k.slot.pWaveform), k.szBlock);
+        WVFRM_New(szLine, &(m->*k.field.pWaveform), k.szBlock);
     },
     [](MDL *, const MDL_KEYWORD &k, char *szLine) { WVFRM_ReceiveLine(szLine, k.szBlock); },
     [](MDL *, const MDL_KEYWORD &k, int) {
@@ -1920,7 +1901,7 @@ constexpr MDL_KIND kDriverSchedule = {
 constexpr MDL_KIND kSeriesSet = {
     MDL_SLOT_SET,
     [](MDL *m, const MDL_KEYWORD &k, char *szLine, int) {
-        s_onOff(m, szLine, &(m->*k.slot.pSet), k.szBlock);
+        s_onOff(m, szLine, &(m->*k.field.pSet), k.szBlock);
     },
     s_noDataLines,
     nullptr,
@@ -1933,7 +1914,7 @@ constexpr MDL_KIND kSeriesRange = {
     [](MDL *m, const MDL_KEYWORD &k, char *szLine, int) {
         SINFO *pSet = s_seriesSet(m);
         if (pSet)
-            s_rangeKeyword(m, szLine, k.szBlock, &(pSet->*k.slot.pSeriesRange));
+            s_rangeKeyword(m, szLine, k.szBlock, &(pSet->*k.field.pSeriesRange));
     },
     s_noDataLines,
     nullptr,
@@ -2006,8 +1987,8 @@ constexpr MDL_KIND kEndAlgorithmicModel = {
     nullptr,
     s_unexpectedDataLine,
     nullptr,
-    [](const MDL_KEYWORD &) {
-        if (gCurrentKeyword != KW_ALGORITHMIC_MODEL)
+    [](MDL *, const MDL_KEYWORD &, int ePrevious) {
+        if (ePrevious != KW_ALGORITHMIC_MODEL)
             ERRLOG_LineErrorNew(MSG_MDL_ORPHAN_END_ALGORITHMIC_MODEL_KEYWORD);
     },
 };
@@ -2055,8 +2036,8 @@ constexpr MDL_KIND kEndEmiModel = {
         ERRLOG_LineErrorNew(MSG_MDL_UNKNOWN_LINE_AMONG_MODEL_DATA);
     },
     nullptr,
-    [](const MDL_KEYWORD &) {
-        if (gCurrentKeyword != KW_BEGIN_EMI_MODEL)
+    [](MDL *, const MDL_KEYWORD &, int ePrevious) {
+        if (ePrevious != KW_BEGIN_EMI_MODEL)
             ERRLOG_LineErrorNew(MSG_MDL_ORPHAN_END_EMI_MODEL_KEYWORD);
     },
 };
@@ -2064,95 +2045,71 @@ constexpr MDL_KIND kEndEmiModel = {
 /* Every code the model module owns, in code order: the row of a code is
  * found by its offset from the first. */
 constexpr MDL_KEYWORD s_keywords[] = {
-    {KW_EXTERNAL_MODEL, "External Model", KW_END_EXTERNAL_MODEL, {}, &kExternalModel, nullptr},
-    {KW_END_EXTERNAL_MODEL, "End External Model", KW_NOT_KEY, {}, &kEndExternalModel, nullptr},
-    {KW_MODEL, "Model", KW_NOT_KEY, {}, &kModel, nullptr},
-    {KW_TEMPERATURE_RANGE, "Temperature Range", KW_NOT_KEY, &MDL::rngTemperature_Range, &kRange,
-     nullptr},
-    {KW_VOLTAGE_RANGE, "Voltage Range", KW_NOT_KEY, &MDL::rngVoltage_Range, &kRange, nullptr},
-    {KW_PULLUP_REFERENCE, "Pullup Reference", KW_NOT_KEY, &MDL::rngPullup_Reference, &kRange,
-     nullptr},
-    {KW_PULLDOWN_REFERENCE, "Pulldown Reference", KW_NOT_KEY, &MDL::rngPulldown_Reference, &kRange,
-     nullptr},
+    {KW_EXTERNAL_MODEL, "External Model", KW_END_EXTERNAL_MODEL, {}, &kExternalModel},
+    {KW_END_EXTERNAL_MODEL, "End External Model", KW_NOT_KEY, {}, &kEndExternalModel},
+    {KW_MODEL, "Model", KW_NOT_KEY, {}, &kModel},
+    {KW_TEMPERATURE_RANGE, "Temperature Range", KW_NOT_KEY, &MDL::rngTemperature_Range, &kRange},
+    {KW_VOLTAGE_RANGE, "Voltage Range", KW_NOT_KEY, &MDL::rngVoltage_Range, &kRange},
+    {KW_PULLUP_REFERENCE, "Pullup Reference", KW_NOT_KEY, &MDL::rngPullup_Reference, &kRange},
+    {KW_PULLDOWN_REFERENCE, "Pulldown Reference", KW_NOT_KEY, &MDL::rngPulldown_Reference, &kRange},
     {KW_POWER_CLAMP_REFERENCE, "POWER Clamp Reference", KW_NOT_KEY, &MDL::rngPOWER_Clamp_Reference,
-     &kRange, nullptr},
+     &kRange},
     {KW_GND_CLAMP_REFERENCE, "GND Clamp Reference", KW_NOT_KEY, &MDL::rngGND_Clamp_Reference,
-     &kRange, nullptr},
-    {KW_EXTERNAL_REFERENCE, "External Reference", KW_NOT_KEY, &MDL::rngExternal_Reference, &kRange,
-     nullptr},
-    {KW_PULLDOWN, "Pulldown", KW_NOT_KEY, &MDL::pPulldown, &kCurve, nullptr},
-    {KW_PULLUP, "Pullup", KW_NOT_KEY, &MDL::pPullup, &kCurve, nullptr},
-    {KW_GND_CLAMP, "GND Clamp", KW_NOT_KEY, &MDL::pGND_Clamp, &kCurve, nullptr},
-    {KW_POWER_CLAMP, "POWER Clamp", KW_NOT_KEY, &MDL::pPOWER_Clamp, &kCurve, nullptr},
-    {KW_RGND, "Rgnd", KW_NOT_KEY, &MDL::rngRgnd, &kRange, nullptr},
-    {KW_RPOWER, "Rpower", KW_NOT_KEY, &MDL::rngRpower, &kRange, nullptr},
-    {KW_RAC, "Rac", KW_NOT_KEY, &MDL::rngRac, &kRange, nullptr},
-    {KW_CAC, "Cac", KW_NOT_KEY, &MDL::rngCac, &kRange, nullptr},
-    {KW_RAMP, "Ramp", KW_NOT_KEY, {}, &kRamp, nullptr},
-    {KW_RISING_WAVEFORM, "Rising Waveform", KW_NOT_KEY, &MDL::pRising_Waveform, &kWaveform,
-     "Rising"},
-    {KW_FALLING_WAVEFORM, "Falling Waveform", KW_NOT_KEY, &MDL::pFalling_Waveform, &kWaveform,
-     "Falling"},
-    {KW_TTGND, "TTgnd", KW_NOT_KEY, &MDL::rngTTgnd, &kTTgnd, nullptr},
-    {KW_TTPOWER, "TTpower", KW_NOT_KEY, &MDL::rngTTpower, &kTTpower, nullptr},
-    {KW_MODEL_SPEC, "Model Spec", KW_NOT_KEY, {}, &kModelSpec, nullptr},
-    {KW_RECEIVER_THRESHOLDS, "Receiver Thresholds", KW_NOT_KEY, {}, &kReceiverThresholds, nullptr},
-    {KW_DRIVER_SCHEDULE, "Driver Schedule", KW_NOT_KEY, {}, &kDriverSchedule, nullptr},
-    {KW_ON, "[On]", KW_NOT_KEY, &MDL::pOn, &kSeriesSet, nullptr},
-    {KW_OFF, "[Off]", KW_NOT_KEY, &MDL::pOff, &kSeriesSet, nullptr},
-    {KW_R_SERIES, "R_series", KW_NOT_KEY, &SINFO::rngR_series, &kSeriesRange, nullptr},
-    {KW_L_SERIES, "L_series", KW_NOT_KEY, &SINFO::rngL_series, &kSeriesRange, nullptr},
-    {KW_RL_SERIES, "Rl_series", KW_NOT_KEY, &SINFO::rngRl_series, &kSeriesRange, nullptr},
-    {KW_C_SERIES, "C_series", KW_NOT_KEY, &SINFO::rngC_series, &kSeriesRange, nullptr},
-    {KW_LC_SERIES, "Lc_series", KW_NOT_KEY, &SINFO::rngLc_series, &kSeriesRange, nullptr},
-    {KW_RC_SERIES, "Rc_series", KW_NOT_KEY, &SINFO::rngRc_series, &kSeriesRange, nullptr},
-    {KW_SERIES_CURRENT, "Series_Current", KW_NOT_KEY, {}, &kSeriesCurrent, nullptr},
-    {KW_SERIES_MOSFET, "Series_MOSFET", KW_NOT_KEY, {}, &kSeriesMosfet, nullptr},
-    {KW_ADD_SUBMODEL, "Add Submodel", KW_NOT_KEY, {}, &kAddSubmodel, nullptr},
-    {KW_ALGORITHMIC_MODEL,
-     "Algorithmic Model",
-     KW_END_ALGORITHMIC_MODEL,
-     {},
-     &kAlgorithmicModel,
-     nullptr},
-    {KW_END_ALGORITHMIC_MODEL,
-     "End Algorithmic Model",
+     &kRange},
+    {KW_EXTERNAL_REFERENCE, "External Reference", KW_NOT_KEY, &MDL::rngExternal_Reference, &kRange},
+    {KW_PULLDOWN, "Pulldown", KW_NOT_KEY, &MDL::pPulldown, &kCurve},
+    {KW_PULLUP, "Pullup", KW_NOT_KEY, &MDL::pPullup, &kCurve},
+    {KW_GND_CLAMP, "GND Clamp", KW_NOT_KEY, &MDL::pGND_Clamp, &kCurve},
+    {KW_POWER_CLAMP, "POWER Clamp", KW_NOT_KEY, &MDL::pPOWER_Clamp, &kCurve},
+    {KW_RGND, "Rgnd", KW_NOT_KEY, &MDL::rngRgnd, &kRange},
+    {KW_RPOWER, "Rpower", KW_NOT_KEY, &MDL::rngRpower, &kRange},
+    {KW_RAC, "Rac", KW_NOT_KEY, &MDL::rngRac, &kRange},
+    {KW_CAC, "Cac", KW_NOT_KEY, &MDL::rngCac, &kRange},
+    {KW_RAMP, "Ramp", KW_NOT_KEY, {}, &kRamp},
+    {KW_RISING_WAVEFORM,
+     "Rising Waveform",
      KW_NOT_KEY,
-     {},
-     &kEndAlgorithmicModel,
-     nullptr},
-    {KW_ISSO_PD, "ISSO_PD", KW_NOT_KEY, &MDL::pISSO_PD, &kCurve, "ISSO PD"},
-    {KW_ISSO_PU, "ISSO_PU", KW_NOT_KEY, &MDL::pISSO_PU, &kCurve, "ISSO PU"},
-    {KW_COMPOSITE_CURRENT, "Composite Current", KW_NOT_KEY, {}, &kCompositeCurrent, nullptr},
-    {KW_BEGIN_EMI_MODEL, "Begin EMI Model", KW_END_EMI_MODEL, {}, &kEmiModel, nullptr},
-    {KW_END_EMI_MODEL, "End EMI Model", KW_NOT_KEY, {}, &kEndEmiModel, nullptr},
+     {&MDL::pRising_Waveform, "Rising"},
+     &kWaveform},
+    {KW_FALLING_WAVEFORM,
+     "Falling Waveform",
+     KW_NOT_KEY,
+     {&MDL::pFalling_Waveform, "Falling"},
+     &kWaveform},
+    {KW_TTGND, "TTgnd", KW_NOT_KEY, &MDL::rngTTgnd, &kTTgnd},
+    {KW_TTPOWER, "TTpower", KW_NOT_KEY, &MDL::rngTTpower, &kTTpower},
+    {KW_MODEL_SPEC, "Model Spec", KW_NOT_KEY, {}, &kModelSpec},
+    {KW_RECEIVER_THRESHOLDS, "Receiver Thresholds", KW_NOT_KEY, {}, &kReceiverThresholds},
+    {KW_DRIVER_SCHEDULE, "Driver Schedule", KW_NOT_KEY, {}, &kDriverSchedule},
+    {KW_ON, "[On]", KW_NOT_KEY, &MDL::pOn, &kSeriesSet},
+    {KW_OFF, "[Off]", KW_NOT_KEY, &MDL::pOff, &kSeriesSet},
+    {KW_R_SERIES, "R_series", KW_NOT_KEY, &SINFO::rngR_series, &kSeriesRange},
+    {KW_L_SERIES, "L_series", KW_NOT_KEY, &SINFO::rngL_series, &kSeriesRange},
+    {KW_RL_SERIES, "Rl_series", KW_NOT_KEY, &SINFO::rngRl_series, &kSeriesRange},
+    {KW_C_SERIES, "C_series", KW_NOT_KEY, &SINFO::rngC_series, &kSeriesRange},
+    {KW_LC_SERIES, "Lc_series", KW_NOT_KEY, &SINFO::rngLc_series, &kSeriesRange},
+    {KW_RC_SERIES, "Rc_series", KW_NOT_KEY, &SINFO::rngRc_series, &kSeriesRange},
+    {KW_SERIES_CURRENT, "Series_Current", KW_NOT_KEY, {}, &kSeriesCurrent},
+    {KW_SERIES_MOSFET, "Series_MOSFET", KW_NOT_KEY, {}, &kSeriesMosfet},
+    {KW_ADD_SUBMODEL, "Add Submodel", KW_NOT_KEY, {}, &kAddSubmodel},
+    {KW_ALGORITHMIC_MODEL, "Algorithmic Model", KW_END_ALGORITHMIC_MODEL, {}, &kAlgorithmicModel},
+    {KW_END_ALGORITHMIC_MODEL, "End Algorithmic Model", KW_NOT_KEY, {}, &kEndAlgorithmicModel},
+    {KW_ISSO_PD, "ISSO_PD", KW_NOT_KEY, {&MDL::pISSO_PD, "ISSO PD"}, &kCurve},
+    {KW_ISSO_PU, "ISSO_PU", KW_NOT_KEY, {&MDL::pISSO_PU, "ISSO PU"}, &kCurve},
+    {KW_COMPOSITE_CURRENT, "Composite Current", KW_NOT_KEY, {}, &kCompositeCurrent},
+    {KW_BEGIN_EMI_MODEL, "Begin EMI Model", KW_END_EMI_MODEL, {}, &kEmiModel},
+    {KW_END_EMI_MODEL, "End EMI Model", KW_NOT_KEY, {}, &kEndEmiModel},
 };
 
-constexpr int kFirstCode = KW_EXTERNAL_MODEL;
-constexpr int kKeywords = static_cast<int>(sizeof s_keywords / sizeof s_keywords[0]);
-
-/* Rows stand at their code's offset; each kind reads data lines, and each
- * row names a field of the type its kind reads. */
-constexpr bool s_tableIsSound()
-{
-    for (int i = 0; i < kKeywords; ++i) {
-        const MDL_KEYWORD &k = s_keywords[i];
-        if (k.eCode != kFirstCode + i || k.slot.eType != k.pKind->eSlot || !k.pKind->pfnData)
-            return false;
-    }
-    return true;
-}
-static_assert(kKeywords == KW_END_EMI_MODEL - KW_EXTERNAL_MODEL + 1,
+static_assert(sizeof s_keywords / sizeof s_keywords[0] == KW_END_EMI_MODEL - KW_EXTERNAL_MODEL + 1,
               "one row for every model keyword");
-static_assert(
-    s_tableIsSound(),
-    "model keyword rows in code order, each with a data step and a slot of its kind's type");
+static_assert(REC_KeywordsInOrder(s_keywords),
+              "model keyword rows in code order, each with a slot of its kind's type");
 
 /* The row of a model keyword, or null for a code the module does not own. */
 const MDL_KEYWORD *s_keyword(int eCode)
 {
-    const int i = eCode - kFirstCode;
-    return i >= 0 && i < kKeywords ? &s_keywords[i] : nullptr;
+    return REC_FindKeyword(s_keywords, eCode);
 }
 
 } // namespace
@@ -2163,13 +2120,12 @@ void MDL_Fini(int eNewCode)
     if (!m)
         return;
     const MDL_KEYWORD *pOld = s_keyword(gCurrentKeyword);
-    if (pOld && pOld->pKind->pfnEnd && !pOld->pKind->pfnEnd(m, *pOld, eNewCode))
+    if (pOld && !pOld->End(m, eNewCode))
         return;
     /* A model keyword other than [Model] continues the model. */
     const MDL_KEYWORD *pNew = s_keyword(eNewCode);
     if (pNew && eNewCode != KW_MODEL) {
-        if (pNew->pKind->pfnArrive)
-            pNew->pKind->pfnArrive(*pNew);
+        pNew->Arrive(m, gCurrentKeyword);
         return;
     }
     s_Fini(m);
@@ -2186,15 +2142,13 @@ void MDL_ReceiveLine(int eKind, int eCode, char *szLine)
     if (eKind == LINE_KEYWORD) {
         const int ePrevious = gCurrentKeyword;
         gCurrentKeyword = eCode;
-        if (pKey && pKey->pKind->pfnKeyword)
-            pKey->pKind->pfnKeyword(m, *pKey, szLine, ePrevious);
+        if (pKey)
+            pKey->Keyword(m, szLine, ePrevious);
         return;
     }
     if (eKind != LINE_DATA)
         return;
-    if (pKey)
-        pKey->pKind->pfnData(m, *pKey, szLine);
-    else
+    if (!pKey || !pKey->Data(m, szLine))
         ERRLOG_LineBugNew(MSG_MDL_UNREACHABLE, REC_HERE);
 }
 
@@ -2504,10 +2458,9 @@ void s_circuitName(EXT_CIR *pExt, char *szLine)
     if (!szRest)
         szRest = szLine + strlen(szLine);
     CMN_ARGS args;
-    if (!CMN_ArgParse(szRest, 1, &args)) {
-        ERRLOG_ErrorNew(MSG_MDL_UNABLE_SAVE_EXTERNAL_CIRCUIT_NAME);
+    if (!REC_SplitLine(szRest, 1, "External Circuit", MSG_MDL_UNABLE_SAVE_EXTERNAL_CIRCUIT_NAME,
+                       REC_HERE, &args, '\0', ERRLOG_ERROR))
         return;
-    }
     if (args.iCount < 1) {
         ERRLOG_LineErrorNew(MSG_MDL_EXTERNAL_CIRCUIT_KEYWORD_MISSING_NAME);
         CMN_ArgFree(&args);
@@ -2552,6 +2505,37 @@ void s_endExternalCircuit(const EXT_CIR *pExt)
         s_checkMixedPort(pExt->szName, pBody->pMax, "Max");
 }
 
+/* The external circuit's two keywords (record.h); the rows name no field.
+ * A data line goes by the driver's code of the line: the sub-parameter
+ * lines of [External Circuit]; any other is passed over. */
+typedef REC_KIND<EXT_CIR, REC_NOFIELD> EXT_KIND;
+typedef REC_KEYWORD<EXT_CIR, REC_NOFIELD> EXT_KEYWORD;
+
+constexpr EXT_KIND kExternalCircuit = {
+    0,
+    [](EXT_CIR *pExt, const EXT_KEYWORD &, char *szLine, int) {
+        s_circuitName(pExt, szLine);
+        gCircuits.AddHead(pExt); /* named now, or left without a name */
+    },
+    [](EXT_CIR *pExt, const EXT_KEYWORD &, char *szLine) {
+        s_SetExtMdlSubParms(szLine, pExt->pExtModel, 1);
+    },
+};
+
+constexpr EXT_KIND kEndExternalCircuit = {
+    0,
+    [](EXT_CIR *pExt, const EXT_KEYWORD &, char *, int) {
+        s_endExternalCircuit(pExt);
+        gCurrentExt = nullptr;
+    },
+};
+
+constexpr EXT_KEYWORD s_circuitKeywords[] = {
+    {KW_EXTERNAL_CIRCUIT, "External Circuit", KW_END_EXTERNAL_CIRCUIT, {}, &kExternalCircuit},
+    {KW_END_EXTERNAL_CIRCUIT, "End External Circuit", KW_NOT_KEY, {}, &kEndExternalCircuit},
+};
+static_assert(REC_KeywordsInOrder(s_circuitKeywords), "external circuit rows in code order");
+
 } // namespace
 
 void EXT_ReceiveLine(int eKind, int eCode, char *szLine)
@@ -2561,19 +2545,16 @@ void EXT_ReceiveLine(int eKind, int eCode, char *szLine)
     if (!REC_RequireOpen(pExt, eKind, MSG_MDL_ORPHAN_EXTERNAL_CUCUIT_KEYWORD,
                          MSG_MDL_ORPHAN_DATA_LINE_KEYWORD))
         return;
+    const EXT_KEYWORD *pKey = REC_FindKeyword(s_circuitKeywords, eCode);
     if (eKind == LINE_KEYWORD) {
+        const int ePrevious = gCurrentKeyword;
         gCurrentKeyword = eCode;
-        if (eCode == KW_EXTERNAL_CIRCUIT) {
-            s_circuitName(pExt, szLine);
-            gCircuits.AddHead(pExt); /* named now, or left without a name */
-        } else if (eCode == KW_END_EXTERNAL_CIRCUIT) {
-            s_endExternalCircuit(pExt);
-            gCurrentExt = nullptr;
-        }
+        if (pKey)
+            pKey->Keyword(pExt, szLine, ePrevious);
         return;
     }
-    if (eKind == LINE_DATA && eCode == KW_EXTERNAL_CIRCUIT)
-        s_SetExtMdlSubParms(szLine, pExt->pExtModel, 1);
+    if (eKind == LINE_DATA && pKey)
+        pKey->Data(pExt, szLine);
 }
 
 EXT_CIR *EXT_FindCircuit(const char *szName, EXT_CIR *pExts)

@@ -58,11 +58,9 @@ void s_keywordLine(int eCode, char *szLine)
         return;
     }
     CMN_ARGS args;
-    memset(&args, 0, sizeof args);
-    if (!CMN_ArgParse(pRest, 1, &args)) {
-        ERRLOG_ErrorNew(MSG_MSEL_UNABLE_SAVE_MODEL_SELECTOR_NAME);
+    if (!REC_SplitLine(pRest, 1, "Model Selector", MSG_MSEL_UNABLE_SAVE_MODEL_SELECTOR_NAME,
+                       REC_HERE, &args, '\0', ERRLOG_ERROR))
         return;
-    }
     if (args.iCount == 0) {
         ERRLOG_LineErrorNew(MSG_MSEL_KEYWORD_MISSING_NAME);
         CMN_ArgFree(&args);
@@ -114,11 +112,9 @@ void s_appendEntry(MSEL_MODEL *pEntry)
 void s_dataLine(char *szLine)
 {
     CMN_ARGS args;
-    memset(&args, 0, sizeof args);
-    if (!CMN_ArgParse(szLine, 2, &args)) {
-        ERRLOG_LineBugNew(MSG_MSEL_UNABLE_PARSE, "Model Selector Sub-Parameter", REC_HERE);
+    if (!REC_SplitLine(szLine, 2, "Model Selector Sub-Parameter", MSG_MSEL_UNABLE_PARSE, REC_HERE,
+                       &args, '\0'))
         return;
-    }
     if (args.iCount == 0) {
         ERRLOG_LineErrorNew(MSG_MSEL_KEYWORD_MISSING_MODEL_NAME);
         CMN_ArgFree(&args);

@@ -33,13 +33,9 @@ int NODE_ParseLine(char *szLine, NODE_LIST *pNodes)
     CMN_ASSERT(szLine != nullptr && pNodes != nullptr);
     char *p = szLine;
     for (;;) {
-        CMN_EatWhitespace(&p);
-        if (*p == '\0')
+        char *szName = REC_NextToken(&p);
+        if (szName == nullptr)
             return 1;
-        char *szName = p;
-        CMN_EatNonWhitespace(&p);
-        if (*p != '\0')
-            *p++ = '\0';
         NODE *pNode = nullptr;
         if (!CMN_malloc(&pNode, sizeof *pNode) ||
             (pNode->szName = CMN_StrMake(szName)) == nullptr) {

@@ -50,8 +50,9 @@ int PKG_New(PKG **ppPkg)
 void PKG_ReceiveLine(PKG *pPkg, char *szLine)
 {
     CMN_ASSERT(pPkg != nullptr && szLine != nullptr);
-    CMN_ARGS args = {};
-    if (!CMN_ArgParse(szLine, 4, &args))
+    /* A split that fails is reported by the splitter alone. */
+    CMN_ARGS args;
+    if (!REC_SplitLine(szLine, 4, "Package", 0, REC_HERE, &args, '\0'))
         return;
     const int nItems = args.iCount;
     const REC_NAMECODE *pRow =
@@ -68,8 +69,7 @@ void PKG_ReceiveLine(PKG *pPkg, char *szLine)
     } else {
         /* The values follow the name on the line. */
         char *szValues = szLine;
-        CMN_EatWhitespace(&szValues);
-        CMN_EatNonWhitespace(&szValues);
+        REC_NextToken(&szValues);
         RNG *pRng = nullptr;
         if (!RNG_ParseRange(szValues, args.ppArgs[0], &pRng)) {
             ERRLOG_LineErrorNew(MSG_PKG_UNABLE_PARSE_DATA_PACKAGE_SUBPARAMETER, args.ppArgs[0]);

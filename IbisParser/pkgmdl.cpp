@@ -235,30 +235,16 @@ void s_flagKeyword(int *pbFound, const char *szWord, const char *szValue)
         ERRLOG_LineErrorNew(MSG_PKGMDL_EXTRANEOUS_DATA_LINE, szWord);
 }
 
-MTX **s_matrixField(int eCode)
-{
-    switch (eCode) {
-    case KW_RESISTANCE_MATRIX:
-        return &gpPkgMdl->pResistance_Matrix;
-    case KW_INDUCTANCE_MATRIX:
-        return &gpPkgMdl->pInductance_Matrix;
-    case KW_CAPACITANCE_MATRIX:
-        return &gpPkgMdl->pCapacitance_Matrix;
-    default:
-        return nullptr;
-    }
-}
+/* The matrix field of a matrix keyword's code, or null for another code. */
+MTX **s_matrixField(int eCode);
 
-void s_matrixKeyword(int eCode, const char *szValue)
+/* A matrix keyword: a repeated matrix (eDuplicate) is reported and the
+ * matrix defined first stays in use. */
+void s_matrixKeyword(int eCode, MTX **ppMtx, int eDuplicate, const char *szValue)
 {
     eCurrentMatrix = eCode;
-    MTX **ppMtx = s_matrixField(eCode);
     if (*ppMtx) {
-        /* The matrix defined first stays in use. */
-        ERRLOG_LineErrorNew(eCode == KW_RESISTANCE_MATRIX ? MSG_PKGMDL_DUPLICATE_RESISTANCE_MATRIX
-                            : eCode == KW_INDUCTANCE_MATRIX
-                                ? MSG_PKGMDL_DUPLICATE_INDUCTANCE_MATRIX
-                                : MSG_PKGMDL_DUPLICATE_CAPACITANCE_MATRIX);
+        ERRLOG_LineErrorNew(eDuplicate);
         return;
     }
     MTX_New(ppMtx, szValue, gpPkgMdl->uiNumber_of_Pins);
@@ -309,62 +295,6 @@ void s_numberOfSections(const char *szValue)
         ERRLOG_LineErrorNew(MSG_PKGMDL_NUMBER_SECTIONS_SPECIFIED_BEFORE_PIN);
     s_storeCount(szValue, &gpPkgMdl->uiNumber_of_Sections, codes);
     gbPin_SectionsFound = 1;
-}
-
-void s_keywordLine(int eCode, char *szLine)
-{
-    const int ePrevious = eCurrentKeyword;
-    eCurrentKeyword = eCode;
-    char *szValue = szLine;
-    CMN_EatKeyword(&szValue);
-    switch (eCode) {
-    case KW_DEFINE_PACKAGE_MODEL:
-        CMN_SetKeywordStr(gpPkgMdl->szName, szValue, PKGMDL_NAME_MAX, "Define Package Model");
-        CMN_ReservedWordErr(gpPkgMdl->szName);
-        break;
-    case KW_PKG_MANUFACTURER:
-        CMN_SetKeywordStr(gpPkgMdl->szManufacturer, szValue, PKGMDL_MANUFACTURER_MAX,
-                          "Manufacturer");
-        break;
-    case KW_OEM:
-        CMN_SetKeywordStr(gpPkgMdl->szOEM, szValue, PKGMDL_OEM_MAX, "OEM");
-        break;
-    case KW_DESCRIPTION:
-        CMN_SetKeywordStr(gpPkgMdl->szDescription, szValue, PKGMDL_DESCRIPTION_MAX, "Description");
-        break;
-    case KW_NUMBER_OF_PINS:
-        s_numberOfPins(szValue);
-        break;
-    case KW_PIN_NUMBERS:
-        s_flagKeyword(&gbPin_NumbersFound, "Pin_Numbers", szValue);
-        break;
-    case KW_MODEL_DATA:
-        s_flagKeyword(&gbModel_DataFound, "Model_Data", szValue);
-        break;
-    case KW_END_MODEL_DATA:
-        eCurrentMatrix = KW_NOT_KEY;
-        s_flagKeyword(&gbEnd_Model_DataFound, "End_Model_Data", szValue);
-        break;
-    case KW_END_PACKAGE_MODEL:
-        s_flagKeyword(&gbEnd_Package_ModelFound, "End_Package_Model", szValue);
-        break;
-    case KW_RESISTANCE_MATRIX:
-    case KW_INDUCTANCE_MATRIX:
-    case KW_CAPACITANCE_MATRIX:
-        s_matrixKeyword(eCode, szValue);
-        break;
-    case KW_BANDWIDTH:
-        s_bandwidthKeyword(ePrevious, szValue);
-        break;
-    case KW_ROW:
-        s_rowKeyword(szValue);
-        break;
-    case KW_NUMBER_OF_SECTIONS:
-        s_numberOfSections(szValue);
-        break;
-    default:
-        break;
-    }
 }
 
 /* ---- pin lines ----------------------------------------------------------- */
@@ -613,22 +543,194 @@ void s_addPin_Number_Ver3(char *szLine)
     }
 }
 
-void s_dataLine(char *szLine)
+/* A data line of a [Row]: a row of the matrix in force. */
+void s_matrixDataLine(char *szLine)
 {
-    if (eCurrentKeyword == KW_PIN_NUMBERS) {
-        if (geFileVersion >= 3 && gbPin_SectionsFound)
-            s_addPin_Number_Ver3(szLine);
-        else
-            s_plainPinLine(szLine);
-        return;
-    }
-    MTX **ppMtx = eCurrentKeyword == KW_ROW ? s_matrixField(eCurrentMatrix) : nullptr;
+    MTX **ppMtx = s_matrixField(eCurrentMatrix);
     if (!ppMtx) {
         ERRLOG_LineErrorNew(MSG_PKGMDL_ORPHAN_MATRIX_DATA_LINE);
         return;
     }
     if (*ppMtx)
         MTX_AddRowData(*ppMtx, szLine);
+}
+
+/* ---- the package model keywords: one row each -------------------------- */
+
+/* What a package model keyword's row names: the found flag of a keyword
+ * given once per record, or a matrix with the error its repeat reports. */
+enum { PKGMDL_FIELD_NONE, PKGMDL_FIELD_FLAG, PKGMDL_FIELD_MATRIX };
+struct PKGMDL_FIELD {
+    int eType = PKGMDL_FIELD_NONE;
+    int *pbFound = nullptr;
+    MTX *PKGMDL::*pMatrix = nullptr;
+    int eDuplicate = 0;
+
+    constexpr PKGMDL_FIELD() = default;
+    constexpr PKGMDL_FIELD(int *pb) : eType(PKGMDL_FIELD_FLAG), pbFound(pb) {}
+    constexpr PKGMDL_FIELD(MTX *PKGMDL::*p, int eDup)
+        : eType(PKGMDL_FIELD_MATRIX), pMatrix(p), eDuplicate(eDup)
+    {
+    }
+};
+
+/* One keyword of the package model family (record.h). Every keyword step
+ * gets the value after the keyword; szBlock is the name its messages give.
+ * A data line under a keyword without a data step is an orphan matrix
+ * line. */
+typedef REC_KIND<PKGMDL, PKGMDL_FIELD> PKGMDL_KIND;
+typedef REC_KEYWORD<PKGMDL, PKGMDL_FIELD> PKGMDL_KEYWORD;
+
+constexpr PKGMDL_KIND kName = {
+    PKGMDL_FIELD_NONE,
+    [](PKGMDL *p, const PKGMDL_KEYWORD &k, char *szValue, int) {
+        CMN_SetKeywordStr(p->szName, szValue, PKGMDL_NAME_MAX, k.szBlock);
+        CMN_ReservedWordErr(p->szName);
+    },
+};
+
+constexpr PKGMDL_KIND kManufacturer = {
+    PKGMDL_FIELD_NONE,
+    [](PKGMDL *p, const PKGMDL_KEYWORD &k, char *szValue, int) {
+        CMN_SetKeywordStr(p->szManufacturer, szValue, PKGMDL_MANUFACTURER_MAX, k.szBlock);
+    },
+};
+
+constexpr PKGMDL_KIND kOem = {
+    PKGMDL_FIELD_NONE,
+    [](PKGMDL *p, const PKGMDL_KEYWORD &k, char *szValue, int) {
+        CMN_SetKeywordStr(p->szOEM, szValue, PKGMDL_OEM_MAX, k.szBlock);
+    },
+};
+
+constexpr PKGMDL_KIND kDescription = {
+    PKGMDL_FIELD_NONE,
+    [](PKGMDL *p, const PKGMDL_KEYWORD &k, char *szValue, int) {
+        CMN_SetKeywordStr(p->szDescription, szValue, PKGMDL_DESCRIPTION_MAX, k.szBlock);
+    },
+};
+
+constexpr PKGMDL_KIND kNumberOfPins = {
+    PKGMDL_FIELD_NONE,
+    [](PKGMDL *, const PKGMDL_KEYWORD &, char *szValue, int) { s_numberOfPins(szValue); },
+};
+
+/* [Pin Numbers]: plain pin lines, or R/L/C sections per pin when the
+ * record gave [Number Of Sections] (IBIS 3.0 on). */
+constexpr PKGMDL_KIND kPinNumbers = {
+    PKGMDL_FIELD_FLAG,
+    [](PKGMDL *, const PKGMDL_KEYWORD &k, char *szValue, int) {
+        s_flagKeyword(k.field.pbFound, k.szBlock, szValue);
+    },
+    [](PKGMDL *, const PKGMDL_KEYWORD &, char *szLine) {
+        if (geFileVersion >= 3 && gbPin_SectionsFound)
+            s_addPin_Number_Ver3(szLine);
+        else
+            s_plainPinLine(szLine);
+    },
+};
+
+/* [Model Data] and [End Package Model]: once per record, with no value;
+ * [End Package Model] also closes the matrix in force as it arrives. */
+constexpr PKGMDL_KIND kFlag = {
+    PKGMDL_FIELD_FLAG,
+    [](PKGMDL *, const PKGMDL_KEYWORD &k, char *szValue, int) {
+        s_flagKeyword(k.field.pbFound, k.szBlock, szValue);
+    },
+    nullptr,
+    nullptr,
+    [](PKGMDL *, const PKGMDL_KEYWORD &k, int) {
+        if (k.eCode == KW_END_PACKAGE_MODEL)
+            MTX_Fini();
+    },
+};
+
+/* [End Model Data]: closes the matrix in force as it arrives, and no
+ * [Row] follows it. */
+constexpr PKGMDL_KIND kEndModelData = {
+    PKGMDL_FIELD_FLAG,
+    [](PKGMDL *, const PKGMDL_KEYWORD &k, char *szValue, int) {
+        eCurrentMatrix = KW_NOT_KEY;
+        s_flagKeyword(k.field.pbFound, k.szBlock, szValue);
+    },
+    nullptr,
+    nullptr,
+    [](PKGMDL *, const PKGMDL_KEYWORD &, int) { MTX_Fini(); },
+};
+
+constexpr PKGMDL_KIND kMatrix = {
+    PKGMDL_FIELD_MATRIX,
+    [](PKGMDL *p, const PKGMDL_KEYWORD &k, char *szValue, int) {
+        s_matrixKeyword(k.eCode, &(p->*k.field.pMatrix), k.field.eDuplicate, szValue);
+    },
+};
+
+constexpr PKGMDL_KIND kBandwidth = {
+    PKGMDL_FIELD_NONE,
+    [](PKGMDL *, const PKGMDL_KEYWORD &, char *szValue, int ePrevious) {
+        s_bandwidthKeyword(ePrevious, szValue);
+    },
+};
+
+constexpr PKGMDL_KIND kRow = {
+    PKGMDL_FIELD_NONE,
+    [](PKGMDL *, const PKGMDL_KEYWORD &, char *szValue, int) { s_rowKeyword(szValue); },
+    [](PKGMDL *, const PKGMDL_KEYWORD &, char *szLine) { s_matrixDataLine(szLine); },
+};
+
+constexpr PKGMDL_KIND kNumberOfSections = {
+    PKGMDL_FIELD_NONE,
+    [](PKGMDL *, const PKGMDL_KEYWORD &, char *szValue, int) { s_numberOfSections(szValue); },
+};
+
+/* Every code from [Define Package Model] to [Number Of Sections], in code
+ * order: the row of a code is found by its offset from the first. */
+constexpr PKGMDL_KEYWORD s_keywords[] = {
+    {KW_DEFINE_PACKAGE_MODEL, "Define Package Model", KW_NOT_KEY, {}, &kName},
+    {KW_PKG_MANUFACTURER, "Manufacturer", KW_NOT_KEY, {}, &kManufacturer},
+    {KW_OEM, "OEM", KW_NOT_KEY, {}, &kOem},
+    {KW_DESCRIPTION, "Description", KW_NOT_KEY, {}, &kDescription},
+    {KW_NUMBER_OF_PINS, "Number Of Pins", KW_NOT_KEY, {}, &kNumberOfPins},
+    {KW_PIN_NUMBERS, "Pin_Numbers", KW_NOT_KEY, {&gbPin_NumbersFound}, &kPinNumbers},
+    {KW_MODEL_DATA, "Model_Data", KW_NOT_KEY, {&gbModel_DataFound}, &kFlag},
+    {KW_RESISTANCE_MATRIX,
+     "Resistance Matrix",
+     KW_NOT_KEY,
+     {&PKGMDL::pResistance_Matrix, MSG_PKGMDL_DUPLICATE_RESISTANCE_MATRIX},
+     &kMatrix},
+    {KW_INDUCTANCE_MATRIX,
+     "Inductance Matrix",
+     KW_NOT_KEY,
+     {&PKGMDL::pInductance_Matrix, MSG_PKGMDL_DUPLICATE_INDUCTANCE_MATRIX},
+     &kMatrix},
+    {KW_CAPACITANCE_MATRIX,
+     "Capacitance Matrix",
+     KW_NOT_KEY,
+     {&PKGMDL::pCapacitance_Matrix, MSG_PKGMDL_DUPLICATE_CAPACITANCE_MATRIX},
+     &kMatrix},
+    {KW_BANDWIDTH, "Bandwidth", KW_NOT_KEY, {}, &kBandwidth},
+    {KW_ROW, "Row", KW_NOT_KEY, {}, &kRow},
+    {KW_END_MODEL_DATA, "End_Model_Data", KW_NOT_KEY, {&gbEnd_Model_DataFound}, &kEndModelData},
+    {KW_END_PACKAGE_MODEL, "End_Package_Model", KW_NOT_KEY, {&gbEnd_Package_ModelFound}, &kFlag},
+    {KW_NUMBER_OF_SECTIONS, "Number Of Sections", KW_NOT_KEY, {}, &kNumberOfSections},
+};
+static_assert(sizeof s_keywords / sizeof s_keywords[0] ==
+                  KW_NUMBER_OF_SECTIONS - KW_DEFINE_PACKAGE_MODEL + 1,
+              "one row for every package model keyword");
+static_assert(REC_KeywordsInOrder(s_keywords),
+              "package model keyword rows in code order, each with a field of its kind's type");
+
+const PKGMDL_KEYWORD *s_keyword(int eCode)
+{
+    return REC_FindKeyword(s_keywords, eCode);
+}
+
+MTX **s_matrixField(int eCode)
+{
+    const PKGMDL_KEYWORD *pKey = s_keyword(eCode);
+    if (pKey == nullptr || pKey->field.eType != PKGMDL_FIELD_MATRIX)
+        return nullptr;
+    return &(gpPkgMdl->*pKey->field.pMatrix);
 }
 
 /* ---- record end ---------------------------------------------------------- */
@@ -860,23 +962,31 @@ void PKGMDL_ReceiveLine(int eKind, int eCode, char *szLine)
         ERRLOG_LineBugNew(MSG_PKGMDL_ILLEGAL_LINE_TYPE_RECEIVED, REC_HERE);
         return;
     }
-    if (eCode < KW_DEFINE_PACKAGE_MODEL || eCode > KW_NUMBER_OF_SECTIONS) {
+    const PKGMDL_KEYWORD *pKey = s_keyword(eCode);
+    if (pKey == nullptr) {
         ERRLOG_LineBugNew(MSG_PKGMDL_ILLEGAL_KEYWORD, REC_HERE);
         return;
     }
-    if (eKind == LINE_KEYWORD)
-        s_keywordLine(eCode, szLine);
-    else
-        s_dataLine(szLine);
+    if (eKind == LINE_KEYWORD) {
+        const int ePrevious = eCurrentKeyword;
+        eCurrentKeyword = eCode;
+        char *szValue = szLine;
+        CMN_EatKeyword(&szValue);
+        pKey->Keyword(gpPkgMdl, szValue, ePrevious);
+        return;
+    }
+    const PKGMDL_KEYWORD *pBlock = s_keyword(eCurrentKeyword);
+    if (pBlock == nullptr || !pBlock->Data(gpPkgMdl, szLine))
+        ERRLOG_LineErrorNew(MSG_PKGMDL_ORPHAN_MATRIX_DATA_LINE);
 }
 
 void PKGMDL_Fini(int eNewCode)
 {
-    if ((eNewCode >= KW_PKG_MANUFACTURER && eNewCode <= KW_ROW) ||
-        eNewCode == KW_NUMBER_OF_SECTIONS)
-        return;
-    if (eNewCode == KW_END_MODEL_DATA || eNewCode == KW_END_PACKAGE_MODEL) {
-        MTX_Fini();
+    /* A package model keyword other than [Define Package Model] continues
+     * the record. */
+    const PKGMDL_KEYWORD *pNew = s_keyword(eNewCode);
+    if (pNew != nullptr && eNewCode != KW_DEFINE_PACKAGE_MODEL) {
+        pNew->Arrive(gpPkgMdl, eCurrentKeyword);
         return;
     }
     if (!gpPkgMdl)

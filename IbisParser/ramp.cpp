@@ -99,23 +99,22 @@ void s_ParseRatios(const char *szLine, RAMP_RATIOS **ppRatios, const char *szNam
         return;
     }
     *ppRatios = pR;
-    char *pRest = const_cast<char *>(szLine);
-    CMN_EatWhitespace(&pRest);
-    CMN_EatNonWhitespace(&pRest);
-    /* The ratios are cut into words in a copy of the rest of the line: on
-     * the stack for every line the parser hands over, on the heap only for
-     * a longer text. */
+    /* The line is cut into words in a copy: on the stack for every line the
+     * parser hands over, on the heap only for a longer text. The ratios
+     * follow the name. */
     char szLocal[kLocalLineSize];
     char *szCopy = szLocal;
-    const size_t nLength = strlen(pRest);
+    const size_t nLength = strlen(szLine);
     if (nLength < sizeof szLocal) {
-        memcpy(szLocal, pRest, nLength + 1);
-    } else if ((szCopy = CMN_StrMake(pRest)) == nullptr) {
+        memcpy(szLocal, szLine, nLength + 1);
+    } else if ((szCopy = CMN_StrMake(szLine)) == nullptr) {
         ERRLOG_LineBugNew(MSG_RAMP_UNABLE_PARSE, szName, REC_HERE);
         return;
     }
+    char *pRest = szCopy;
+    REC_NextToken(&pRest);
     char *apWords[3];
-    s_reportRatioCount(REC_SplitArgs(szCopy, apWords, 3), szName);
+    s_reportRatioCount(REC_SplitRow(pRest, apWords, 3, REC_WORDS_ARGS), szName);
     s_ReadRatios(apWords, pR, szName);
     if (szCopy != szLocal)
         CMN_free(szCopy);
@@ -199,7 +198,7 @@ void RAMP_ReceiveLine(const char *szLine, RAMP *pRamp, const char *szOwner)
     if (!pRamp)
         return; /* the block could not be made: its lines have no home */
     char szFirst[kNameSize];
-    REC_FirstToken(szLine, szFirst, sizeof szFirst, '=', REC_END_AT_SPACE);
+    REC_FirstToken(szLine, szFirst, sizeof szFirst, '=', REC_WORDS_SPACE);
     if (strcmp(szFirst, "dV/dt_r") == 0)
         s_ParseRatios(szLine, &pRamp->pdVdt_r, "dV/dt_r", szOwner);
     else if (strcmp(szFirst, "dV/dt_f") == 0)

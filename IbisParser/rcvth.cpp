@@ -113,7 +113,7 @@ void s_setReferenceSupply(const char *szLine, RCVTH *pRcvth)
     } else {
         if (nCount > 3)
             ERRLOG_LineErrorNew(MSG_RCVTH_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING, nCount, szName, 2);
-        if (REC_FindExact(s_supplies, REC_ROWS(s_supplies), szSupply) == nullptr) {
+        if (REC_FindRow(s_supplies, REC_ROWS(s_supplies), szSupply) == nullptr) {
             ERRLOG_LineErrorNew(MSG_RCVTH_UNKNOWN_REFERENCE_SUPPLY_SPECIFIED, szSupply);
         } else if ((pRcvth->szReference_supply = CMN_StrMake(szSupply)) == nullptr) {
             ERRLOG_BugNew(MSG_RCVTH_UNABLE_ALLOCATE_MEMORY, REC_HERE);
@@ -179,7 +179,7 @@ void RCVTH_ReceiveLine(char *szLine, RCVTH *pRcvth, const char *szModelName)
         return; /* the record could not be allocated (bug 3201) */
     char szName[32];
     REC_FirstToken(szLine, szName, sizeof szName);
-    const REC_NAMECODE *pRow = REC_FindExact(rcvth_subs, REC_ROWS(rcvth_subs), szName);
+    const REC_NAMECODE *pRow = REC_FindRow(rcvth_subs, REC_ROWS(rcvth_subs), szName);
     if (pRow == nullptr) {
         ERRLOG_LineErrorNew(MSG_RCVTH_UNKNOWN_LINE_AMONG_RECEIVER_THRESHOLD);
         return;

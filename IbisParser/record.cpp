@@ -56,38 +56,41 @@ int REC_MatchValue(const REC_NAMECODE *pRows, int nRows, const char *szWhat, con
     return 0;
 }
 
-int REC_SplitLine(const char *szLine, int iSlots, const char *szWhat, int eParseBug,
+int REC_SplitLine(const char *szLine, int iSlots, const char *szWhat, int eFailCode,
                   const char *szFile, int iLine, CMN_ARGS *pArgs, char cSeparator,
-                  ERRLOG_LEVEL eBugKind)
+                  ERRLOG_LEVEL eFailKind)
 {
     memset(pArgs, 0, sizeof *pArgs);
     if (CMN_ArgParsePlus(szLine, iSlots, cSeparator, pArgs))
         return 1;
-    if (eBugKind == ERRLOG_BUG)
-        ERRLOG_BugNew(eParseBug, szWhat, szFile, iLine);
+    if (eFailCode == 0)
+        ;
+    else if (eFailKind == ERRLOG_ERROR)
+        ERRLOG_ErrorNew(eFailCode);
+    else if (eFailKind == ERRLOG_BUG)
+        ERRLOG_BugNew(eFailCode, szWhat, szFile, iLine);
     else
-        ERRLOG_LineBugNew(eParseBug, szWhat, szFile, iLine);
+        ERRLOG_LineBugNew(eFailCode, szWhat, szFile, iLine);
     memset(pArgs, 0, sizeof *pArgs);
     return 0;
 }
 
 void REC_FirstToken(const char *szLine, char *szName, size_t nSize, char cSeparator,
-                    REC_WORDEND eEnd)
+                    REC_WORDS eWords)
 {
-    /* The token is found where the splitter would find it, but copied
+    /* The word is found where the splitter would find it, but copied
      * straight from the line: a line is read without a heap copy of its
      * words. */
     if (nSize == 0)
         return;
     const char *pStart = szLine;
-    while (CMN_IsSpaceC(*pStart))
+    while (REC_SkipsBefore(eWords, *pStart))
         ++pStart;
     const char *pEnd = pStart;
     if (cSeparator != '\0' && *pEnd == cSeparator) {
         ++pEnd;
     } else {
-        while (*pEnd != '\0' && (cSeparator == '\0' || *pEnd != cSeparator) &&
-               (eEnd == REC_END_AT_SPACE ? !CMN_IsSpaceC(*pEnd) : *pEnd != ' ' && *pEnd != '\t'))
+        while (!REC_EndsWord(eWords, *pEnd) && (cSeparator == '\0' || *pEnd != cSeparator))
             ++pEnd;
     }
     size_t n = static_cast<size_t>(pEnd - pStart);
@@ -156,23 +159,21 @@ int REC_ReadNameWord(const char *szLine, const char *szName, const REC_SUBCODES 
     return 1;
 }
 
-char *REC_NextToken(char **ppCursor, REC_WORDEND eEnd)
+char *REC_NextToken(char **ppCursor, REC_WORDS eWords)
 {
-    if (eEnd == REC_END_AT_BLANK)
-        *ppCursor += strspn(*ppCursor, " \t");
-    else
-        CMN_EatWhitespace(ppCursor);
-    char *szToken = *ppCursor;
-    if (*szToken == '\0')
+    char *p = *ppCursor;
+    while (REC_SkipsBefore(eWords, *p))
+        ++p;
+    if (*p == '\0') {
+        *ppCursor = p;
         return nullptr;
-    if (eEnd == REC_END_AT_BLANK)
-        *ppCursor += strcspn(*ppCursor, " \t");
-    else
-        CMN_EatNonWhitespace(ppCursor);
-    if (**ppCursor != '\0') {
-        **ppCursor = '\0';
-        ++*ppCursor;
     }
+    char *szToken = p;
+    while (!REC_EndsWord(eWords, *p))
+        ++p;
+    if (*p != '\0')
+        *p++ = '\0';
+    *ppCursor = p;
     return szToken;
 }
 
@@ -180,14 +181,8 @@ int REC_ExpectNoItems(const char *szRest, const char *szName, int eItemCount, in
                       ERRLOG_LEVEL eBugKind, const char *szFile, int iLine)
 {
     CMN_ARGS args;
-    memset(&args, 0, sizeof args);
-    if (!CMN_ArgParse(szRest, 0, &args)) {
-        if (eBugKind == ERRLOG_BUG)
-            ERRLOG_BugNew(eParseBug, szName, szFile, iLine);
-        else
-            ERRLOG_LineBugNew(eParseBug, szName, szFile, iLine);
+    if (!REC_SplitLine(szRest, 0, szName, eParseBug, szFile, iLine, &args, '\0', eBugKind))
         return -1;
-    }
     const int n = args.iCount;
     if (args.ppArgs != nullptr)
         CMN_ArgFree(&args);
@@ -206,11 +201,9 @@ int REC_ReadBlockName(char *szLine, char *szName, int nMax, const REC_NAMECODES 
         return 0;
     }
     CMN_ARGS args;
-    memset(&args, 0, sizeof args);
-    if (!CMN_ArgParse(szCursor, 1, &args)) {
-        ERRLOG_ErrorNew(pCodes->eSaveFailed);
+    if (!REC_SplitLine(szCursor, 1, pCodes->szWhat, pCodes->eSaveFailed, szFile, iLine, &args, '\0',
+                       ERRLOG_ERROR))
         return 0;
-    }
     int bNamed = 0;
     if (args.iCount == 0) {
         ERRLOG_LineErrorNew(pCodes->eMissing);

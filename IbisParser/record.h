@@ -3,35 +3,65 @@
  * shares, each written once and parameterised by the module's own message
  * codes.
  *
- * The shape of a record module (mspec.cpp is the model to follow):
- *  - one table of the block's sub-parameters, a row per name: the name as
+ * The shape of a record module (submdl.cpp is the model to follow for a
+ * family of keywords, mspec.cpp for a block of sub-parameters):
+ *  - one table of the keywords it owns, a REC_KEYWORD row per code in code
+ *    order: the code, the block's name in its messages, the keyword that
+ *    must end the block, the record field the block fills (the module's own
+ *    field type) and the kind, whose steps read the keyword line and the
+ *    data lines, end the block and check what the next keyword ends;
+ *    ReceiveLine checks that a record is open (REC_RequireOpen), finds the
+ *    row of the code by one subtraction (REC_FindKeyword) and calls its
+ *    step; Fini ends the block in force through its row, and a keyword of
+ *    the family other than the one that opens a record continues the
+ *    record; no switch over the codes. A module of one keyword has nothing
+ *    to look up and no table;
+ *  - one table of a block's sub-parameters, a row per name: the name as
  *    written, its code or the record field it fills (a pointer to member),
  *    the names its messages print, and the first IBIS version that knows it
  *    (tables that grew with IBIS are one table, never a copy per version);
- *  - New/Init opens the record; ReceiveLine checks that a record is open
- *    (REC_RequireOpen), reads the first token (REC_FirstToken), finds its
- *    row (REC_FindRow / REC_FindExact) and stores the value through the row;
- *    Fini runs the block's checks; Free releases the fields by walking the
- *    same table;
+ *    a sub-parameter line is read by its first word (REC_FirstToken), finds
+ *    its row (REC_FindRow) and stores the value through the row; Fini runs
+ *    the block's checks; Free releases the fields by walking the same
+ *    tables;
  *  - names that grew with IBIS 4.0 are limited by REC_NameLimit; names
  *    that must be unique, and names looked up at TEST, go through one
  *    REC_TableIndex per row list (added as each row gets its name: Append
  *    for file-order lists, AddHead for newest-first ones; Forget when the
  *    list goes); names that are not the rows of one list (labels, ports,
  *    positions in an array) go through a REC_NameTable; no name is found
- *    by walking earlier rows; rows are split in place (REC_SplitRow,
- *    REC_NextToken), blanks skipped by CMN_EatWhitespace or REC_NextToken's
- *    blank form;
+ *    by walking earlier rows;
  *  - every message that names its reporting site passes REC_HERE.
  *
- * What this header holds, one helper per job:
+ * The words of a line, one reader per job; each takes the form of words
+ * (REC_WORDS) the module's lines are split by, and finds the same words in
+ * the same form:
+ *  - REC_FirstToken: the first word copied out of a line that stays as it
+ *    is, nothing allocated: the name that chooses a sub-parameter's row;
+ *  - REC_NextToken: the next word cut off in place: lines read word by word
+ *    whose count of words varies, and lines whose rest after some words is
+ *    read whole (REC_NextToken passes over the name before its values);
+ *  - REC_SplitRow: the first n words cut off in place and the count of all,
+ *    nothing allocated: the rows of tables, once per row;
+ *  - REC_SplitLine: heap copies of the first n words and the count, with
+ *    '=' (or the module's separator) a word of its own, the line left as it
+ *    is, a failed split reported with the module's own code: sub-parameter
+ *    and keyword lines that are read again whole or held const, and words
+ *    kept beyond the line. The readers of whole lines below
+ *    (REC_ReadNameValue, REC_ReadNameWord, REC_ReadNameWordArgs,
+ *    REC_ExpectNoItems, REC_ReadBlockName) split through it.
+ * No module calls the argument splitter (CMN_ArgParse) itself; blanks
+ * alone are skipped with CMN_EatWhitespace.
+ *
+ * What else this header holds, one helper per job:
  *  - {name, code} tables with a first version per row: exact look-up of a
  *    name, and the walk of a value table that proposes the row's own
  *    spelling ("try") for a value that matches a row only when case is
  *    ignored;
- *  - sub-parameter lines, split with '=' as a token of its own: the first
- *    token, "name = value" lines with a numeric value, "name word" lines;
- *  - keyword lines that must carry nothing after the keyword;
+ *  - sub-parameter lines: "name = value" lines with a numeric value, "name
+ *    word" lines;
+ *  - keyword lines that must carry nothing after the keyword, and keyword
+ *    lines that name their block;
  *  - a block keyword given twice for one owner ("Already Defined"): the
  *    first block is reported and released, the second replaces it;
  *  - lines that arrive while no record of the module is open;
@@ -143,11 +173,6 @@ const Row *REC_FindRow(const Row *pRows, int nRows, const char *szName)
     return nullptr;
 }
 
-inline const REC_NAMECODE *REC_FindExact(const REC_NAMECODE *pRows, int nRows, const char *szName)
-{
-    return REC_FindRow(pRows, nRows, szName);
-}
-
 /* The first of the first nRows rows of the file's version whose name equals
  * szName ignoring case, or null. */
 const REC_NAMECODE *REC_FindIgnoringCase(const REC_NAMECODE *pRows, int nRows, const char *szName);
@@ -160,6 +185,192 @@ const REC_NAMECODE *REC_FindIgnoringCase(const REC_NAMECODE *pRows, int nRows, c
  * is 0). Returns the row's code, or 0 when the value did not match. */
 int REC_MatchValue(const REC_NAMECODE *pRows, int nRows, const char *szWhat, const char *szValue,
                    int eTryCode, int eInvalidCode);
+
+/* ---- the keywords of a record module: one registration row each ---------- */
+
+/* Every record module registers the keywords it owns in one table of rows,
+ * and its ReceiveLine and Fini dispatch keyword lines, data lines and block
+ * ends through the rows, never through switches over the codes. A row
+ * names the keyword's code, the block's name in its messages, the keyword
+ * that must end the block (KW_NOT_KEY: any keyword ends it), the record
+ * field the block fills (Field, the module's own) and the kind of keyword
+ * it is: what its lines and its end do. Rows stand at their code's offset
+ * from the first row, so a code finds its row by one subtraction. */
+template <typename Record, typename Field>
+struct REC_KEYWORD;
+
+/* No field: for the rows of modules whose kinds name their fields
+ * themselves. */
+struct REC_NOFIELD {
+    int eType = 0;
+};
+
+/* What a kind of keyword does; a null step does nothing:
+ *  eField:     the type of field its rows name, in the module's own numbering
+ *              (the Field's eType; 0: none), checked against every row at
+ *              compile time (REC_KeywordsInOrder);
+ *  pfnKeyword: its keyword line, as the module hands it (the whole line, or
+ *              the text after its ']' where every keyword of the module
+ *              takes a value); ePrevious is the keyword before it;
+ *  pfnData:    one of its data lines;
+ *  pfnEnd:     closes its block as the keyword eNewCode (of this module or
+ *              another) arrives; false when the record must stay open;
+ *  pfnArrive:  checks, as the keyword arrives after the block of ePrevious,
+ *              the block it follows.
+ * r is the module's open record (null where a module's step runs without
+ * one). */
+template <typename Record, typename Field>
+struct REC_KIND {
+    typedef REC_KEYWORD<Record, Field> Row;
+    int eField;
+    void (*pfnKeyword)(Record *r, const Row &k, char *szLine, int ePrevious) = nullptr;
+    void (*pfnData)(Record *r, const Row &k, char *szLine) = nullptr;
+    bool (*pfnEnd)(Record *r, const Row &k, int eNewCode) = nullptr;
+    void (*pfnArrive)(Record *r, const Row &k, int ePrevious) = nullptr;
+};
+
+template <typename Record, typename Field>
+struct REC_KEYWORD {
+    int eCode;
+    const char *szBlock;
+    int eEnd;
+    Field field;
+    const REC_KIND<Record, Field> *pKind;
+
+    /* The steps of the row's kind. */
+    void Keyword(Record *r, char *szLine, int ePrevious) const
+    {
+        if (pKind->pfnKeyword != nullptr)
+            pKind->pfnKeyword(r, *this, szLine, ePrevious);
+    }
+    /* false when the kind takes no data lines (the module reports them). */
+    bool Data(Record *r, char *szLine) const
+    {
+        if (pKind->pfnData == nullptr)
+            return false;
+        pKind->pfnData(r, *this, szLine);
+        return true;
+    }
+    bool End(Record *r, int eNewCode) const
+    {
+        return pKind->pfnEnd == nullptr || pKind->pfnEnd(r, *this, eNewCode);
+    }
+    void Arrive(Record *r, int ePrevious) const
+    {
+        if (pKind->pfnArrive != nullptr)
+            pKind->pfnArrive(r, *this, ePrevious);
+    }
+};
+
+/* The row of eCode, or null for a code the module does not own (outside
+ * the table, or a row without a kind: a code of another module between
+ * two of this one's). */
+template <typename Record, typename Field, size_t N>
+const REC_KEYWORD<Record, Field> *REC_FindKeyword(const REC_KEYWORD<Record, Field> (&rows)[N],
+                                                  int eCode)
+{
+    const int i = eCode - rows[0].eCode;
+    if (i < 0 || i >= static_cast<int>(N) || rows[i].pKind == nullptr)
+        return nullptr;
+    return &rows[i];
+}
+
+/* 1 when every row stands at its code's offset from the first and names a
+ * field of the type its kind reads. */
+template <typename Record, typename Field, size_t N>
+constexpr bool REC_KeywordsInOrder(const REC_KEYWORD<Record, Field> (&rows)[N])
+{
+    for (size_t i = 0; i < N; ++i) {
+        if (rows[i].eCode != rows[0].eCode + static_cast<int>(i))
+            return false;
+        if (rows[i].pKind != nullptr && rows[i].field.eType != rows[i].pKind->eField)
+            return false;
+    }
+    return true;
+}
+
+/* ---- words of a line ---------------------------------------------------- */
+
+/* How the words of a line are told apart. A line read from a file holds
+ * no whitespace but blanks and tabs unless the illegal-character check is
+ * switched off, so the forms differ only on such lines; each reader keeps
+ * the form its counts and messages were always made with.
+ *  REC_WORDS_ARGS:  whitespace of every kind before a word is skipped, and a
+ *                   word ends at a blank or a tab (the words of
+ *                   CMN_ArgParse): sub-parameter lines, typ/min/max values;
+ *  REC_WORDS_BLANK: blanks and tabs alone separate words (as strtok with
+ *                   " \t"): table rows and headers;
+ *  REC_WORDS_SPACE: whitespace of every kind separates words. */
+enum REC_WORDS { REC_WORDS_ARGS, REC_WORDS_BLANK, REC_WORDS_SPACE };
+
+/* The forms' two tests, for the readers below: c is passed over before a
+ * word; c ends a word (the end of the line always does). */
+inline bool REC_SkipsBefore(REC_WORDS eWords, char c)
+{
+    return eWords == REC_WORDS_BLANK ? c == ' ' || c == '\t' : CMN_IsSpaceC(c);
+}
+inline bool REC_EndsWord(REC_WORDS eWords, char c)
+{
+    return c == '\0' || (eWords == REC_WORDS_SPACE ? CMN_IsSpaceC(c) : c == ' ' || c == '\t');
+}
+
+/* The first word of a line, copied into szName (nSize bytes, cut to fit);
+ * "" for an empty line. cSeparator ('=' unless the module splits at blanks
+ * only, '\0') also ends a word and is a word of its own, as REC_SplitLine
+ * finds it. The line is left as it is and nothing is allocated: the name
+ * that chooses a sub-parameter's row is read so before the line itself. */
+void REC_FirstToken(const char *szLine, char *szName, size_t nSize, char cSeparator = '=',
+                    REC_WORDS eWords = REC_WORDS_ARGS);
+
+/* The next word of a line that the module may alter, cut off in place; the
+ * cursor moves past it and the character that ended it. Null when the line
+ * holds no more words. For lines read word by word whose count of words
+ * varies, or whose rest after some words is read whole (a value, the
+ * values after a name, which REC_NextToken skips). */
+char *REC_NextToken(char **ppCursor, REC_WORDS eWords = REC_WORDS_SPACE);
+
+/* A line that the module may alter, split in place: its first nMax words
+ * are cut off and go to apTokens (slots without a word are null), the rest
+ * of the line is left as it is; returns the number of words of the whole
+ * line. For rows of tables, one call per row with nothing allocated. */
+inline int REC_SplitRow(char *szLine, char **apTokens, int nMax, REC_WORDS eWords = REC_WORDS_BLANK)
+{
+    for (int i = 0; i < nMax; ++i)
+        apTokens[i] = nullptr;
+    int nCount = 0;
+    char *p = szLine;
+    for (;;) {
+        while (REC_SkipsBefore(eWords, *p))
+            ++p;
+        if (*p == '\0')
+            return nCount;
+        char *pStart = p;
+        while (!REC_EndsWord(eWords, *p))
+            ++p;
+        if (nCount < nMax) {
+            apTokens[nCount] = pStart;
+            if (*p != '\0')
+                *p++ = '\0';
+        }
+        ++nCount;
+    }
+}
+
+/* A line split into heap copies of its first iSlots words (CMN_ArgParsePlus,
+ * words of REC_WORDS_ARGS), with cSeparator ('=' unless the module splits
+ * at blanks only, '\0') as a word of its own, and the count of all its
+ * words; the line is left as it is. For sub-parameter and keyword lines
+ * that are read again whole or held as const, and for words kept beyond
+ * the line. 1 with pArgs filled (release it with CMN_ArgFree); 0 with pArgs
+ * empty after the failure eFailCode (nothing when 0), of kind eFailKind:
+ *  ERRLOG_LINE_BUG, ERRLOG_BUG: "Unable to Parse %s: %s %d" with szWhat and
+ *                   the site (most modules number it with the line, some
+ *                   give a later split of a line the plain form);
+ *  ERRLOG_ERROR:    a text of the module's own without arguments ("Unable
+ *                   to Save ... Name"). */
+int REC_SplitLine(const char *szLine, int iSlots, const char *szWhat, int eFailCode,
+                  const char *szFile, int iLine, CMN_ARGS *pArgs, char cSeparator = '=',
+                  ERRLOG_LEVEL eFailKind = ERRLOG_LINE_BUG);
 
 /* ---- sub-parameter lines --------------------------------------------------- */
 
@@ -179,29 +390,6 @@ typedef struct REC_SUBCODES {
     int eInvalidValue;
     int eMissingSetting;
 } REC_SUBCODES;
-
-/* Splits szLine, keeping at most iSlots tokens, with cSeparator ('=' unless
- * the module splits at blanks only, '\0') as a token of its own
- * (CMN_ArgParsePlus). 1 with pArgs filled (release it with CMN_ArgFree);
- * 0 after the bug eParseBug with szWhat and the site, pArgs empty. The bug
- * is of kind eBugKind: most modules number it with the line, some give the
- * later splits of a line the plain form (ERRLOG_BUG). */
-int REC_SplitLine(const char *szLine, int iSlots, const char *szWhat, int eParseBug,
-                  const char *szFile, int iLine, CMN_ARGS *pArgs, char cSeparator = '=',
-                  ERRLOG_LEVEL eBugKind = ERRLOG_LINE_BUG);
-
-/* Where the first token ends besides its separator: the splitter ends a
- * word at a blank or a tab only (sub-parameter lines); waveform and ramp
- * lines end theirs at any whitespace. */
-enum REC_WORDEND { REC_END_AT_BLANK, REC_END_AT_SPACE };
-
-/* The first token of a line, where the splitter would find it (one slot):
- * whitespace before it is skipped; cSeparator ('=' unless the module splits
- * at blanks only, '\0') ends a token and is one of its own. Copied into
- * szName (nSize bytes, cut to fit); "" for an empty line. Read in place with
- * nothing allocated, so it cannot fail. */
-void REC_FirstToken(const char *szLine, char *szName, size_t nSize, char cSeparator = '=',
-                    REC_WORDEND eEnd = REC_END_AT_BLANK);
 
 /* A "name = value" line (three slots): one or two tokens give eInvalidLine,
  * result 0; more than three give eItemCount (count, name, 3) and reading
@@ -231,13 +419,6 @@ int REC_ReadNameWord(const char *szLine, const char *szName, const REC_SUBCODES 
 int REC_ReadNameWordArgs(const char *szLine, const char *szName, const REC_SUBCODES *pCodes,
                          const char *szFile, int iLine, CMN_ARGS *pArgs,
                          ERRLOG_LEVEL eBugKind = ERRLOG_LINE_BUG);
-
-/* The next word of a line that the module may alter, cut off in place: the
- * cursor moves past it. Words are separated by whitespace of every kind
- * (CMN_EatWhitespace), or by blanks and tabs only (REC_END_AT_BLANK) where
- * the module's lines are split so. Null when the line holds no more words.
- * Table rows are walked so, without a copy per line. */
-char *REC_NextToken(char **ppCursor, REC_WORDEND eEnd = REC_END_AT_SPACE);
 
 /* ---- keyword lines --------------------------------------------------------- */
 
@@ -377,44 +558,6 @@ T *REC_FindIf(T *pHead, P pred)
         if (pred(pHead))
             return pHead;
     return nullptr;
-}
-
-/* ---- table rows -------------------------------------------------------------- */
-
-/* Splits a line in place into words: characters for which bSkip holds are
- * passed over before a word, a word ends at a blank, a tab or the end of the
- * line. The first nMax words are terminated in place and go to apTokens
- * (slots without a word are null); returns the number of words of the whole
- * line, also those beyond nMax (left as they are). Allocates nothing, so
- * rows of large tables cost no heap traffic. */
-template <typename SkipFn>
-inline int REC_SplitInPlace(char *szLine, char **apTokens, int nMax, SkipFn bSkip)
-{
-    for (int i = 0; i < nMax; ++i)
-        apTokens[i] = nullptr;
-    int nCount = 0;
-    char *p = szLine;
-    for (;;) {
-        while (bSkip(*p))
-            ++p;
-        if (*p == '\0')
-            return nCount;
-        char *pStart = p;
-        while (*p != '\0' && *p != ' ' && *p != '\t')
-            ++p;
-        if (nCount < nMax) {
-            apTokens[nCount] = pStart;
-            if (*p != '\0')
-                *p++ = '\0';
-        }
-        ++nCount;
-    }
-}
-
-/* A table row split at blanks and tabs, as strtok with " \t" splits it. */
-inline int REC_SplitRow(char *szLine, char **apTokens, int nMax)
-{
-    return REC_SplitInPlace(szLine, apTokens, nMax, [](char c) { return c == ' ' || c == '\t'; });
 }
 
 /* ---- the index of names ------------------------------------------------------ */
@@ -726,16 +869,5 @@ private:
     REC_NameTable<T *> m_names;
     bool m_bComplete = true; /* every row of the list is in the table */
 };
-
-/* ---- words of a line, split as CMN_ArgParse splits ----------------------------- */
-
-/* The words CMN_ArgParse (no separator) gives: whitespace of every kind
- * (blank, tab, CR, LF, VT, FF) before a word is skipped, a word ends at a
- * blank, a tab or the end of the line. For readers called once per table
- * line. */
-inline int REC_SplitArgs(char *szLine, char **apTokens, int nMax)
-{
-    return REC_SplitInPlace(szLine, apTokens, nMax, CMN_IsSpaceC);
-}
 
 #endif /* QV_RECORD_H */

@@ -36,11 +36,9 @@ int RNG_ParseRange(const char *szText, const char *szName, RNG **ppRng)
 {
     CMN_ASSERT(ppRng != nullptr && szText != nullptr);
     *ppRng = nullptr;
-    CMN_ARGS args = {};
-    if (!CMN_ArgParse(szText, 3, &args)) {
-        ERRLOG_LineBugNew(MSG_RNG_UNABLE_PARSE, szName, REC_HERE);
+    CMN_ARGS args;
+    if (!REC_SplitLine(szText, 3, szName, MSG_RNG_UNABLE_PARSE, REC_HERE, &args, '\0'))
         return 0;
-    }
     s_reportCount(args.iCount, szName);
     RNG *pRng = nullptr;
     if (!CMN_malloc(&pRng, sizeof *pRng)) {

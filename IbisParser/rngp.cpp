@@ -324,7 +324,7 @@ int RNGP_ParseLine(const char *szText, const char *szName, const char *szXLabel,
         return 0;
     }
     char *apWords[4];
-    s_reportCount(REC_SplitArgs(szCopy, apWords, 4), szName);
+    s_reportCount(REC_SplitRow(szCopy, apWords, 4, REC_WORDS_ARGS), szName);
     RNGP *pLine = nullptr;
     if (RNGP_New(&pLine)) {
         const char *labels[4] = {szXLabel, "Typical", "Minimum", "Maximum"};

@@ -42,30 +42,6 @@ static_assert(REC_VersionsAscend(subtypes, REC_ROWS(subtypes)), "versions grow a
 /* Submodel tables are completed as those of an Output model. */
 const int SUBMDL_CURVE_MODEL_TYPE = MDL_TYPE_OUTPUT;
 
-/* The I-V table slot, its label and the model keyword whose checks it
- * gets, for the submodel codes 101 to 104. */
-struct SubCurve {
-    CRV *SUBMDL::*pField;
-    const char *szLabel;
-    int eModelKeyword;
-};
-const SubCurve s_curves[] = {
-    {&SUBMDL::pPulldown, "Pulldown", KW_PULLDOWN},
-    {&SUBMDL::pPullup, "Pullup", KW_PULLUP},
-    {&SUBMDL::pGND_Clamp, "GND Clamp", KW_GND_CLAMP},
-    {&SUBMDL::pPOWER_Clamp, "POWER Clamp", KW_POWER_CLAMP},
-};
-
-const SubCurve &s_curve(int eCode)
-{
-    return s_curves[eCode - KW_SUB_PULLDOWN];
-}
-
-int s_isCurveCode(int eCode)
-{
-    return eCode >= KW_SUB_PULLDOWN && eCode <= KW_SUB_POWER_CLAMP;
-}
-
 /* ---- keyword lines ---------------------------------------------------- */
 
 const char *s_submodelName(const SUBMDL *p)
@@ -109,51 +85,8 @@ int s_hasTables(const SUBMDL *p)
 
 void s_pulseTableLine(char *szLine, WVFRM **ppTable, int eRepeatCode, const char *szLabel)
 {
-    if (*ppTable != nullptr) {
-        ERRLOG_LineErrorNew(eRepeatCode);
-        WVFRM_Free(*ppTable);
-        *ppTable = nullptr;
-    }
+    REC_ReplaceRepeated(ppTable, WVFRM_Free, eRepeatCode);
     WVFRM_New(szLine, ppTable, szLabel);
-}
-
-void s_keywordLine(int eCode, char *szLine)
-{
-    SUBMDL *p = gCurrentSmodel;
-    gCurrentKeyword = eCode;
-    if (s_isCurveCode(eCode)) {
-        CRV_New(szLine, s_curve(eCode).szLabel, &(p->*s_curve(eCode).pField));
-        return;
-    }
-    switch (eCode) {
-    case KW_SUBMODEL:
-        s_nameLine(szLine);
-        break;
-    case KW_SUBMODEL_SPEC:
-        if (s_hasTables(p))
-            ERRLOG_LineErrorNew(MSG_SUBMDL_SPECIFIED_BEFORE_OTHER_KEYWORDS_MODEL);
-        SMSPEC_New(szLine, &p->pSubmodel_Spec);
-        break;
-    case KW_GND_PULSE_TABLE:
-        s_pulseTableLine(szLine, &p->pGND_Pulse_Table, MSG_SUBMDL_GND_PULSE_TABLE_ALREADY_DEFINED,
-                         "GND Pulse");
-        break;
-    case KW_POWER_PULSE_TABLE:
-        s_pulseTableLine(szLine, &p->pPOWER_Pulse_Table,
-                         MSG_SUBMDL_POWER_PULSE_TABLE_ALREADY_DEFINED, "POWER Pulse");
-        break;
-    case KW_SUB_RAMP:
-        RAMP_New(szLine, &p->pRamp);
-        break;
-    case KW_SUB_RISING_WAVEFORM:
-        WVFRM_New(szLine, &p->pRising_Waveform, "Rising Waveform");
-        break;
-    case KW_SUB_FALLING_WAVEFORM:
-        WVFRM_New(szLine, &p->pFalling_Waveform, "Falling Waveform");
-        break;
-    default:
-        break; /* not a submodel keyword */
-    }
 }
 
 /* ---- data lines ------------------------------------------------------- */
@@ -188,83 +121,7 @@ void s_typeLine(char *szLine)
     CMN_ArgFree(&args);
 }
 
-void s_dataLine(char *szLine)
-{
-    SUBMDL *p = gCurrentSmodel;
-    const int eCode = gCurrentKeyword;
-    if (s_isCurveCode(eCode)) {
-        CRV_ReceiveLine(szLine, p->*s_curve(eCode).pField, s_curve(eCode).szLabel);
-        return;
-    }
-    switch (eCode) {
-    case KW_SUBMODEL:
-        s_typeLine(szLine);
-        break;
-    case KW_SUBMODEL_SPEC:
-        SMSPEC_ReceiveLine(szLine, p->pSubmodel_Spec, p->szName);
-        break;
-    case KW_GND_PULSE_TABLE:
-        WVFRM_ReceiveLine(szLine, "GND Pulse Table");
-        break;
-    case KW_POWER_PULSE_TABLE:
-        WVFRM_ReceiveLine(szLine, "POWER Pulse Table");
-        break;
-    case KW_SUB_RAMP:
-        RAMP_ReceiveLine(szLine, p->pRamp, p->szName);
-        break;
-    case KW_SUB_RISING_WAVEFORM:
-        WVFRM_ReceiveLine(szLine, "Rising Waveform");
-        break;
-    case KW_SUB_FALLING_WAVEFORM:
-        WVFRM_ReceiveLine(szLine, "Falling Waveform");
-        break;
-    default: {
-        ERRLOG_LineBugNew(MSG_SUBMDL_UNREACHABLE, REC_HERE);
-        break;
-    }
-    }
-}
-
 /* ---- completion ------------------------------------------------------- */
-
-/* Completes the block of the last keyword received. */
-void s_finishBlock()
-{
-    SUBMDL *p = gCurrentSmodel;
-    const int eCode = gCurrentKeyword;
-    if (s_isCurveCode(eCode)) {
-        const SubCurve &curve = s_curve(eCode);
-        CRV_Fini(p->szName, SUBMDL_CURVE_MODEL_TYPE, curve.eModelKeyword, p->*curve.pField,
-                 curve.szLabel, "Submodel");
-        return;
-    }
-    switch (eCode) {
-    case KW_SUBMODEL:
-        if (p->eSubmodel_type == SUBMDL_TYPE_NONE)
-            ERRLOG_ErrorNew(MSG_SUBMDL_NOT_DEFINED, p->szName, "Submodel_type");
-        break;
-    case KW_SUBMODEL_SPEC:
-        SMSPEC_Fini(p);
-        break;
-    case KW_GND_PULSE_TABLE:
-        WVFRM_Fini("GND Pulse Table", WVFRM_MODE_PULSE);
-        break;
-    case KW_POWER_PULSE_TABLE:
-        WVFRM_Fini("POWER Pulse Table", WVFRM_MODE_PULSE);
-        break;
-    case KW_SUB_RAMP:
-        RAMP_Fini(p->pRamp);
-        break;
-    case KW_SUB_RISING_WAVEFORM:
-        WVFRM_Fini("Rising", WVFRM_MODE_WAVEFORM);
-        break;
-    case KW_SUB_FALLING_WAVEFORM:
-        WVFRM_Fini("Falling", WVFRM_MODE_WAVEFORM);
-        break;
-    default:
-        break;
-    }
-}
 
 void s_checkBusHold(const SUBMDL *p)
 {
@@ -425,9 +282,165 @@ void s_finishSubmodel()
     }
 }
 
-int s_isSubmodelCode(int eCode)
+/* ---- the submodel keywords: one row each ------------------------------ */
+
+/* The field a keyword fills: an I-V table (with the model keyword whose
+ * checks it gets) or a waveform or pulse table (with the code its repeat
+ * reports, 0 when a repeat is not reported). szEndName is the block's name
+ * where its lines or its end are reported under another name than the
+ * keyword's own. */
+enum { SUBMDL_FIELD_NONE, SUBMDL_FIELD_CURVE, SUBMDL_FIELD_TABLE };
+struct SUBMDL_FIELD {
+    int eType = SUBMDL_FIELD_NONE;
+    CRV *SUBMDL::*pCurve = nullptr;
+    WVFRM *SUBMDL::*pTable = nullptr;
+    int eCode = 0; /* the model keyword of a curve, the repeat of a table */
+    const char *szEndName = nullptr;
+
+    constexpr SUBMDL_FIELD() = default;
+    constexpr SUBMDL_FIELD(CRV *SUBMDL::*p, int eModelKeyword)
+        : eType(SUBMDL_FIELD_CURVE), pCurve(p), eCode(eModelKeyword)
+    {
+    }
+    constexpr SUBMDL_FIELD(WVFRM *SUBMDL::*p, const char *szEnd, int eRepeatCode = 0)
+        : eType(SUBMDL_FIELD_TABLE), pTable(p), eCode(eRepeatCode), szEndName(szEnd)
+    {
+    }
+};
+
+/* One keyword of the submodel family (record.h). Each block is completed
+ * by its end step when the next keyword arrives. */
+typedef REC_KIND<SUBMDL, SUBMDL_FIELD> SUBMDL_KIND;
+typedef REC_KEYWORD<SUBMDL, SUBMDL_FIELD> SUBMDL_KEYWORD;
+
+constexpr SUBMDL_KIND kSubmodel = {
+    SUBMDL_FIELD_NONE,
+    [](SUBMDL *, const SUBMDL_KEYWORD &, char *szLine, int) { s_nameLine(szLine); },
+    [](SUBMDL *, const SUBMDL_KEYWORD &, char *szLine) { s_typeLine(szLine); },
+    [](SUBMDL *p, const SUBMDL_KEYWORD &, int) {
+        if (p->eSubmodel_type == SUBMDL_TYPE_NONE)
+            ERRLOG_ErrorNew(MSG_SUBMDL_NOT_DEFINED, p->szName, "Submodel_type");
+        return true;
+    },
+};
+
+constexpr SUBMDL_KIND kSubmodelSpec = {
+    SUBMDL_FIELD_NONE,
+    [](SUBMDL *p, const SUBMDL_KEYWORD &, char *szLine, int) {
+        if (s_hasTables(p))
+            ERRLOG_LineErrorNew(MSG_SUBMDL_SPECIFIED_BEFORE_OTHER_KEYWORDS_MODEL);
+        SMSPEC_New(szLine, &p->pSubmodel_Spec);
+    },
+    [](SUBMDL *p, const SUBMDL_KEYWORD &, char *szLine) {
+        SMSPEC_ReceiveLine(szLine, p->pSubmodel_Spec, p->szName);
+    },
+    [](SUBMDL *p, const SUBMDL_KEYWORD &, int) {
+        SMSPEC_Fini(p);
+        return true;
+    },
+};
+
+/* [GND Pulse Table], [POWER Pulse Table]: a repeated table replaces the
+ * first; its lines and its end are reported under the table's name. */
+constexpr SUBMDL_KIND kPulseTable = {
+    SUBMDL_FIELD_TABLE,
+    [](SUBMDL *p, const SUBMDL_KEYWORD &k, char *szLine, int) {
+        s_pulseTableLine(szLine, &(p->*k.field.pTable), k.field.eCode, k.szBlock);
+    },
+    [](SUBMDL *, const SUBMDL_KEYWORD &k, char *szLine) {
+        WVFRM_ReceiveLine(szLine, k.field.szEndName);
+    },
+    [](SUBMDL *, const SUBMDL_KEYWORD &k, int) {
+        WVFRM_Fini(k.field.szEndName, WVFRM_MODE_PULSE);
+        return true;
+    },
+};
+
+/* An I-V table, completed as those of an Output model. */
+constexpr SUBMDL_KIND kCurve = {
+    SUBMDL_FIELD_CURVE,
+    [](SUBMDL *p, const SUBMDL_KEYWORD &k, char *szLine, int) {
+        CRV_New(szLine, k.szBlock, &(p->*k.field.pCurve));
+    },
+    [](SUBMDL *p, const SUBMDL_KEYWORD &k, char *szLine) {
+        CRV_ReceiveLine(szLine, p->*k.field.pCurve, k.szBlock);
+    },
+    [](SUBMDL *p, const SUBMDL_KEYWORD &k, int) {
+        CRV_Fini(p->szName, SUBMDL_CURVE_MODEL_TYPE, k.field.eCode, p->*k.field.pCurve, k.szBlock,
+                 "Submodel");
+        return true;
+    },
+};
+
+constexpr SUBMDL_KIND kRamp = {
+    SUBMDL_FIELD_NONE,
+    [](SUBMDL *p, const SUBMDL_KEYWORD &, char *szLine, int) { RAMP_New(szLine, &p->pRamp); },
+    [](SUBMDL *p, const SUBMDL_KEYWORD &, char *szLine) {
+        RAMP_ReceiveLine(szLine, p->pRamp, p->szName);
+    },
+    [](SUBMDL *p, const SUBMDL_KEYWORD &, int) {
+        RAMP_Fini(p->pRamp);
+        return true;
+    },
+};
+
+/* A V-T table; its end is reported under the edge's name. */
+constexpr SUBMDL_KIND kWaveform = {
+    SUBMDL_FIELD_TABLE,
+    [](SUBMDL *p, const SUBMDL_KEYWORD &k, char *szLine, int) {
+        WVFRM_New(szLine, &(p->*k.field.pTable), k.szBlock);
+    },
+    [](SUBMDL *, const SUBMDL_KEYWORD &k, char *szLine) { WVFRM_ReceiveLine(szLine, k.szBlock); },
+    [](SUBMDL *, const SUBMDL_KEYWORD &k, int) {
+        WVFRM_Fini(k.field.szEndName, WVFRM_MODE_WAVEFORM);
+        return true;
+    },
+};
+
+/* Every code from [Submodel] to the submodel's [Falling Waveform], in code
+ * order: the row of a code is found by its offset from the first. */
+constexpr SUBMDL_KEYWORD s_keywords[] = {
+    {KW_SUBMODEL, "Submodel", KW_NOT_KEY, {}, &kSubmodel},
+    {KW_SUBMODEL_SPEC, "Submodel Spec", KW_NOT_KEY, {}, &kSubmodelSpec},
+    {KW_GND_PULSE_TABLE,
+     "GND Pulse",
+     KW_NOT_KEY,
+     {&SUBMDL::pGND_Pulse_Table, "GND Pulse Table", MSG_SUBMDL_GND_PULSE_TABLE_ALREADY_DEFINED},
+     &kPulseTable},
+    {KW_POWER_PULSE_TABLE,
+     "POWER Pulse",
+     KW_NOT_KEY,
+     {&SUBMDL::pPOWER_Pulse_Table, "POWER Pulse Table",
+      MSG_SUBMDL_POWER_PULSE_TABLE_ALREADY_DEFINED},
+     &kPulseTable},
+    {KW_SUB_PULLDOWN, "Pulldown", KW_NOT_KEY, {&SUBMDL::pPulldown, KW_PULLDOWN}, &kCurve},
+    {KW_SUB_PULLUP, "Pullup", KW_NOT_KEY, {&SUBMDL::pPullup, KW_PULLUP}, &kCurve},
+    {KW_SUB_GND_CLAMP, "GND Clamp", KW_NOT_KEY, {&SUBMDL::pGND_Clamp, KW_GND_CLAMP}, &kCurve},
+    {KW_SUB_POWER_CLAMP,
+     "POWER Clamp",
+     KW_NOT_KEY,
+     {&SUBMDL::pPOWER_Clamp, KW_POWER_CLAMP},
+     &kCurve},
+    {KW_SUB_RAMP, "Ramp", KW_NOT_KEY, {}, &kRamp},
+    {KW_SUB_RISING_WAVEFORM,
+     "Rising Waveform",
+     KW_NOT_KEY,
+     {&SUBMDL::pRising_Waveform, "Rising"},
+     &kWaveform},
+    {KW_SUB_FALLING_WAVEFORM,
+     "Falling Waveform",
+     KW_NOT_KEY,
+     {&SUBMDL::pFalling_Waveform, "Falling"},
+     &kWaveform},
+};
+static_assert(sizeof s_keywords / sizeof s_keywords[0] == KW_SUB_FALLING_WAVEFORM - KW_SUBMODEL + 1,
+              "one row for every submodel keyword");
+static_assert(REC_KeywordsInOrder(s_keywords),
+              "submodel keyword rows in code order, each with a field of its kind's type");
+
+const SUBMDL_KEYWORD *s_keyword(int eCode)
 {
-    return eCode >= KW_SUBMODEL_SPEC && eCode <= KW_SUB_FALLING_WAVEFORM;
+    return REC_FindKeyword(s_keywords, eCode);
 }
 
 } // namespace
@@ -465,18 +478,27 @@ void SUBMDL_ReceiveLine(int eKind, int eCode, char *szLine)
     if (!REC_RequireOpen(gCurrentSmodel, eKind, MSG_SUBMDL_ORPHAN_SUB_MODEL_KEYWORD,
                          MSG_SUBMDL_ORPHAN_DATA_LINE_KEYWORD))
         return;
-    if (eKind == LINE_KEYWORD)
-        s_keywordLine(eCode, szLine);
-    else
-        s_dataLine(szLine);
+    if (eKind == LINE_KEYWORD) {
+        const int ePrevious = gCurrentKeyword;
+        gCurrentKeyword = eCode;
+        if (const SUBMDL_KEYWORD *pKey = s_keyword(eCode))
+            pKey->Keyword(gCurrentSmodel, szLine, ePrevious);
+        return;
+    }
+    const SUBMDL_KEYWORD *pKey = s_keyword(gCurrentKeyword);
+    if (pKey == nullptr || !pKey->Data(gCurrentSmodel, szLine))
+        ERRLOG_LineBugNew(MSG_SUBMDL_UNREACHABLE, REC_HERE);
 }
 
 void SUBMDL_Fini(int eNewCode)
 {
     if (gCurrentSmodel == nullptr)
         return;
-    s_finishBlock();
-    if (s_isSubmodelCode(eNewCode))
+    /* The block of the last keyword ends; a submodel keyword other than
+     * [Submodel] continues the submodel. */
+    if (const SUBMDL_KEYWORD *pOld = s_keyword(gCurrentKeyword))
+        pOld->End(gCurrentSmodel, eNewCode);
+    if (eNewCode != KW_SUBMODEL && s_keyword(eNewCode) != nullptr)
         return;
     s_finishSubmodel();
     gCurrentSmodel = nullptr;
@@ -500,13 +522,13 @@ void SUBMDL_Free(SUBMDL *pSubmdl)
         return;
     if (pSubmdl == gCurrentSmodel)
         gCurrentSmodel = nullptr;
-    for (const SubCurve &curve : s_curves)
-        CRV_Free(pSubmdl->*curve.pField);
+    for (const SUBMDL_KEYWORD &k : s_keywords) {
+        if (k.field.eType == SUBMDL_FIELD_CURVE)
+            CRV_Free(pSubmdl->*k.field.pCurve);
+        else if (k.field.eType == SUBMDL_FIELD_TABLE)
+            WVFRM_Free(pSubmdl->*k.field.pTable);
+    }
     RAMP_Free(pSubmdl->pRamp);
-    WVFRM_Free(pSubmdl->pRising_Waveform);
-    WVFRM_Free(pSubmdl->pFalling_Waveform);
-    WVFRM_Free(pSubmdl->pGND_Pulse_Table);
-    WVFRM_Free(pSubmdl->pPOWER_Pulse_Table);
     SMSPEC_Free(pSubmdl->pSubmodel_Spec);
     CMN_free(pSubmdl);
 }

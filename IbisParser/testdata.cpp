@@ -27,49 +27,6 @@ const REC_NAMECODE testdatatypes[] = {
     {"No Type", 1},
 };
 
-/* The eight waveform keywords, in keyword-code order: their slot in the
- * record, the message of a second table and the name the waveform tables
- * report under. */
-struct WAVEFORM_KEYWORD {
-    int eCode;
-    WVFRM *TESTDATA::*pSlot;
-    int eAlreadyDefined;
-    const char *szName;
-    bool bDiff;
-};
-
-constexpr WAVEFORM_KEYWORD kWaveforms[] = {
-    {KW_RISING_WAVEFORM_NEAR, &TESTDATA::pRising_Waveform_Near,
-     MSG_TESTDATA_RISING_WAVEFORM_NEAR_ALREADY_DEFINED, "Rising Waveform Near", false},
-    {KW_RISING_WAVEFORM_FAR, &TESTDATA::pRising_Waveform_Far,
-     MSG_TESTDATA_RISING_WAVEFORM_FAR_ALREADY_DEFINED, "Rising Waveform Far", false},
-    {KW_FALLING_WAVEFORM_NEAR, &TESTDATA::pFalling_Waveform_Near,
-     MSG_TESTDATA_FALLING_WAVEFORM_NEAR_ALREADY_DEFINED, "Falling Waveform Near", false},
-    {KW_FALLING_WAVEFORM_FAR, &TESTDATA::pFalling_Waveform_Far,
-     MSG_TESTDATA_FALLING_WAVEFORM_FAR_ALREADY_DEFINED, "Falling Waveform Far", false},
-    {KW_DIFF_RISING_WAVEFORM_NEAR, &TESTDATA::pDiff_Rising_Waveform_Near,
-     MSG_TESTDATA_DIFF_RISING_WAVEFORM_NEAR_ALREADY, "Diff Rising Waveform Near", true},
-    {KW_DIFF_RISING_WAVEFORM_FAR, &TESTDATA::pDiff_Rising_Waveform_Far,
-     MSG_TESTDATA_DIFF_RISING_WAVEFORM_FAR_ALREADY, "Diff Rising Waveform Far", true},
-    {KW_DIFF_FALLING_WAVEFORM_NEAR, &TESTDATA::pDiff_Falling_Waveform_Near,
-     MSG_TESTDATA_DIFF_FALLING_WAVEFORM_NEAR_ALREADY, "Diff Falling Waveform Near", true},
-    {KW_DIFF_FALLING_WAVEFORM_FAR, &TESTDATA::pDiff_Falling_Waveform_Far,
-     MSG_TESTDATA_DIFF_FALLING_WAVEFORM_FAR_ALREADY, "Diff Falling Waveform Far", true},
-};
-
-constexpr int kWaveformCount = static_cast<int>(sizeof kWaveforms / sizeof kWaveforms[0]);
-
-/* A waveform keyword's row stands at its code's place from the first
- * waveform keyword on, and names its slot. */
-constexpr bool s_waveformsAreSound()
-{
-    for (int i = 0; i < kWaveformCount; ++i)
-        if (kWaveforms[i].eCode != KW_RISING_WAVEFORM_NEAR + i || kWaveforms[i].pSlot == nullptr)
-            return false;
-    return kWaveforms[kWaveformCount - 1].eCode == KW_DIFF_FALLING_WAVEFORM_FAR;
-}
-static_assert(s_waveformsAreSound(), "waveform rows in keyword-code order, each with its slot");
-
 const REC_NAMECODES kNameCodes = {"TestData",
                                   "Test Data",
                                   MSG_TESTDATA_UNABLE_EAT_KEYWORD,
@@ -85,16 +42,6 @@ const REC_SUBCODES kSubCodes = {
     MSG_TESTDATA_UNABLE_PARSE, MSG_TESTDATA_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING,
     MSG_TESTDATA_INVALID_LINE, 0, MSG_TESTDATA_SUBPARAMETER_MISSING_SETTING};
 
-bool s_isWaveform(int eCode)
-{
-    return eCode >= KW_RISING_WAVEFORM_NEAR && eCode <= KW_DIFF_FALLING_WAVEFORM_FAR;
-}
-
-const WAVEFORM_KEYWORD &s_waveform(int eCode)
-{
-    return kWaveforms[eCode - KW_RISING_WAVEFORM_NEAR];
-}
-
 /* A name that an older block of the list already bears. */
 const char *s_blockName(const TESTDATA *p)
 {
@@ -108,18 +55,6 @@ REC_TableIndex<TESTDATA> gTestData(s_blockName);
 int s_nameTaken(const char *szName)
 {
     return gTestData.Find(gCurrentTestData->pNext, szName) != nullptr;
-}
-
-void s_waveformKeyword(char *szLine, int eCode)
-{
-    const WAVEFORM_KEYWORD &kw = s_waveform(eCode);
-    WVFRM *&pSlot = gCurrentTestData->*kw.pSlot;
-    if (pSlot != nullptr) {
-        ERRLOG_LineErrorNew(kw.eAlreadyDefined);
-        WVFRM_Free(pSlot);
-        pSlot = nullptr;
-    }
-    WVFRM_New(szLine, &pSlot, kw.szName);
 }
 
 void s_subParameter(char *szLine)
@@ -185,13 +120,128 @@ void s_checkSubParameters(const TESTDATA *pTd)
         ERRLOG_ErrorNew(MSG_TESTDATA_NOT_DEFINED, pTd->szName, "Test_load");
 }
 
+
+/* ---- the test data keywords: one row each --------------------------------- */
+
+/* What a waveform keyword's row names: its slot in the record, the message
+ * of a second table, and whether it is a differential waveform. */
+enum { TESTDATA_FIELD_NONE, TESTDATA_FIELD_WAVEFORM };
+struct TESTDATA_FIELD {
+    int eType = TESTDATA_FIELD_NONE;
+    WVFRM *TESTDATA::*pSlot = nullptr;
+    int eAlreadyDefined = 0;
+    bool bDiff = false;
+
+    constexpr TESTDATA_FIELD() = default;
+    constexpr TESTDATA_FIELD(WVFRM *TESTDATA::*p, int eRepeat, bool bDifferential)
+        : eType(TESTDATA_FIELD_WAVEFORM), pSlot(p), eAlreadyDefined(eRepeat), bDiff(bDifferential)
+    {
+    }
+};
+
+/* One keyword of the test data family (record.h). A data line goes by the
+ * driver's code of the line; one under a keyword without a data step is an
+ * orphan. Each block is completed by its end step when the next keyword
+ * arrives. */
+typedef REC_KIND<TESTDATA, TESTDATA_FIELD> TESTDATA_KIND;
+typedef REC_KEYWORD<TESTDATA, TESTDATA_FIELD> TESTDATA_KEYWORD;
+
+constexpr TESTDATA_KIND kTestData = {
+    TESTDATA_FIELD_NONE,
+    [](TESTDATA *pTd, const TESTDATA_KEYWORD &, char *szLine, int) {
+        REC_ReadBlockName(szLine, pTd->szName, TESTDATA_NAME_MAX, &kNameCodes, REC_HERE,
+                          s_nameTaken);
+        gTestData.AddHead(pTd); /* named now, or left without a name */
+    },
+    [](TESTDATA *, const TESTDATA_KEYWORD &, char *szLine) { s_subParameter(szLine); },
+    [](TESTDATA *pTd, const TESTDATA_KEYWORD &, int) {
+        s_checkSubParameters(pTd);
+        return true;
+    },
+};
+
+/* A golden waveform; a second table of the same keyword replaces the
+ * first. Its tables report under the row's name. */
+constexpr TESTDATA_KIND kWaveform = {
+    TESTDATA_FIELD_WAVEFORM,
+    [](TESTDATA *pTd, const TESTDATA_KEYWORD &k, char *szLine, int) {
+        WVFRM **ppSlot = &(pTd->*k.field.pSlot);
+        REC_ReplaceRepeated(ppSlot, WVFRM_Free, k.field.eAlreadyDefined);
+        WVFRM_New(szLine, ppSlot, k.szBlock);
+    },
+    [](TESTDATA *, const TESTDATA_KEYWORD &k, char *szLine) {
+        WVFRM_ReceiveLine(szLine, k.szBlock);
+    },
+    [](TESTDATA *, const TESTDATA_KEYWORD &k, int) {
+        WVFRM_Fini(k.szBlock, WVFRM_MODE_GOLDEN);
+        return true;
+    },
+};
+
+/* Every code from [Test Data] to [Diff Falling Waveform Far], in code
+ * order: the row of a code is found by its offset from the first. */
+constexpr TESTDATA_KEYWORD s_keywords[] = {
+    {KW_TEST_DATA, "Test Data", KW_NOT_KEY, {}, &kTestData},
+    {KW_RISING_WAVEFORM_NEAR,
+     "Rising Waveform Near",
+     KW_NOT_KEY,
+     {&TESTDATA::pRising_Waveform_Near, MSG_TESTDATA_RISING_WAVEFORM_NEAR_ALREADY_DEFINED, false},
+     &kWaveform},
+    {KW_RISING_WAVEFORM_FAR,
+     "Rising Waveform Far",
+     KW_NOT_KEY,
+     {&TESTDATA::pRising_Waveform_Far, MSG_TESTDATA_RISING_WAVEFORM_FAR_ALREADY_DEFINED, false},
+     &kWaveform},
+    {KW_FALLING_WAVEFORM_NEAR,
+     "Falling Waveform Near",
+     KW_NOT_KEY,
+     {&TESTDATA::pFalling_Waveform_Near, MSG_TESTDATA_FALLING_WAVEFORM_NEAR_ALREADY_DEFINED, false},
+     &kWaveform},
+    {KW_FALLING_WAVEFORM_FAR,
+     "Falling Waveform Far",
+     KW_NOT_KEY,
+     {&TESTDATA::pFalling_Waveform_Far, MSG_TESTDATA_FALLING_WAVEFORM_FAR_ALREADY_DEFINED, false},
+     &kWaveform},
+    {KW_DIFF_RISING_WAVEFORM_NEAR,
+     "Diff Rising Waveform Near",
+     KW_NOT_KEY,
+     {&TESTDATA::pDiff_Rising_Waveform_Near, MSG_TESTDATA_DIFF_RISING_WAVEFORM_NEAR_ALREADY, true},
+     &kWaveform},
+    {KW_DIFF_RISING_WAVEFORM_FAR,
+     "Diff Rising Waveform Far",
+     KW_NOT_KEY,
+     {&TESTDATA::pDiff_Rising_Waveform_Far, MSG_TESTDATA_DIFF_RISING_WAVEFORM_FAR_ALREADY, true},
+     &kWaveform},
+    {KW_DIFF_FALLING_WAVEFORM_NEAR,
+     "Diff Falling Waveform Near",
+     KW_NOT_KEY,
+     {&TESTDATA::pDiff_Falling_Waveform_Near, MSG_TESTDATA_DIFF_FALLING_WAVEFORM_NEAR_ALREADY,
+      true},
+     &kWaveform},
+    {KW_DIFF_FALLING_WAVEFORM_FAR,
+     "Diff Falling Waveform Far",
+     KW_NOT_KEY,
+     {&TESTDATA::pDiff_Falling_Waveform_Far, MSG_TESTDATA_DIFF_FALLING_WAVEFORM_FAR_ALREADY, true},
+     &kWaveform},
+};
+static_assert(sizeof s_keywords / sizeof s_keywords[0] ==
+                  KW_DIFF_FALLING_WAVEFORM_FAR - KW_TEST_DATA + 1,
+              "one row for every test data keyword");
+static_assert(REC_KeywordsInOrder(s_keywords),
+              "test data keyword rows in code order, each waveform with its slot");
+
+const TESTDATA_KEYWORD *s_keyword(int eCode)
+{
+    return REC_FindKeyword(s_keywords, eCode);
+}
+
 void s_checkWaveforms(TESTDATA *pTd)
 {
     bool bAny = false, bDiff = false;
-    for (const WAVEFORM_KEYWORD &kw : kWaveforms)
-        if (pTd->*kw.pSlot != nullptr) {
+    for (const TESTDATA_KEYWORD &k : s_keywords)
+        if (k.field.pSlot != nullptr && pTd->*k.field.pSlot != nullptr) {
             bAny = true;
-            bDiff = bDiff || kw.bDiff;
+            bDiff = bDiff || k.field.bDiff;
         }
     if (!bAny)
         ERRLOG_ErrorNew(MSG_TESTDATA_LEAST_ONE_RISING_FALLING_WAVEFORM, pTd->szName);
@@ -267,8 +317,9 @@ void TESTDATA_Free(TESTDATA *pTestData)
 {
     if (pTestData == nullptr)
         return;
-    for (const WAVEFORM_KEYWORD &kw : kWaveforms)
-        WVFRM_Free(pTestData->*kw.pSlot);
+    for (const TESTDATA_KEYWORD &k : s_keywords)
+        if (k.field.pSlot != nullptr)
+            WVFRM_Free(pTestData->*k.field.pSlot);
     CMN_free(pTestData);
 }
 
@@ -298,23 +349,17 @@ void TESTDATA_ReceiveLine(int eKind, int eCode, char *szLine)
     if (!REC_RequireOpen(gCurrentTestData, eKind, MSG_TESTDATA_ORPHAN_TEST_DATA_KEYWORD,
                          MSG_TESTDATA_ORPHAN_DATA_LINE_KEYWORD))
         return;
+    const TESTDATA_KEYWORD *pKey = s_keyword(eCode);
     if (eKind == LINE_KEYWORD) {
+        const int ePrevious = gCurrentKeyword;
         gCurrentKeyword = eCode;
-        if (eCode == KW_TEST_DATA) {
-            REC_ReadBlockName(szLine, gCurrentTestData->szName, TESTDATA_NAME_MAX, &kNameCodes,
-                              REC_HERE, s_nameTaken);
-            gTestData.AddHead(gCurrentTestData); /* named now, or left without a name */
-        } else if (s_isWaveform(eCode))
-            s_waveformKeyword(szLine, eCode);
-        else
+        if (pKey == nullptr)
             ERRLOG_LineBugNew(MSG_TESTDATA_ILLEGAL_KEYWORD, REC_HERE);
+        else
+            pKey->Keyword(gCurrentTestData, szLine, ePrevious);
         return;
     }
-    if (eCode == KW_TEST_DATA)
-        s_subParameter(szLine);
-    else if (s_isWaveform(eCode))
-        WVFRM_ReceiveLine(szLine, s_waveform(eCode).szName);
-    else
+    if (pKey == nullptr || !pKey->Data(gCurrentTestData, szLine))
         ERRLOG_LineErrorNew(MSG_TESTDATA_ORPHAN_DATA_LINE);
 }
 
@@ -323,11 +368,10 @@ void TESTDATA_Fini(int eNewCode)
     TESTDATA *pTd = gCurrentTestData;
     if (pTd == nullptr)
         return;
-    if (gCurrentKeyword == KW_TEST_DATA)
-        s_checkSubParameters(pTd);
-    else if (s_isWaveform(gCurrentKeyword))
-        WVFRM_Fini(s_waveform(gCurrentKeyword).szName, WVFRM_MODE_GOLDEN);
-    if (s_isWaveform(eNewCode))
+    if (const TESTDATA_KEYWORD *pOld = s_keyword(gCurrentKeyword))
+        pOld->End(pTd, eNewCode);
+    /* A waveform keyword continues the block. */
+    if (eNewCode != KW_TEST_DATA && s_keyword(eNewCode) != nullptr)
         return;
     s_checkWaveforms(pTd);
     gCurrentTestData = nullptr;

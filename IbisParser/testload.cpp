@@ -178,8 +178,7 @@ void s_voltage(char *szLine, const char *szSub, RNG *&pRng)
         return;
     }
     char *szCursor = szLine;
-    CMN_EatWhitespace(&szCursor);
-    CMN_EatNonWhitespace(&szCursor);
+    REC_NextToken(&szCursor);
     RNG_ParseRange(szCursor, szSub, &pRng);
     if (pRng != nullptr && pRng->eTypFlag == RNG_NA)
         ERRLOG_LineErrorNew(MSG_TESTLOAD_NA_NOT_ALLOWED_TYPICAL_VALUE);
@@ -226,7 +225,7 @@ void s_subParameter(char *szLine)
     TESTLOAD *pTl = gCurrentTestLoad;
     char szSub[24];
     REC_FirstToken(szLine, szSub, sizeof szSub);
-    const REC_NAMECODE *pRow = REC_FindExact(testload_subs, REC_ROWS(testload_subs), szSub);
+    const REC_NAMECODE *pRow = REC_FindRow(testload_subs, REC_ROWS(testload_subs), szSub);
     if (pRow == nullptr) {
         ERRLOG_LineErrorNew(MSG_TESTLOAD_UNKNOWN_LINE_AMONG_TEST_LOAD);
         return;

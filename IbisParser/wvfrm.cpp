@@ -214,7 +214,7 @@ void WVFRM_ReceiveLine(const char *szLine, const char *szName)
     if (!gCurrentWvfrm)
         return; /* the table could not be made: its lines have no home */
     char szFirst[kTokenSize];
-    REC_FirstToken(szLine, szFirst, sizeof szFirst, '=', REC_END_AT_SPACE);
+    REC_FirstToken(szLine, szFirst, sizeof szFirst, '=', REC_WORDS_SPACE);
     if (const SubParam *pSub = REC_FindRow(kSubParams, kSubParamCount, szFirst)) {
         if (s_isGolden(szName))
             ERRLOG_LineErrorNew(MSG_WVFRM_SUB_PARAMETERS_NOT_ALLOWED_GOLDEN);

@@ -47,23 +47,35 @@ function(qv_hide_symbols target)
   endif()
 endfunction()
 
-# qv_object_library(NAME <name> [SOURCES ...])
-# Without SOURCES, every *.cpp of the current folder is compiled. A folder with
-# no sources yet gives an interface target, so consumers can name it already.
+# qv_object_library(NAME <name> SOURCES ...)
+# The folder's sources are listed by name, so that a new source is built only
+# once it is listed.
 function(qv_object_library)
   cmake_parse_arguments(A "" "NAME" "SOURCES" ${ARGN})
   if(NOT A_SOURCES)
-    file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  endif()
-  if(NOT A_SOURCES)
-    add_library(${A_NAME} INTERFACE)
-    target_link_libraries(${A_NAME} INTERFACE qv_includes)
-    return()
+    message(FATAL_ERROR "qv_object_library(${A_NAME}): list the folder's sources under SOURCES")
   endif()
   add_library(${A_NAME} OBJECT ${A_SOURCES})
   set_target_properties(${A_NAME} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   qv_hide_symbols(${A_NAME})
   target_link_libraries(${A_NAME} PUBLIC qv_includes qv_warnings qv_sanitize)
+endfunction()
+
+# qv_sources_of(<variable> <target>): the target's sources as full paths, for
+# a program that compiles another folder's sources itself (the fuzz targets),
+# so that their list is written once, in that folder.
+function(qv_sources_of variable target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  set(paths)
+  foreach(source IN LISTS sources)
+    if(IS_ABSOLUTE ${source})
+      list(APPEND paths ${source})
+    else()
+      list(APPEND paths ${dir}/${source})
+    endif()
+  endforeach()
+  set(${variable} ${paths} PARENT_SCOPE)
 endfunction()
 
 # GoogleTest: the installed package of the platform being built for when

@@ -6,6 +6,7 @@
  * texts the helpers' messages then print.
  */
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,7 @@ TEST(RecordTables, MatchValueProposesTheRowsOwnSpelling)
         EXPECT_EQ(code, c.code);
         EXPECT_EQ(printed, c.printed);
     }
-    EXPECT_EQ(REC_FindExact(kPolarities, 2, "inverting"), nullptr);
+    EXPECT_EQ(REC_FindRow(kPolarities, 2, "inverting"), nullptr);
     EXPECT_EQ(REC_FindIgnoringCase(kPolarities, 2, "inverting"), &kPolarities[1]);
 }
 
@@ -96,7 +97,7 @@ TEST(RecordTables, RowsOfLaterVersionsArePassedOver)
         SCOPED_TRACE(testing::Message() << c.version << " " << c.value);
         EXPECT_EQ(code, c.code);
         EXPECT_EQ(printed, c.printed);
-        EXPECT_EQ(REC_FindExact(kSubmodelTypes, REC_ROWS(kSubmodelTypes), "Fall_back") != nullptr,
+        EXPECT_EQ(REC_FindRow(kSubmodelTypes, REC_ROWS(kSubmodelTypes), "Fall_back") != nullptr,
                   c.version >= 4);
         EXPECT_EQ(REC_FindIgnoringCase(kSubmodelTypes, REC_ROWS(kSubmodelTypes), "FALL_BACK") !=
                       nullptr,
@@ -229,7 +230,7 @@ TEST(RecordLines, FirstTokenAgreesWithTheSplitter)
                      << "line '" << line << "' separator " << int(separator) << " size " << size);
         REC_FirstToken(line.c_str(), name, static_cast<size_t>(size), separator);
         EXPECT_EQ(std::string(name), whole.substr(0, static_cast<size_t>(size - 1)));
-        REC_FirstToken(line.c_str(), name, static_cast<size_t>(size), separator, REC_END_AT_SPACE);
+        REC_FirstToken(line.c_str(), name, static_cast<size_t>(size), separator, REC_WORDS_SPACE);
         const std::string word = whole.substr(0, whole.find_first_of("\n\r\v\f"));
         EXPECT_EQ(std::string(name), word.substr(0, static_cast<size_t>(size - 1)));
     }
@@ -245,16 +246,63 @@ TEST(RecordLines, TokensAreCutInPlace)
     EXPECT_EQ(tokens, (std::vector<std::string>{"A1", "B2", "model"}));
     EXPECT_EQ(REC_NextToken(&cursor), nullptr);
 
-    /* Lines split at blanks and tabs only keep other whitespace in a word. */
-    for (const REC_WORDEND eEnd : {REC_END_AT_SPACE, REC_END_AT_BLANK}) {
-        char row[] = " \tPin\va1\f b2 \t";
+    /* The three forms of words: blanks and tabs alone; the argument
+     * splitter's (every whitespace skipped, a word ends at a blank or a
+     * tab); every whitespace. */
+    const struct {
+        REC_WORDS eWords;
+        std::vector<std::string> words;
+    } forms[] = {
+        {REC_WORDS_BLANK, {"\v", "Pin\va1\f", "b2"}},
+        {REC_WORDS_ARGS, {"Pin\va1\f", "b2"}},
+        {REC_WORDS_SPACE, {"Pin", "a1", "b2"}},
+    };
+    for (const auto &form : forms) {
+        char row[] = "\v \tPin\va1\f b2 \t";
         cursor = row;
         tokens.clear();
-        for (char *t = REC_NextToken(&cursor, eEnd); t != nullptr; t = REC_NextToken(&cursor, eEnd))
+        for (char *t = REC_NextToken(&cursor, form.eWords); t != nullptr;
+             t = REC_NextToken(&cursor, form.eWords))
             tokens.push_back(t);
-        EXPECT_EQ(tokens, eEnd == REC_END_AT_BLANK ? (std::vector<std::string>{"Pin\va1\f", "b2"})
-                                                   : (std::vector<std::string>{"Pin", "a1", "b2"}));
+        EXPECT_EQ(tokens, form.words) << form.eWords;
         EXPECT_EQ(*cursor, '\0');
+    }
+}
+
+/* The first word, the words walked one by one and the words of a split row
+ * are the same words in each form, whatever whitespace the line holds. */
+TEST(RecordLines, EveryReaderFindsTheSameWords)
+{
+    const char alphabet[] = {' ', '\t', '\n', '\r', '\v', '\f', 'a', '1', '\x80'};
+    std::mt19937 random(7);
+    for (int i = 0; i < 5000; ++i) {
+        std::string line;
+        const int n = static_cast<int>(random() % 16);
+        for (int k = 0; k < n; ++k)
+            line += alphabet[random() % sizeof alphabet];
+        for (const REC_WORDS eWords : {REC_WORDS_ARGS, REC_WORDS_BLANK, REC_WORDS_SPACE}) {
+            SCOPED_TRACE(testing::Message() << testing::PrintToString(line) << " form " << eWords);
+            std::vector<char> walked(line.begin(), line.end());
+            walked.push_back('\0');
+            char *cursor = walked.data();
+            std::vector<std::string> words;
+            for (char *t = REC_NextToken(&cursor, eWords); t != nullptr;
+                 t = REC_NextToken(&cursor, eWords))
+                words.push_back(t);
+
+            std::vector<char> split(line.begin(), line.end());
+            split.push_back('\0');
+            char *columns[3];
+            EXPECT_EQ(REC_SplitRow(split.data(), columns, 3, eWords),
+                      static_cast<int>(words.size()));
+            for (size_t w = 0; w < 3; ++w)
+                EXPECT_EQ(columns[w] ? std::string(columns[w]) : "<none>",
+                          w < words.size() ? words[w] : "<none>");
+
+            char first[32];
+            REC_FirstToken(line.c_str(), first, sizeof first, '\0', eWords);
+            EXPECT_EQ(std::string(first), words.empty() ? "" : words[0]);
+        }
     }
 }
 

@@ -182,7 +182,7 @@ TEST(RngpWords, SplitAsTheArgumentSplitterSplits)
             std::vector<char> copy(line.begin(), line.end());
             copy.push_back('\0');
             char *words[5];
-            const int nCount = REC_SplitArgs(copy.data(), words, nMax);
+            const int nCount = REC_SplitRow(copy.data(), words, nMax, REC_WORDS_ARGS);
             EXPECT_EQ(nCount, args.iCount) << testing::PrintToString(line);
             for (int w = 0; w < nMax; ++w) {
                 const bool bBoth = words[w] != nullptr && args.ppArgs[w] != nullptr;

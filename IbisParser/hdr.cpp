@@ -37,25 +37,46 @@ int gbFoundDisclaimer = 0;
 int gbFoundCopyright = 0;
 int eCurrentKeyword = KW_NOT_KEY;
 
-/* A heap text grows by a line feed and the new part. */
+/* The text lines were last added to, with its length and room. A block's
+ * lines arrive one after another into one text, so each line costs its own
+ * length (the room grows by doubling), not the length of the text so far.
+ * The text is known by its address alone: texts are made only here, so a
+ * text at the remembered address is the one that was last grown, and any
+ * other text is measured afresh. */
+struct GrowingText {
+    const char *szText = nullptr;
+    size_t nLength = 0;
+    size_t nRoom = 0;
+};
+GrowingText s_growing;
+
+/* A heap text grows by a line feed and the new part; a text that cannot
+ * grow is reported and stays as it was. */
 void s_addText(char **pszText, const char *szPart)
 {
-    const size_t oldLen = *pszText ? strlen(*pszText) : 0;
+    const bool bHadText = *pszText != nullptr;
+    if (!bHadText || *pszText != s_growing.szText) {
+        s_growing.nLength = bHadText ? strlen(*pszText) : 0;
+        s_growing.nRoom = bHadText ? s_growing.nLength + 1 : 0;
+    }
     const size_t partLen = strlen(szPart);
-    char *szNew = static_cast<char *>(malloc(oldLen + (*pszText ? 1 : 0) + partLen + 1));
-    if (!szNew) {
-        ERRLOG_LineErrorNew(MSG_HDR_UNABLE_ADD_TEXT);
-        return;
+    const size_t need = s_growing.nLength + (bHadText ? 1 : 0) + partLen + 1;
+    if (need > s_growing.nRoom) {
+        const size_t room = need > 2 * s_growing.nRoom ? need : 2 * s_growing.nRoom;
+        char *szGrown = static_cast<char *>(realloc(*pszText, room));
+        if (!szGrown) {
+            ERRLOG_LineErrorNew(MSG_HDR_UNABLE_ADD_TEXT);
+            return;
+        }
+        *pszText = szGrown;
+        s_growing.nRoom = room;
     }
-    char *p = szNew;
-    if (*pszText) {
-        memcpy(p, *pszText, oldLen);
-        p += oldLen;
+    char *p = *pszText + s_growing.nLength;
+    if (bHadText)
         *p++ = '\n';
-        free(*pszText);
-    }
     memcpy(p, szPart, partLen + 1);
-    *pszText = szNew;
+    s_growing.szText = *pszText;
+    s_growing.nLength = need - 1;
 }
 
 /* Versions the [IBIS Ver] value may name, exactly, with the version each

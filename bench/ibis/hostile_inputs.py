@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Hostile inputs of the IBIS checker: files whose output, memory or time
 would grow with the square of their size if a check compared every pair of
-rows, rebuilt an index per line or stored a sparse matrix row densely.
+rows, rebuilt an index per line, copied a growing text per line or stored a
+sparse matrix row densely.
 
     hostile_inputs.py DIR [SCALE]
 
@@ -256,6 +257,16 @@ def dup_boards(name, n):
     return ebd_header(name) + board("SAME", body) * n + "[End]\n"
 
 
+def long_header_texts(name, n):
+    """A header whose [Notes] and [Source] blocks hold n lines each, the
+    second [Disclaimer] block adding to the first."""
+    def lines(word):
+        return "".join("%s line %d of a long header text\n" % (word, i) for i in range(n))
+    return (ibs_header(name) + "[Notes] first\n" + lines("note")
+            + "[Source] first\n" + lines("source")
+            + "[Disclaimer] a\n[Disclaimer] b\n" + component("TEXTS") + "[End]\n")
+
+
 # case, extension, builder, rows at the base size (about 1 MB each, the
 # pin-name cases a little less)
 CASES = [
@@ -282,6 +293,8 @@ CASES = [
     ("dup_paths", "ebd", dup_paths, 20000),
     ("dup_designators", "ebd", dup_designators, 65000),
     ("dup_boards", "ebd", dup_boards, 4500),
+    # a text block of many lines: each line added in time of its own length
+    ("long_texts", "ibs", long_header_texts, 15000),
 ]
 
 

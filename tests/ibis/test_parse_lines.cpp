@@ -94,6 +94,53 @@ TEST(ParseDriverLines, LongerThanTheBufferKeepTheirFirst1023Characters)
     }
 }
 
+/* The header's text blocks are kept line by line, joined by line feeds,
+ * whatever the texts' order: a [Disclaimer] given twice adds to the first
+ * after other texts have grown, and blocks long enough to grow their room
+ * many times keep every line. */
+TEST(ParseDriverLines, HeaderTextsKeepEveryLineInOrder)
+{
+    auto lines = [](const char *word, int n, std::string &file, std::string &text) {
+        for (int i = 0; i < n; ++i) {
+            const std::string line = std::string(word) + " line " + std::to_string(i);
+            file += line + "\n";
+            text += "\n" + line;
+        }
+    };
+    std::string file = "[IBIS Ver] 3.2\n[File Name] texts.ibs\n[File Rev] 1.0\n";
+    std::string notes = "n", source = "s", disclaimer = "d1";
+    const std::string copyright = "c";
+    file += "[Notes] n\n";
+    lines("note", 3000, file, notes);
+    file += "[Disclaimer] d1\n";
+    lines("first disclaimer", 5, file, disclaimer);
+    file += "[Source] s\n";
+    lines("source", 2000, file, source);
+    file += "[Disclaimer] d2\n";
+    disclaimer += "\nd2";
+    lines("second disclaimer", 700, file, disclaimer);
+    file += "[Copyright] c\n[End]\n";
+    ScratchDir scratch;
+    ScratchDir::Write("texts.ibs", file);
+    ASSERT_EQ(INIT(), 1);
+    CaptureOutput([] { PARSE("texts.ibs", FILE_IBS); });
+    HDR *pHdr = nullptr;
+    ASSERT_EQ(IBIS_GetHdrs(gpIbis, &pHdr), 1);
+    const struct {
+        int (*get)(HDR *, char **);
+        const std::string &expected;
+    } texts[] = {{HDR_GetNotes, notes},
+                 {HDR_GetSource, source},
+                 {HDR_GetDisclaimer, disclaimer},
+                 {HDR_GetCopyright, copyright}};
+    for (const auto &t : texts) {
+        char *text = nullptr;
+        ASSERT_EQ(t.get(pHdr, &text), 1);
+        EXPECT_EQ(std::string(text), t.expected);
+    }
+    CaptureOutput([] { FINI(); });
+}
+
 TEST(ParseDriverLines, ParameterFileLinesAreReadWhole)
 {
     ScratchDir scratch;

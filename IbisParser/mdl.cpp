@@ -80,6 +80,9 @@ namespace {
 int gCurrentKeyword = KW_NOT_KEY;
 /* The series set that the series keywords of the current model fill. */
 SINFO *gCurrentSeries = nullptr;
+/* Where the last [Add Submodel] line was appended: the lines of a block
+ * are linked one step each, not by a walk of the entries before them. */
+REC_TAIL<ADDSUBMDL> gAddSubmodelTail;
 
 const char *s_modelKey(const MDL *pMdl)
 {
@@ -503,8 +506,7 @@ void s_addSubmodelLine(MDL *pMdl, const char *szLine)
         ERRLOG_LineErrorNew(MSG_MDL_INVALID_SUBMODEL_NAME_RESERVED_WORD, szName);
     }
     CMN_strncpy(pEntry->szName, szName, ADDSUBMDL_NAME_MAX);
-    REC_TAIL<ADDSUBMDL> tail;
-    REC_Append(&pMdl->pAdd_Submodel, &tail, pEntry);
+    REC_Append(&pMdl->pAdd_Submodel, &gAddSubmodelTail, pEntry);
     if (args.iCount < 2) {
         ERRLOG_LineErrorNew(MSG_MDL_ADD_SUBMODEL_MODE_NOT_FOUND);
     } else {
@@ -2348,13 +2350,15 @@ void MDL_CnrMustMatchTyp(EXTCNR *pTyp, EXTCNR *pCnr, const char *szOwner, const 
 
 void MDL_TestSubMdlReferences(MDL *pMdls, SUBMDL *pSubMdls)
 {
-    for (SUBMDL *pSub = pSubMdls; pSub; pSub = pSub->pNext) {
-        bool bNamed = false;
-        for (MDL *pMdl = pMdls; pMdl && !bNamed; pMdl = pMdl->pNext)
-            bNamed = MDL_isSubModel(pMdl, pSub) != 0;
-        if (!bNamed)
+    /* Every name an [Add Submodel] line gives, in one index, so that a
+     * submodel is not looked for in every line of every model. */
+    REC_NameTable<int> named;
+    for (MDL *pMdl = pMdls; pMdl; pMdl = pMdl->pNext)
+        for (const ADDSUBMDL *p = pMdl->pAdd_Submodel; p; p = p->pNext)
+            named.Add(p->szName, 0);
+    for (SUBMDL *pSub = pSubMdls; pSub; pSub = pSub->pNext)
+        if (named.Find(pSub->szName) == nullptr)
             ERRLOG_WarnNew(MSG_MDL_NOT_REFERENCED_MODEL_ADD_SUBMODEL, pSub->szName);
-    }
 }
 
 void MDL_TestSubMdls(MDL *pMdls, SUBMDL *pSubMdls)
@@ -2383,6 +2387,7 @@ void MDL_ResetState(void)
     gCurrentModel = nullptr;
     gLastRiseFallParsed = nullptr;
     gCurrentSeries = nullptr;
+    gAddSubmodelTail = REC_TAIL<ADDSUBMDL>();
     gCurrentKeyword = KW_NOT_KEY;
 }
 

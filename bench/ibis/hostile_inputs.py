@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Hostile inputs of the IBIS checker: files whose output, memory or time
 would grow with the square of their size if a check compared every pair of
-rows, rebuilt an index per line, copied a growing text per line or stored a
-sparse matrix row densely.
+rows, rebuilt an index per line, copied a growing text per line, walked a
+growing list per row or stored a sparse matrix row densely.
 
     hostile_inputs.py DIR [SCALE]
 
@@ -267,6 +267,17 @@ def long_header_texts(name, n):
             + "[Disclaimer] a\n[Disclaimer] b\n" + component("TEXTS") + "[End]\n")
 
 
+def add_submodels(name, n):
+    """One model whose [Add Submodel] block names n submodels, each defined
+    after it (dynamic clamps of one voltage range, so that their sum stays
+    small)."""
+    add = "".join("sub%d Non-Driving\n" % i for i in range(n))
+    subs = "".join("[Submodel] sub%d\nSubmodel_type Dynamic_clamp\n[GND Clamp]\n"
+                   "-3.3 -1m -1m -1m\n0 0 0 0\n" % i for i in range(n))
+    return (ibs_header(name, "4.2") + component_pins("ADD", []) + "1 S1 m_a\n"
+            + model("m_a") + "[Add Submodel]\n" + add + subs + "[End]\n")
+
+
 # case, extension, builder, rows at the base size (about 1 MB each, the
 # pin-name cases a little less)
 CASES = [
@@ -295,6 +306,8 @@ CASES = [
     ("dup_boards", "ebd", dup_boards, 4500),
     # a text block of many lines: each line added in time of its own length
     ("long_texts", "ibs", long_header_texts, 15000),
+    # long lists of a record: each row linked, found or counted in one step
+    ("add_submodels", "ibs", add_submodels, 9700),
 ]
 
 

@@ -553,23 +553,14 @@ void s_modelName(MDL *pMdl, char *szLine)
 
 /* ---- [Composite Current] ---------------------------------------------- */
 
-WVFRM *s_lastWaveform(WVFRM *pList)
-{
-    if (!pList)
-        return nullptr;
-    while (pList->pNext)
-        pList = pList->pNext;
-    return pList;
-}
-
 void s_compositeCurrent(MDL *pMdl, char *szLine, int ePrevKeyword)
 {
     if (ePrevKeyword != KW_RISING_WAVEFORM && ePrevKeyword != KW_FALLING_WAVEFORM) {
         ERRLOG_LineErrorNew(MSG_MDL_COMPOSITE_CURRENT_PRECEDED_RISING_WAVEFORM);
         return;
     }
-    WVFRM *pTable = s_lastWaveform(ePrevKeyword == KW_RISING_WAVEFORM ? pMdl->pRising_Waveform
-                                                                      : pMdl->pFalling_Waveform);
+    WVFRM *pTable = WVFRM_Last(ePrevKeyword == KW_RISING_WAVEFORM ? &pMdl->pRising_Waveform
+                                                                  : &pMdl->pFalling_Waveform);
     if (!pTable) {
         /* The waveform before it could not be made: nothing to attach to. */
         ERRLOG_LineErrorNew(MSG_MDL_COMPOSITE_CURRENT_PRECEDED_RISING_WAVEFORM);

@@ -539,6 +539,49 @@ size_t REC_Append(T **ppHead, REC_TAIL<T> *pTail, T *pItem)
     return nRows;
 }
 
+/* The tails of a few lists that grow in turn (the rising and the falling
+ * waveforms of one model, whose tables may alternate in the file): the
+ * tail of the list at ppHead, or the tail used least lately, which then
+ * starts afresh for that list. Lists that alternate among at most N are
+ * appended to without a walk. */
+template <typename T, size_t N>
+struct REC_TAILS {
+    REC_TAIL<T> tails[N];
+    size_t uses[N] = {};
+    size_t nUses = 0;
+
+    REC_TAIL<T> *For(T **ppHead)
+    {
+        size_t iOldest = 0;
+        for (size_t i = 0; i < N; ++i) {
+            if (tails[i].ppHead == ppHead) {
+                uses[i] = ++nUses;
+                return &tails[i];
+            }
+            if (uses[i] < uses[iOldest])
+                iOldest = i;
+        }
+        tails[iOldest] = REC_TAIL<T>();
+        uses[iOldest] = ++nUses;
+        return &tails[iOldest];
+    }
+
+    /* The last row of the list at ppHead (null for an empty list): one step
+     * when the list was last appended to through these tails. */
+    T *Last(T **ppHead)
+    {
+        T *pLast = *ppHead;
+        if (pLast == nullptr)
+            return nullptr;
+        const REC_TAIL<T> *pTail = For(ppHead);
+        if (pTail->ppHead == ppHead && pTail->pLast != nullptr && pTail->pLast->pNext == nullptr)
+            pLast = pTail->pLast;
+        while (pLast->pNext != nullptr)
+            pLast = pLast->pNext;
+        return pLast;
+    }
+};
+
 /* Releases every row of the list with pfnFree (which frees one row). */
 template <typename T, typename F>
 void REC_FreeList(T *pHead, F pfnFree)

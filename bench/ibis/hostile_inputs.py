@@ -278,6 +278,42 @@ def add_submodels(name, n):
             + model("m_a") + "[Add Submodel]\n" + add + subs + "[End]\n")
 
 
+def driver(name):
+    """An output model with the tables its waveforms are checked against."""
+    return ("[Model] %s\nModel_type Output\nVmeas = 1.5\nC_comp 2p 1p 3p\n"
+            "[Voltage Range] 3.3 3.0 3.6\n[Pulldown]\n-3.3 -1 -1 -1\n0 0 0 0\n3.3 1 1 1\n"
+            "[Pullup]\n-3.3 1 1 1\n0 0 0 0\n3.3 -1 -1 -1\n[Ramp]\n"
+            "dV/dt_r 1.0/1n 0.9/1.1n 1.1/0.9n\ndV/dt_f 1.0/1n 0.9/1.1n 1.1/0.9n\n" % name)
+
+
+# Tables that meet the driver's I-V tables at both ends.
+RISING = "[Rising Waveform]\nR_fixture = 50\nV_fixture = 0\n0 0 0 0\n1n 3.1 2.81 3.38\n"
+FALLING = "[Falling Waveform]\nR_fixture = 50\nV_fixture = 0\n0 3.1 2.81 3.38\n1n 0 0 0\n"
+
+
+def waveforms_in_turn(name, n):
+    """One model of n rising and n falling tables in turn (the tables past
+    the hundredth of each list are reported)."""
+    return (ibs_header(name, "4.2") + component_pins("WAVES", []) + "1 S1 drv\n"
+            + driver("drv") + (RISING + FALLING) * n + "[End]\n")
+
+
+def composite_tables(name, n):
+    """One model of n rising tables, each with its [Composite Current]."""
+    composite = "[Composite Current]\n0 0 0 0\n1n 1m 1m 1m\n"
+    return (ibs_header(name, "5.0") + component_pins("COMP", []) + "1 S1 drv\n"
+            + driver("drv") + (RISING + composite) * n + "[End]\n")
+
+
+def submodel_waveforms(name, n):
+    """A bus-hold submodel of n rising and n falling tables in turn."""
+    return (ibs_header(name, "4.2") + component_pins("SUBW", []) + "1 S1 m_a\n"
+            + model("m_a") + "[Add Submodel]\nsub Non-Driving\n[Submodel] sub\n"
+            "Submodel_type Bus_hold\n[Submodel Spec]\nV_trigger_r 0.5 0.5 0.5\n"
+            "V_trigger_f 0.5 0.5 0.5\n[Pullup]\n-3.3 1m 1m 1m\n0 0 0 0\n"
+            "[Pulldown]\n-3.3 -1m -1m -1m\n0 0 0 0\n" + (RISING + FALLING) * n + "[End]\n")
+
+
 # case, extension, builder, rows at the base size (about 1 MB each, the
 # pin-name cases a little less)
 CASES = [
@@ -308,6 +344,9 @@ CASES = [
     ("long_texts", "ibs", long_header_texts, 15000),
     # long lists of a record: each row linked, found or counted in one step
     ("add_submodels", "ibs", add_submodels, 9700),
+    ("waveforms_turn", "ibs", waveforms_in_turn, 6900),
+    ("composite_tables", "ibs", composite_tables, 8900),
+    ("sub_waveforms", "ibs", submodel_waveforms, 6900),
 ]
 
 

@@ -83,6 +83,9 @@ SINFO *gCurrentSeries = nullptr;
 /* Where the last [Add Submodel] line was appended: the lines of a block
  * are linked one step each, not by a walk of the entries before them. */
 REC_TAIL<ADDSUBMDL> gAddSubmodelTail;
+/* Where the last Parameters name of an external model or circuit was
+ * appended. */
+REC_TAIL<EXTPORT> gParametersTail;
 
 const char *s_modelKey(const MDL *pMdl)
 {
@@ -1217,7 +1220,6 @@ void s_extA2D(EXTMDL *pBody, const CMN_ARGS &args, int bCircuit)
 
 void s_extParameters(EXTMDL *pBody, const CMN_ARGS &args)
 {
-    REC_TAIL<EXTPORT> tail;
     for (int i = 1; i < args.iStored; ++i) {
         EXTPORT *pParam = nullptr;
         if (!CMN_malloc(&pParam, sizeof *pParam)) {
@@ -1229,7 +1231,7 @@ void s_extParameters(EXTMDL *pBody, const CMN_ARGS &args)
             CMN_free(pParam);
             return;
         }
-        REC_Append(&pBody->pParameters, &tail, pParam);
+        REC_Append(&pBody->pParameters, &gParametersTail, pParam);
     }
 }
 
@@ -2379,6 +2381,7 @@ void MDL_ResetState(void)
     gLastRiseFallParsed = nullptr;
     gCurrentSeries = nullptr;
     gAddSubmodelTail = REC_TAIL<ADDSUBMDL>();
+    gParametersTail = REC_TAIL<EXTPORT>();
     gCurrentKeyword = KW_NOT_KEY;
 }
 

@@ -314,6 +314,14 @@ def submodel_waveforms(name, n):
             "[Pulldown]\n-3.3 -1m -1m -1m\n0 0 0 0\n" + (RISING + FALLING) * n + "[End]\n")
 
 
+def ext_parameters(name, n):
+    """An [External Circuit] of n Parameters lines."""
+    params = "".join("Parameters par%d\n" % i for i in range(n))
+    return (ibs_header(name, "4.2") + "[External Circuit] cir\nLanguage SPICE\n"
+            "Corner Typ c.sp cir\nPorts p1\n" + params + "[End External Circuit]\n"
+            + component_pins("PARS", ["1"]) + "[End]\n")
+
+
 # case, extension, builder, rows at the base size (about 1 MB each, the
 # pin-name cases a little less)
 CASES = [
@@ -347,6 +355,7 @@ CASES = [
     ("waveforms_turn", "ibs", waveforms_in_turn, 6900),
     ("composite_tables", "ibs", composite_tables, 8900),
     ("sub_waveforms", "ibs", submodel_waveforms, 6900),
+    ("ext_parameters", "ibs", ext_parameters, 54000),
 ]
 
 

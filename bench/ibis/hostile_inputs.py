@@ -322,6 +322,18 @@ def ext_parameters(name, n):
             + component_pins("PARS", ["1"]) + "[End]\n")
 
 
+def ext_converters(name, n):
+    """An [External Model] of n analog ports, each driven by a D_to_A line
+    of one digital port: the port pairs of a corner are counted."""
+    ports = "".join("Ports A_signal%d\n" % i for i in range(n))
+    lines = "".join("D_to_A D_drive A_signal%d A_gnd 0 3.3 1n 1n\n" % i for i in range(n))
+    return (ibs_header(name, "4.2") + component_pins("CONV", []) + "1 S1 xm\n"
+            "[Model] xm\nModel_type Output\nVmeas = 1.5\nC_comp 2p 1p 3p\n"
+            "[Voltage Range] 3.3 3.0 3.6\n[External Model]\nLanguage SPICE\n"
+            "Corner Typ a.sp x\nPorts A_signal D_drive A_gnd\n" + ports + lines
+            + "[End External Model]\n[End]\n")
+
+
 # case, extension, builder, rows at the base size (about 1 MB each, the
 # pin-name cases a little less)
 CASES = [
@@ -356,6 +368,7 @@ CASES = [
     ("composite_tables", "ibs", composite_tables, 8900),
     ("sub_waveforms", "ibs", submodel_waveforms, 6900),
     ("ext_parameters", "ibs", ext_parameters, 54000),
+    ("ext_converters", "ibs", ext_converters, 16000),
 ]
 
 

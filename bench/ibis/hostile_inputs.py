@@ -335,13 +335,13 @@ def ext_converters(name, n):
 
 
 def board_headers(name, n):
-    """A board file of n headers (each [IBIS Ver] line opens one) whose
-    path gives n/6 designator nodes: each node is checked against the
-    first header's [File Name]."""
-    forks = "Fork\nNode U1.1\nEndfork\n" * (n // 6)
+    """A board file of n/8 headers (each [IBIS Ver] line opens one) whose
+    path gives n designator nodes: each node is checked against the first
+    header's [File Name]."""
+    forks = "Fork\nNode U1.1\nEndfork\n" * n
     body = ("[Path Description] P1\nPin 1 Len=0 L=1n /\n" + forks + "Node U1.1\n"
             "[Reference Designator Map]\nU1 ram.ibs RAM\n")
-    return ebd_header(name) + "[IBIS Ver] 4.2\n" * (n // 2) + board("HDRS", body) + "[End]\n"
+    return ebd_header(name) + "[IBIS Ver] 4.2\n" * (n // 8) + board("HDRS", body) + "[End]\n"
 
 
 # case, extension, builder, rows at the base size (about 1 MB each, the
@@ -380,7 +380,7 @@ CASES = [
     ("ext_parameters", "ibs", ext_parameters, 54000),
     ("ext_converters", "ibs", ext_converters, 16000),
     # a file of many headers: its own name found once, not per node
-    ("board_headers", "ebd", board_headers, 87000),
+    ("board_headers", "ebd", board_headers, 42000),
 ]
 
 

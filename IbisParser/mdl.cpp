@@ -1319,6 +1319,70 @@ namespace {
 
 /* ---- section and model ends ------------------------------------------- */
 
+/* The Typ corner's converter lines by their three ports, so that each line
+ * of a Min or Max corner finds its Typ match in one step rather than by a
+ * walk of the Typ lines. Built when first asked, once for both corners. */
+class TYP_CONVERTERS {
+public:
+    explicit TYP_CONVERTERS(const EXTCNR *pTyp) : m_pTyp(pTyp) {}
+
+    bool Has(const A2D *p) { return s_built().m_a2d.Find(s_key(p, false)) != nullptr; }
+    bool Has(const D2A *p) { return s_built().m_d2a.Find(s_key(p, false)) != nullptr; }
+
+private:
+    /* A converter line's three ports as one key: kept for the table, or
+     * made for one look-up. */
+    template <typename T>
+    const char *s_key(const T *p, bool bKeep)
+    {
+        return bKeep ? m_keys.Keep({p->szD_port, p->szPort1, p->szPort2})
+                     : m_keys.Probe({p->szD_port, p->szPort1, p->szPort2});
+    }
+
+    TYP_CONVERTERS &s_built()
+    {
+        if (m_bBuilt || !m_pTyp)
+            return *this;
+        m_bBuilt = true;
+        for (const A2D *p = m_pTyp->pA2D; p; p = p->pNext)
+            m_a2d.Add(s_key(p, true), 0);
+        for (const D2A *p = m_pTyp->pD2A; p; p = p->pNext)
+            m_d2a.Add(s_key(p, true), 0);
+        return *this;
+    }
+
+    const EXTCNR *m_pTyp;
+    bool m_bBuilt = false;
+    REC_JoinedKeys m_keys;
+    REC_NameTable<int> m_a2d;
+    REC_NameTable<int> m_d2a;
+};
+
+/* The corner rule: every converter line of a Min or Max corner needs a
+ * Typ line of the same three ports. A missing Typ corner matches none. */
+void s_cornerMustMatchTyp(TYP_CONVERTERS *pTyp, const EXTCNR *pCnr, const char *szOwner,
+                          const char *szLabel)
+{
+    if (!pCnr || (!pCnr->pA2D && !pCnr->pD2A))
+        return;
+    for (const A2D *p = pCnr->pA2D; p; p = p->pNext)
+        if (!pTyp->Has(p))
+            ERRLOG_ErrorNew(MSG_MDL_CORNER_LINE_A2D_NOT_MATCHING, szOwner, szLabel, p->ulLine,
+                            p->szD_port, p->szPort1, p->szPort2);
+    for (const D2A *p = pCnr->pD2A; p; p = p->pNext)
+        if (!pTyp->Has(p))
+            ERRLOG_ErrorNew(MSG_MDL_CORNER_LINE_D2A_NOT_MATCHING, szOwner, szLabel, p->ulLine,
+                            p->szD_port, p->szPort1, p->szPort2);
+}
+
+/* The corner rule for both corners of a body. */
+void s_cornersMustMatchTyp(const EXTMDL *pBody, const char *szOwner)
+{
+    TYP_CONVERTERS typ(pBody->pTyp);
+    s_cornerMustMatchTyp(&typ, pBody->pMin, szOwner, "Min");
+    s_cornerMustMatchTyp(&typ, pBody->pMax, szOwner, "Max");
+}
+
 /* Every D_to_A line whose two analog ports each serve more than one
  * D_to_A line of the corner connects two analog drivers. */
 void s_D2APortPairCheck(const EXTCNR *pCnr)
@@ -1334,6 +1398,8 @@ void s_D2APortPairCheck(const EXTCNR *pCnr)
         if (STR_INT_value(p->szPort1) > 1 && STR_INT_value(p->szPort2) > 1)
             ERRLOG_ErrorNew(MSG_MDL_EXTERNAL_MODEL_D2A_LINE_ILLEGAL, p->ulLine, p->szPort1,
                             p->szPort2);
+    /* The counters borrow the corner's names, which go with its body. */
+    STR_INT_init();
 }
 
 /* A port of a circuit's corner used both as a digital and an analog port. */
@@ -1426,8 +1492,7 @@ void s_endExternalModel(MDL *pMdl)
     const EXTMDL *pBody = pMdl->pExternal_Model;
     if (!pBody->pTyp)
         ERRLOG_LineErrorNew(MSG_MDL_NO_TYP_CORNER_DEFINED_EXTERNAL);
-    MDL_CnrMustMatchTyp(pBody->pTyp, pBody->pMin, pMdl->szName, "Min");
-    MDL_CnrMustMatchTyp(pBody->pTyp, pBody->pMax, pMdl->szName, "Max");
+    s_cornersMustMatchTyp(pBody, pMdl->szName);
     const int nPorts = s_plistlength(pBody->pPorts);
     if (nPorts <= 1)
         ERRLOG_WarnNew(MSG_MDL_EXTERNAL_MODEL_SUSPICIOUSLY_FEW_PORTS, pMdl->szName, nPorts);
@@ -2311,32 +2376,8 @@ int MDL_isReservedDigitalPort(const char *szName)
 
 void MDL_CnrMustMatchTyp(EXTCNR *pTyp, EXTCNR *pCnr, const char *szOwner, const char *szLabel)
 {
-    if (!pCnr || (!pCnr->pA2D && !pCnr->pD2A))
-        return;
-    for (const A2D *p = pCnr->pA2D; p; p = p->pNext) {
-        const A2D *pMatch = pTyp ? REC_FindIf(pTyp->pA2D,
-                                              [p](A2D *t) {
-                                                  return strcmp(t->szD_port, p->szD_port) == 0 &&
-                                                         strcmp(t->szPort1, p->szPort1) == 0 &&
-                                                         strcmp(t->szPort2, p->szPort2) == 0;
-                                              })
-                                 : nullptr;
-        if (!pMatch)
-            ERRLOG_ErrorNew(MSG_MDL_CORNER_LINE_A2D_NOT_MATCHING, szOwner, szLabel, p->ulLine,
-                            p->szD_port, p->szPort1, p->szPort2);
-    }
-    for (const D2A *p = pCnr->pD2A; p; p = p->pNext) {
-        const D2A *pMatch = pTyp ? REC_FindIf(pTyp->pD2A,
-                                              [p](D2A *t) {
-                                                  return strcmp(t->szD_port, p->szD_port) == 0 &&
-                                                         strcmp(t->szPort1, p->szPort1) == 0 &&
-                                                         strcmp(t->szPort2, p->szPort2) == 0;
-                                              })
-                                 : nullptr;
-        if (!pMatch)
-            ERRLOG_ErrorNew(MSG_MDL_CORNER_LINE_D2A_NOT_MATCHING, szOwner, szLabel, p->ulLine,
-                            p->szD_port, p->szPort1, p->szPort2);
-    }
+    TYP_CONVERTERS typ(pTyp);
+    s_cornerMustMatchTyp(&typ, pCnr, szOwner, szLabel);
 }
 
 /* ---- checks that TEST runs ----------------------------------------------- */
@@ -2488,8 +2529,7 @@ void s_endExternalCircuit(const EXT_CIR *pExt)
     const EXTMDL *pBody = pExt->pExtModel;
     if (!pBody->pTyp)
         ERRLOG_LineErrorNew(MSG_MDL_NO_TYP_CORNER_DEFINED_EXTERNAL);
-    MDL_CnrMustMatchTyp(pBody->pTyp, pBody->pMin, pExt->szName, "Min");
-    MDL_CnrMustMatchTyp(pBody->pTyp, pBody->pMax, pExt->szName, "Max");
+    s_cornersMustMatchTyp(pBody, pExt->szName);
     const int nPorts = s_plistlength(pBody->pPorts);
     if (nPorts <= 1)
         ERRLOG_WarnNew(MSG_MDL_EXTERNAL_CIRCUIT_SUSPICIOUSLY_FEW_PORTS, pExt->szName, nPorts);

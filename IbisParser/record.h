@@ -68,7 +68,8 @@
  *  - record lists linked through their pNext member: newest first, file
  *    order with a remembered tail (no walk per appended row), look-up,
  *    release, and the index of names (duplicates, look-up by name);
- *  - the hash of names under every index (REC_NameTable).
+ *  - the hash of names under every index (REC_NameTable), and keys made
+ *    of several names for it (REC_JoinedKeys).
  *
  * A name given k times is reported k-1 times, never once per pair of rows:
  * a row read while its list grows is reported when the index counts rows
@@ -83,7 +84,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <deque>
+#include <initializer_list>
 #include <new>
+#include <string>
 
 #include "cmn.h"
 #include "cmn_chars.h"
@@ -770,6 +774,44 @@ private:
     Entry *m_pSlots = nullptr;
     size_t m_nSlots = 0; /* a power of two, or 0 */
     size_t m_nUsed = 0;
+};
+
+/* ---- keys of several names ------------------------------------------------- */
+
+/* Keys of a REC_NameTable that are made of several names (the three ports
+ * of a converter line): the names joined by a tab. No word of a split line
+ * holds a tab, so two keys are equal exactly when their names are. Keep
+ * makes a key that lives as long as the set, for a table to borrow; Probe
+ * makes one for a single look-up, good until the next Probe. */
+class REC_JoinedKeys {
+public:
+    const char *Keep(std::initializer_list<const char *> names)
+    {
+        m_kept.emplace_back();
+        s_join(&m_kept.back(), names);
+        return m_kept.back().c_str();
+    }
+    const char *Probe(std::initializer_list<const char *> names)
+    {
+        s_join(&m_probe, names);
+        return m_probe.c_str();
+    }
+
+private:
+    static void s_join(std::string *pKey, std::initializer_list<const char *> names)
+    {
+        pKey->clear();
+        bool bFirst = true;
+        for (const char *szName : names) {
+            if (!bFirst)
+                pKey->push_back('\t');
+            pKey->append(szName);
+            bFirst = false;
+        }
+    }
+
+    std::deque<std::string> m_kept; /* a deque moves none of its keys as it grows */
+    std::string m_probe;
 };
 
 /* ---- row lists with a count of rows per name ------------------------------ */

@@ -334,6 +334,27 @@ def ext_converters(name, n):
             + "[End External Model]\n[End]\n")
 
 
+def ext_corners(name, n):
+    """An [External Model] and an [External Circuit] of n/2 analog ports
+    each, every port with its converter lines in the Typ, Min and Max
+    corners: each Min and Max line is matched against the Typ lines."""
+    half = n // 2
+    ports = "".join("Ports A_s%d A_r%d\n" % (i, i) for i in range(half))
+    model_lines = "".join("D_to_A D_drive A_s%d A_gnd 0 3.3 1n 1n%s\n" % (i, corner)
+                          for corner in ("", " Min", " Max") for i in range(half))
+    circuit_lines = "".join("D_to_A dd%d A_s%d A_gnd 0 3.3 1n 1n%s\n"
+                            "A_to_D da%d A_r%d A_gnd 0.8 2.0%s\n" % (i, i, corner, i, i, corner)
+                            for corner in ("", " Min", " Max") for i in range(half))
+    return (ibs_header(name, "4.2")
+            + "[External Circuit] cir\nLanguage SPICE\nCorner Typ c.sp cir\n" + ports
+            + circuit_lines + "[End External Circuit]\n"
+            + component_pins("CNRS", []) + "1 S1 xm\n"
+            "[Model] xm\nModel_type Output\nVmeas = 1.5\nC_comp 2p 1p 3p\n"
+            "[Voltage Range] 3.3 3.0 3.6\n[External Model]\nLanguage SPICE\n"
+            "Corner Typ a.sp x\nPorts A_signal A_gnd\n" + ports + model_lines
+            + "[End External Model]\n[End]\n")
+
+
 def board_headers(name, n):
     """A board file of n/8 headers (each [IBIS Ver] line opens one) whose
     path gives n designator nodes: each node is checked against the first
@@ -379,6 +400,7 @@ CASES = [
     ("sub_waveforms", "ibs", submodel_waveforms, 6900),
     ("ext_parameters", "ibs", ext_parameters, 54000),
     ("ext_converters", "ibs", ext_converters, 16000),
+    ("ext_corners", "ibs", ext_corners, 5000),
     # a file of many headers: its own name found once, not per node
     ("board_headers", "ebd", board_headers, 42000),
 ]

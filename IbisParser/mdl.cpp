@@ -1792,10 +1792,12 @@ constexpr MDL_KIND kModel = {
 constexpr MDL_KIND kExternalModel = {
     MDL_SLOT_NONE,
     [](MDL *m, const MDL_KEYWORD &, char *, int) {
-        if (m->pExternal_Model)
-            ERRLOG_LineErrorNew(MSG_MDL_ALREADY_DEFINED_MODEL, "[External_Model]", m->szName);
-        else
-            EXTMDL_New(&m->pExternal_Model);
+        /* A second block replaces the first, as any block given twice for
+         * one model: its lines fill a body of their own, and its end checks
+         * only them. */
+        REC_ReplaceRepeated(&m->pExternal_Model, EXTMDL_Free, MSG_MDL_ALREADY_DEFINED_MODEL,
+                            "[External_Model]", m->szName);
+        EXTMDL_New(&m->pExternal_Model);
     },
     [](MDL *m, const MDL_KEYWORD &, char *szLine) {
         if (m->pExternal_Model)
@@ -2438,6 +2440,9 @@ int EXTMDL_New(EXTMDL **ppBody)
     return 0;
 }
 
+/* The indexes of ports and A_to_D lines and the Parameters tail forget the
+ * body's lists as they go: a body replaced by a repeated [External Model]
+ * goes while its model is still being read. */
 void EXTMDL_Free(EXTMDL *pBody)
 {
     if (!pBody)
@@ -2447,6 +2452,8 @@ void EXTMDL_Free(EXTMDL *pBody)
     s_freeCorner(pBody->pMax);
     gDigitalPorts.Forget(pBody->pDigitalPorts);
     REC_FreeList(pBody->pDigitalPorts, s_freePort);
+    if (gParametersTail.ppHead == &pBody->pParameters)
+        gParametersTail = REC_TAIL<EXTPORT>();
     REC_FreeList(pBody->pParameters, s_freePort);
     gPorts.Forget(pBody->pPorts);
     REC_FreeList(pBody->pPorts, s_freePort);

@@ -355,6 +355,23 @@ def ext_corners(name, n):
             + "[End External Model]\n[End]\n")
 
 
+def ext_repeated(name, n):
+    """One model of n [External Model] blocks, each with converter lines of
+    its three corners and a Max line that matches no Typ line: every block
+    after the first replaces the one before, and each end checks its own."""
+    block = ("[External Model]\nLanguage SPICE\nCorner Typ a.sp x\n"
+             "Ports A_signal A_gnd A_puref\n"
+             "D_to_A D_drive A_signal A_gnd 0 3.3 1n 1n\n"
+             "D_to_A D_enable A_signal A_puref 0 3.3 1n 1n\n"
+             "A_to_D D_receive A_signal A_gnd 0.8 2.0\n"
+             "D_to_A D_drive A_signal A_gnd 0 3.3 1n 1n Min\n"
+             "A_to_D D_receive A_signal A_gnd 0.8 2.0 Min\n"
+             "D_to_A D_drive A_gnd A_signal 0 3.3 1n 1n Max\n"
+             "[End External Model]\n")
+    return (ibs_header(name, "4.2") + component_pins("REPS", []) + "1 S1 xm\n"
+            + model("xm", "I/O") + block * n + "[End]\n")
+
+
 def board_headers(name, n):
     """A board file of n/8 headers (each [IBIS Ver] line opens one) whose
     path gives n designator nodes: each node is checked against the first
@@ -401,6 +418,7 @@ CASES = [
     ("ext_parameters", "ibs", ext_parameters, 54000),
     ("ext_converters", "ibs", ext_converters, 16000),
     ("ext_corners", "ibs", ext_corners, 5000),
+    ("ext_repeated", "ibs", ext_repeated, 3000),
     # a file of many headers: its own name found once, not per node
     ("board_headers", "ebd", board_headers, 42000),
 ]

@@ -398,8 +398,14 @@ int CMN_ArgParsePlus(const char *szLine, int iMaxArgs, char cSeparator, CMN_ARGS
     int iCount = 0;
     for (const char *p = s_SkipWhitespace(szLine); *p != '\0'; p = s_SkipWhitespace(p)) {
         const char *pEnd = s_TokenEnd(p, cSeparator);
-        if (pArgs->iStored < iMaxArgs && !s_StoreToken(pArgs, p, pEnd))
+        if (pArgs->iStored < iMaxArgs && !s_StoreToken(pArgs, p, pEnd)) {
+            /* The words copied so far and the slots go back: a failed
+             * split leaves nothing for the caller to release. */
+            CMN_ArgFree(pArgs);
+            pArgs->ppArgs = nullptr;
+            pArgs->iStored = 0;
             return 0;
+        }
         ++iCount;
         p = pEnd;
     }

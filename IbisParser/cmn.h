@@ -109,7 +109,9 @@ typedef struct CMN_ARGS {
 
 /* Splits the line at whitespace; a non-zero cSeparator also ends a token and
  * is a one-character token of its own. 1, or 0 after bug 1908 when an
- * allocation fails. With iMaxArgs <= 0 no slot array is made. */
+ * allocation fails: then every word copied so far and the slot array are
+ * released (ppArgs null, iStored 0), and there is nothing to free. With
+ * iMaxArgs <= 0 no slot array is made. */
 int CMN_ArgParsePlus(const char *szLine, int iMaxArgs, char cSeparator, CMN_ARGS *pArgs);
 int CMN_ArgParse(const char *szLine, int iMaxArgs, CMN_ARGS *pArgs);
 /* Frees the stored tokens and the slot array (fields are left as they are). */

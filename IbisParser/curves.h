@@ -118,6 +118,9 @@ extern unsigned long gCurrentWvfrmBeginLine;
 /* Appends a new record to the list in *ppList and makes it current: 1, or
  * 0 when it could not be allocated (no record is current then). */
 int WVFRM_New(const char *szLine, WVFRM **ppList, const char *szName);
+/* The last record of the list in *ppList (null when empty), found without
+ * a walk when WVFRM_New made it. */
+WVFRM *WVFRM_Last(WVFRM **ppList);
 /* A fixture sub-parameter or time/value line of the current record; with
  * no current record the line is dropped. */
 void WVFRM_ReceiveLine(const char *szLine, const char *szName);

@@ -965,17 +965,19 @@ void s_checkLocalReference(const EBDMDL *b, REFDSM *r, const EBDNODE *pNode,
 }
 
 /* s_locateAndCollectRefDsm: every node of the chain, fork branches at any
- * depth included. */
-void s_locateAndCollectRefDsm(const EBDMDL *b, EBDELEM *pChain, FILEREFS &files, BoardPins &targets)
+ * depth included. pCurrentFile is the current tree's [File Name]
+ * (s_currentFileName), null when the tree has no header. */
+void s_locateAndCollectRefDsm(const EBDMDL *b, EBDELEM *pChain, const std::string *pCurrentFile,
+                              FILEREFS &files, BoardPins &targets)
 {
     s_walkChain(pChain, [&](EBDELEM *p) {
         if (p->eElemType != EBDELEM_NODE)
             return true;
         const EBDNODE *pNode = static_cast<const EBDNODE *>(p->pData);
         REFDSM *r = s_findRefDsm(b, pNode->szRefDes);
-        std::string currentFile;
-        if (!r || !s_currentFileName(&currentFile) || !r->bFile_NameValid || !r->bComponentGiven)
+        if (!r || !pCurrentFile || !r->bFile_NameValid || !r->bComponentGiven)
             return true;
+        const std::string &currentFile = *pCurrentFile;
         if (currentFile == r->szFile_Name) {
             s_checkLocalReference(b, r, pNode, currentFile, targets);
             return true;
@@ -1056,11 +1058,11 @@ void s_lookUpInBoardFile(const FILEREF &f, const std::string &path, bool bCaller
 /* s_testRefDsm: reads and tests a referenced file in a run of its own.
  * szDir is the board file's directory, fixed before the first nested run:
  * a referenced name passed the file-name tests (no separators, one dot),
- * so joining it to that directory never leaves it. */
-void s_testRefDsm(const FILEREF &f, const std::string &dir)
+ * so joining it to that directory never leaves it. callerFile is the
+ * board file's [File Name] (empty when not known). */
+void s_testRefDsm(const FILEREF &f, const std::string &dir, const std::string &callerFile)
 {
-    std::string callerFile;
-    const bool bCallerKnown = s_currentFileName(&callerFile) && !callerFile.empty();
+    const bool bCallerKnown = !callerFile.empty();
     const size_t nDot = f.szFile_Name.rfind('.');
     const int eType =
         nDot != std::string::npos && f.szFile_Name.compare(nDot, std::string::npos, ".ibs") == 0
@@ -1211,18 +1213,23 @@ void EBDMDL_TestList(EBDMDL *pEbdMdls, int bNested)
      * given first (the last of the newest-first list). */
     REC_TableIndex<EBDMDL> names(s_boardName);
     BoardPins targets;
+    /* The file's own name, found once: a file of many headers is not
+     * walked per node. Every nested run ends with this tree current again. */
+    std::string currentFile;
+    const bool bHasHeader = s_currentFileName(&currentFile);
     for (EBDMDL *b = pEbdMdls; b; b = b->pNext) {
         if (names.FindLast(pEbdMdls, b->szName) != b)
             ERRLOG_ErrorNew(MSG_EBDREF_DUPLICATE_BOARD, b->szName);
         if (gbAllowRefTesting)
             for (EBDPATH *pPath = b->pPaths; pPath; pPath = pPath->pNext)
-                s_locateAndCollectRefDsm(b, pPath->pFirst, files, targets);
+                s_locateAndCollectRefDsm(b, pPath->pFirst, bHasHeader ? &currentFile : nullptr,
+                                         files, targets);
     }
     if (!bReadFiles)
         return;
     ++giRunDepth;
     for (auto it = files.list.rbegin(); it != files.list.rend(); ++it)
-        s_testRefDsm(*it, dir);
+        s_testRefDsm(*it, dir, currentFile);
     --giRunDepth;
 }
 

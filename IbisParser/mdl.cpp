@@ -80,6 +80,12 @@ namespace {
 int gCurrentKeyword = KW_NOT_KEY;
 /* The series set that the series keywords of the current model fill. */
 SINFO *gCurrentSeries = nullptr;
+/* Where the last [Add Submodel] line was appended: the lines of a block
+ * are linked one step each, not by a walk of the entries before them. */
+REC_TAIL<ADDSUBMDL> gAddSubmodelTail;
+/* Where the last Parameters name of an external model or circuit was
+ * appended. */
+REC_TAIL<EXTPORT> gParametersTail;
 
 const char *s_modelKey(const MDL *pMdl)
 {
@@ -503,8 +509,7 @@ void s_addSubmodelLine(MDL *pMdl, const char *szLine)
         ERRLOG_LineErrorNew(MSG_MDL_INVALID_SUBMODEL_NAME_RESERVED_WORD, szName);
     }
     CMN_strncpy(pEntry->szName, szName, ADDSUBMDL_NAME_MAX);
-    REC_TAIL<ADDSUBMDL> tail;
-    REC_Append(&pMdl->pAdd_Submodel, &tail, pEntry);
+    REC_Append(&pMdl->pAdd_Submodel, &gAddSubmodelTail, pEntry);
     if (args.iCount < 2) {
         ERRLOG_LineErrorNew(MSG_MDL_ADD_SUBMODEL_MODE_NOT_FOUND);
     } else {
@@ -551,23 +556,14 @@ void s_modelName(MDL *pMdl, char *szLine)
 
 /* ---- [Composite Current] ---------------------------------------------- */
 
-WVFRM *s_lastWaveform(WVFRM *pList)
-{
-    if (!pList)
-        return nullptr;
-    while (pList->pNext)
-        pList = pList->pNext;
-    return pList;
-}
-
 void s_compositeCurrent(MDL *pMdl, char *szLine, int ePrevKeyword)
 {
     if (ePrevKeyword != KW_RISING_WAVEFORM && ePrevKeyword != KW_FALLING_WAVEFORM) {
         ERRLOG_LineErrorNew(MSG_MDL_COMPOSITE_CURRENT_PRECEDED_RISING_WAVEFORM);
         return;
     }
-    WVFRM *pTable = s_lastWaveform(ePrevKeyword == KW_RISING_WAVEFORM ? pMdl->pRising_Waveform
-                                                                      : pMdl->pFalling_Waveform);
+    WVFRM *pTable = WVFRM_Last(ePrevKeyword == KW_RISING_WAVEFORM ? &pMdl->pRising_Waveform
+                                                                  : &pMdl->pFalling_Waveform);
     if (!pTable) {
         /* The waveform before it could not be made: nothing to attach to. */
         ERRLOG_LineErrorNew(MSG_MDL_COMPOSITE_CURRENT_PRECEDED_RISING_WAVEFORM);
@@ -1224,7 +1220,6 @@ void s_extA2D(EXTMDL *pBody, const CMN_ARGS &args, int bCircuit)
 
 void s_extParameters(EXTMDL *pBody, const CMN_ARGS &args)
 {
-    REC_TAIL<EXTPORT> tail;
     for (int i = 1; i < args.iStored; ++i) {
         EXTPORT *pParam = nullptr;
         if (!CMN_malloc(&pParam, sizeof *pParam)) {
@@ -1236,7 +1231,7 @@ void s_extParameters(EXTMDL *pBody, const CMN_ARGS &args)
             CMN_free(pParam);
             return;
         }
-        REC_Append(&pBody->pParameters, &tail, pParam);
+        REC_Append(&pBody->pParameters, &gParametersTail, pParam);
     }
 }
 
@@ -1324,6 +1319,70 @@ namespace {
 
 /* ---- section and model ends ------------------------------------------- */
 
+/* The Typ corner's converter lines by their three ports, so that each line
+ * of a Min or Max corner finds its Typ match in one step rather than by a
+ * walk of the Typ lines. Built when first asked, once for both corners. */
+class TYP_CONVERTERS {
+public:
+    explicit TYP_CONVERTERS(const EXTCNR *pTyp) : m_pTyp(pTyp) {}
+
+    bool Has(const A2D *p) { return s_built().m_a2d.Find(s_key(p, false)) != nullptr; }
+    bool Has(const D2A *p) { return s_built().m_d2a.Find(s_key(p, false)) != nullptr; }
+
+private:
+    /* A converter line's three ports as one key: kept for the table, or
+     * made for one look-up. */
+    template <typename T>
+    const char *s_key(const T *p, bool bKeep)
+    {
+        return bKeep ? m_keys.Keep({p->szD_port, p->szPort1, p->szPort2})
+                     : m_keys.Probe({p->szD_port, p->szPort1, p->szPort2});
+    }
+
+    TYP_CONVERTERS &s_built()
+    {
+        if (m_bBuilt || !m_pTyp)
+            return *this;
+        m_bBuilt = true;
+        for (const A2D *p = m_pTyp->pA2D; p; p = p->pNext)
+            m_a2d.Add(s_key(p, true), 0);
+        for (const D2A *p = m_pTyp->pD2A; p; p = p->pNext)
+            m_d2a.Add(s_key(p, true), 0);
+        return *this;
+    }
+
+    const EXTCNR *m_pTyp;
+    bool m_bBuilt = false;
+    REC_JoinedKeys m_keys;
+    REC_NameTable<int> m_a2d;
+    REC_NameTable<int> m_d2a;
+};
+
+/* The corner rule: every converter line of a Min or Max corner needs a
+ * Typ line of the same three ports. A missing Typ corner matches none. */
+void s_cornerMustMatchTyp(TYP_CONVERTERS *pTyp, const EXTCNR *pCnr, const char *szOwner,
+                          const char *szLabel)
+{
+    if (!pCnr || (!pCnr->pA2D && !pCnr->pD2A))
+        return;
+    for (const A2D *p = pCnr->pA2D; p; p = p->pNext)
+        if (!pTyp->Has(p))
+            ERRLOG_ErrorNew(MSG_MDL_CORNER_LINE_A2D_NOT_MATCHING, szOwner, szLabel, p->ulLine,
+                            p->szD_port, p->szPort1, p->szPort2);
+    for (const D2A *p = pCnr->pD2A; p; p = p->pNext)
+        if (!pTyp->Has(p))
+            ERRLOG_ErrorNew(MSG_MDL_CORNER_LINE_D2A_NOT_MATCHING, szOwner, szLabel, p->ulLine,
+                            p->szD_port, p->szPort1, p->szPort2);
+}
+
+/* The corner rule for both corners of a body. */
+void s_cornersMustMatchTyp(const EXTMDL *pBody, const char *szOwner)
+{
+    TYP_CONVERTERS typ(pBody->pTyp);
+    s_cornerMustMatchTyp(&typ, pBody->pMin, szOwner, "Min");
+    s_cornerMustMatchTyp(&typ, pBody->pMax, szOwner, "Max");
+}
+
 /* Every D_to_A line whose two analog ports each serve more than one
  * D_to_A line of the corner connects two analog drivers. */
 void s_D2APortPairCheck(const EXTCNR *pCnr)
@@ -1339,6 +1398,8 @@ void s_D2APortPairCheck(const EXTCNR *pCnr)
         if (STR_INT_value(p->szPort1) > 1 && STR_INT_value(p->szPort2) > 1)
             ERRLOG_ErrorNew(MSG_MDL_EXTERNAL_MODEL_D2A_LINE_ILLEGAL, p->ulLine, p->szPort1,
                             p->szPort2);
+    /* The counters borrow the corner's names, which go with its body. */
+    STR_INT_init();
 }
 
 /* A port of a circuit's corner used both as a digital and an analog port. */
@@ -1431,8 +1492,7 @@ void s_endExternalModel(MDL *pMdl)
     const EXTMDL *pBody = pMdl->pExternal_Model;
     if (!pBody->pTyp)
         ERRLOG_LineErrorNew(MSG_MDL_NO_TYP_CORNER_DEFINED_EXTERNAL);
-    MDL_CnrMustMatchTyp(pBody->pTyp, pBody->pMin, pMdl->szName, "Min");
-    MDL_CnrMustMatchTyp(pBody->pTyp, pBody->pMax, pMdl->szName, "Max");
+    s_cornersMustMatchTyp(pBody, pMdl->szName);
     const int nPorts = s_plistlength(pBody->pPorts);
     if (nPorts <= 1)
         ERRLOG_WarnNew(MSG_MDL_EXTERNAL_MODEL_SUSPICIOUSLY_FEW_PORTS, pMdl->szName, nPorts);
@@ -1732,10 +1792,12 @@ constexpr MDL_KIND kModel = {
 constexpr MDL_KIND kExternalModel = {
     MDL_SLOT_NONE,
     [](MDL *m, const MDL_KEYWORD &, char *, int) {
-        if (m->pExternal_Model)
-            ERRLOG_LineErrorNew(MSG_MDL_ALREADY_DEFINED_MODEL, "[External_Model]", m->szName);
-        else
-            EXTMDL_New(&m->pExternal_Model);
+        /* A second block replaces the first, as any block given twice for
+         * one model: its lines fill a body of their own, and its end checks
+         * only them. */
+        REC_ReplaceRepeated(&m->pExternal_Model, EXTMDL_Free, MSG_MDL_ALREADY_DEFINED_MODEL,
+                            "[External_Model]", m->szName);
+        EXTMDL_New(&m->pExternal_Model);
     },
     [](MDL *m, const MDL_KEYWORD &, char *szLine) {
         if (m->pExternal_Model)
@@ -2316,45 +2378,23 @@ int MDL_isReservedDigitalPort(const char *szName)
 
 void MDL_CnrMustMatchTyp(EXTCNR *pTyp, EXTCNR *pCnr, const char *szOwner, const char *szLabel)
 {
-    if (!pCnr || (!pCnr->pA2D && !pCnr->pD2A))
-        return;
-    for (const A2D *p = pCnr->pA2D; p; p = p->pNext) {
-        const A2D *pMatch = pTyp ? REC_FindIf(pTyp->pA2D,
-                                              [p](A2D *t) {
-                                                  return strcmp(t->szD_port, p->szD_port) == 0 &&
-                                                         strcmp(t->szPort1, p->szPort1) == 0 &&
-                                                         strcmp(t->szPort2, p->szPort2) == 0;
-                                              })
-                                 : nullptr;
-        if (!pMatch)
-            ERRLOG_ErrorNew(MSG_MDL_CORNER_LINE_A2D_NOT_MATCHING, szOwner, szLabel, p->ulLine,
-                            p->szD_port, p->szPort1, p->szPort2);
-    }
-    for (const D2A *p = pCnr->pD2A; p; p = p->pNext) {
-        const D2A *pMatch = pTyp ? REC_FindIf(pTyp->pD2A,
-                                              [p](D2A *t) {
-                                                  return strcmp(t->szD_port, p->szD_port) == 0 &&
-                                                         strcmp(t->szPort1, p->szPort1) == 0 &&
-                                                         strcmp(t->szPort2, p->szPort2) == 0;
-                                              })
-                                 : nullptr;
-        if (!pMatch)
-            ERRLOG_ErrorNew(MSG_MDL_CORNER_LINE_D2A_NOT_MATCHING, szOwner, szLabel, p->ulLine,
-                            p->szD_port, p->szPort1, p->szPort2);
-    }
+    TYP_CONVERTERS typ(pTyp);
+    s_cornerMustMatchTyp(&typ, pCnr, szOwner, szLabel);
 }
 
 /* ---- checks that TEST runs ----------------------------------------------- */
 
 void MDL_TestSubMdlReferences(MDL *pMdls, SUBMDL *pSubMdls)
 {
-    for (SUBMDL *pSub = pSubMdls; pSub; pSub = pSub->pNext) {
-        bool bNamed = false;
-        for (MDL *pMdl = pMdls; pMdl && !bNamed; pMdl = pMdl->pNext)
-            bNamed = MDL_isSubModel(pMdl, pSub) != 0;
-        if (!bNamed)
+    /* Every name an [Add Submodel] line gives, in one index, so that a
+     * submodel is not looked for in every line of every model. */
+    REC_NameTable<int> named;
+    for (MDL *pMdl = pMdls; pMdl; pMdl = pMdl->pNext)
+        for (const ADDSUBMDL *p = pMdl->pAdd_Submodel; p; p = p->pNext)
+            named.Add(p->szName, 0);
+    for (SUBMDL *pSub = pSubMdls; pSub; pSub = pSub->pNext)
+        if (named.Find(pSub->szName) == nullptr)
             ERRLOG_WarnNew(MSG_MDL_NOT_REFERENCED_MODEL_ADD_SUBMODEL, pSub->szName);
-    }
 }
 
 void MDL_TestSubMdls(MDL *pMdls, SUBMDL *pSubMdls)
@@ -2383,6 +2423,8 @@ void MDL_ResetState(void)
     gCurrentModel = nullptr;
     gLastRiseFallParsed = nullptr;
     gCurrentSeries = nullptr;
+    gAddSubmodelTail = REC_TAIL<ADDSUBMDL>();
+    gParametersTail = REC_TAIL<EXTPORT>();
     gCurrentKeyword = KW_NOT_KEY;
 }
 
@@ -2398,6 +2440,9 @@ int EXTMDL_New(EXTMDL **ppBody)
     return 0;
 }
 
+/* The indexes of ports and A_to_D lines and the Parameters tail forget the
+ * body's lists as they go: a body replaced by a repeated [External Model]
+ * goes while its model is still being read. */
 void EXTMDL_Free(EXTMDL *pBody)
 {
     if (!pBody)
@@ -2407,6 +2452,8 @@ void EXTMDL_Free(EXTMDL *pBody)
     s_freeCorner(pBody->pMax);
     gDigitalPorts.Forget(pBody->pDigitalPorts);
     REC_FreeList(pBody->pDigitalPorts, s_freePort);
+    if (gParametersTail.ppHead == &pBody->pParameters)
+        gParametersTail = REC_TAIL<EXTPORT>();
     REC_FreeList(pBody->pParameters, s_freePort);
     gPorts.Forget(pBody->pPorts);
     REC_FreeList(pBody->pPorts, s_freePort);
@@ -2489,8 +2536,7 @@ void s_endExternalCircuit(const EXT_CIR *pExt)
     const EXTMDL *pBody = pExt->pExtModel;
     if (!pBody->pTyp)
         ERRLOG_LineErrorNew(MSG_MDL_NO_TYP_CORNER_DEFINED_EXTERNAL);
-    MDL_CnrMustMatchTyp(pBody->pTyp, pBody->pMin, pExt->szName, "Min");
-    MDL_CnrMustMatchTyp(pBody->pTyp, pBody->pMax, pExt->szName, "Max");
+    s_cornersMustMatchTyp(pBody, pExt->szName);
     const int nPorts = s_plistlength(pBody->pPorts);
     if (nPorts <= 1)
         ERRLOG_WarnNew(MSG_MDL_EXTERNAL_CIRCUIT_SUSPICIOUSLY_FEW_PORTS, pExt->szName, nPorts);

@@ -68,7 +68,8 @@
  *  - record lists linked through their pNext member: newest first, file
  *    order with a remembered tail (no walk per appended row), look-up,
  *    release, and the index of names (duplicates, look-up by name);
- *  - the hash of names under every index (REC_NameTable).
+ *  - the hash of names under every index (REC_NameTable), and keys made
+ *    of several names for it (REC_JoinedKeys).
  *
  * A name given k times is reported k-1 times, never once per pair of rows:
  * a row read while its list grows is reported when the index counts rows
@@ -83,7 +84,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <deque>
+#include <initializer_list>
 #include <new>
+#include <string>
 
 #include "cmn.h"
 #include "cmn_chars.h"
@@ -539,6 +543,49 @@ size_t REC_Append(T **ppHead, REC_TAIL<T> *pTail, T *pItem)
     return nRows;
 }
 
+/* The tails of a few lists that grow in turn (the rising and the falling
+ * waveforms of one model, whose tables may alternate in the file): the
+ * tail of the list at ppHead, or the tail used least lately, which then
+ * starts afresh for that list. Lists that alternate among at most N are
+ * appended to without a walk. */
+template <typename T, size_t N>
+struct REC_TAILS {
+    REC_TAIL<T> tails[N];
+    size_t uses[N] = {};
+    size_t nUses = 0;
+
+    REC_TAIL<T> *For(T **ppHead)
+    {
+        size_t iOldest = 0;
+        for (size_t i = 0; i < N; ++i) {
+            if (tails[i].ppHead == ppHead) {
+                uses[i] = ++nUses;
+                return &tails[i];
+            }
+            if (uses[i] < uses[iOldest])
+                iOldest = i;
+        }
+        tails[iOldest] = REC_TAIL<T>();
+        uses[iOldest] = ++nUses;
+        return &tails[iOldest];
+    }
+
+    /* The last row of the list at ppHead (null for an empty list): one step
+     * when the list was last appended to through these tails. */
+    T *Last(T **ppHead)
+    {
+        T *pLast = *ppHead;
+        if (pLast == nullptr)
+            return nullptr;
+        const REC_TAIL<T> *pTail = For(ppHead);
+        if (pTail->ppHead == ppHead && pTail->pLast != nullptr && pTail->pLast->pNext == nullptr)
+            pLast = pTail->pLast;
+        while (pLast->pNext != nullptr)
+            pLast = pLast->pNext;
+        return pLast;
+    }
+};
+
 /* Releases every row of the list with pfnFree (which frees one row). */
 template <typename T, typename F>
 void REC_FreeList(T *pHead, F pfnFree)
@@ -727,6 +774,44 @@ private:
     Entry *m_pSlots = nullptr;
     size_t m_nSlots = 0; /* a power of two, or 0 */
     size_t m_nUsed = 0;
+};
+
+/* ---- keys of several names ------------------------------------------------- */
+
+/* Keys of a REC_NameTable that are made of several names (the three ports
+ * of a converter line): the names joined by a tab. No word of a split line
+ * holds a tab, so two keys are equal exactly when their names are. Keep
+ * makes a key that lives as long as the set, for a table to borrow; Probe
+ * makes one for a single look-up, good until the next Probe. */
+class REC_JoinedKeys {
+public:
+    const char *Keep(std::initializer_list<const char *> names)
+    {
+        m_kept.emplace_back();
+        s_join(&m_kept.back(), names);
+        return m_kept.back().c_str();
+    }
+    const char *Probe(std::initializer_list<const char *> names)
+    {
+        s_join(&m_probe, names);
+        return m_probe.c_str();
+    }
+
+private:
+    static void s_join(std::string *pKey, std::initializer_list<const char *> names)
+    {
+        pKey->clear();
+        bool bFirst = true;
+        for (const char *szName : names) {
+            if (!bFirst)
+                pKey->push_back('\t');
+            pKey->append(szName);
+            bFirst = false;
+        }
+    }
+
+    std::deque<std::string> m_kept; /* a deque moves none of its keys as it grows */
+    std::string m_probe;
 };
 
 /* ---- row lists with a count of rows per name ------------------------------ */

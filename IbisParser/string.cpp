@@ -13,44 +13,15 @@
 
 namespace {
 
-/* The counter table: entries used from the front in the order their keys
- * first appear. It starts with room for 30 keys and grows as needed, so no
- * number of distinct keys in the input can overrun it. */
-const int kInitialRoom = 30;
-STR_INT_ENTRY s_InitialTable[kInitialRoom];
-STR_INT_ENTRY *s_pTable = s_InitialTable;
-int s_iRoom = kInitialRoom;
-int STR_INT_cnt = 0;
+/* The counter table: each key once, with its count, found by its hash, so
+ * that counting the ports of a corner of many converter lines walks no
+ * earlier key. Keys are borrowed from the caller. When the table cannot
+ * grow, the key is left out and reported. */
+REC_NameTable<int> s_Counts(REC_WALK_WHEN_FULL);
 
 bool s_Same(const char *sz1, const char *sz2)
 {
     return strcmp(sz1, sz2) == 0;
-}
-
-int s_FindKey(const char *szKey)
-{
-    for (int i = 0; i < STR_INT_cnt; ++i)
-        if (s_Same(s_pTable[i].szKey, szKey))
-            return i;
-    return -1;
-}
-
-/* Doubles the room of the counter table; false (after the allocation
- * message and bug 2100) when it cannot. */
-bool s_GrowTable()
-{
-    const int iRoom = s_iRoom * 2;
-    STR_INT_ENTRY *pNew = nullptr;
-    if (!CMN_malloc(&pNew, sizeof(STR_INT_ENTRY) * static_cast<size_t>(iRoom))) {
-        ERRLOG_BugNew(MSG_STRING_UNABLE_ALLOCATE_MEMORY, REC_HERE);
-        return false;
-    }
-    memcpy(pNew, s_pTable, sizeof(STR_INT_ENTRY) * static_cast<size_t>(STR_INT_cnt));
-    if (s_pTable != s_InitialTable)
-        CMN_free(s_pTable);
-    s_pTable = pNew;
-    s_iRoom = iRoom;
-    return true;
 }
 
 } // namespace
@@ -117,30 +88,23 @@ void STR_LIST_free(STR_LIST *pList)
 
 void STR_INT_init(void)
 {
-    STR_INT_cnt = 0;
+    s_Counts.Clear();
 }
 
 void STR_INT_incr(const char *szKey)
 {
     CMN_ASSERT(szKey != nullptr);
-    const int i = s_FindKey(szKey);
-    if (i >= 0) {
-        ++s_pTable[i].nCount;
-        return;
+    if (s_Counts.Add(szKey, 0) < 0) {
+        CMN_ReportFailedAllocation();
+        ERRLOG_BugNew(MSG_STRING_UNABLE_ALLOCATE_MEMORY, REC_HERE);
     }
-    if (STR_INT_cnt == s_iRoom && !s_GrowTable())
-        return;
-    s_pTable[STR_INT_cnt].szKey = szKey;
-    s_pTable[STR_INT_cnt].nCount = 1;
-    ++STR_INT_cnt;
 }
 
 int STR_INT_value(const char *szKey)
 {
     CMN_ASSERT(szKey != nullptr);
-    const int i = s_FindKey(szKey);
-    if (i >= 0)
-        return s_pTable[i].nCount;
+    if (const REC_NameTable<int>::Entry *pEntry = s_Counts.Find(szKey))
+        return pEntry->nCount;
     ERRLOG_BugNew(MSG_STRING_UNREACHABLE, REC_HERE);
     return 0;
 }

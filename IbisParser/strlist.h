@@ -19,11 +19,6 @@ typedef struct STR_LIST {
     struct STR_LIST *pNext; /* null at the end */
 } STR_LIST;
 
-typedef struct STR_INT_ENTRY {
-    const char *szKey; /* borrowed from the caller */
-    int nCount;
-} STR_INT_ENTRY;
-
 /* A new node holding szString in front of pList; null after bug 2100 when
  * the node cannot be allocated (pList is not freed). */
 STR_LIST *STR_LIST_add(STR_LIST *pList, const char *szString);
@@ -41,8 +36,9 @@ void STR_LIST_free(STR_LIST *pList);
 
 /* Empties the counter table. */
 void STR_INT_init(void);
-/* Adds one to the key's count, appending the key with count 1 when new.
- * The table grows as needed. */
+/* Adds one to the key's count, adding the key with count 1 when new. The
+ * table grows as needed, and a key is found by its hash, not by a walk of
+ * the keys counted before it. */
 void STR_INT_incr(const char *szKey);
 /* The key's count; 0 after bug 2101 when the key is absent. */
 int STR_INT_value(const char *szKey);

@@ -21,7 +21,11 @@ unsigned long gCurrentWvfrmBeginLine = 0;
 namespace {
 
 /* A list holds this many waveforms before each further one is reported. */
-const int kMaxWaveforms = 100;
+const size_t kMaxWaveforms = 100;
+/* Where the last tables were appended: a model of many tables links each in
+ * one step, not by a walk of the tables before it, also when its rising
+ * and falling tables alternate. */
+REC_TAILS<WVFRM, 4> gTails;
 /* Lines of a table: 100 up to IBIS 3.2 and for pulse tables, else 1000. */
 const int kMaxPointsOld = 100;
 const int kMaxPoints = 1000;
@@ -182,12 +186,6 @@ void s_freeOne(WVFRM *pW)
 int WVFRM_New(const char *szLine, WVFRM **ppList, const char *szName)
 {
     CMN_ASSERT(szLine != nullptr && ppList != nullptr && szName != nullptr);
-    int nBefore = 0;
-    WVFRM **ppEnd = ppList;
-    while (*ppEnd) {
-        ++nBefore;
-        ppEnd = &(*ppEnd)->pNext;
-    }
     WVFRM *pW = nullptr;
     if (!CMN_malloc(&pW, sizeof *pW)) {
         ERRLOG_BugNew(MSG_WVFRM_UNABLE_ALLOCATE_MEMORY, REC_HERE);
@@ -195,7 +193,7 @@ int WVFRM_New(const char *szLine, WVFRM **ppList, const char *szName)
         gCurrentWvfrm = nullptr;
         return 0;
     }
-    *ppEnd = pW;
+    const size_t nBefore = REC_Append(ppList, gTails.For(ppList), pW);
     if (nBefore >= kMaxWaveforms)
         ERRLOG_LineErrorNew(MSG_WVFRM_MORE_THAN_100_TABLES, szName);
     char *pRest = const_cast<char *>(szLine);
@@ -206,6 +204,12 @@ int WVFRM_New(const char *szLine, WVFRM **ppList, const char *szName)
     gCurrentWvfrm = pW;
     gCurrentWvfrmBeginLine = PARSE_GetLineNum();
     return 1;
+}
+
+WVFRM *WVFRM_Last(WVFRM **ppList)
+{
+    CMN_ASSERT(ppList != nullptr);
+    return gTails.Last(ppList);
 }
 
 void WVFRM_ReceiveLine(const char *szLine, const char *szName)

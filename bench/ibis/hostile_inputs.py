@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Hostile inputs of the IBIS checker: files whose output, memory or time
 would grow with the square of their size if a check compared every pair of
-rows, rebuilt an index per line, copied a growing text per line or stored a
-sparse matrix row densely.
+rows, rebuilt an index per line, copied a growing text per line, walked a
+growing list per row or stored a sparse matrix row densely.
 
     hostile_inputs.py DIR [SCALE]
 
@@ -267,6 +267,121 @@ def long_header_texts(name, n):
             + "[Disclaimer] a\n[Disclaimer] b\n" + component("TEXTS") + "[End]\n")
 
 
+def add_submodels(name, n):
+    """One model whose [Add Submodel] block names n submodels, each defined
+    after it (dynamic clamps of one voltage range, so that their sum stays
+    small)."""
+    add = "".join("sub%d Non-Driving\n" % i for i in range(n))
+    subs = "".join("[Submodel] sub%d\nSubmodel_type Dynamic_clamp\n[GND Clamp]\n"
+                   "-3.3 -1m -1m -1m\n0 0 0 0\n" % i for i in range(n))
+    return (ibs_header(name, "4.2") + component_pins("ADD", []) + "1 S1 m_a\n"
+            + model("m_a") + "[Add Submodel]\n" + add + subs + "[End]\n")
+
+
+def driver(name):
+    """An output model with the tables its waveforms are checked against."""
+    return ("[Model] %s\nModel_type Output\nVmeas = 1.5\nC_comp 2p 1p 3p\n"
+            "[Voltage Range] 3.3 3.0 3.6\n[Pulldown]\n-3.3 -1 -1 -1\n0 0 0 0\n3.3 1 1 1\n"
+            "[Pullup]\n-3.3 1 1 1\n0 0 0 0\n3.3 -1 -1 -1\n[Ramp]\n"
+            "dV/dt_r 1.0/1n 0.9/1.1n 1.1/0.9n\ndV/dt_f 1.0/1n 0.9/1.1n 1.1/0.9n\n" % name)
+
+
+# Tables that meet the driver's I-V tables at both ends.
+RISING = "[Rising Waveform]\nR_fixture = 50\nV_fixture = 0\n0 0 0 0\n1n 3.1 2.81 3.38\n"
+FALLING = "[Falling Waveform]\nR_fixture = 50\nV_fixture = 0\n0 3.1 2.81 3.38\n1n 0 0 0\n"
+
+
+def waveforms_in_turn(name, n):
+    """One model of n rising and n falling tables in turn (the tables past
+    the hundredth of each list are reported)."""
+    return (ibs_header(name, "4.2") + component_pins("WAVES", []) + "1 S1 drv\n"
+            + driver("drv") + (RISING + FALLING) * n + "[End]\n")
+
+
+def composite_tables(name, n):
+    """One model of n rising tables, each with its [Composite Current]."""
+    composite = "[Composite Current]\n0 0 0 0\n1n 1m 1m 1m\n"
+    return (ibs_header(name, "5.0") + component_pins("COMP", []) + "1 S1 drv\n"
+            + driver("drv") + (RISING + composite) * n + "[End]\n")
+
+
+def submodel_waveforms(name, n):
+    """A bus-hold submodel of n rising and n falling tables in turn."""
+    return (ibs_header(name, "4.2") + component_pins("SUBW", []) + "1 S1 m_a\n"
+            + model("m_a") + "[Add Submodel]\nsub Non-Driving\n[Submodel] sub\n"
+            "Submodel_type Bus_hold\n[Submodel Spec]\nV_trigger_r 0.5 0.5 0.5\n"
+            "V_trigger_f 0.5 0.5 0.5\n[Pullup]\n-3.3 1m 1m 1m\n0 0 0 0\n"
+            "[Pulldown]\n-3.3 -1m -1m -1m\n0 0 0 0\n" + (RISING + FALLING) * n + "[End]\n")
+
+
+def ext_parameters(name, n):
+    """An [External Circuit] of n Parameters lines."""
+    params = "".join("Parameters par%d\n" % i for i in range(n))
+    return (ibs_header(name, "4.2") + "[External Circuit] cir\nLanguage SPICE\n"
+            "Corner Typ c.sp cir\nPorts p1\n" + params + "[End External Circuit]\n"
+            + component_pins("PARS", ["1"]) + "[End]\n")
+
+
+def ext_converters(name, n):
+    """An [External Model] of n analog ports, each driven by a D_to_A line
+    of one digital port: the port pairs of a corner are counted."""
+    ports = "".join("Ports A_signal%d\n" % i for i in range(n))
+    lines = "".join("D_to_A D_drive A_signal%d A_gnd 0 3.3 1n 1n\n" % i for i in range(n))
+    return (ibs_header(name, "4.2") + component_pins("CONV", []) + "1 S1 xm\n"
+            "[Model] xm\nModel_type Output\nVmeas = 1.5\nC_comp 2p 1p 3p\n"
+            "[Voltage Range] 3.3 3.0 3.6\n[External Model]\nLanguage SPICE\n"
+            "Corner Typ a.sp x\nPorts A_signal D_drive A_gnd\n" + ports + lines
+            + "[End External Model]\n[End]\n")
+
+
+def ext_corners(name, n):
+    """An [External Model] and an [External Circuit] of n/2 analog ports
+    each, every port with its converter lines in the Typ, Min and Max
+    corners: each Min and Max line is matched against the Typ lines."""
+    half = n // 2
+    ports = "".join("Ports A_s%d A_r%d\n" % (i, i) for i in range(half))
+    model_lines = "".join("D_to_A D_drive A_s%d A_gnd 0 3.3 1n 1n%s\n" % (i, corner)
+                          for corner in ("", " Min", " Max") for i in range(half))
+    circuit_lines = "".join("D_to_A dd%d A_s%d A_gnd 0 3.3 1n 1n%s\n"
+                            "A_to_D da%d A_r%d A_gnd 0.8 2.0%s\n" % (i, i, corner, i, i, corner)
+                            for corner in ("", " Min", " Max") for i in range(half))
+    return (ibs_header(name, "4.2")
+            + "[External Circuit] cir\nLanguage SPICE\nCorner Typ c.sp cir\n" + ports
+            + circuit_lines + "[End External Circuit]\n"
+            + component_pins("CNRS", []) + "1 S1 xm\n"
+            "[Model] xm\nModel_type Output\nVmeas = 1.5\nC_comp 2p 1p 3p\n"
+            "[Voltage Range] 3.3 3.0 3.6\n[External Model]\nLanguage SPICE\n"
+            "Corner Typ a.sp x\nPorts A_signal A_gnd\n" + ports + model_lines
+            + "[End External Model]\n[End]\n")
+
+
+def ext_repeated(name, n):
+    """One model of n [External Model] blocks, each with converter lines of
+    its three corners and a Max line that matches no Typ line: every block
+    after the first replaces the one before, and each end checks its own."""
+    block = ("[External Model]\nLanguage SPICE\nCorner Typ a.sp x\n"
+             "Ports A_signal A_gnd A_puref\n"
+             "D_to_A D_drive A_signal A_gnd 0 3.3 1n 1n\n"
+             "D_to_A D_enable A_signal A_puref 0 3.3 1n 1n\n"
+             "A_to_D D_receive A_signal A_gnd 0.8 2.0\n"
+             "D_to_A D_drive A_signal A_gnd 0 3.3 1n 1n Min\n"
+             "A_to_D D_receive A_signal A_gnd 0.8 2.0 Min\n"
+             "D_to_A D_drive A_gnd A_signal 0 3.3 1n 1n Max\n"
+             "[End External Model]\n")
+    return (ibs_header(name, "4.2") + component_pins("REPS", []) + "1 S1 xm\n"
+            + model("xm", "I/O") + block * n + "[End]\n")
+
+
+def board_headers(name, n):
+    """A board file of n/8 headers (each [IBIS Ver] line opens one) whose
+    path gives n designator nodes: each node is checked against the first
+    header's [File Name]."""
+    forks = "Fork\nNode U1.1\nEndfork\n" * n
+    body = ("[Path Description] P1\nPin 1 Len=0 L=1n /\n" + forks + "Node U1.1\n"
+            "[Reference Designator Map]\nU1 ram.ibs RAM\n")
+    return ebd_header(name) + "[IBIS Ver] 4.2\n" * (n // 8) + board("HDRS", body) + "[End]\n"
+
+
 # case, extension, builder, rows at the base size (about 1 MB each, the
 # pin-name cases a little less)
 CASES = [
@@ -295,6 +410,17 @@ CASES = [
     ("dup_boards", "ebd", dup_boards, 4500),
     # a text block of many lines: each line added in time of its own length
     ("long_texts", "ibs", long_header_texts, 15000),
+    # long lists of a record: each row linked, found or counted in one step
+    ("add_submodels", "ibs", add_submodels, 9700),
+    ("waveforms_turn", "ibs", waveforms_in_turn, 6900),
+    ("composite_tables", "ibs", composite_tables, 8900),
+    ("sub_waveforms", "ibs", submodel_waveforms, 6900),
+    ("ext_parameters", "ibs", ext_parameters, 54000),
+    ("ext_converters", "ibs", ext_converters, 16000),
+    ("ext_corners", "ibs", ext_corners, 5000),
+    ("ext_repeated", "ibs", ext_repeated, 3000),
+    # a file of many headers: its own name found once, not per node
+    ("board_headers", "ebd", board_headers, 42000),
 ]
 
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "cmn.h"
 #include "curves.h"
@@ -580,6 +581,68 @@ TEST(WaveformLines, ListLimitAndLinesWithoutATable)
     EXPECT_EQ(gCurrentWvfrm, pList);
     WVFRM_Free(pList);
     EXPECT_EQ(gCurrentWvfrm, nullptr);
+}
+
+/* Tables of several lists in turn (a model's rising and falling tables
+ * alternating, and more lists than are ever open at once): each list keeps
+ * its tables in file order, counts its own tables for the limit, and gives
+ * its last table; a list released and begun again starts afresh. */
+TEST(WaveformLines, ListsInTurnKeepOrderCountsAndLastTable)
+{
+    for (int nLists : {2, 5}) {
+        SCOPED_TRACE(nLists);
+        std::vector<WVFRM *> lists(nLists, nullptr);
+        std::vector<std::vector<WVFRM *>> made(nLists);
+        std::string expected;
+        const std::string printed = CaptureOutput([&] {
+            for (int round = 1; round <= 102; ++round) {
+                for (int i = 0; i < nLists; ++i) {
+                    gulLineNum = static_cast<unsigned long>(round * 10 + i);
+                    WVFRM_New("[Rising Waveform]", &lists[i], "Rising Waveform");
+                    made[i].push_back(gCurrentWvfrm);
+                    EXPECT_EQ(WVFRM_Last(&lists[i]), gCurrentWvfrm);
+                    WVFRM_Fini("Rising", WVFRM_MODE_GOLDEN);
+                }
+            }
+        });
+        for (int round = 101; round <= 102; ++round)
+            for (int i = 0; i < nLists; ++i)
+                expected += "ERROR (line " + std::to_string(round * 10 + i) +
+                            ") - More than 100 Rising Waveforms are defined\n";
+        std::string limits;
+        for (size_t at = printed.find("ERROR (line"); at != std::string::npos;
+             at = printed.find("ERROR (line", at + 1))
+            limits += printed.substr(at, printed.find('\n', at) - at + 1);
+        EXPECT_EQ(limits, expected);
+        for (int i = 0; i < nLists; ++i) {
+            std::vector<WVFRM *> linked;
+            for (WVFRM *p = lists[i]; p; p = p->pNext)
+                linked.push_back(p);
+            EXPECT_EQ(linked, made[i]) << "list " << i;
+            EXPECT_EQ(WVFRM_Last(&lists[i]), made[i].back());
+        }
+        /* The first list released and begun again, the others going on. */
+        WVFRM_Free(lists[0]);
+        lists[0] = nullptr;
+        EXPECT_EQ(WVFRM_Last(&lists[0]), nullptr);
+        made[0].clear();
+        CaptureOutput([&] {
+            for (int n = 0; n < 3; ++n)
+                for (int i = 0; i < nLists; ++i) {
+                    WVFRM_New("[Rising Waveform]", &lists[i], "Rising Waveform");
+                    made[i].push_back(gCurrentWvfrm);
+                    WVFRM_Fini("Rising", WVFRM_MODE_GOLDEN);
+                }
+        });
+        for (int i = 0; i < nLists; ++i) {
+            size_t n = 0;
+            for (WVFRM *p = lists[i]; p; p = p->pNext)
+                ++n;
+            EXPECT_EQ(n, made[i].size()) << "list " << i;
+            EXPECT_EQ(WVFRM_Last(&lists[i]), made[i].back());
+            WVFRM_Free(lists[i]);
+        }
+    }
 }
 
 TEST(RampLines, ASecondRampReplacesTheFirst)

@@ -512,4 +512,44 @@ TEST(RecordLists, NameTableAddsFindsAndRemovesNames)
     EXPECT_EQ(table.Find(names[0].c_str())->first, 7);
 }
 
+/* Keys of several names: equal exactly when every name is, wherever the
+ * names' boundaries fall; kept keys stay in place while many more are kept
+ * and probed. */
+TEST(RecordLists, JoinedKeysMatchOnlyTheSameNames)
+{
+    REC_JoinedKeys keys;
+    REC_NameTable<int> table;
+    std::vector<const char *> kept;
+    std::vector<std::string> ports;
+    for (int i = 0; i < 2000; ++i)
+        ports.push_back("A_s" + std::to_string(i));
+    for (int i = 0; i < 2000; ++i) {
+        kept.push_back(keys.Keep({"D_drive", ports[i].c_str(), "A_gnd"}));
+        table.Add(kept.back(), i);
+    }
+    for (int i = 0; i < 2000; ++i) {
+        const REC_NameTable<int>::Entry *pEntry =
+            table.Find(keys.Probe({"D_drive", ports[i].c_str(), "A_gnd"}));
+        ASSERT_NE(pEntry, nullptr) << i;
+        EXPECT_EQ(pEntry->first, i);
+        EXPECT_STREQ(kept[i], keys.Probe({"D_drive", ports[i].c_str(), "A_gnd"}));
+    }
+    struct {
+        const char *szD, *sz1, *sz2;
+        bool bFound;
+    } const cases[] = {
+        {"D_drive", "A_s1", "A_gnd", true},
+        {"D_drive", "A_s", "1A_gnd", false}, /* the same letters, split elsewhere */
+        {"D_driveA_s1", "", "A_gnd", false},
+        {"D_drive", "A_gnd", "A_s1", false}, /* the ports in the other order */
+        {"D_enable", "A_s1", "A_gnd", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(table.Find(keys.Probe({c.szD, c.sz1, c.sz2})) != nullptr, c.bFound)
+            << c.szD << " " << c.sz1 << " " << c.sz2;
+    /* fewer or more names than were kept */
+    EXPECT_EQ(table.Find(keys.Probe({"D_drive", "A_s1"})), nullptr);
+    EXPECT_EQ(table.Find(keys.Probe({"D_drive", "A_s1", "A_gnd", ""})), nullptr);
+}
+
 } // namespace

@@ -55,7 +55,8 @@ TEST(StrInt, CountsAndMissingKeys)
     EXPECT_EQ(STR_INT_value("X"), 0);
 }
 
-// More distinct keys than the initial 30: the table grows, every count holds.
+// Many distinct keys: the table grows, every count holds, and a reset
+// forgets them all.
 TEST(StrInt, ManyDistinctKeys)
 {
     std::vector<std::string> keys;

@@ -20,6 +20,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,8 @@ struct CCALL_NODE {
     unsigned int uFlags;
     CCALL_PORT *pConns; /* newest first */
     CCALL_NODE *pNext;
+    unsigned int uBound; /* the types of the converter ports bound to it */
+    int iRefListing;     /* 1 + its place in gRefListings, or 0 */
 };
 
 /* One converter line of the Typ corner as one call uses it. */
@@ -105,6 +108,11 @@ CCALL_INST *ccall_list = nullptr;
 std::vector<bool> gCallLines;
 CCALL_A2D *A2d_list = nullptr;
 CCALL_NODE *pNode_list = nullptr;
+/* The listings of the D_to_A reference check (mask 0x260), one per node
+ * and made when first asked for: a node that many D_to_A lines reach is
+ * listed once. Nothing changes a node's connections or their types during
+ * that check. A deque moves none of them as it grows. */
+std::deque<std::string> gRefListings;
 
 const char *s_callPortName(const CCALL_PORT *pPort)
 {
@@ -189,6 +197,7 @@ void s_releaseScratch()
     REC_FreeList(A2d_list, s_freeA2D);
     gNodes.Forget(pNode_list);
     REC_FreeList(pNode_list, s_freeNode);
+    gRefListings.clear();
     ccall_list = nullptr;
     A2d_list = nullptr;
     pNode_list = nullptr;
@@ -518,16 +527,103 @@ unsigned int s_mappedPortKind(const CCALL *pCall, const EXTMDL *pBody, const cha
     return 0;
 }
 
-/* CCALL_MODA2DPort: binds converter port iPosition of a converter line to
- * the node of a Port_map connection. */
+/* The converter ports of one call's Typ corner, indexed once per call for
+ * its Port_map lines: the uses of each port name in the order the bindings
+ * take them (the A_to_D lines newest first, then the D_to_A lines newest
+ * first, in each line the digital port, then the first and the second
+ * analog port), each with the converter port it binds: that of the call's
+ * record of the line, at the last position of the line that names the
+ * port (when a line names one port twice, both positions bind the later
+ * one's port). */
+class CALL_CONVERTERS {
+public:
+    struct USE {
+        int eKind;
+        int iConvLine;
+        int iPosition;
+        CCALL_A2D *pA2D; /* null when none was made: B1812 */
+        int iNext;       /* the next use of the name, or -1 */
+    };
+
+    CALL_CONVERTERS(const CCALL_INST *pInst, const EXTCNR *pTyp)
+    {
+        if (pTyp == nullptr)
+            return;
+        /* The call's records are newest first: their reverse follows the
+         * Typ corner's D_to_A lines, then its A_to_D lines, less any whose
+         * record could not be made. */
+        std::vector<const CCALL_CONV *> convs;
+        for (const CCALL_CONV *p = pInst->pConvs; p != nullptr; p = p->pNext)
+            convs.push_back(p);
+        m_uses.reserve(3 * convs.size());
+        auto next = convs.rbegin();
+        auto recordOf = [&](unsigned int ulLine) -> const CCALL_CONV * {
+            if (next == convs.rend() || (*next)->iLine != static_cast<int>(ulLine))
+                return nullptr;
+            return *next++;
+        };
+        std::vector<const CCALL_CONV *> d2a;
+        for (const D2A *p = pTyp->pD2A; p != nullptr; p = p->pNext)
+            d2a.push_back(recordOf(p->ulLine));
+        for (const A2D *p = pTyp->pA2D; p != nullptr; p = p->pNext)
+            s_addLine(kA2D, p->ulLine, {p->szD_port, p->szPort1, p->szPort2}, recordOf(p->ulLine));
+        size_t i = 0;
+        for (const D2A *p = pTyp->pD2A; p != nullptr; p = p->pNext)
+            s_addLine(kD2A, p->ulLine, {p->szD_port, p->szPort1, p->szPort2}, d2a[i++]);
+    }
+
+    /* The first use of the port name, or null; then Next. */
+    const USE *First(const char *szPort) const
+    {
+        const REC_NameTable<int>::Entry *pEntry = m_byName.Find(szPort);
+        return pEntry != nullptr ? &m_uses[static_cast<size_t>(pEntry->first)] : nullptr;
+    }
+    const USE *Next(const USE *pUse) const
+    {
+        return pUse->iNext >= 0 ? &m_uses[static_cast<size_t>(pUse->iNext)] : nullptr;
+    }
+
+private:
+    /* The call's port of the line that the name binds, or null. */
+    static CCALL_A2D *s_portOf(const CCALL_CONV *pConv, const char *szPort)
+    {
+        if (pConv == nullptr)
+            return nullptr;
+        for (int i = 2; i >= 0; --i)
+            if (pConv->apPorts[i] != nullptr && strcmp(pConv->apPorts[i]->szPort, szPort) == 0)
+                return pConv->apPorts[i];
+        return nullptr;
+    }
+
+    void s_addLine(int eKind, unsigned int ulLine, std::initializer_list<const char *> ports,
+                   const CCALL_CONV *pConv)
+    {
+        const int iLine = static_cast<int>(ulLine);
+        int iPosition = 0;
+        for (const char *szPort : ports) {
+            const int iUse = static_cast<int>(m_uses.size());
+            m_uses.push_back({eKind, iLine, iPosition++, s_portOf(pConv, szPort), -1});
+            REC_NameTable<int>::Entry *pName = m_byName.Find(szPort);
+            if (pName == nullptr) {
+                m_byName.Add(szPort, iUse);
+            } else {
+                m_uses[static_cast<size_t>(pName->last)].iNext = iUse;
+                pName->last = iUse;
+            }
+        }
+    }
+
+    REC_NameTable<int> m_byName; /* name -> its first and last use */
+    std::vector<USE> m_uses;
+};
+
+/* CCALL_MODA2DPort: binds converter port iPosition of a converter line
+ * (pA2D, null when the call has none) to the node of a Port_map
+ * connection. */
 void CCALL_MODA2DPort(CCALL_INST *pInst, CCALL_PORT *pConn, int eKind, int iConvLine, int iPosition,
-                      const char *szPort)
+                      const char *szPort, CCALL_A2D *pA2D)
 {
     CCALL_NODE *pNode = pConn->pNode;
-    CCALL_A2D *pA2D = REC_FindIf(A2d_list, [&](CCALL_A2D *p) {
-        return p->iConvLine == iConvLine && p->iCallLine == pInst->iLine &&
-               strcmp(p->szPort, szPort) == 0;
-    });
     if (pA2D == nullptr) {
         ERRLOG_BugNew(MSG_CIRCUIT_NO_CONVERTER_PORT_BUG, REC_HERE);
         return;
@@ -564,26 +660,27 @@ void CCALL_MODA2DPort(CCALL_INST *pInst, CCALL_PORT *pConn, int eKind, int iConv
 
 /* Step 5.7: binds every converter port of the Typ corner that the mapped
  * port names. */
-void s_bindConverters(CCALL_INST *pInst, CCALL_PORT *pConn, const EXTCNR *pTyp)
+void s_bindConverters(CCALL_INST *pInst, CCALL_PORT *pConn, const CALL_CONVERTERS &converters)
 {
     const char *szPort = pConn->szName;
-    for (const A2D *p = pTyp->pA2D; p != nullptr; p = p->pNext) {
-        const char *const apsz[3] = {p->szD_port, p->szPort1, p->szPort2};
-        for (int i = 0; i < 3; ++i)
-            if (strcmp(apsz[i], szPort) == 0)
-                CCALL_MODA2DPort(pInst, pConn, kA2D, static_cast<int>(p->ulLine), i, szPort);
-    }
-    for (const D2A *p = pTyp->pD2A; p != nullptr; p = p->pNext) {
-        const char *const apsz[3] = {p->szD_port, p->szPort1, p->szPort2};
-        for (int i = 0; i < 3; ++i)
-            if (strcmp(apsz[i], szPort) == 0)
-                CCALL_MODA2DPort(pInst, pConn, kD2A, static_cast<int>(p->ulLine), i, szPort);
-    }
+    for (const CALL_CONVERTERS::USE *p = converters.First(szPort); p != nullptr;
+         p = converters.Next(p))
+        CCALL_MODA2DPort(pInst, pConn, p->eKind, p->iConvLine, p->iPosition, szPort, p->pA2D);
 }
+
+/* What the Port_map lines of one call look up, built once for the call:
+ * its converter ports, and the ports it has connected to each node. */
+struct CALL_MAPS {
+    CALL_CONVERTERS converters;
+    REC_JoinedKeys keys;
+    REC_NameTable<int> connected; /* node and port names of the call's connections */
+
+    CALL_MAPS(const CCALL_INST *pInst, const EXTCNR *pTyp) : converters(pInst, pTyp) {}
+};
 
 /* Step 5: one Port_map line of a call. */
 void s_addPortMap(const CMPNT *pCmpnt, const CCALL *pCall, CCALL_INST *pInst, const EXTMDL *pBody,
-                  const CCALL_PORTMAP *pMap)
+                  const CCALL_PORTMAP *pMap, CALL_MAPS *pMaps)
 {
     const bool bPin = s_findPin(pCmpnt, pMap->szNode) != nullptr;
     if (!bPin && !NODE_IsDeclared(pCmpnt->pNodes, pMap->szNode)) {
@@ -597,14 +694,11 @@ void s_addPortMap(const CMPNT *pCmpnt, const CCALL *pCall, CCALL_INST *pInst, co
     const unsigned int uKind = s_mappedPortKind(pCall, pBody, pMap->szPort);
     if (uKind == 0)
         return;
-    /* The node's connections are newest first and a call's Port_map lines are
-     * read one after the other: this call's connections lead the list. */
-    for (const CCALL_PORT *p = pNode->pConns; p != nullptr && p->iLine == pCall->iLine;
-         p = p->pNext) {
-        if (strcmp(p->szName, pMap->szPort) == 0) {
-            ERRLOG_ErrorNew(MSG_CIRCUIT_CALL_LINE_REDUNDANT_USE, p->iLine, pMap->szPort);
-            return;
-        }
+    /* A connection of this call with the same node and port: each call has
+     * its own line, so the connection's line is the call's. */
+    if (pMaps->connected.Find(pMaps->keys.Probe({pNode->szName, pMap->szPort})) != nullptr) {
+        ERRLOG_ErrorNew(MSG_CIRCUIT_CALL_LINE_REDUNDANT_USE, pCall->iLine, pMap->szPort);
+        return;
     }
     CCALL_PORT *pCallPort = s_findPort(pInst->pPorts, pMap->szPort);
     if (pCallPort != nullptr) {
@@ -619,9 +713,10 @@ void s_addPortMap(const CMPNT *pCmpnt, const CCALL *pCall, CCALL_INST *pInst, co
     pConn->uType = uKind;
     pConn->pNode = pNode;
     REC_Prepend(&pNode->pConns, pConn);
+    pMaps->connected.Add(pMaps->keys.Keep({pNode->szName, pMap->szPort}), 0);
     pNode->uFlags |= uKind;
     if (pBody->pTyp != nullptr)
-        s_bindConverters(pInst, pConn, pBody->pTyp);
+        s_bindConverters(pInst, pConn, pMaps->converters);
 }
 
 /* Steps 1 to 5 for one call; false when the component's check must stop. */
@@ -657,12 +752,234 @@ bool s_addCall(const CMPNT *pCmpnt, const CCALL *pCall, EXT_CIR *pExts)
     const EXTMDL *pBody = pExt->pExtModel;
     if (pBody->pTyp != nullptr)
         s_addConverters(pInst, pBody->pTyp);
+    CALL_MAPS maps(pInst, pBody->pTyp);
     for (const CCALL_PORTMAP *pMap = pCall->pPortMap; pMap != nullptr; pMap = pMap->pNext)
-        s_addPortMap(pCmpnt, pCall, pInst, pBody, pMap);
+        s_addPortMap(pCmpnt, pCall, pInst, pBody, pMap, &maps);
     return true;
 }
 
 /* ---- the rules -------------------------------------------------------- */
+
+const char *s_nodeName(const CCALL_A2D *p)
+{
+    return (p != nullptr && p->pNode != nullptr) ? p->pNode->szName : "";
+}
+
+const char *s_portName(const CCALL_A2D *p)
+{
+    return p != nullptr ? p->szPort : "";
+}
+
+bool s_holds(const CCALL_A2D *p, unsigned int uBits)
+{
+    return p != nullptr && (p->uType & uBits) != 0;
+}
+
+/* Step 6 compares every converter line T of a call with every later line
+ * U: T's digital port with U's, T's first analog port with U's second and
+ * T's second with U's first; two ports of one name are merged, both taking
+ * the OR of their types, and ANALOG_REFERENCE as well when both held
+ * ANALOG_DRIVER before. Ports of different names never meet, so the merges
+ * fall into groups: the digital ports of one name, each with each, and the
+ * analog ports of one name, each first with each second of another line.
+ * Each group is merged here in one pass over its lines, with the result of
+ * the comparison of every pair in order.
+ *
+ * At its line i, a port of the group meets the partners of the later lines
+ * in line order (a digital port the later digital ports, a first analog
+ * port the later second ones, a second the later first ones); each meeting
+ * leaves both with the bits gathered so far. For each bit, that carries it
+ * from the port, or from the first partner that holds it, to every later
+ * partner; so the ports of a side that hold a bit are those that held it at
+ * the start and every one from some place on (the side's threshold of that
+ * bit), and the walk of a port costs one look-up per bit. No later walk
+ * reaches the port, so it leaves with its final type. ANALOG_REFERENCE is
+ * also made at the first partner that drives after a driver was carried:
+ * the first driving partner when the port drives, else the second. */
+class CONVERTER_GROUPS {
+public:
+    explicit CONVERTER_GROUPS(const CCALL_INST *pInst)
+    {
+        size_t nLines = 0;
+        for (const CCALL_CONV *pConv = pInst->pConvs; pConv != nullptr; pConv = pConv->pNext)
+            ++nLines;
+        m_members.reserve(3 * nLines);
+        int iConv = 0;
+        for (const CCALL_CONV *pConv = pInst->pConvs; pConv != nullptr;
+             pConv = pConv->pNext, ++iConv) {
+            if (pConv->apPorts[0] != nullptr)
+                s_add(&m_digital, true, pConv->apPorts[0], 0, iConv);
+            for (int iSide = 0; iSide < 2; ++iSide)
+                if (pConv->apPorts[1 + iSide] != nullptr)
+                    s_add(&m_analog, false, pConv->apPorts[1 + iSide], iSide, iConv);
+        }
+    }
+
+    void Merge()
+    {
+        for (const GROUP &group : m_groups) {
+            for (int iSide = 0; iSide < 2; ++iSide)
+                m_sides[iSide].clear();
+            for (int i = group.iFirst; i >= 0; i = m_members[static_cast<size_t>(i)].iNext)
+                for (int iSide = 0; iSide < 2; ++iSide)
+                    m_sides[iSide].push_back(m_members[static_cast<size_t>(i)].apSide[iSide]);
+            s_mergeGroup(group.bAllPairs);
+        }
+    }
+
+private:
+    struct MEMBER {
+        CCALL_A2D *apSide[2]; /* the digital port, or the first and second analog port */
+        int iConv;            /* the line's place in the call's list */
+        int iNext;            /* the group's next member, or -1 */
+    };
+    struct GROUP {
+        bool bAllPairs; /* digital ports: each with each */
+        int iFirst;
+        int iLast;
+    };
+
+    void s_add(REC_NameTable<int> *pNames, bool bAllPairs, CCALL_A2D *pPort, int iSide, int iConv)
+    {
+        const REC_NameTable<int>::Entry *pEntry = pNames->Find(pPort->szPort);
+        if (pEntry == nullptr) {
+            pNames->Add(pPort->szPort, static_cast<int>(m_groups.size()));
+            m_groups.push_back({bAllPairs, -1, -1});
+        }
+        GROUP &group = m_groups[static_cast<size_t>(pEntry ? pEntry->first : m_groups.size() - 1)];
+        if (group.iLast >= 0 && m_members[static_cast<size_t>(group.iLast)].iConv == iConv) {
+            m_members[static_cast<size_t>(group.iLast)].apSide[iSide] = pPort;
+            return;
+        }
+        const int iMember = static_cast<int>(m_members.size());
+        m_members.push_back({{nullptr, nullptr}, iConv, -1});
+        m_members.back().apSide[iSide] = pPort;
+        if (group.iLast >= 0)
+            m_members[static_cast<size_t>(group.iLast)].iNext = iMember;
+        else
+            group.iFirst = iMember;
+        group.iLast = iMember;
+    }
+
+    /* The first member from iFrom on whose port of side iSide holds bit k
+     * now, or the number of members when none does. */
+    int s_firstWith(int iSide, size_t k, int iFrom) const
+    {
+        const int n = static_cast<int>(m_sides[0].size());
+        if (iFrom >= n)
+            return n;
+        const std::vector<int> &next = m_nextHolder[iSide];
+        const int iHolder = next[k * static_cast<size_t>(n + 1) + static_cast<size_t>(iFrom)];
+        const int iFrom2 = m_thresholds[iSide][k] > iFrom ? m_thresholds[iSide][k] : iFrom;
+        const int iAfter = iFrom2 < n ? m_nextPort[iSide][static_cast<size_t>(iFrom2)] : n;
+        return iHolder < iAfter ? iHolder : iAfter;
+    }
+
+    /* The bits, then for each side: where its next port is, where its next
+     * port that held each bit at the start is, and no thresholds yet. */
+    void s_prepare()
+    {
+        const int n = static_cast<int>(m_sides[0].size());
+        unsigned int uAll = 0;
+        for (int iSide = 0; iSide < 2; ++iSide)
+            for (const CCALL_A2D *p : m_sides[iSide])
+                if (p != nullptr)
+                    uAll |= p->uType;
+        if (uAll & CCALL_ANALOG_DRIVER)
+            uAll |= CCALL_ANALOG_REFERENCE;
+        m_bits.clear();
+        for (unsigned int uBit = 1; uBit != 0 && uBit <= uAll; uBit <<= 1)
+            if (uAll & uBit)
+                m_bits.push_back(uBit);
+        const size_t nStride = static_cast<size_t>(n + 1);
+        for (int iSide = 0; iSide < 2; ++iSide) {
+            const std::vector<CCALL_A2D *> &ports = m_sides[iSide];
+            m_nextPort[iSide].assign(nStride, n);
+            m_nextHolder[iSide].assign(m_bits.size() * nStride, n);
+            m_thresholds[iSide].assign(m_bits.size(), n);
+            for (int i = n - 1; i >= 0; --i) {
+                const size_t at = static_cast<size_t>(i);
+                m_nextPort[iSide][at] = ports[at] != nullptr ? i : m_nextPort[iSide][at + 1];
+                for (size_t k = 0; k < m_bits.size(); ++k) {
+                    const bool bHolds = ports[at] != nullptr && (ports[at]->uType & m_bits[k]);
+                    m_nextHolder[iSide][k * nStride + at] =
+                        bHolds ? i : m_nextHolder[iSide][k * nStride + at + 1];
+                }
+            }
+        }
+    }
+
+    void s_mergeGroup(bool bAllPairs)
+    {
+        s_prepare();
+        const int n = static_cast<int>(m_sides[0].size());
+        size_t kDriver = m_bits.size(), kReference = m_bits.size();
+        for (size_t k = 0; k < m_bits.size(); ++k) {
+            if (m_bits[k] == CCALL_ANALOG_DRIVER)
+                kDriver = k;
+            if (m_bits[k] == CCALL_ANALOG_REFERENCE)
+                kReference = k;
+        }
+        /* The start types, read before any port of the group changes. */
+        m_start.clear();
+        for (int iSide = 0; iSide < 2; ++iSide)
+            for (const CCALL_A2D *p : m_sides[iSide])
+                m_start.push_back(p != nullptr ? p->uType : 0);
+        m_newThresholds.resize(m_bits.size());
+        for (int i = 0; i < n; ++i) {
+            for (int iSide = 0; iSide < 2; ++iSide) {
+                CCALL_A2D *pPort = m_sides[iSide][static_cast<size_t>(i)];
+                if (pPort == nullptr)
+                    continue;
+                const int iPartners = bAllPairs ? iSide : 1 - iSide;
+                const unsigned int uStart = m_start[static_cast<size_t>(iSide * n + i)];
+                auto holds = [&](size_t k) {
+                    return (uStart & m_bits[k]) != 0 || i >= m_thresholds[iSide][k];
+                };
+                /* where ANALOG_REFERENCE is made, read before this walk */
+                int iMade = n;
+                if (kDriver < m_bits.size()) {
+                    const int iFirst = s_firstWith(iPartners, kDriver, i + 1);
+                    if (holds(kDriver))
+                        iMade = iFirst;
+                    else if (iFirst < n)
+                        iMade = s_firstWith(iPartners, kDriver, iFirst + 1);
+                }
+                unsigned int uType = 0;
+                for (size_t k = 0; k < m_bits.size(); ++k) {
+                    int iFrom = s_firstWith(iPartners, k, i + 1);
+                    if (k == kReference && iMade < iFrom)
+                        iFrom = iMade;
+                    int iThreshold = n;
+                    if (holds(k))
+                        iThreshold = i + 1;
+                    else if (iFrom < n)
+                        iThreshold = iFrom;
+                    if (iThreshold < n || holds(k))
+                        uType |= m_bits[k];
+                    m_newThresholds[k] = iThreshold;
+                }
+                for (size_t k = 0; k < m_bits.size(); ++k)
+                    if (m_newThresholds[k] < m_thresholds[iPartners][k])
+                        m_thresholds[iPartners][k] = m_newThresholds[k];
+                pPort->uType = uType;
+            }
+        }
+    }
+
+    REC_NameTable<int> m_digital; /* digital port name -> its group */
+    REC_NameTable<int> m_analog;  /* analog port name -> its group */
+    std::vector<GROUP> m_groups;
+    std::vector<MEMBER> m_members;
+    /* the group being merged: its ports by side, member by member */
+    std::vector<CCALL_A2D *> m_sides[2];
+    std::vector<unsigned int> m_bits;
+    std::vector<unsigned int> m_start;
+    std::vector<int> m_nextPort[2];
+    std::vector<int> m_nextHolder[2]; /* bit by bit, member by member */
+    std::vector<int> m_thresholds[2]; /* per bit */
+    std::vector<int> m_newThresholds;
+};
 
 /* Merges two converter ports of one call that stand for the same port. */
 void s_mergeConverterPorts(CCALL_A2D *pT, CCALL_A2D *pU)
@@ -681,23 +998,8 @@ bool s_samePort(const CCALL_A2D *pT, const CCALL_A2D *pU)
     return pT != nullptr && pU != nullptr && strcmp(pT->szPort, pU->szPort) == 0;
 }
 
-const char *s_nodeName(const CCALL_A2D *p)
-{
-    return (p != nullptr && p->pNode != nullptr) ? p->pNode->szName : "";
-}
-
-const char *s_portName(const CCALL_A2D *p)
-{
-    return p != nullptr ? p->szPort : "";
-}
-
-bool s_holds(const CCALL_A2D *p, unsigned int uBits)
-{
-    return p != nullptr && (p->uType & uBits) != 0;
-}
-
-/* Step 6: converter lines of one call that share ports. */
-void s_checkConverterConflicts(const CCALL_INST *pInst)
+/* The merge as the rule reads it: every line with every later one. */
+void s_mergePairwise(const CCALL_INST *pInst)
 {
     for (CCALL_CONV *pT = pInst->pConvs; pT != nullptr; pT = pT->pNext) {
         for (CCALL_CONV *pU = pT->pNext; pU != nullptr; pU = pU->pNext) {
@@ -708,6 +1010,35 @@ void s_checkConverterConflicts(const CCALL_INST *pInst)
             if (s_samePort(pT->apPorts[2], pU->apPorts[1]))
                 s_mergeConverterPorts(pT->apPorts[2], pU->apPorts[1]);
         }
+    }
+}
+
+/* Calls of at most this many converter lines take the pairwise walk: for
+ * them it is the cheaper, and the grouped merge, which gives the same
+ * types, pays for itself only where the pairs grow past the lines. */
+const int kPairwiseLines = 16;
+
+void s_mergeConverterTypes(const CCALL_INST *pInst, bool bPairwise)
+{
+    if (bPairwise)
+        s_mergePairwise(pInst);
+    else
+        CONVERTER_GROUPS(pInst).Merge();
+}
+
+int s_countLines(const CCALL_INST *pInst)
+{
+    int n = 0;
+    for (const CCALL_CONV *p = pInst->pConvs; p != nullptr; p = p->pNext)
+        ++n;
+    return n;
+}
+
+/* Step 6: converter lines of one call that share ports. */
+void s_checkConverterConflicts(const CCALL_INST *pInst)
+{
+    s_mergeConverterTypes(pInst, s_countLines(pInst) <= kPairwiseLines);
+    for (const CCALL_CONV *pT = pInst->pConvs; pT != nullptr; pT = pT->pNext) {
         if (pT->eKind == kA2D && s_holds(pT->apPorts[1], CCALL_ANALOG_REFERENCE) &&
             s_holds(pT->apPorts[2], CCALL_ANALOG_REFERENCE))
             ERRLOG_ErrorNew(MSG_CIRCUIT_A2D_TWO_ANALOG_DRIVERS, pInst->iLine, pT->iLine,
@@ -731,16 +1062,22 @@ void s_checkFloatingPorts(const CCALL_INST *pInst)
 }
 
 /* CCALL_conflicting_ports: the connections of a node whose types share a
- * bit with the mask, one line each. */
+ * bit with the mask, one line each. Every listing ends the text of its
+ * message, which the message log cuts to its room: the listing stops
+ * there, so that a node of many connections costs the room at most in each
+ * message that lists it. */
 std::string CCALL_conflicting_ports(const CCALL_NODE *pNode, unsigned int uMask)
 {
+    const size_t nRoom = ERRLOG_MESSAGE_ROOM - 1;
     std::string listing;
     if (pNode == nullptr)
         return listing;
     char szLine[160];
-    for (const CCALL_PORT *pConn = pNode->pConns; pConn != nullptr; pConn = pConn->pNext) {
+    for (const CCALL_PORT *pConn = pNode->pConns; pConn != nullptr && listing.size() < nRoom;
+         pConn = pConn->pNext) {
         if (pConn->pBindings != nullptr) {
-            for (const CCALL_BINDING *pB = pConn->pBindings; pB != nullptr; pB = pB->pNext) {
+            for (const CCALL_BINDING *pB = pConn->pBindings;
+                 pB != nullptr && listing.size() < nRoom; pB = pB->pNext) {
                 const CCALL_A2D *pQ = pB->pA2D;
                 if (!(pQ->uType & uMask))
                     continue;
@@ -764,7 +1101,29 @@ std::string CCALL_conflicting_ports(const CCALL_NODE *pNode, unsigned int uMask)
             listing += CCALL_etype(uMask & pConn->uType);
         }
     }
+    if (listing.size() > nRoom)
+        listing.resize(nRoom);
     return listing;
+}
+
+/* The node's listing of mask 0x260 (gRefListings). */
+const std::string &s_refListing(CCALL_NODE *pNode)
+{
+    if (pNode->iRefListing == 0) {
+        gRefListings.push_back(CCALL_conflicting_ports(pNode, 0x260));
+        pNode->iRefListing = static_cast<int>(gRefListings.size());
+    }
+    return gRefListings[static_cast<size_t>(pNode->iRefListing - 1)];
+}
+
+/* Each node gains the types of the converter ports bound to it (step 8.2),
+ * gathered in one pass over A2d_list rather than one per node; no step
+ * between here and the node rules changes a converter port. */
+void s_gatherBoundTypes()
+{
+    for (const CCALL_A2D *p = A2d_list; p != nullptr; p = p->pNext)
+        if (p->pNode != nullptr)
+            p->pNode->uBound |= p->uType;
 }
 
 /* Step 8: the rules of one node. */
@@ -782,9 +1141,7 @@ void s_checkNode(const CMPNT *pCmpnt, CCALL_NODE *pNode)
     if (pNode->iCount == 0 && bPin)
         ERRLOG_ErrorNew(MSG_CIRCUIT_FLOATING_PIN_NO_CONNECTIONS_BUT, szCmpnt, szNode);
 
-    for (const CCALL_A2D *p = A2d_list; p != nullptr; p = p->pNext)
-        if (p->pNode == pNode)
-            pNode->uFlags |= p->uType;
+    pNode->uFlags |= pNode->uBound;
     int nAnalogDrivers = 0;
     for (const CCALL_PORT *p = pNode->pConns; p != nullptr; p = p->pNext)
         nAnalogDrivers += p->iAnalogDrivers;
@@ -861,8 +1218,8 @@ void CCALL_check_ccall(const CCALL_INST *pInst)
         if (!(p1->pNode->uFlags & CCALL_ANALOG_REFERENCE) ||
             !(p2->pNode->uFlags & CCALL_ANALOG_REFERENCE))
             continue;
-        const std::string listing1 = CCALL_conflicting_ports(p1->pNode, 0x260);
-        const std::string listing2 = CCALL_conflicting_ports(p2->pNode, 0x260);
+        const std::string &listing1 = s_refListing(p1->pNode);
+        const std::string &listing2 = s_refListing(p2->pNode);
         ERRLOG_ErrorNew(MSG_CIRCUIT_D2A_TWO_ANALOG_DRIVERS, pInst->iLine, pT->iLine, p1->szPort,
                         p1->pNode->szName, p2->szPort, p2->pNode->szName, listing1.c_str(),
                         listing2.c_str());
@@ -933,11 +1290,40 @@ void CCALL_checkPortNode(CMPNT *pCmpnt, EXT_CIR *pExts)
         s_checkConverterConflicts(p);
     for (const CCALL_INST *p = ccall_list; p != nullptr; p = p->pNext)
         s_checkFloatingPorts(p);
+    s_gatherBoundTypes();
     for (CCALL_NODE *p = pNode_list; p != nullptr; p = p->pNext)
         s_checkNode(pCmpnt, p);
     for (const CCALL_INST *p = ccall_list; p != nullptr; p = p->pNext)
         CCALL_check_ccall(p);
     s_releaseScratch();
+}
+
+void CCALL_MergeConverterTypes(const char *const *apszPorts, unsigned int *auTypes, int nLines,
+                               int bPairwise)
+{
+    if (nLines <= 0)
+        return;
+    const size_t n = static_cast<size_t>(nLines);
+    std::vector<CCALL_A2D> ports(3 * n);
+    std::vector<CCALL_CONV> convs(n);
+    for (size_t i = 0; i < n; ++i) {
+        convs[i] = CCALL_CONV{};
+        convs[i].pNext = i + 1 < n ? &convs[i + 1] : nullptr;
+        for (size_t j = 0; j < 3; ++j) {
+            if (apszPorts[3 * i + j] == nullptr)
+                continue;
+            ports[3 * i + j] = CCALL_A2D{};
+            ports[3 * i + j].szPort = apszPorts[3 * i + j];
+            ports[3 * i + j].uType = auTypes[3 * i + j];
+            convs[i].apPorts[j] = &ports[3 * i + j];
+        }
+    }
+    CCALL_INST inst{};
+    inst.pConvs = convs.data();
+    s_mergeConverterTypes(&inst, bPairwise != 0);
+    for (size_t k = 0; k < 3 * n; ++k)
+        if (apszPorts[k] != nullptr)
+            auTypes[k] = ports[k].uType;
 }
 
 const char *CCALL_etype(unsigned int uType)

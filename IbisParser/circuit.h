@@ -84,6 +84,16 @@ const char *CCALL_etype(unsigned int uType);
 unsigned int CCALL_gettype(const struct EXTPORTTYPE *pPortTypes, const char *szPort,
                            unsigned int uDefault);
 
+/* The merge of converter ports that stand for one port, which the
+ * connectivity check makes for the converter lines of each call, on bare
+ * ports: nLines lines of three ports each (digital, first and second
+ * analog), in the call's order, a null name where a line has no port; the
+ * types are merged in place. Non-zero bPairwise walks every pair of lines;
+ * zero merges group by group, as the check does for calls of many lines.
+ * Tests hold the one to the other. */
+void CCALL_MergeConverterTypes(const char *const *apszPorts, unsigned int *auTypes, int nLines,
+                               int bPairwise);
+
 /* E1808 for each call whose circuit the list lacks. Nothing calls it: the
  * connectivity check reports E1838 for the same fault. */
 void CCALL_checkExtCircuitExist(CCALL *pCcalls, struct EXT_CIR *pExts);

@@ -35,7 +35,7 @@ bool gbWriteFailedCalled = false;
 
 /* Room of the formatted message text, terminator included; a longer text is
  * cut to fit. */
-const size_t kMessageSize = 2208;
+const size_t kMessageSize = ERRLOG_MESSAGE_ROOM;
 /* Upper bound of every wrap range: the indented text line then has at most
  * 79 characters. */
 const size_t kWrapHi = 75;

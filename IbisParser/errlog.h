@@ -23,6 +23,11 @@
 extern "C" {
 #endif
 
+/* Room of a formatted message text, terminator included: a longer text
+ * is cut to fit, so a caller may cut a long last argument to this many
+ * characters without changing what is printed. */
+#define ERRLOG_MESSAGE_ROOM 2208
+
 /* The kind of a message: fixes its counter, its suppression flag and its
  * printed form. The line forms print the number of the line being parsed. */
 typedef int ERRLOG_LEVEL;

@@ -382,6 +382,75 @@ def board_headers(name, n):
     return ebd_header(name) + "[IBIS Ver] 4.2\n" * (n // 8) + board("HDRS", body) + "[End]\n"
 
 
+def packed(word, names, per_line=8):
+    """Lines of the word followed by at most per_line of the names each."""
+    return "".join("%s %s\n" % (word, " ".join(names[i:i + per_line]))
+                   for i in range(0, len(names), per_line))
+
+
+def circuit_component(name, nodes, calls):
+    """A component of one pin that declares the nodes and holds the calls."""
+    return (component_pins(name, ["1"]) + "[Node Declarations]\n"
+            + "".join("%s\n" % " ".join(nodes[i:i + 8]) for i in range(0, len(nodes), 8))
+            + "[End Node Declarations]\n" + calls)
+
+
+def ccall_ports(name, n):
+    """An [External Circuit] of n analog ports, each with a D_to_A and an
+    A_to_D line of digital ports of its own, called twice, each call
+    mapping all 3n ports: each Port_map line binds the converter ports
+    that name its port."""
+    ports = ["a%d" % i for i in range(n)]
+    lines = "".join("D_to_A d%d a%d A_gnd 0 3.3 1n 1n\nA_to_D r%d a%d A_gnd 0.8 2.0\n"
+                    % (i, i, i, i) for i in range(n))
+    maps = "".join("Port_map a%d n%d\nPort_map d%d m%d\nPort_map r%d m%d\n"
+                   % (i, i, i, i, i, i) for i in range(n))
+    nodes = [x for i in range(n) for x in ("n%d" % i, "m%d" % i)]
+    calls = ("[Circuit Call] cir\n" + maps + "[End Circuit Call]\n") * 2
+    return (ibs_header(name, "4.2") + "[External Circuit] cir\nLanguage SPICE\n"
+            "Corner Typ c.sp cir\n" + packed("Ports", ports) + lines
+            + "[End External Circuit]\n" + circuit_component("PORTS", nodes, calls)
+            + "[End]\n")
+
+
+def ccall_calls(name, n):
+    """n calls of one circuit of 16 analog ports and two converter pairs,
+    every call mapping every port, each node shared by two calls: each
+    node's converter bindings are found among every call's."""
+    ports = ["p%d" % j for j in range(16)]
+    lines = "".join("D_to_A d%d p%d A_gnd 0 3.3 1n 1n\nA_to_D r%d p%d A_gnd 0.8 2.0\n"
+                    % (j, j, j, j) for j in range(2))
+    calls, nodes = "", []
+    for c in range(n // 20):
+        k = c // 2
+        if c % 2 == 0:
+            nodes += ["n%d_%d" % (k, j) for j in range(16)] + ["m%d_%d" % (k, j) for j in range(2)]
+        calls += ("[Circuit Call] cir\n"
+                  + "".join("Port_map p%d n%d_%d\n" % (j, k, j) for j in range(16))
+                  + "".join("Port_map d%d m%d_%d\nPort_map r%d m%d_%d\n" % (j, k, j, j, k, j)
+                            for j in range(2)) + "[End Circuit Call]\n")
+    return (ibs_header(name, "4.2") + "[External Circuit] cir\nLanguage SPICE\n"
+            "Corner Typ c.sp cir\n" + packed("Ports", ports) + lines
+            + "[End External Circuit]\n" + circuit_component("CALLS", nodes, calls)
+            + "[End]\n")
+
+
+def ccall_convs(name, n):
+    """A circuit of n D_to_A lines of one digital port and n A_to_D lines
+    whose first analog port is the second of every D_to_A line: converter
+    lines that share ports are merged, every line with every later one."""
+    ports = ["a%d" % i for i in range(n)]
+    lines = "".join("D_to_A dd a%d A_gnd 0 3.3 1n 1n\n" % i for i in range(n))
+    lines += "".join("A_to_D r%d A_gnd a%d 0.8 2.0\n" % (i, i) for i in range(n))
+    maps = "".join("Port_map r%d m%d\n" % (i, i) for i in range(n))
+    nodes = ["m%d" % i for i in range(n)]
+    return (ibs_header(name, "4.2") + "[External Circuit] cir\nLanguage SPICE\n"
+            "Corner Typ c.sp cir\n" + packed("Ports", ports) + lines
+            + "[End External Circuit]\n"
+            + circuit_component("CONVS", nodes, "[Circuit Call] cir\n" + maps
+                                + "[End Circuit Call]\n") + "[End]\n")
+
+
 # case, extension, builder, rows at the base size (about 1 MB each, the
 # pin-name cases a little less)
 CASES = [
@@ -421,6 +490,12 @@ CASES = [
     ("ext_repeated", "ibs", ext_repeated, 3000),
     # a file of many headers: its own name found once, not per node
     ("board_headers", "ebd", board_headers, 42000),
+    # circuit calls: each Port_map line, binding and node finds what it
+    # needs in an index of its call, and converter lines that share a port
+    # are merged in one pass
+    ("ccall_ports", "ibs", ccall_ports, 5200),
+    ("ccall_calls", "ibs", ccall_calls, 45000),
+    ("ccall_convs", "ibs", ccall_convs, 11000),
 ]
 
 

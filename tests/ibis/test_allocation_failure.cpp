@@ -24,10 +24,12 @@ struct Input {
 
 /* Component files with and without package files to search, a package
  * file, a board that names other files, a component whose models name
- * parameter files, and a parameter file. */
+ * parameter files, a parameter file, and a component whose circuit call
+ * has converter lines enough for the grouped merge. */
 const Input kInputs[] = {
-    {"cmpnt_pins.ibs", FILE_IBS}, {"cmpnt_package.ibs", FILE_IBS}, {"clean.pkg", FILE_PKG},
-    {"ebd_refs.ebd", FILE_EBD},   {"algmod_exec.ibs", FILE_IBS},   {"ami_clean.ami", FILE_AMI},
+    {"cmpnt_pins.ibs", FILE_IBS},  {"cmpnt_package.ibs", FILE_IBS}, {"clean.pkg", FILE_PKG},
+    {"ebd_refs.ebd", FILE_EBD},    {"algmod_exec.ibs", FILE_IBS},   {"ami_clean.ami", FILE_AMI},
+    {"ccall_merge.ibs", FILE_IBS},
 };
 
 /* What one check prints, allocations failing in the named entry point

@@ -4,8 +4,10 @@
  * checking program never does): ccall_etc.ibs declares its ports' kinds
  * with Port_type lines, accepted only then.
  */
+#include <random>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "circuit.h"
 #include "cmn.h"
@@ -83,6 +85,67 @@ TEST(CircuitCallCheck, TwoCallsOfOneLineAbandonTheComponentNotTheProcess)
                     "Internal Node <p> type ANALOG \n"
                     "ERROR - Circuit Call Line 7 instantiates  External Circuit at 3 with Floating "
                     "Internal Node <p> type ANALOG \n");
+}
+
+/* Converter lines of one call, three ports each, and their types. */
+struct ConverterLines {
+    std::vector<const char *> names;
+    std::vector<unsigned int> types;
+
+    std::vector<unsigned int> Merged(bool bPairwise) const
+    {
+        std::vector<unsigned int> merged = types;
+        CCALL_MergeConverterTypes(names.data(), merged.data(), static_cast<int>(names.size() / 3),
+                                  bPairwise ? 1 : 0);
+        return merged;
+    }
+};
+
+TEST(CircuitCallCheck, ConverterPortsOfOneNameAreMergedAcrossLines)
+{
+    /* Digital ports meet digital ports, and a first analog port the second
+     * of a later line: two drivers that meet also make a reference, which
+     * the second x of line 1 then carries to the first x of line 2. */
+    const unsigned int kDrv = CCALL_ANALOG_DRIVER;
+    const unsigned int kRef = CCALL_ANALOG_REFERENCE;
+    ConverterLines lines;
+    lines.names = {"d", "x", "y", "d", "y", "x", "e", "x", "x"};
+    lines.types = {CCALL_DIGITAL_DRIVER, kDrv, CCALL_ANALOG_RECEIVER, CCALL_DIGITAL_RECEIVER,
+                   CCALL_ANALOG,         kDrv, CCALL_DIGITAL,         CCALL_ANALOG_RECEIVER,
+                   CCALL_ANALOG_PIN};
+    const unsigned int kDigital = CCALL_DIGITAL_DRIVER | CCALL_DIGITAL_RECEIVER;
+    const std::vector<unsigned int> expected = {
+        kDigital,      kDrv | kRef | CCALL_ANALOG_PIN,       CCALL_ANALOG | CCALL_ANALOG_RECEIVER,
+        kDigital,      CCALL_ANALOG | CCALL_ANALOG_RECEIVER, kDrv | kRef | CCALL_ANALOG_RECEIVER,
+        CCALL_DIGITAL, kDrv | kRef | CCALL_ANALOG_RECEIVER,  kDrv | kRef | CCALL_ANALOG_PIN};
+    EXPECT_EQ(lines.Merged(true), expected);
+    EXPECT_EQ(lines.Merged(false), expected);
+}
+
+TEST(CircuitCallCheck, GroupedMergeGivesThePairwiseTypes)
+{
+    /* The merge depends on the order of the pairs (a reference is made
+     * only where two drivers meet, and spreads only to later meetings):
+     * random calls of few names, many shared, hold the grouped merge to
+     * the pairwise walk, bit for bit. */
+    static const char *const kNames[] = {"a", "b", "c", nullptr};
+    static const unsigned int kBits[] = {
+        CCALL_DIGITAL,       CCALL_DIGITAL_DRIVER,  CCALL_DIGITAL_RECEIVER, CCALL_ANALOG,
+        CCALL_ANALOG_DRIVER, CCALL_ANALOG_RECEIVER, CCALL_ANALOG_REFERENCE, CCALL_ANALOG_RESERVE};
+    std::mt19937 rng(20261214);
+    for (int iCase = 0; iCase < 4000; ++iCase) {
+        const unsigned int nLines = iCase < 3990 ? rng() % 24 : 300 + rng() % 300;
+        ConverterLines lines;
+        for (unsigned int k = 0; k < 3 * nLines; ++k) {
+            lines.names.push_back(kNames[rng() % 4]);
+            unsigned int uType = 0;
+            for (unsigned int uBit : kBits)
+                if (rng() % 4 == 0)
+                    uType |= uBit;
+            lines.types.push_back(uType);
+        }
+        ASSERT_EQ(lines.Merged(false), lines.Merged(true)) << "case " << iCase;
+    }
 }
 
 } // namespace

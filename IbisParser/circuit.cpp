@@ -798,12 +798,10 @@ bool s_holds(const CCALL_A2D *p, unsigned int uBits)
  * the first driving partner when the port drives, else the second. */
 class CONVERTER_GROUPS {
 public:
-    explicit CONVERTER_GROUPS(const CCALL_INST *pInst)
+    /* nLines: how many converter lines the call has. */
+    CONVERTER_GROUPS(const CCALL_INST *pInst, int nLines)
     {
-        size_t nLines = 0;
-        for (const CCALL_CONV *pConv = pInst->pConvs; pConv != nullptr; pConv = pConv->pNext)
-            ++nLines;
-        m_members.reserve(3 * nLines);
+        m_members.reserve(3 * static_cast<size_t>(nLines));
         int iConv = 0;
         for (const CCALL_CONV *pConv = pInst->pConvs; pConv != nullptr;
              pConv = pConv->pNext, ++iConv) {
@@ -1018,12 +1016,12 @@ void s_mergePairwise(const CCALL_INST *pInst)
  * types, pays for itself only where the pairs grow past the lines. */
 const int kPairwiseLines = 16;
 
-void s_mergeConverterTypes(const CCALL_INST *pInst, bool bPairwise)
+void s_mergeConverterTypes(const CCALL_INST *pInst, int nLines, bool bPairwise)
 {
     if (bPairwise)
         s_mergePairwise(pInst);
     else
-        CONVERTER_GROUPS(pInst).Merge();
+        CONVERTER_GROUPS(pInst, nLines).Merge();
 }
 
 int s_countLines(const CCALL_INST *pInst)
@@ -1037,7 +1035,8 @@ int s_countLines(const CCALL_INST *pInst)
 /* Step 6: converter lines of one call that share ports. */
 void s_checkConverterConflicts(const CCALL_INST *pInst)
 {
-    s_mergeConverterTypes(pInst, s_countLines(pInst) <= kPairwiseLines);
+    const int nLines = s_countLines(pInst);
+    s_mergeConverterTypes(pInst, nLines, nLines <= kPairwiseLines);
     for (const CCALL_CONV *pT = pInst->pConvs; pT != nullptr; pT = pT->pNext) {
         if (pT->eKind == kA2D && s_holds(pT->apPorts[1], CCALL_ANALOG_REFERENCE) &&
             s_holds(pT->apPorts[2], CCALL_ANALOG_REFERENCE))
@@ -1320,7 +1319,7 @@ void CCALL_MergeConverterTypes(const char *const *apszPorts, unsigned int *auTyp
     }
     CCALL_INST inst{};
     inst.pConvs = convs.data();
-    s_mergeConverterTypes(&inst, bPairwise != 0);
+    s_mergeConverterTypes(&inst, nLines, bPairwise != 0);
     for (size_t k = 0; k < 3 * n; ++k)
         if (apszPorts[k] != nullptr)
             auTypes[k] = ports[k].uType;

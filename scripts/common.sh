@@ -20,9 +20,10 @@ build_linux()   { configure_and_build linux; }
 build_asan()    { configure_and_build asan; }
 build_windows() { configure_and_build windows; }
 
-# Runs the preset's tests (every test, or the unit tests under the sanitizers).
-run_tests() {  # preset
-  (cd "$ROOT" && ctest --preset "$1" -j "$JOBS")
+# Runs the preset's tests (every test, or the unit tests under the sanitizers);
+# further arguments go to ctest.
+run_tests() {  # preset, ctest arguments...
+  (cd "$ROOT" && ctest --preset "$1" -j "$JOBS" "${@:2}")
 }
 
 # Runs one step of a script; a step that fails ends the script with a line
@@ -56,30 +57,57 @@ wine_prefix_make() {
 # prefix, it fails on it the same way. Checking and repairing hold a lock next
 # to the prefix, so that two checkouts that share the prefix and start at the
 # same time neither make it side by side nor put it aside under each other.
+# The lock is held only for that: the first wine command starts the wine
+# server, which outlives this function (the scripts keep it up to their end)
+# and would hold the lock as long as it had the lock's descriptor, so no
+# command run under the lock gets it (see wine_prefix_check_or_make).
 ensure_wine_prefix() {
   local lock="$WINEPREFIX.lock" fd="" rc=0
   mkdir -p "$(dirname "$WINEPREFIX")" 2>/dev/null || true
-  { exec {fd}>"$lock"; } 2>/dev/null || true
+  # Opened for appending: a run that waits must not wipe the holder's note.
+  { exec {fd}>>"$lock"; } 2>/dev/null || true
   if [ -z "$fd" ]; then
     wine_prefix_refused "its lock $lock cannot be made" "Set WINEPREFIX to a prefix in a folder of yours."
     return 1
   fi
-  flock "$fd"
-  if [ ! -d "$WINEPREFIX" ]; then wine_prefix_make || true; fi
-  if ! wine_prefix_works; then
-    echo "The wine prefix $WINEPREFIX does not work; making it afresh (the old one goes to $WINEPREFIX.broken)." >&2
-    wineserver -k >/dev/null 2>&1 || true
-    rm -rf "$WINEPREFIX.broken"
-    if [ -e "$WINEPREFIX" ]; then mv "$WINEPREFIX" "$WINEPREFIX.broken"; fi
-    wine_prefix_make || true
-    wine_prefix_works || rc=$?
-  fi
+  wine_prefix_lock "$fd" "$lock"
+  # Closed for the commands run inside: bash keeps its own copy of a
+  # descriptor closed this way close-on-exec, so the lock stays held here
+  # and no child (the wine server above all) inherits it.
+  wine_prefix_check_or_make {fd}>&- || rc=$?
+  : >"$lock" 2>/dev/null || true
   exec {fd}>&-
   if [ "$rc" -ne 0 ]; then
     wine_prefix_refused "'wine cmd /c exit 0' ended with status $rc even in a prefix made afresh" \
       "Try 'WINEPREFIX=$WINEPREFIX wineboot -i' to see wine's own message, check that wine runs ('wine --version'), or set WINEPREFIX to a prefix in another folder."
   fi
   return "$rc"
+}
+
+# Takes the lock on descriptor fd. A run that has to wait says so once, and
+# who holds the lock when the holder has left its note in the lock file; the
+# holder then leaves its own note, which goes when it lets the lock go.
+wine_prefix_lock() {  # fd, lock file
+  local holder
+  if ! flock -n "$1"; then
+    holder=$(head -n 1 "$2" 2>/dev/null || true)
+    echo "Waiting for the wine prefix $WINEPREFIX: ${holder:-another run} is checking or making it; this run goes on when that is done." >&2
+    flock "$1"
+  fi
+  echo "process $BASHPID (scripts of $ROOT)" >"$2" 2>/dev/null || true
+}
+
+# Makes the prefix when there is none; puts one that does not work aside and
+# makes it afresh. The status is that of the last check.
+wine_prefix_check_or_make() {
+  if [ ! -d "$WINEPREFIX" ]; then wine_prefix_make || true; fi
+  wine_prefix_works && return 0
+  echo "The wine prefix $WINEPREFIX does not work; making it afresh (the old one goes to $WINEPREFIX.broken)." >&2
+  wineserver -k >/dev/null 2>&1 || true
+  rm -rf "$WINEPREFIX.broken"
+  if [ -e "$WINEPREFIX" ]; then mv "$WINEPREFIX" "$WINEPREFIX.broken"; fi
+  wine_prefix_make || true
+  wine_prefix_works
 }
 
 # The one message of a prefix that cannot be used: the prefix, what failed

@@ -9,8 +9,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 # The verdict comes from this trap, also when a step stops the run (installing,
 # the wine prefix, a build); the test phases all run and are listed when they
-# fail.
+# fail. A test that skipped did not show what it guards, so the verdict says
+# how many skipped and why, and the list before it names them.
 failed=()
+results="$(mktemp -d)"
 verdict() {
   local rc=$?
   if [ -n "$QV_STOPPED" ]; then
@@ -18,15 +20,45 @@ verdict() {
   elif [ "$rc" -ne 0 ] && ((${#failed[@]} == 0)); then
     failed=("stopped with exit status $rc")
   fi
+  list_skipped_tests || true
+  rm -rf "$results"
   if ((${#failed[@]})); then
     local list
     list=$(printf ', %s' "${failed[@]}")
-    echo "== Verdict: FAILED (${list:2})"
+    echo "== Verdict: FAILED (${list:2}${skips:+; $skips})"
+  elif [ -n "$skips" ]; then
+    echo "== Verdict: PASSED (every build and test but $skips)"
   else
     echo "== Verdict: PASSED (every build and test)"
   fi
 }
 trap verdict EXIT
+
+# Runs one tree's tests, keeping their JUnit report for the list of skips.
+test_phase() {  # title, preset, what failed
+  echo "== $1"
+  run_tests "$2" --output-junit "$results/$2.xml" || failed+=("$3")
+}
+
+# Lists the skipped tests of every tree and sets skips to "N skipped tests:
+# why (count), ...", or to nothing when none skipped.
+skips=""
+list_skipped_tests() {
+  local preset lines=""
+  for preset in linux asan windows; do
+    [ -f "$results/$preset.xml" ] || continue
+    lines+=$(python3 "$ROOT/scripts/skipped_tests.py" "$results/$preset.xml" | sed "s/^/$preset\t/") || true
+    lines+=$'\n'
+  done
+  lines=$(echo "$lines" | sed '/^$/d')
+  [ -n "$lines" ] || return 0
+  echo "== Skipped tests"
+  echo "$lines" | awk -F '\t' '{ print "  " $1 ": " $2 ": " $3 }'
+  skips=$(echo "$lines" | cut -f3 | sort | uniq -c | sort -rn |
+    awk -v total="$(echo "$lines" | wc -l)" '
+      { count = $1; sub(/^ *[0-9]+ /, ""); why = why sep $0 " (" count ")"; sep = ", " }
+      END { printf "%d skipped test%s: %s", total, total == 1 ? "" : "s", why }')
+}
 
 step "installing the packages a fresh machine lacks (scripts/install-deps.sh)" bash "$ROOT/scripts/install-deps.sh"
 prepare_wine
@@ -35,12 +67,9 @@ step "the Linux release build (build/)" build_linux
 step "the sanitizer build (build-asan/)" build_asan
 step "the Windows build (build-windows/)" build_windows
 
-echo "== Linux release: all tests"
-run_tests linux || failed+=("Linux release tests")
-echo "== Sanitizers (address, undefined): unit tests"
-run_tests asan || failed+=("sanitizer tests")
-echo "== Windows x64 under wine: all tests"
-run_tests windows || failed+=("Windows tests under wine")
+test_phase "Linux release: all tests" linux "Linux release tests"
+test_phase "Sanitizers (address, undefined): unit tests" asan "sanitizer tests"
+test_phase "Windows x64 under wine: all tests" windows "Windows tests under wine"
 echo "== Source format (clang-format, scripts/check-format.sh)"
 if ! format_report=$(bash "$ROOT/scripts/check-format.sh" 2>&1); then
   differing=$(echo "$format_report" | grep -o '^[^ :]*:[0-9]*:[0-9]*: error' | cut -d: -f1 | sort -u || true)

@@ -1,10 +1,10 @@
 // Typed lookups by dotted path through ParamParser.
 #include "AmiParamParser.h"
+#include "DecimalCommaLocale.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <clocale>
 #include <cmath>
 #include <string>
 
@@ -209,26 +209,18 @@ TEST(ParamParser, DeepNestingIsSearchedWithoutRecursion)
 // Numbers read the same under a locale whose decimal point is a comma.
 TEST(ParamParser, NumbersReadInTheCLocale)
 {
-    const char *const commaLocales[] = {"de_DE.UTF-8", "de_DE", "fr_FR.UTF-8",
-                                        "German_Germany.1252", "German"};
-    std::string saved = std::setlocale(LC_ALL, nullptr);
-    const char *used = nullptr;
-    for (const char *name : commaLocales) {
-        if (std::setlocale(LC_ALL, name) && std::localeconv()->decimal_point[0] == ',') {
-            used = name;
-            break;
-        }
-    }
-    if (!used) {
-        std::setlocale(LC_ALL, saved.c_str());
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
-    }
-    ParamParser parser("(root (A 3.5) (B 1,5))");
+    bool foundA = false;
+    bool foundB = false;
     double a = 0;
     double b = 0;
-    const bool foundA = parser.GetValue(a, "root.A");
-    const bool foundB = parser.GetValue(b, "root.B");
-    std::setlocale(LC_ALL, saved.c_str());
+    {
+        const QvTest::DecimalCommaLocale locale;
+        if (!locale.IsSet())
+            GTEST_SKIP() << QvTest::kNoDecimalCommaLocale;
+        ParamParser parser("(root (A 3.5) (B 1,5))");
+        foundA = parser.GetValue(a, "root.A");
+        foundB = parser.GetValue(b, "root.B");
+    }
     EXPECT_TRUE(foundA);
     EXPECT_EQ(3.5, a);
     EXPECT_FALSE(foundB);

@@ -7,17 +7,29 @@ set -uo pipefail
 HERE="$(cd "$(dirname "$0")" && pwd)"
 COMMON="$HERE/../../scripts/common.sh"
 WORK="$(mktemp -d)"
-trap 'rm -rf "$WORK"' EXIT
+# Lingering stand-ins (see STUB_LINGER) are ended with the test.
+trap 'kill $(cat "$WORK/lingering" 2>/dev/null) 2>/dev/null; rm -rf "$WORK"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # Stand-ins: wineboot makes the prefix (STUB_BOOT=ok) or leaves it half made
 # (STUB_BOOT=half, status 53, as a real one does); a second wineboot on the
-# same prefix while one runs is a clash, recorded in $WORK/clash.
+# same prefix while one runs is a clash, recorded in $WORK/clash. With
+# STUB_LINGER=<seconds>, each leaves a process behind that keeps the
+# descriptors it inherited for that long, as the wine server that the first
+# wine command starts does.
 mkdir -p "$WORK/bin"
+cat >"$WORK/bin/linger" <<'STUB'
+#!/usr/bin/env bash
+if [ -n "${STUB_LINGER:-}" ]; then
+  sleep "$STUB_LINGER" </dev/null >/dev/null 2>&1 &
+  echo "$!" >>"$STUB_LINGERING"
+fi
+STUB
 cat >"$WORK/bin/wineboot" <<'STUB'
 #!/usr/bin/env bash
 echo "wineboot $*" >>"$STUB_LOG"
+. linger
 mkdir "$WINEPREFIX.busy" 2>/dev/null || { touch "$STUB_CLASH"; exit 99; }
 sleep "${STUB_SLOW:-0}"
 mkdir -p "$WINEPREFIX/drive_c"
@@ -28,12 +40,14 @@ exit "$status"
 STUB
 cat >"$WORK/bin/wine" <<'STUB'
 #!/usr/bin/env bash
+. linger
 [ -f "$WINEPREFIX/drive_c/kernel32.dll" ] || { echo "wine: could not load kernel32.dll, status c0000135" >&2; exit 53; }
 exit 0
 STUB
 printf '#!/usr/bin/env bash\nexit 0\n' >"$WORK/bin/wineserver"
 chmod +x "$WORK/bin/"*
 export PATH="$WORK/bin:$PATH" STUB_LOG="$WORK/log" STUB_CLASH="$WORK/clash"
+export STUB_LINGERING="$WORK/lingering"
 export QV_WINE_HOLD_PID=none  # no idle wine process in these runs
 
 # Runs prepare_wine for a prefix in a shell of its own: its status, its
@@ -80,6 +94,25 @@ STUB_SLOW=1 prepare "$WORK/shared" & second=$!
 wait "$first" || fail "the first of two side-by-side runs failed"
 wait "$second" || fail "the second of two side-by-side runs failed"
 [ -e "$STUB_CLASH" ] && fail "two runs made the prefix at the same time"
+
+# A run that finds the lock taken says so once, naming the run that holds it.
+STUB_SLOW=2 prepare "$WORK/waited" & first=$!
+for _ in $(seq 100); do [ -s "$WORK/waited.lock" ] && break; sleep 0.1; done  # holding it
+(export WINEPREFIX="$WORK/waited"; source "$COMMON"; prepare_wine) 2>"$WORK/err-waiting"
+wait "$first" || fail "the run that held the lock failed"
+waits=$(grep -c "^Waiting for the wine prefix $WORK/waited: process [0-9]* (scripts of .*) is checking or making it" \
+  "$WORK/err-waiting")
+[ "$waits" = 1 ] || fail "a run that waited said: $(cat "$WORK/err-waiting")"
+[ -s "$WORK/waited.lock" ] && fail "the holder's note outlived the lock: $(cat "$WORK/waited.lock")"
+
+# The wine server that the check starts outlives prepare_wine but must not
+# hold the lock: the lock is free at once, and a second run does not wait.
+STUB_LINGER=30 prepare "$WORK/lingering-prefix" || fail "a prefix was not made: $(cat "$WORK/err")"
+[ -s "$STUB_LINGERING" ] || fail "the stand-ins left no process behind"
+flock -n "$WORK/lingering-prefix.lock" true || fail "a wine process started by prepare_wine holds the lock"
+timeout 10 bash -c "$(declare -f prepare); COMMON='$COMMON' WORK='$WORK' prepare '$WORK/lingering-prefix'" ||
+  fail "a second prepare_wine waited for a wine process of the first"
+grep -q "^Waiting" "$WORK/err" && fail "a second prepare_wine waited: $(cat "$WORK/err")"
 
 # A failing step ends the script with its name and status; the next step
 # does not run.

@@ -176,7 +176,7 @@ TEST(CmnNumbers, CLocaleWhateverTheProcessSet)
 {
     const DecimalCommaLocale locale;
     if (!locale.IsSet())
-        GTEST_SKIP() << "no locale with a decimal comma on this machine";
+        GTEST_SKIP() << QvTest::kNoDecimalCommaLocale;
     double value = kUntouched;
     EXPECT_EQ(CMN_Get_Value("1.5n", &value), 1);
     EXPECT_DOUBLE_EQ(value, 1.5 * 1e-9);

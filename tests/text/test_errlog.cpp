@@ -208,7 +208,7 @@ TEST(ErrlogForms, NumbersInTheCLocale)
 {
     const DecimalCommaLocale locale;
     if (!locale.IsSet())
-        GTEST_SKIP() << "no locale with a decimal comma on this machine";
+        GTEST_SKIP() << QvTest::kNoDecimalCommaLocale;
     {
         LogCapture log;
         ERRLOG_Notex("%g %.2f", 2.5, 0.25);

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "DecimalCommaLocale.h"
 #include "ProcessSupport.h"
 #include "errlog.h"
 
@@ -108,26 +108,6 @@ private:
     std::filesystem::path m_path;
 };
 
-// Sets the first locale with a decimal comma the machine has, for the
-// lifetime of the object, then the "C" locale again (even when an assertion
-// ends the test early).
-class DecimalCommaLocale {
-public:
-    DecimalCommaLocale()
-    {
-        for (const char *name : {"de_DE.UTF-8", "de_DE", "German", "fr_FR.UTF-8"})
-            if ((m_set = std::setlocale(LC_ALL, name) != nullptr))
-                break;
-    }
-    ~DecimalCommaLocale() { std::setlocale(LC_ALL, "C"); }
-    DecimalCommaLocale(const DecimalCommaLocale &) = delete;
-    DecimalCommaLocale &operator=(const DecimalCommaLocale &) = delete;
-
-    // False where the machine has none of them: the test has nothing to show.
-    bool IsSet() const { return m_set; }
-
-private:
-    bool m_set = false;
-};
+using QvTest::DecimalCommaLocale;
 
 #endif

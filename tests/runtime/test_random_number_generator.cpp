@@ -1,3 +1,4 @@
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -63,11 +64,11 @@ TEST(CUniform01, InitializeRestartsTheSequence)
 // Seeds are unsigned long: 64 bits on Linux, 32 on Windows. Only the low 32
 // bits reach the engine, and a non-zero seed with zero low bits seeds it with
 // 0 rather than drawing from the seed generator.
+// Only where unsigned long is wider than 32 bits (not on Windows): elsewhere
+// no seed lies above 2^32 - 1, and the case would only skip.
+#if ULONG_MAX > 0xFFFFFFFFul
 TEST(CUniform01, LongSeedsUseTheirLow32Bits)
 {
-    if (sizeof(unsigned long) < 8) {
-        GTEST_SKIP() << "unsigned long is 32 bits here: no seed above 2^32 - 1";
-    }
     const unsigned long two32 =
         static_cast<unsigned long>(std::numeric_limits<std::uint32_t>::max()) + 1;
     CUniform01 low(7);
@@ -78,6 +79,7 @@ TEST(CUniform01, LongSeedsUseTheirLow32Bits)
     std::mt19937 reference(0);
     EXPECT_EQ(zeroLowBits(), static_cast<double>(reference()) / kDivisor);
 }
+#endif
 
 TEST(CUniform01, SeedWidthFollowsThePlatform)
 {

@@ -188,10 +188,13 @@ TEST(FrlTiming, TooFewSamplesPerBitAreRefusedByName)
     struct Case {
         double ratio; // bit_time / sample_interval
         int samplesPerBit;
+        std::string taken; // msg when the count is taken
     };
+    const std::string half = "The IBIS-AMI model, Redriver_FRL_Signal_Path, runs at 2 samples per "
+                             "bit; bit_time / sample_interval gives 1.5. ";
     const std::vector<double> in(48, 0.5);
-    for (const Case& c : {Case{0.4, 0}, Case{1.0, 1}, Case{1.49, 1}, Case{1.5, 2}, Case{2.0, 2},
-                          Case{3.0, 3}, Case{5.0, 5}}) {
+    for (const Case& c : {Case{0.4, 0, ""}, Case{1.0, 1, ""}, Case{1.49, 1, ""}, Case{1.5, 2, half},
+                          Case{2.0, 2, ""}, Case{3.0, 3, ""}, Case{5.0, 5, ""}}) {
         SCOPED_TRACE(c.ratio);
         const bool refused = c.samplesPerBit < 2;
         StderrCapture err;
@@ -201,7 +204,7 @@ TEST(FrlTiming, TooFewSamplesPerBitAreRefusedByName)
                   refused ? "The IBIS-AMI model, Redriver_FRL_Signal_Path, needs at least 2 "
                             "samples per bit; bit_time / sample_interval gives " +
                                 std::to_string(c.samplesPerBit) + ". "
-                          : "");
+                          : c.taken);
         std::vector<double> wave = in;
         EXPECT_EQ(model.GetWave(wave), refused ? 0 : 1);
         EXPECT_EQ(wave == in, refused);

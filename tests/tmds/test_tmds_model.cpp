@@ -237,6 +237,8 @@ TEST(TmdsTiming, RatioRoundsHalvesUp)
 {
     Instance up(Text(With({})), kBitTime / 15.5, kBitTime);
     EXPECT_EQ(up.InitStatus(), 1);
+    EXPECT_EQ(up.Message(), "The IBIS-AMI model, Redriver_TMDS_Signal_Path, runs at 16 samples "
+                            "per bit; bit_time / sample_interval gives 15.5. ");
     Instance down(Text(With({})), kBitTime / 15.49, kBitTime);
     EXPECT_EQ(down.InitStatus(), 0);
     EXPECT_EQ(down.Message(), TooFewText(15));

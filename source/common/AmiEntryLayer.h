@@ -45,7 +45,11 @@
 // return 0 without writing outside the host's arrays; and timing that gives
 // no usable samples-per-bit count, or fewer samples per bit than the model
 // can be set up with, makes AMI_Init return 0 with a text that says so, the
-// handle still handed out. A failing AMI_Init always leaves a
+// handle still handed out. A waveform model given a ratio bit_time /
+// sample_interval that is not a whole number runs at the rounded count, and
+// AMI_Init says so in the message and still succeeds (the pass-through
+// model's unit gain has no time base to be off, so the impulse-response
+// variant says nothing of it). A failing AMI_Init always leaves a
 // text where the host gave a msg slot: when there is no instance to hold it
 // (arguments outside the contract, memory run out), a fixed text of the
 // library. When Setup or Initialize fails, the message also carries what the
@@ -125,14 +129,20 @@ namespace Detail {
 // Largest samples-per-bit count: the count is an int.
 constexpr double kSamplesPerBitLimit = 2147483648.0;
 
-// %g, with the same words for the non-finite values on every platform.
-inline std::string FormatNumber(double value)
+// Relative distance from a whole number within which a ratio bit_time /
+// sample_interval counts as whole: the rounding of the host's arithmetic,
+// not a time base of its own.
+constexpr double kWholeRatioTolerance = 1e-9;
+
+// %g (with this many significant digits), with the same words for the
+// non-finite values on every platform.
+inline std::string FormatNumber(double value, int digits = 6)
 {
     if (const char* word = QuorvelixModelBuilder::NonFiniteText(value)) {
         return word;
     }
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
+    char text[40];
+    std::snprintf(text, sizeof text, "%.*g", digits, value);
     return text;
 }
 
@@ -167,6 +177,15 @@ inline std::string SamplesPerBitText(const char* className, int needed, int give
            std::to_string(given) + ". ";
 }
 
+// Twelve digits show a ratio apart from the count it rounds to whenever it
+// is further from it than kWholeRatioTolerance.
+inline std::string RoundedRatioText(const char* className, int samplesPerBit, double ratio)
+{
+    return std::string("The IBIS-AMI model, ") + className + ", runs at " +
+           std::to_string(samplesPerBit) + " samples per bit; bit_time / sample_interval gives " +
+           FormatNumber(ratio, 12) + ". ";
+}
+
 inline std::string ParameterText(const char* className, const char* parameter)
 {
     return std::string("The IBIS-AMI model, ") + className +
@@ -196,6 +215,19 @@ bool ApplyTiming(const ModelInfo<Model>& info, Container& c, double bitTime, dou
     c.cQuorvelixModel.Bit_Time = bitTime;
     c.cQuorvelixModel.Samples_Per_Bit = static_cast<double>(samplesPerBit);
     return true;
+}
+
+// A model with a time base of its own runs at the rounded count, so its
+// sample interval is the bit time over that count rather than the host's:
+// say so when the ratio the host gave is not a whole number.
+template <class Model, class Container>
+void NoteRoundedRatio(const ModelInfo<Model>& info, Container& c, double bitTime,
+                      double sampleInterval, int samplesPerBit)
+{
+    const double ratio = bitTime / sampleInterval;
+    if (std::fabs(ratio - samplesPerBit) > kWholeRatioTolerance * ratio) {
+        c.sMessage += RoundedRatioText(info.className, samplesPerBit, ratio);
+    }
 }
 
 template <class Model, class Container>
@@ -470,6 +502,9 @@ long WaveformInit(const ModelInfo<Model>& info, double sample_interval, double b
         auto c = std::make_unique<WaveformContainer<Model>>();
         QuorvelixModelBuilder::AMI::ParamParser parser(AMI_parameters_in);
         bool ok = Detail::ApplyTiming(info, *c, bit_time, sample_interval, c->iSamplesPerBit);
+        if (ok) {
+            Detail::NoteRoundedRatio(info, *c, bit_time, sample_interval, c->iSamplesPerBit);
+        }
         Detail::ReadParameters(info, *c, parser);
         if (ok) {
             Model& m = c->cQuorvelixModel;

@@ -372,21 +372,52 @@ struct WaveRun {
 const char* const kAllParameters =
     "(Wave_Test_Model (GAIN 3) (ECHO 0.25) (FAIL 0) (RUN_OK 0) (MIN_SPB 2))";
 
+// What AMI_Init says when the ratio is not a whole number.
+std::string RunsAt(int samplesPerBit, const char* ratio)
+{
+    return "The IBIS-AMI model, Wave_Test_Model, runs at " + std::to_string(samplesPerBit) +
+           " samples per bit; bit_time / sample_interval gives " + ratio + ". ";
+}
+
+// The model runs at the rounded ratio; a ratio that is not a whole number
+// (beyond the rounding of the host's arithmetic, relative 1e-9) is taken
+// all the same and said in msg: the count and the ratio, with the digits
+// that tell them apart.
 TEST(WaveformLayer, SamplesPerBitIsTheRoundedRatio)
 {
     struct Case {
         double bitTime, sampleInterval;
         int samplesPerBit;
+        std::string message;
     };
-    for (const Case& k : {Case{1e-10, 6.25e-12, 16}, Case{15.5, 1.0, 16}, Case{15.49, 1.0, 15},
-                          Case{1.0, 4.0, 0}, Case{2147483647.0, 1.0, 2147483647}}) {
+    const Case cases[] = {
+        {1e-10, 6.25e-12, 16, ""},
+        {1.0 / 6e9, 1.0 / 96e9, 16, ""}, // 16 but for the last bits of the quotient
+        {1e-10, 1e-10 / 12, 12, ""},
+        {15.5, 1.0, 16, RunsAt(16, "15.5")},
+        {15.49, 1.0, 15, RunsAt(15, "15.49")},
+        {1.64e-10, 1e-11, 16, RunsAt(16, "16.4")},
+        {16.0 * (1.0 + 0.9e-9), 1.0, 16, ""},
+        {16.0 * (1.0 + 1.1e-9), 1.0, 16, RunsAt(16, "16.0000000176")},
+        {16.0 * (1.0 - 1.1e-9), 1.0, 16, RunsAt(16, "15.9999999824")},
+        {1.0, 4.0, 0, RunsAt(0, "0.25")},
+        {2147483647.0, 1.0, 2147483647, ""},
+    };
+    for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.bitTime << " / " << k.sampleInterval);
-        WaveRun run("(Wave_Test_Model (MIN_SPB 0))", k.bitTime, k.sampleInterval);
+        const std::string params = "(Wave_Test_Model (GAIN 3) (ECHO 0.25) (FAIL 0) (RUN_OK 0) "
+                                   "(MIN_SPB 0))";
+        WaveRun run(params, k.bitTime, k.sampleInterval);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.C().iSamplesPerBit, k.samplesPerBit);
         EXPECT_EQ(run.Model().Samples_Per_Bit, static_cast<double>(k.samplesPerBit));
         EXPECT_EQ(run.Model().Bit_Time, k.bitTime);
+        EXPECT_EQ(run.msg == nullptr ? "" : std::string(run.msg), k.message);
     }
+    // The text comes first, before the parameters' warnings.
+    WaveRun run("", 15.5, 1.0);
+    EXPECT_EQ(std::string(run.msg), RunsAt(16, "15.5") + Unable("GAIN") + Unable("ECHO") +
+                                        Unable("FAIL") + Unable("RUN_OK") + Unable("MIN_SPB"));
 }
 
 TEST(WaveformLayer, ReadsEveryParameterInTableOrderAndWarnsForEachOneMissing)
@@ -496,9 +527,10 @@ TEST(WaveformLayer, FewerSamplesPerBitThanTheModelNeedsAreRefusedBeforeSetup)
     struct Case {
         double ratio; // bit_time / sample_interval
         int samplesPerBit;
+        const char* said = nullptr; // the ratio as msg gives it when the count is taken from it
     };
-    for (const Case& k : {Case{0.4, 0}, Case{1.0, 1}, Case{3.0, 3}, Case{3.49, 3}, Case{3.5, 4},
-                          Case{4.0, 4}, Case{5.0, 5}, Case{1000.0, 1000}}) {
+    for (const Case& k : {Case{0.4, 0}, Case{1.0, 1}, Case{3.0, 3}, Case{3.49, 3},
+                          Case{3.5, 4, "3.5"}, Case{4.0, 4}, Case{5.0, 5}, Case{1000.0, 1000}}) {
         SCOPED_TRACE(k.ratio);
         const bool refused = k.samplesPerBit < 4;
         std::vector<char> params = Text(kAllParameters);
@@ -511,8 +543,9 @@ TEST(WaveformLayer, FewerSamplesPerBitThanTheModelNeedsAreRefusedBeforeSetup)
         EXPECT_EQ(status, refused ? 0 : 1);
         EXPECT_EQ(c.iSamplesPerBit, k.samplesPerBit);
         EXPECT_EQ(c.cQuorvelixModel.setupCalls, refused ? 0 : 1);
+        const std::string taken = k.said == nullptr ? "" : RunsAt(k.samplesPerBit, k.said);
         EXPECT_EQ(msg == nullptr ? "" : std::string(msg),
-                  refused ? NeedsFourText(k.samplesPerBit) : "");
+                  refused ? NeedsFourText(k.samplesPerBit) : taken);
         double wave[2] = {1.0, 2.0};
         double clocks[2] = {kSentinel, kSentinel};
         EXPECT_EQ(QuorvelixAmi::WaveformGetWave(kNeedsFour, wave, 2, clocks, handle),

@@ -2,10 +2,14 @@
 // the project's own checker: each library's .ami text passes ibis_checker
 // without a message and says what its library does (the root and the model
 // parameters it reads, their defaults and the values each accepts, whether it
-// has AMI_GetWave), and every amihost example passes a parameter string the
-// library reads without a warning.
+// has AMI_GetWave), Ignore_Bits covers the filters' start-up, and every
+// amihost example passes a parameter string the library reads without a
+// warning.
 #include "AmiLibrary.h"
 #include "ProcessSupport.h"
+#include "Redriver_FRL_Signal_Path.h"
+#include "Redriver_TMDS_Signal_Path.h"
+#include "Settling.h"
 #include "Stimulus.h"
 #include "ami.h"
 
@@ -295,6 +299,89 @@ TEST(SimulatorFiles, EachAmiTextNamesWhatItsLibraryReads)
             }
         }
     }
+}
+
+namespace {
+
+// Ignore_Bits of a .ami text: a model that starts at rest gives, within
+// 1 uV, what a model that ran 20,000 random bits before gives from a bit at
+// or below Ignore_Bits on, at the rate the Description names (16 samples per
+// bit), for each of six random NRZ waves of +-0.5 V, at the slowest of
+// every setting that bench/settling's sweep found: equaliser S0 into
+// transmit branch 1 at VOD 6 or 7 (frl_model), bank CTLE_Nom_SIIR's S0 into
+// a 100-ohm variant (tmds_model). A filter that settles slower fails here. The TMDS model's jitter draws once per recovered bit, so which draw
+// meets which bit depends on the whole history: its filters are measured
+// with the jitter off (RJ 0; no AMI parameter turns it off), and with the
+// jitter on a cold and a warm model never agree sample for sample.
+int IgnoreBits(const std::string& root)
+{
+    const Tree tree(AmiText(root));
+    return std::stoi(ReservedDefault(tree.Root(), "Ignore_Bits"));
+}
+
+QvTest::SettlingRun RunAt(double gbps, int ignoreBits)
+{
+    QvTest::SettlingRun run;
+    run.bitTime = 1e-9 / gbps;
+    run.waveBits = 2 * static_cast<std::size_t>(ignoreBits); // settled for the second half
+    return run;
+}
+
+// The TMDS setting that settles slowest in the sweep.
+void SlowestTmdsSetting(Redriver_TMDS_Signal_Path& m)
+{
+    m.CTLE_SEL = 1;
+    m.EQ = 0;
+    m.VOD = 7;
+    m.TERM = 2;
+    m.SLEW_6G = 5;
+}
+
+} // namespace
+
+TEST(SimulatorFiles, IgnoreBitsCoverTheFiltersStartUp)
+{
+    using Frl = Redriver_FRL_Signal_Path;
+    using Tmds = Redriver_TMDS_Signal_Path;
+    const int frlBits = IgnoreBits("Redriver_FRL_Signal_Path");
+    const QvTest::SettlingRun frlRun = RunAt(12, frlBits);
+    for (double vod : {6.0, 7.0}) {
+        SCOPED_TRACE(vod);
+        const QvTest::Settling s = QvTest::MeasureSettling<Frl>(frlRun, [vod](Frl& m) {
+            m.EQ = 0;
+            m.TX_AC_EN = 1;
+            m.TXFFE = 0;
+            m.VOD = vod;
+            m.SLEW_8G10G12G = 7;
+        });
+        EXPECT_GT(s.bit, 0) << "a model at rest differs from one that ran before";
+        EXPECT_LE(s.bit, frlBits) << "wave " << s.wave;
+    }
+    const int tmdsBits = IgnoreBits("Redriver_TMDS_Signal_Path");
+    const QvTest::SettlingRun tmdsRun = RunAt(6, tmdsBits);
+    const QvTest::Settling s = QvTest::MeasureSettling<Tmds>(tmdsRun, [](Tmds& m) {
+        SlowestTmdsSetting(m);
+        m.ctle_RJ = 0.0;
+    });
+    EXPECT_GT(s.bit, 0);
+    EXPECT_LE(s.bit, tmdsBits) << "wave " << s.wave;
+}
+
+// With its jitter on, a TMDS model that starts at rest and one that ran
+// before stay apart at the edges past Ignore_Bits (by about 0.1 V): the
+// same draws meet different bits.
+TEST(SimulatorFiles, TheJitterKeepsAColdAndAWarmTmdsModelApart)
+{
+    const int tmdsBits = IgnoreBits("Redriver_TMDS_Signal_Path");
+    const QvTest::SettlingRun run = RunAt(6, tmdsBits);
+    QvTest::CompareColdAndWarm<Redriver_TMDS_Signal_Path>(
+        run, SlowestTmdsSetting,
+        [&](int k, const std::vector<double>& cold, const std::vector<double>& warm) {
+            EXPECT_GT(QvTest::LargestDifference(cold, warm, run.samplesPerBit,
+                                                static_cast<std::size_t>(tmdsBits)),
+                      0.05)
+                << "wave " << k;
+        });
 }
 
 // Every --params of an amihost example names a root the library reads and

@@ -188,10 +188,13 @@ TEST(FrlTiming, TooFewSamplesPerBitAreRefusedByName)
     struct Case {
         double ratio; // bit_time / sample_interval
         int samplesPerBit;
+        std::string taken; // msg when the count is taken
     };
+    const std::string half = "The IBIS-AMI model, Redriver_FRL_Signal_Path, runs at 2 samples per "
+                             "bit; bit_time / sample_interval gives 1.5. ";
     const std::vector<double> in(48, 0.5);
-    for (const Case& c : {Case{0.4, 0}, Case{1.0, 1}, Case{1.49, 1}, Case{1.5, 2}, Case{2.0, 2},
-                          Case{3.0, 3}, Case{5.0, 5}}) {
+    for (const Case& c : {Case{0.4, 0, ""}, Case{1.0, 1, ""}, Case{1.49, 1, ""}, Case{1.5, 2, half},
+                          Case{2.0, 2, ""}, Case{3.0, 3, ""}, Case{5.0, 5, ""}}) {
         SCOPED_TRACE(c.ratio);
         const bool refused = c.samplesPerBit < 2;
         StderrCapture err;
@@ -201,7 +204,7 @@ TEST(FrlTiming, TooFewSamplesPerBitAreRefusedByName)
                   refused ? "The IBIS-AMI model, Redriver_FRL_Signal_Path, needs at least 2 "
                             "samples per bit; bit_time / sample_interval gives " +
                                 std::to_string(c.samplesPerBit) + ". "
-                          : "");
+                          : c.taken);
         std::vector<double> wave = in;
         EXPECT_EQ(model.GetWave(wave), refused ? 0 : 1);
         EXPECT_EQ(wave == in, refused);
@@ -278,20 +281,6 @@ TEST(FrlSelection, ParametersSelectAsRoundedHalvesAwayFromZero)
         {With({{"TX_AC_EN", "1"}}), With({{"TX_AC_EN", "0.5"}}), true},
         {With({{"TX_AC_EN", "1"}}), With({{"TX_AC_EN", "0"}}), false},
         {With({{"GLOBAL_LINR_EN", "1"}}), With({{"GLOBAL_LINR_EN", "0"}}), false},
-        // Branches 1, 6, 7, 8 share their constants, and so do 11, 16, 17, 18.
-        {With({{"TXFFE", "0"}}), With({{"TXFFE", "3"}}), true},
-        {With({{"TXFFE", "1"}}), With({{"TXFFE", "2"}}), true},
-        {With({{"TXFFE", "0"}, {"TX_AC_EN", "1"}}), With({{"TXFFE", "2"}, {"TX_AC_EN", "1"}}),
-         true},
-        {With({{"TXFFE", "3"}}), With({{"TXFFE", "4"}}), false},
-        // The linear branches ignore TXFFE, VOD and SLEW_8G10G12G.
-        {With({{"GLOBAL_LINR_EN", "1"}}),
-         With({{"GLOBAL_LINR_EN", "1"}, {"TXFFE", "6"}, {"VOD", "0"}, {"SLEW_8G10G12G", "6"}}),
-         true},
-        {With({{"GLOBAL_LINR_EN", "1"}, {"TX_AC_EN", "1"}}),
-         With({{"GLOBAL_LINR_EN", "1"}, {"TX_AC_EN", "1"}, {"TXFFE", "5"}, {"VOD", "7"}}), true},
-        {With({{"GLOBAL_LINR_EN", "1"}, {"TX_AC_EN", "1"}}), With({{"GLOBAL_LINR_EN", "1"}}),
-         false},
     };
     const std::vector<double> in = Stimulus(2000, 16, 7);
     for (const Pair& c : cases) {
@@ -300,6 +289,62 @@ TEST(FrlSelection, ParametersSelectAsRoundedHalvesAwayFromZero)
         Instance b(Text(c.b));
         const bool same = a.Process(in) == b.Process(in);
         EXPECT_EQ(same, c.same);
+    }
+}
+
+// Where each parameter acts, as the netlist wires it: with GLOBAL_LINR_EN 1
+// the output comes from linear branch 9 or 19, which have no swing, FFE or
+// slew choice, so TXFFE, VOD and SLEW_8G10G12G act only with GLOBAL_LINR_EN
+// 0 (in either tree) and the output is otherwise bit-identical; EQ and
+// TX_AC_EN act at every setting.
+TEST(FrlSelection, EachParameterActsWhereTheNetlistWiresIt)
+{
+    struct Claim {
+        const char* parameter;
+        const char* a;
+        const char* b;
+        bool actsWhenLinear;
+    };
+    const Claim claims[] = {
+        {"TXFFE", "0", "7", false},         {"VOD", "0", "7", false},
+        {"SLEW_8G10G12G", "6", "7", false}, {"EQ", "0", "15", true},
+        {"TX_AC_EN", "0", "1", true},
+    };
+    const std::vector<double> in = Stimulus(1000, 16, 5);
+    for (const Claim& c : claims) {
+        for (const char* linear : {"0", "1"}) {
+            for (const char* ac : {"0", "1"}) {
+                const Params p = With({{"GLOBAL_LINR_EN", linear}, {"TX_AC_EN", ac}});
+                SCOPED_TRACE(std::string(c.parameter) + " " + c.a + " vs " + c.b + " in " +
+                             Text(p));
+                EXPECT_EQ(ChangesOutput(p, c.parameter, c.a, c.b, in),
+                          c.actsWhenLinear || linear[0] == '0');
+            }
+        }
+    }
+}
+
+// TXFFE 0 to 3 select branches 1, 6, 7, 8 (or 11, 16, 17, 18), which share
+// every constant: bit-identical output. 4 to 7 select a branch each, all
+// different.
+TEST(FrlSelection, TxffeZeroToThreeGiveOneOutputAndFourToSevenOneEach)
+{
+    const std::vector<double> in = Stimulus(1000, 16, 5);
+    for (const char* ac : {"0", "1"}) {
+        SCOPED_TRACE(std::string("TX_AC_EN ") + ac);
+        std::vector<std::vector<double>> out;
+        for (int txffe = 0; txffe < 8; ++txffe) {
+            Instance model(Text(With({{"TX_AC_EN", ac}, {"TXFFE", std::to_string(txffe)}})));
+            out.push_back(model.Process(in));
+        }
+        for (int txffe = 1; txffe < 4; ++txffe) {
+            EXPECT_EQ(out[txffe], out[0]) << txffe;
+        }
+        for (int i = 3; i < 8; ++i) {
+            for (int j = i + 1; j < 8; ++j) {
+                EXPECT_NE(out[i], out[j]) << i << " " << j;
+            }
+        }
     }
 }
 

@@ -131,6 +131,16 @@ void ExpectEveryParameterWarnedAndDefaulted(const std::vector<std::string>& text
     EXPECT_EQ(defaulted.Process(in), explicitDefaults.Process(in));
 }
 
+bool ChangesOutput(Params params, const std::string& parameter, const std::string& a,
+                   const std::string& b, const std::vector<double>& in)
+{
+    params[parameter] = a;
+    Instance first(Text(params));
+    params[parameter] = b;
+    Instance second(Text(params));
+    return first.Process(in) != second.Process(in);
+}
+
 void ExpectSplitsGiveTheWhole(const Params& params, const std::vector<double>& in,
                               const std::vector<std::size_t>& splits)
 {

@@ -85,6 +85,11 @@ std::vector<double> Stimulus(std::size_t samples, int samplesPerBit, unsigned se
 void ExpectEveryParameterWarnedAndDefaulted(const std::vector<std::string>& texts,
                                             const std::vector<std::string>& parameterOrder);
 
+// Whether setting one parameter to a rather than b, every other as in
+// params, changes the model's output for the input.
+bool ChangesOutput(Params params, const std::string& parameter, const std::string& a,
+                   const std::string& b, const std::vector<double>& in);
+
 // Streaming: the input split in two at each point gives, block by block, the
 // output of the whole input in one block, and an empty block first changes
 // nothing.

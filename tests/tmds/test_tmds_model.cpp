@@ -237,6 +237,8 @@ TEST(TmdsTiming, RatioRoundsHalvesUp)
 {
     Instance up(Text(With({})), kBitTime / 15.5, kBitTime);
     EXPECT_EQ(up.InitStatus(), 1);
+    EXPECT_EQ(up.Message(), "The IBIS-AMI model, Redriver_TMDS_Signal_Path, runs at 16 samples "
+                            "per bit; bit_time / sample_interval gives 15.5. ");
     Instance down(Text(With({})), kBitTime / 15.49, kBitTime);
     EXPECT_EQ(down.InitStatus(), 0);
     EXPECT_EQ(down.Message(), TooFewText(15));
@@ -288,10 +290,6 @@ TEST(TmdsSelection, ParametersSelectAsRoundedHalvesAwayFromZero)
         {With({{"SLEW_6G", "3"}}), With({{"SLEW_6G", "2.51"}}), true},
         {With({{"SLEW_6G", "3"}}), With({{"SLEW_6G", "4"}}), false},
         {With({{"TERM", "1"}}), With({{"TERM", "0.5"}}), true},
-        // A slew setting reaches only the variants of its own terminations.
-        {With({{"TERM", "0"}, {"SLEW_6G", "3"}}), With({{"TERM", "0"}, {"SLEW_6G", "5"}}), true},
-        {With({{"TERM", "1"}, {"SLEW_6G", "3"}}), With({{"TERM", "1"}, {"SLEW_6G", "5"}}), true},
-        {With({{"TERM", "2"}, {"SLEW_3G", "2"}}), With({{"TERM", "2"}, {"SLEW_3G", "4"}}), true},
     };
     const std::vector<double> in = Stimulus(2000, 16, 7);
     for (const Pair& c : cases) {
@@ -299,6 +297,39 @@ TEST(TmdsSelection, ParametersSelectAsRoundedHalvesAwayFromZero)
         Instance a(Text(c.a));
         Instance b(Text(c.b));
         EXPECT_EQ(a.Process(in) == b.Process(in), c.same);
+    }
+}
+
+// Where each parameter acts, as the netlist wires it: the slew stages of
+// the variants without termination and with 300 ohm take SLEW_3G, those of
+// the 100-ohm variants SLEW_6G, in the 3G and the 6G variant alike. So
+// SLEW_3G changes the output at TERM 0 and 1 only and SLEW_6G at TERM 2 and
+// 3 only, whatever CTLE_SEL is; elsewhere the output is bit-identical.
+// CTLE_SEL, EQ and VOD act at every setting.
+TEST(TmdsSelection, EachParameterActsWhereTheNetlistWiresIt)
+{
+    struct Claim {
+        const char* parameter;
+        const char* a;
+        const char* b;
+        std::vector<int> actingTerms;
+    };
+    const Claim claims[] = {
+        {"SLEW_3G", "2", "4", {0, 1}},        {"SLEW_6G", "3", "5", {2, 3}},
+        {"CTLE_SEL", "0", "1", {0, 1, 2, 3}}, {"EQ", "0", "15", {0, 1, 2, 3}},
+        {"VOD", "0", "7", {0, 1, 2, 3}},
+    };
+    const std::vector<double> in = Stimulus(1000, 16, 5);
+    for (const Claim& c : claims) {
+        for (const char* ctleSel : {"0", "1"}) {
+            for (int term = 0; term < 4; ++term) {
+                const Params p = With({{"CTLE_SEL", ctleSel}, {"TERM", std::to_string(term)}});
+                SCOPED_TRACE(std::string(c.parameter) + " " + c.a + " vs " + c.b + " in " +
+                             Text(p));
+                const bool acts = std::count(c.actingTerms.begin(), c.actingTerms.end(), term) > 0;
+                EXPECT_EQ(ChangesOutput(p, c.parameter, c.a, c.b, in), acts);
+            }
+        }
     }
 }
 

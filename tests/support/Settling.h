@@ -1,0 +1,141 @@
+// How many bits a redriver model takes to forget that it started at rest:
+// the same random NRZ wave through a model that starts at rest (cold) and
+// through one that has run a long random history before (warm); the model
+// has settled from the first bit after which no output sample of the two
+// differs by more than the tolerance. The figures of Ignore_Bits in
+// README.md come from here: the sweep over every setting (bench/settling)
+// and the test that holds Ignore_Bits above the slowest settings the sweep
+// found (simulator_files_tests).
+//
+// The model class is driven as AMI_Init and AMI_GetWave drive it (timing,
+// parameters, one double per port, Setup and Initialize in a set-up scope,
+// then whole blocks through RunSamples), so that a configure step can also
+// reach what no AMI parameter sets, such as the TMDS model's jitter.
+#ifndef QUORVELIX_SETTLING_H
+#define QUORVELIX_SETTLING_H
+
+#include "DFSetupScope.h"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace QvTest {
+
+// The largest difference between the samples of a and b from the given bit
+// (counted from 0) on.
+double LargestDifference(const std::vector<double>& a, const std::vector<double>& b,
+                         int samplesPerBit, std::size_t fromBit);
+
+// A random NRZ wave of bits * samplesPerBit samples, each bit +-amplitude
+// with equal odds, the same for a seed on every platform.
+std::vector<double> RandomNrz(std::size_t bits, int samplesPerBit, unsigned seed,
+                              double amplitude = 0.5);
+
+// The first bit (counted from 0) from which every sample of a and b, waves
+// of equal length, differs by at most tolerance; the wave's bit count when
+// even its last sample differs by more.
+int SettledFromBit(const std::vector<double>& a, const std::vector<double>& b, int samplesPerBit,
+                   double tolerance);
+
+// How one measurement runs.
+struct SettlingRun {
+    double bitTime = 1.0 / 12e9;
+    int samplesPerBit = 16;
+    std::size_t historyBits = 20000; // random bits the warm model runs before the first wave
+    std::size_t waveBits = 1000;     // bits of each compared wave
+    int waves = 6;                   // random waves compared, one after the other
+    double amplitude = 0.5;          // of the random NRZ waves, volts
+    double tolerance = 1e-6;         // volts
+    unsigned seed = 1;               // of the history; wave k has seed + 1 + k
+};
+
+// Wave k of a measurement.
+inline std::vector<double> RandomWave(const SettlingRun& run, int k)
+{
+    return RandomNrz(run.waveBits, run.samplesPerBit, run.seed + 1 + static_cast<unsigned>(k),
+                     run.amplitude);
+}
+
+// The slowest of the compared waves.
+struct Settling {
+    int bit = 0;  // settled from this bit on
+    int wave = 0; // in this wave (0 for the first)
+};
+
+// The model class set up for one instance as the entry layer sets it up.
+template <class Model>
+class ModelRun {
+public:
+    using Configure = std::function<void(Model&)>;
+
+    ModelRun(const SettlingRun& run, const Configure& configure)
+    {
+        m_pModel->Bit_Time = run.bitTime;
+        m_pModel->Samples_Per_Bit = run.samplesPerBit;
+        configure(*m_pModel);
+        m_pModel->rx_in.SetBuffer(&m_dInput, 1, 1, 0);
+        m_pModel->rx_out.SetBuffer(&m_dOutput, 1, 1, 0);
+        QuorvelixModelBuilder::DFSetupScope scope;
+        if (!m_pModel->Setup() || !m_pModel->Initialize() || !m_pModel->CanRunSamples()) {
+            throw std::runtime_error("the model does not set up with these settings");
+        }
+    }
+    ~ModelRun() { m_pModel->Finalize(); }
+    ModelRun(const ModelRun&) = delete;
+    ModelRun& operator=(const ModelRun&) = delete;
+
+    // The samples through the model, continuing its waveform.
+    std::vector<double> Process(std::vector<double> wave)
+    {
+        m_pModel->RunSamples(wave.data(), static_cast<long>(wave.size()));
+        return wave;
+    }
+
+private:
+    std::unique_ptr<Model> m_pModel = std::make_unique<Model>();
+    double m_dInput = 0.0;
+    double m_dOutput = 0.0;
+};
+
+// The model with these settings, cold and warm, over the waves of a run:
+// the warm model runs the history, then each wave in turn (its history
+// grows by every wave), each against a cold model of its own; compare(k,
+// cold output, warm output) sees each pair.
+template <class Model>
+void CompareColdAndWarm(
+    const SettlingRun& run, const typename ModelRun<Model>::Configure& configure,
+    const std::function<void(int, const std::vector<double>&, const std::vector<double>&)>& compare)
+{
+    ModelRun<Model> warm(run, configure);
+    warm.Process(RandomNrz(run.historyBits, run.samplesPerBit, run.seed, run.amplitude));
+    for (int k = 0; k < run.waves; ++k) {
+        const std::vector<double> wave = RandomWave(run, k);
+        ModelRun<Model> cold(run, configure);
+        const std::vector<double> coldOutput = cold.Process(wave);
+        compare(k, coldOutput, warm.Process(wave));
+    }
+}
+
+// The settling of the model with these settings: the slowest wave.
+template <class Model>
+Settling MeasureSettling(const SettlingRun& run,
+                         const typename ModelRun<Model>::Configure& configure)
+{
+    Settling slowest;
+    CompareColdAndWarm<Model>(
+        run, configure,
+        [&](int k, const std::vector<double>& cold, const std::vector<double>& warm) {
+            const int bit = SettledFromBit(cold, warm, run.samplesPerBit, run.tolerance);
+            if (bit > slowest.bit) {
+                slowest = {bit, k};
+            }
+        });
+    return slowest;
+}
+
+} // namespace QvTest
+
+#endif

@@ -435,7 +435,7 @@ const PIN *s_findPin(const CMPNT *pCmpnt, const char *szPin)
     return pCmpnt->pPins != nullptr ? PIN_FindPin(pCmpnt->pPins, szPin) : nullptr;
 }
 
-/* Step 2 of the check: the call's reference pins. */
+/* A reference pin of the call. */
 void s_checkReferencePin(const CMPNT *pCmpnt, const CCALL *pCall, const char *szPin,
                          int eNotCircuitCall)
 {
@@ -546,7 +546,7 @@ void s_addConverterLine(CCALL_INST *pInst, int eKind, unsigned int ulLine,
         CCALL_AddA2DPort(pInst, pConv, i, apszPorts[i]);
 }
 
-/* Step 4: the converter lines of the circuit's Typ corner. */
+/* The converter lines of the circuit's Typ corner. */
 void s_addConverters(CCALL_INST *pInst, const EXTCNR *pTyp)
 {
     for (const D2A *p = pTyp->pD2A; p != nullptr; p = p->pNext) {
@@ -559,7 +559,7 @@ void s_addConverters(CCALL_INST *pInst, const EXTCNR *pTyp)
     }
 }
 
-/* Step 5.3: the kind of a mapped port; 0 after E1845. */
+/* The kind of the port a Port_map line names; 0 after E1845. */
 unsigned int s_mappedPortKind(const CCALL *pCall, const EXTMDL *pBody, const char *szPort)
 {
     const unsigned int uDeclared = CCALL_gettype(pBody->pPortTypes, szPort, CCALL_AMS_UNKNOWN);
@@ -709,8 +709,8 @@ void CCALL_MODA2DPort(CCALL_INST *pInst, CCALL_PORT *pConn, int eKind, int iConv
     ++pNode->iCount;
 }
 
-/* Step 5.7: binds every converter port of the Typ corner that the mapped
- * port names. */
+/* Binds every converter port of the Typ corner that the mapped port
+ * names. */
 void s_bindConverters(CCALL_INST *pInst, CCALL_PORT *pConn, const CALL_CONVERTERS &converters)
 {
     const char *szPort = pConn->szName;
@@ -729,7 +729,7 @@ struct CALL_MAPS {
     CALL_MAPS(const CCALL_INST *pInst, const EXTCNR *pTyp) : converters(pInst, pTyp) {}
 };
 
-/* Step 5: one Port_map line of a call. */
+/* One Port_map line of a call. */
 void s_addPortMap(const CMPNT *pCmpnt, const CCALL *pCall, CCALL_INST *pInst, const EXTMDL *pBody,
                   const CCALL_PORTMAP *pMap, CALL_MAPS *pMaps)
 {
@@ -771,7 +771,8 @@ void s_addPortMap(const CMPNT *pCmpnt, const CCALL *pCall, CCALL_INST *pInst, co
         s_bindConverters(pInst, pConn, pMaps->converters);
 }
 
-/* Steps 1 to 5 for one call; false when the component's check must stop. */
+/* One call: its reference pins, its circuit's ports and converter lines,
+ * and its Port_map lines; false when the component's check must stop. */
 bool s_addCall(const CMPNT *pCmpnt, const CCALL *pCall, EXT_CIR *pExts)
 {
     const EXT_CIR *pExt = EXT_FindCircuit(pCall->szName, pExts);
@@ -827,15 +828,15 @@ bool s_holds(const CCALL_A2D *p, unsigned int uBits)
     return p != nullptr && (p->uType & uBits) != 0;
 }
 
-/* Step 6 compares every converter line T of a call with every later line
- * U: T's digital port with U's, T's first analog port with U's second and
- * T's second with U's first; two ports of one name are merged, both taking
- * the OR of their types, and ANALOG_REFERENCE as well when both held
- * ANALOG_DRIVER before. Ports of different names never meet, so the merges
- * fall into groups: the digital ports of one name, each with each, and the
- * analog ports of one name, each first with each second of another line.
- * Each group is merged here in one pass over its lines, with the result of
- * the comparison of every pair in order.
+/* The check of converter conflicts compares every converter line T of a
+ * call with every later line U: T's digital port with U's, T's first analog
+ * port with U's second and T's second with U's first; two ports of one name
+ * are merged, both taking the OR of their types, and ANALOG_REFERENCE as
+ * well when both held ANALOG_DRIVER before. Ports of different names never
+ * meet, so the merges fall into groups: the digital ports of one name, each
+ * with each, and the analog ports of one name, each first with each second
+ * of another line. Each group is merged here in one pass over its lines,
+ * with the result of the comparison of every pair in order.
  *
  * At its line i, a port of the group meets the partners of the later lines
  * in line order (a digital port the later digital ports, a first analog
@@ -1084,7 +1085,7 @@ int s_countLines(const CCALL_INST *pInst)
     return n;
 }
 
-/* Step 6: converter lines of one call that share ports. */
+/* Converter lines of one call that share ports. */
 void s_checkConverterConflicts(const CCALL_INST *pInst)
 {
     const int nLines = s_countLines(pInst);
@@ -1098,7 +1099,7 @@ void s_checkConverterConflicts(const CCALL_INST *pInst)
     }
 }
 
-/* Step 7: ports of one call that reach no node. */
+/* Ports of one call that reach no node. */
 void s_checkFloatingPorts(const CCALL_INST *pInst)
 {
     for (const CCALL_PORT *p = pInst->pPorts; p != nullptr; p = p->pNext) {
@@ -1167,9 +1168,9 @@ const std::string &s_refListing(CCALL_NODE *pNode)
     return gRefListings[static_cast<size_t>(pNode->iRefListing - 1)];
 }
 
-/* Each node gains the types of the converter ports bound to it (step 8.2),
- * gathered in one pass over A2d_list rather than one per node; no step
- * between here and the node rules changes a converter port. */
+/* Each node gains the types of the converter ports bound to it (for the
+ * node rules), gathered in one pass over A2d_list rather than one per
+ * node; nothing between here and the node rules changes a converter port. */
 void s_gatherBoundTypes()
 {
     for (const CCALL_A2D *p = A2d_list; p != nullptr; p = p->pNext)
@@ -1177,7 +1178,7 @@ void s_gatherBoundTypes()
             p->pNode->uBound |= p->uType;
 }
 
-/* Step 8: the rules of one node. */
+/* The rules of one node. */
 void s_checkNode(const CMPNT *pCmpnt, CCALL_NODE *pNode)
 {
     const char *szCmpnt = pCmpnt->szName;
@@ -1258,8 +1259,8 @@ void s_checkNode(const CMPNT *pCmpnt, CCALL_NODE *pNode)
                         CCALL_conflicting_ports(pNode, CCALL_ANALOG_PIN | kDigitalBits).c_str());
 }
 
-/* Step 9 (CCALL_check_ccall): D_to_A lines both of whose analog ports end
- * on nodes with a second analog driver. */
+/* D_to_A lines both of whose analog ports end on nodes with a second
+ * analog driver. */
 void CCALL_check_ccall(const CCALL_INST *pInst)
 {
     for (const CCALL_CONV *pT = pInst->pConvs; pT != nullptr; pT = pT->pNext) {

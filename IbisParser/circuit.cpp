@@ -39,6 +39,52 @@ namespace {
 /* Converter kinds. */
 enum { kA2D = 1, kD2A = 2 };
 
+/* ---- combinations of the port-type bits (circuit.h) -------------------- */
+
+/* The digital bits and the analog bits of a type: a node holding one of
+ * each mixes the two. */
+constexpr unsigned int kDigitalBits = CCALL_DIGITAL | CCALL_DIGITAL_DRIVER | CCALL_DIGITAL_RECEIVER;
+constexpr unsigned int kAnalogBits = CCALL_ANALOG_RESERVE | CCALL_ANALOG_REFERENCE | CCALL_ANALOG |
+                                     CCALL_ANALOG_PIN | CCALL_ANALOG_DRIVER | CCALL_ANALOG_RECEIVER;
+/* Every bit a type can hold: a listing of the whole type. */
+constexpr unsigned int kEveryBit = CCALL_NC | CCALL_UNKNOWN | kDigitalBits | kAnalogBits |
+                                   CCALL_RESERVED_DIGITAL | CCALL_AMS_UNKNOWN;
+
+/* The directions of each side: a node needs a driver for its receivers and
+ * a receiver for its drivers. */
+constexpr unsigned int kDigitalRoles = CCALL_DIGITAL_DRIVER | CCALL_DIGITAL_RECEIVER;
+constexpr unsigned int kAnalogRoles = CCALL_ANALOG_DRIVER | CCALL_ANALOG_RECEIVER;
+constexpr unsigned int kDrivers = CCALL_DIGITAL_DRIVER | CCALL_ANALOG_DRIVER;
+
+/* What a node gains from a connection to a component pin (which drives and
+ * receives analog signals), and to a declared node. */
+constexpr unsigned int kPinNode = CCALL_ANALOG_PIN | kAnalogRoles;
+constexpr unsigned int kDeclaredNode = CCALL_UNKNOWN;
+
+/* Base types of the reserved ports of a call: the analog ground A_gnd;
+ * D_drive, D_switch and D_enable, which read a digital signal from their
+ * node; D_receive, which drives one onto it. */
+constexpr unsigned int kGroundPort = CCALL_UNKNOWN | CCALL_ANALOG_RESERVE | CCALL_ANALOG;
+constexpr unsigned int kReservedDigitalIn =
+    CCALL_RESERVED_DIGITAL | CCALL_DIGITAL | CCALL_DIGITAL_RECEIVER;
+constexpr unsigned int kReservedDigitalOut =
+    CCALL_RESERVED_DIGITAL | CCALL_DIGITAL | CCALL_DIGITAL_DRIVER;
+
+/* Converter ports: a D_to_A line reads its digital port and drives its
+ * analog ones, an A_to_D line the other way round; an A_gnd among the
+ * analog ports drives in either kind of line and carries the reserved
+ * ground and the mark of a second analog driver as well. */
+constexpr unsigned int kDigitalIn = CCALL_DIGITAL | CCALL_DIGITAL_RECEIVER;
+constexpr unsigned int kDigitalOut = CCALL_DIGITAL | CCALL_DIGITAL_DRIVER;
+constexpr unsigned int kAnalogOut = CCALL_ANALOG | CCALL_ANALOG_DRIVER;
+constexpr unsigned int kConverterGround = CCALL_ANALOG_RESERVE | CCALL_ANALOG_REFERENCE;
+
+/* The connections listed for a node with one connection or none (the kind
+ * of each port), and for a node that a second analog driver reaches. */
+constexpr unsigned int kPortKinds = CCALL_UNKNOWN | CCALL_DIGITAL | CCALL_ANALOG;
+constexpr unsigned int kAnalogSources =
+    CCALL_ANALOG_RESERVE | CCALL_ANALOG_REFERENCE | CCALL_ANALOG_DRIVER;
+
 /* ---- scratch records of the connectivity check ------------------------ */
 
 struct CCALL_NODE;
@@ -108,7 +154,7 @@ CCALL_INST *ccall_list = nullptr;
 std::vector<bool> gCallLines;
 CCALL_A2D *A2d_list = nullptr;
 CCALL_NODE *pNode_list = nullptr;
-/* The listings of the D_to_A reference check (mask 0x260), one per node
+/* The listings of the D_to_A reference check (kAnalogSources), one per node
  * and made when first asked for: a node that many D_to_A lines reach is
  * listed once. Nothing changes a node's connections or their types during
  * that check. A deque moves none of them as it grows. */
@@ -318,14 +364,14 @@ bool s_isDigitalConverterPort(const EXTMDL *pBody, const char *szPort)
 unsigned int s_baseType(const char *szName, unsigned int uKind)
 {
     if (strcmp(szName, "A_gnd") == 0)
-        return 0xA2;
+        return kGroundPort;
     if (uKind != 0 && uKind != CCALL_AMS_UNKNOWN)
         return uKind;
     if (strcmp(szName, "D_drive") == 0 || strcmp(szName, "D_switch") == 0 ||
         strcmp(szName, "D_enable") == 0)
-        return 0x414;
+        return kReservedDigitalIn;
     if (strcmp(szName, "D_receive") == 0)
-        return 0x40C;
+        return kReservedDigitalOut;
     return uKind == CCALL_AMS_UNKNOWN ? CCALL_AMS_UNKNOWN : CCALL_UNKNOWN;
 }
 
@@ -389,7 +435,7 @@ const PIN *s_findPin(const CMPNT *pCmpnt, const char *szPin)
     return pCmpnt->pPins != nullptr ? PIN_FindPin(pCmpnt->pPins, szPin) : nullptr;
 }
 
-/* Step 2 of the check: the call's reference pins. */
+/* A reference pin of the call. */
 void s_checkReferencePin(const CMPNT *pCmpnt, const CCALL *pCall, const char *szPin,
                          int eNotCircuitCall)
 {
@@ -399,7 +445,7 @@ void s_checkReferencePin(const CMPNT *pCmpnt, const CCALL *pCall, const char *sz
     else if (strcmp(pPin->szModel_name, "CIRCUITCALL") != 0)
         ERRLOG_ErrorNew(eNotCircuitCall, pCall->iLine, szPin);
     else
-        CCALL_AddNode(szPin, 0x1300, 0x1301, false);
+        CCALL_AddNode(szPin, kPinNode, kPinNode | CCALL_NC, false);
 }
 
 /* CCALL_AddExtPorts: the call's scratch entry with the circuit's ports;
@@ -438,12 +484,17 @@ ConverterTypes s_converterTypes(int eKind, int iPosition, const char *szPort)
     const bool bGnd = iPosition > 0 && strcmp(szPort, "A_gnd") == 0;
     if (eKind == kD2A) {
         if (iPosition == 0)
-            return {0x14, 0x14, 0x10};
-        return bGnd ? ConverterTypes{0x2E0, 0x2E0, 0x280} : ConverterTypes{0x200, 0x280, 0x280};
+            return {kDigitalIn, kDigitalIn, CCALL_DIGITAL_RECEIVER};
+        constexpr unsigned int uGround = kAnalogOut | kConverterGround;
+        return bGnd ? ConverterTypes{uGround, uGround, kAnalogOut}
+                    : ConverterTypes{CCALL_ANALOG_DRIVER, kAnalogOut, kAnalogOut};
     }
     if (iPosition == 0)
-        return {0x0C, 0x0C, 0x08};
-    return bGnd ? ConverterTypes{0x1260, 0x1260, 0x1000} : ConverterTypes{0x1000, 0x1000, 0x1000};
+        return {kDigitalOut, kDigitalOut, CCALL_DIGITAL_DRIVER};
+    constexpr unsigned int uGround = kAnalogRoles | kConverterGround;
+    return bGnd ? ConverterTypes{uGround, uGround, CCALL_ANALOG_RECEIVER}
+                : ConverterTypes{CCALL_ANALOG_RECEIVER, CCALL_ANALOG_RECEIVER,
+                                 CCALL_ANALOG_RECEIVER};
 }
 
 /* CCALL_MODPORT: registers a converter port in the call's port list. */
@@ -495,7 +546,7 @@ void s_addConverterLine(CCALL_INST *pInst, int eKind, unsigned int ulLine,
         CCALL_AddA2DPort(pInst, pConv, i, apszPorts[i]);
 }
 
-/* Step 4: the converter lines of the circuit's Typ corner. */
+/* The converter lines of the circuit's Typ corner. */
 void s_addConverters(CCALL_INST *pInst, const EXTCNR *pTyp)
 {
     for (const D2A *p = pTyp->pD2A; p != nullptr; p = p->pNext) {
@@ -508,7 +559,7 @@ void s_addConverters(CCALL_INST *pInst, const EXTCNR *pTyp)
     }
 }
 
-/* Step 5.3: the kind of a mapped port; 0 after E1845. */
+/* The kind of the port a Port_map line names; 0 after E1845. */
 unsigned int s_mappedPortKind(const CCALL *pCall, const EXTMDL *pBody, const char *szPort)
 {
     const unsigned int uDeclared = CCALL_gettype(pBody->pPortTypes, szPort, CCALL_AMS_UNKNOWN);
@@ -658,8 +709,8 @@ void CCALL_MODA2DPort(CCALL_INST *pInst, CCALL_PORT *pConn, int eKind, int iConv
     ++pNode->iCount;
 }
 
-/* Step 5.7: binds every converter port of the Typ corner that the mapped
- * port names. */
+/* Binds every converter port of the Typ corner that the mapped port
+ * names. */
 void s_bindConverters(CCALL_INST *pInst, CCALL_PORT *pConn, const CALL_CONVERTERS &converters)
 {
     const char *szPort = pConn->szName;
@@ -678,7 +729,7 @@ struct CALL_MAPS {
     CALL_MAPS(const CCALL_INST *pInst, const EXTCNR *pTyp) : converters(pInst, pTyp) {}
 };
 
-/* Step 5: one Port_map line of a call. */
+/* One Port_map line of a call. */
 void s_addPortMap(const CMPNT *pCmpnt, const CCALL *pCall, CCALL_INST *pInst, const EXTMDL *pBody,
                   const CCALL_PORTMAP *pMap, CALL_MAPS *pMaps)
 {
@@ -687,8 +738,9 @@ void s_addPortMap(const CMPNT *pCmpnt, const CCALL *pCall, CCALL_INST *pInst, co
         ERRLOG_ErrorNew(MSG_CIRCUIT_CALL_LINE_NO_NODE, pCall->iLine, pMap->szNode, pCmpnt->szName);
         return;
     }
-    CCALL_NODE *pNode = bPin ? CCALL_AddNode(pMap->szNode, 0x1300, 0x1301, true)
-                             : CCALL_AddNode(pMap->szNode, 0x002, 0x003, true);
+    CCALL_NODE *pNode =
+        bPin ? CCALL_AddNode(pMap->szNode, kPinNode, kPinNode | CCALL_NC, true)
+             : CCALL_AddNode(pMap->szNode, kDeclaredNode, kDeclaredNode | CCALL_NC, true);
     if (pNode == nullptr)
         return;
     const unsigned int uKind = s_mappedPortKind(pCall, pBody, pMap->szPort);
@@ -719,7 +771,8 @@ void s_addPortMap(const CMPNT *pCmpnt, const CCALL *pCall, CCALL_INST *pInst, co
         s_bindConverters(pInst, pConn, pMaps->converters);
 }
 
-/* Steps 1 to 5 for one call; false when the component's check must stop. */
+/* One call: its reference pins, its circuit's ports and converter lines,
+ * and its Port_map lines; false when the component's check must stop. */
 bool s_addCall(const CMPNT *pCmpnt, const CCALL *pCall, EXT_CIR *pExts)
 {
     const EXT_CIR *pExt = EXT_FindCircuit(pCall->szName, pExts);
@@ -775,15 +828,15 @@ bool s_holds(const CCALL_A2D *p, unsigned int uBits)
     return p != nullptr && (p->uType & uBits) != 0;
 }
 
-/* Step 6 compares every converter line T of a call with every later line
- * U: T's digital port with U's, T's first analog port with U's second and
- * T's second with U's first; two ports of one name are merged, both taking
- * the OR of their types, and ANALOG_REFERENCE as well when both held
- * ANALOG_DRIVER before. Ports of different names never meet, so the merges
- * fall into groups: the digital ports of one name, each with each, and the
- * analog ports of one name, each first with each second of another line.
- * Each group is merged here in one pass over its lines, with the result of
- * the comparison of every pair in order.
+/* The check of converter conflicts compares every converter line T of a
+ * call with every later line U: T's digital port with U's, T's first analog
+ * port with U's second and T's second with U's first; two ports of one name
+ * are merged, both taking the OR of their types, and ANALOG_REFERENCE as
+ * well when both held ANALOG_DRIVER before. Ports of different names never
+ * meet, so the merges fall into groups: the digital ports of one name, each
+ * with each, and the analog ports of one name, each first with each second
+ * of another line. Each group is merged here in one pass over its lines,
+ * with the result of the comparison of every pair in order.
  *
  * At its line i, a port of the group meets the partners of the later lines
  * in line order (a digital port the later digital ports, a first analog
@@ -1032,7 +1085,7 @@ int s_countLines(const CCALL_INST *pInst)
     return n;
 }
 
-/* Step 6: converter lines of one call that share ports. */
+/* Converter lines of one call that share ports. */
 void s_checkConverterConflicts(const CCALL_INST *pInst)
 {
     const int nLines = s_countLines(pInst);
@@ -1046,7 +1099,7 @@ void s_checkConverterConflicts(const CCALL_INST *pInst)
     }
 }
 
-/* Step 7: ports of one call that reach no node. */
+/* Ports of one call that reach no node. */
 void s_checkFloatingPorts(const CCALL_INST *pInst)
 {
     for (const CCALL_PORT *p = pInst->pPorts; p != nullptr; p = p->pNext) {
@@ -1105,19 +1158,19 @@ std::string CCALL_conflicting_ports(const CCALL_NODE *pNode, unsigned int uMask)
     return listing;
 }
 
-/* The node's listing of mask 0x260 (gRefListings). */
+/* The node's listing of kAnalogSources (gRefListings). */
 const std::string &s_refListing(CCALL_NODE *pNode)
 {
     if (pNode->iRefListing == 0) {
-        gRefListings.push_back(CCALL_conflicting_ports(pNode, 0x260));
+        gRefListings.push_back(CCALL_conflicting_ports(pNode, kAnalogSources));
         pNode->iRefListing = static_cast<int>(gRefListings.size());
     }
     return gRefListings[static_cast<size_t>(pNode->iRefListing - 1)];
 }
 
-/* Each node gains the types of the converter ports bound to it (step 8.2),
- * gathered in one pass over A2d_list rather than one per node; no step
- * between here and the node rules changes a converter port. */
+/* Each node gains the types of the converter ports bound to it (for the
+ * node rules), gathered in one pass over A2d_list rather than one per
+ * node; nothing between here and the node rules changes a converter port. */
 void s_gatherBoundTypes()
 {
     for (const CCALL_A2D *p = A2d_list; p != nullptr; p = p->pNext)
@@ -1125,7 +1178,7 @@ void s_gatherBoundTypes()
             p->pNode->uBound |= p->uType;
 }
 
-/* Step 8: the rules of one node. */
+/* The rules of one node. */
 void s_checkNode(const CMPNT *pCmpnt, CCALL_NODE *pNode)
 {
     const char *szCmpnt = pCmpnt->szName;
@@ -1133,10 +1186,10 @@ void s_checkNode(const CMPNT *pCmpnt, CCALL_NODE *pNode)
     const bool bPin = (pNode->uFlags & CCALL_ANALOG_PIN) != 0;
     if (pNode->iCount == 1 && !bPin)
         ERRLOG_ErrorNew(MSG_CIRCUIT_FLOATING_NODE_1_CONNECTION, szCmpnt, szNode,
-                        CCALL_conflicting_ports(pNode, 0x86).c_str());
+                        CCALL_conflicting_ports(pNode, kPortKinds).c_str());
     if (pNode->iCount == 0 && !bPin)
         ERRLOG_WarnNew(MSG_CIRCUIT_UNUSED_NODE_0_CONNECTION, szCmpnt, szNode,
-                       CCALL_conflicting_ports(pNode, 0x86).c_str());
+                       CCALL_conflicting_ports(pNode, kPortKinds).c_str());
     if (pNode->iCount == 0 && bPin)
         ERRLOG_ErrorNew(MSG_CIRCUIT_FLOATING_PIN_NO_CONNECTIONS_BUT, szCmpnt, szNode);
 
@@ -1148,63 +1201,66 @@ void s_checkNode(const CMPNT *pCmpnt, CCALL_NODE *pNode)
         pNode->uFlags |= CCALL_ANALOG_REFERENCE;
     const unsigned int uFlags = pNode->uFlags;
 
-    if ((uFlags & 0x01C) && (uFlags & 0x13E0))
+    if ((uFlags & kDigitalBits) && (uFlags & kAnalogBits))
         ERRLOG_ErrorNew(MSG_CIRCUIT_NODE_ANALOG_DIGITAL, szCmpnt, szNode,
-                        CCALL_conflicting_ports(pNode, 0x13FC).c_str());
-    switch (uFlags & 0x818) {
-    case 0x010:
+                        CCALL_conflicting_ports(pNode, kDigitalBits | kAnalogBits).c_str());
+    /* Digital ports that only receive, or only drive, with or without ports
+     * of unknown kind beside them. */
+    switch (uFlags & (kDigitalRoles | CCALL_AMS_UNKNOWN)) {
+    case CCALL_DIGITAL_RECEIVER:
         ERRLOG_ErrorNew(MSG_CIRCUIT_DIGITAL_RECEIVER_BUT_NO_DIGITAL, szCmpnt, szNode,
-                        CCALL_conflicting_ports(pNode, 0xFFFF).c_str());
+                        CCALL_conflicting_ports(pNode, kEveryBit).c_str());
         break;
-    case 0x810:
+    case CCALL_AMS_UNKNOWN | CCALL_DIGITAL_RECEIVER:
         ERRLOG_WarnNew(MSG_CIRCUIT_DIGITAL_RECEIVER_BUT_NO_OBVIOUS, szCmpnt, szNode,
-                       CCALL_conflicting_ports(pNode, 0xFFFF).c_str());
+                       CCALL_conflicting_ports(pNode, kEveryBit).c_str());
         break;
-    case 0x008:
+    case CCALL_DIGITAL_DRIVER:
         ERRLOG_ErrorNew(MSG_CIRCUIT_DIGITAL_DRIVER_BUT_NO_DIGITAL, szCmpnt, szNode,
-                        CCALL_conflicting_ports(pNode, 0xFFFF).c_str());
+                        CCALL_conflicting_ports(pNode, kEveryBit).c_str());
         break;
-    case 0x808:
+    case CCALL_AMS_UNKNOWN | CCALL_DIGITAL_DRIVER:
         ERRLOG_WarnNew(MSG_CIRCUIT_DIGITAL_DRIVER_BUT_NO_OBVIOUS, szCmpnt, szNode,
-                       CCALL_conflicting_ports(pNode, 0xFFFF).c_str());
+                       CCALL_conflicting_ports(pNode, kEveryBit).c_str());
         break;
     default:
         break;
     }
     if (gbEtcFlag) {
-        if ((uFlags & 0xA08) == 0x800) {
+        /* Ports of unknown kind and no driver of either side. */
+        if ((uFlags & (CCALL_AMS_UNKNOWN | kDrivers)) == CCALL_AMS_UNKNOWN) {
             ERRLOG_ErrorNew(MSG_CIRCUIT_NO_DEFINED_DRIVERS, szCmpnt, szNode,
-                            CCALL_conflicting_ports(pNode, 0xFFFF).c_str());
+                            CCALL_conflicting_ports(pNode, kEveryBit).c_str());
         } else {
-            switch (uFlags & 0x1A00) {
-            case 0x1000:
+            switch (uFlags & (kAnalogRoles | CCALL_AMS_UNKNOWN)) {
+            case CCALL_ANALOG_RECEIVER:
                 ERRLOG_ErrorNew(MSG_CIRCUIT_ANALOG_RECEIVER_BUT_NO_ANALOG, szCmpnt, szNode,
-                                CCALL_conflicting_ports(pNode, 0xFFFF).c_str());
+                                CCALL_conflicting_ports(pNode, kEveryBit).c_str());
                 break;
-            case 0x1800:
+            case CCALL_AMS_UNKNOWN | CCALL_ANALOG_RECEIVER:
                 ERRLOG_WarnNew(MSG_CIRCUIT_ANALOG_RECEIVER_BUT_NO_OBVIOUS, szCmpnt, szNode,
-                               CCALL_conflicting_ports(pNode, 0xFFFF).c_str());
+                               CCALL_conflicting_ports(pNode, kEveryBit).c_str());
                 break;
-            case 0x200:
+            case CCALL_ANALOG_DRIVER:
                 ERRLOG_ErrorNew(MSG_CIRCUIT_ANALOG_DRIVER_BUT_NO_ANALOG, szCmpnt, szNode,
-                                CCALL_conflicting_ports(pNode, 0xFFFF).c_str());
+                                CCALL_conflicting_ports(pNode, kEveryBit).c_str());
                 break;
-            case 0xA00:
+            case CCALL_AMS_UNKNOWN | CCALL_ANALOG_DRIVER:
                 ERRLOG_WarnNew(MSG_CIRCUIT_ANALOG_DRIVER_BUT_NO_OBVIOUS, szCmpnt, szNode,
-                               CCALL_conflicting_ports(pNode, 0xFFFF).c_str());
+                               CCALL_conflicting_ports(pNode, kEveryBit).c_str());
                 break;
             default:
                 break;
             }
         }
     }
-    if ((uFlags & CCALL_ANALOG_PIN) && (uFlags & 0x01C))
+    if ((uFlags & CCALL_ANALOG_PIN) && (uFlags & kDigitalBits))
         ERRLOG_ErrorNew(MSG_CIRCUIT_USED_DIGITAL_CIRCUIT_CALL_S, szCmpnt, szNode,
-                        CCALL_conflicting_ports(pNode, 0x11C).c_str());
+                        CCALL_conflicting_ports(pNode, CCALL_ANALOG_PIN | kDigitalBits).c_str());
 }
 
-/* Step 9 (CCALL_check_ccall): D_to_A lines both of whose analog ports end
- * on nodes with a second analog driver. */
+/* D_to_A lines both of whose analog ports end on nodes with a second
+ * analog driver. */
 void CCALL_check_ccall(const CCALL_INST *pInst)
 {
     for (const CCALL_CONV *pT = pInst->pConvs; pT != nullptr; pT = pT->pNext) {

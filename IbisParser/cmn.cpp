@@ -1,7 +1,8 @@
 /*
  * cmn.cpp - allocation, string copies and comparison, cursor routines, the
- * argument splitter, the consistency-check stop, and the C-locale number
- * conversions the other cmn files and the log use.
+ * argument splitter, the consistency-check stop, the C-locale number
+ * conversions the other cmn files and the log use, and the messages of the
+ * parameter-tree parser's failed allocations.
  */
 #include "cmn.h"
 
@@ -9,6 +10,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "ami.h"
 #include "cmn_chars.h"
 #include "errlog.h"
 
@@ -428,3 +430,31 @@ void CMN_ArgFree(CMN_ARGS *pArgs)
 }
 
 } /* extern "C" */
+
+/* ---- the parameter-tree parser's failed allocations ---------------------
+ * The parser (amiparam/) stands on its own and reports an allocation that
+ * fails through the function it is handed. This one logs what the
+ * allocation routines above log for the same failure: 1906 for a block,
+ * 1907 for a grown array, 1906 and bug 1908 for a copy of a text. It is
+ * handed over when the program or library is loaded, so the checker and
+ * the models' AMI_Init alike log the parser's failures. */
+
+namespace {
+
+void s_ReportParserAllocation(int eWhat, size_t n)
+{
+    const unsigned int uSize = static_cast<unsigned int>(n);
+    if (eWhat == AMI_ALLOC_GROW) {
+        ERRLOG_ErrorNew(MSG_CMN_MEMORY_REALLOCATION_FAILED_REQUEST, uSize);
+        return;
+    }
+    ERRLOG_ErrorNew(MSG_CMN_MEMORY_ALLOCATION_FAILED_REQUEST, uSize);
+    if (eWhat == AMI_ALLOC_COPY)
+        s_BugAlloc(__LINE__);
+}
+
+struct ParserReportAtLoad {
+    ParserReportAtLoad() { SetAllocationReport(s_ReportParserAllocation); }
+} s_parserReportAtLoad;
+
+} // namespace

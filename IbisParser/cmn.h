@@ -136,6 +136,12 @@ int CMN_Get_ValueOrNA(const char *szText, double *pdValue, int *piNA);
  * its suffix logs line warning 1910 and gives 1. */
 int CMN_GetColValue(const char *szText, const char *szQualifier, const char *szColumn,
                     double *pdValue, int *piState);
+/* CMN_GetColValue with a table's own messages in place of 1909 and 1910:
+ * eInvalid is raised with the column and the text, eSuspicious with the
+ * column, the qualifier and the text (a message's format may take only the
+ * leading ones). */
+int CMN_GetColValueReporting(const char *szText, const char *szQualifier, const char *szColumn,
+                             int eInvalid, int eSuspicious, double *pdValue, int *piState);
 /* Unsigned base-10 number: 0 (leading '-' or none), 1, or 2 (text after). */
 int CMN_StrToUI(const char *szText, unsigned int *puiValue);
 /* Double: 0 (none), 1, or 2 (text after). */

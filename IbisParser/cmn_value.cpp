@@ -332,6 +332,13 @@ int CMN_Get_ValueOrNA(const char *szText, double *pdValue, int *piNA)
 int CMN_GetColValue(const char *szText, const char *szQualifier, const char *szColumn,
                     double *pdValue, int *piState)
 {
+    return CMN_GetColValueReporting(szText, szQualifier, szColumn, MSG_CMN_INVALID_VALUE,
+                                    MSG_CMN_SUSPICIOUS_VALUE_NUMERIC_SCALE, pdValue, piState);
+}
+
+int CMN_GetColValueReporting(const char *szText, const char *szQualifier, const char *szColumn,
+                             int eInvalid, int eSuspicious, double *pdValue, int *piState)
+{
     CMN_ASSERT(szQualifier != nullptr);
     CMN_ASSERT(szColumn != nullptr);
     CMN_ASSERT(pdValue != nullptr);
@@ -342,10 +349,10 @@ int CMN_GetColValue(const char *szText, const char *szQualifier, const char *szC
     int bNA = 0;
     switch (CMN_Get_ValueOrNA(szText, pdValue, &bNA)) {
     case 0:
-        ERRLOG_LineErrorNew(MSG_CMN_INVALID_VALUE, szColumn, szText);
+        ERRLOG_LineErrorNew(eInvalid, szColumn, szText);
         return 0;
     case 2:
-        ERRLOG_LineWarnNew(MSG_CMN_SUSPICIOUS_VALUE_NUMERIC_SCALE, szColumn, szQualifier, szText);
+        ERRLOG_LineWarnNew(eSuspicious, szColumn, szQualifier, szText);
         *piState = 1;
         return 1;
     default:

@@ -62,8 +62,9 @@ int CRV_New(const char *szLine, const char *szName, CRV **ppCrv);
 /* Parses, links and checks one data line; a null table drops the line. */
 void CRV_ReceiveLine(const char *szLine, CRV *pCrv, const char *szName);
 /* Completion checks when the table ends. eModelType is the owner's
- * Model_type code, eKeyword the table's keyword code (40-43, 64, 65, 69,
- * 70), szKind "Model" or "Submodel". A null table does nothing. */
+ * Model_type code, eKeyword the table's keyword code (KW_PULLDOWN to
+ * KW_POWER_CLAMP, KW_SERIES_CURRENT, KW_SERIES_MOSFET, KW_ISSO_PD,
+ * KW_ISSO_PU), szKind "Model" or "Submodel". A null table does nothing. */
 void CRV_Fini(const char *szOwner, int eModelType, int eKeyword, CRV *pCrv, const char *szName,
               const char *szKind);
 /* Releases the lines and the record; null does nothing. */

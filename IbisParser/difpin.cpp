@@ -115,22 +115,12 @@ void s_reportSharedPin(int eCode, const char *szCmpntName, const char *szPin)
 }
 
 /* One value column: a number gives flag 1, NA flag 2 and 0.0; anything else
- * is reported and leaves flag 0. */
+ * is reported and leaves flag 0. The table names the bad column in messages
+ * of its own. */
 void s_getColValue(const char *szText, double *pdValue, int *peFlag, const char *szColumn)
 {
-    int bNA = 0;
-    switch (CMN_Get_ValueOrNA(szText, pdValue, &bNA)) {
-    case 0:
-        ERRLOG_LineErrorNew(MSG_DIFPIN_BAD_VALUE_COLUMN, szColumn);
-        *peFlag = 0;
-        return;
-    case 2:
-        ERRLOG_LineWarnNew(MSG_DIFPIN_SUSPICIOUS_VALUE_COLUMN, szColumn);
-        *peFlag = 1;
-        return;
-    default:
-        *peFlag = bNA ? 2 : 1;
-    }
+    CMN_GetColValueReporting(szText, "Diff Pin", szColumn, MSG_DIFPIN_BAD_VALUE_COLUMN,
+                             MSG_DIFPIN_SUSPICIOUS_VALUE_COLUMN, pdValue, peFlag);
 }
 
 /* A value column whose NA stands for dNAValue: NA is stored as that value

@@ -269,9 +269,9 @@ constexpr HDR_KIND kText = {
     [](HDR *h, const HDR_KEYWORD &k, char *szLine) { s_addText(&(h->*k.field.pszText), szLine); },
 };
 
-/* Codes 0 to 8 in code order: the row of a code is found by its offset
- * from the first. A row's name is the one its messages give. [Comment
- * Char] is the driver's and has no kind. */
+/* Codes KW_IBIS_VER to KW_COPYRIGHT in code order: the row of a code is
+ * found by its offset from the first. A row's name is the one its messages
+ * give. [Comment Char] is the driver's and has no kind. */
 constexpr HDR_KEYWORD s_keywords[] = {
     {KW_IBIS_VER,
      "IBIS_Version",

@@ -38,8 +38,8 @@ extern IBIS *gpIbis;
 
 /* Pushes a new empty root: 1, or 0 when it cannot be allocated. */
 IBIS_API int INIT(void);
-/* File type 1 runs IBIS_Test, 4 the parameter-file check, any other the
- * board checks (bNested 1 for a file the board check pulled in). */
+/* FILE_IBS runs IBIS_Test, FILE_AMI the parameter-file check, any other
+ * type the board checks (bNested 1 for a file the board check pulled in). */
 IBIS_API void TEST(int eFileType, int bNested);
 /* Releases the top root, if any, prints the message totals and returns
  * what printing them returned. */

@@ -143,15 +143,16 @@ enum {
 
 /* The tables, each ending with its NOT_KEY row. A later version's table is
  * the earlier one with rows added: all four are filled from one list of
- * rows, each with the first version that holds it (keywords.def). */
-extern const IbisKeyword keywords[];      /* IBIS 2.x: 50 rows */
-extern const IbisKeyword keywords_Ver3[]; /* IBIS 3.x: 88 rows */
-extern const IbisKeyword keywords_Ver4[]; /* IBIS 4.x: 109 rows */
-extern const IbisKeyword keywords_Ver5[]; /* IBIS 5.0: 120 rows */
+ * rows, each with the first version that holds it (keywords.def); how many
+ * rows each holds is checked where they are filled (keywords.cpp). */
+extern const IbisKeyword keywords[];      /* IBIS 2.x */
+extern const IbisKeyword keywords_Ver3[]; /* IBIS 3.x */
+extern const IbisKeyword keywords_Ver4[]; /* IBIS 4.x */
+extern const IbisKeyword keywords_Ver5[]; /* IBIS 5.0 */
 
 /* Record modules that own keyword codes. */
 typedef enum IbisOwner {
-    OWNER_NONE = 0, /* the driver's own codes (1, 118) and NOT_KEY */
+    OWNER_NONE = 0, /* the driver's own codes (KW_COMMENT_CHAR, KW_END) and NOT_KEY */
     OWNER_HDR,
     OWNER_CMPNT,
     OWNER_EXT,
@@ -165,7 +166,7 @@ typedef enum IbisOwner {
 } IbisOwner;
 
 /* The owner of a code, and the lowest file version (2 to 5) whose sender
- * serves it. Codes outside 0 to 119 have no owner. */
+ * serves it. Codes outside KW_IBIS_VER to KW_NOT_KEY have no owner. */
 IbisOwner KW_Owner(int eCode);
 int KW_FirstVersion(int eCode);
 

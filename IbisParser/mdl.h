@@ -76,7 +76,8 @@ enum {
  * a [Diff Pin] pin. */
 #define MDL_DIFF_STATE_NEW 2
 
-/* Model_type names in row order, rows 0 to 20, then {"No Type", 1}. */
+/* Model_type names in row order, then the end row {"No Type",
+ * MDL_TYPE_INVALID}. */
 extern const REC_NAMECODE io_types[];
 /* "Driving" 0, "Non-Driving" 1, "All" 2, then {"No Mode", 3}. */
 extern const REC_NAMECODE submdlmodes[];

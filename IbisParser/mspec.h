@@ -145,7 +145,7 @@ void SINFO_Free(SINFO *pSinfo);
 int SMOS_New(char *szLine, SMOS **ppList, SMOS **ppSmos);
 /* A data line of the current table: its Vds line first, then curve rows. */
 void SMOS_ReceiveLine(char *szLine);
-/* End of the current table (eCode is 65). */
+/* End of the current table (eCode is KW_SERIES_MOSFET). */
 void SMOS_Fini(MDL *pMdl, int eCode);
 /* Tables of one set with the same Vds: each table that a later one
  * repeats is reported once. */

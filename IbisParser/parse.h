@@ -24,9 +24,10 @@ extern "C" {
 /* Size of a buffer for PARSE_GetKeywordStr: 117 characters and the NUL. */
 #define PARSE_KEYWORD_SIZE 118
 
-/* Reads one file into the tree on top of the stack (file types 1 to 3) or
- * into gsBuffer (type 4). 1 when the file was opened and read to its end,
- * whatever it held; 0 when it did not open or no version 2 to 5 was found. */
+/* Reads one file into the tree on top of the stack (FILE_IBS, FILE_PKG,
+ * FILE_EBD) or into gsBuffer (FILE_AMI). 1 when the file was opened and
+ * read to its end, whatever it held; 0 when it did not open or no version
+ * 2 to 5 was found. */
 IBIS_API int PARSE(const char *szPath, int eFileType);
 
 /* The keyword text of a code into szBuf (PARSE_KEYWORD_SIZE characters), as
@@ -40,7 +41,7 @@ IBIS_API void PARSE_SuppressBanners(int flag);
 /* Driver state (see the driver for what each PARSE sets back). */
 extern int geFileVersion;    /* 0 at load; then 1 to 5 from [IBIS Ver] */
 extern int geCurrFileType;   /* file type of the running parse */
-extern int geCurrentKeyword; /* code in force; 119 before any keyword */
+extern int geCurrentKeyword; /* code in force; KW_NOT_KEY before any keyword */
 extern int gbIBIS_VerFound;  /* an [IBIS Ver] line came in this file */
 extern int gbEndFound;       /* [End] came in this file */
 extern int gbInSubModel;     /* [Submodel] came after the last [Model] */

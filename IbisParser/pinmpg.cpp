@@ -93,8 +93,8 @@ const PINMPG *s_findProvider(const MapTest &t, const char *szLabel, int eColumns
     return iFirst >= 0 ? t.rows[static_cast<size_t>(iFirst)].pRow : nullptr;
 }
 
-/* The codes of one reference check (steps 4 to 7): no provider, and a
- * provider of the wrong supply. */
+/* The codes of one reference check (pullup, clamp or external reference):
+ * no provider, and a provider of the wrong supply. */
 struct RefCheck {
     char (PINMPG::*pLabel)[PINMPG_LABEL_MAX + 1]; /* the row's reference column */
     int eColumns;                                 /* provider columns it is matched in */
@@ -118,7 +118,7 @@ void s_testReference(const MapTest &t, const RefCheck &check)
     }
 }
 
-/* Step 1: power, ground and unconnected pins carry the expected labels. */
+/* Power, ground and unconnected pins carry the expected labels. */
 void s_testReservedPins(PINMPG *pRows, PIN *pPins, const char *szCmpnt)
 {
     for (PIN *pPin = pPins; pPin != nullptr; pPin = pPin->pNext) {
@@ -156,7 +156,7 @@ void s_testReservedPins(PINMPG *pRows, PIN *pPins, const char *szCmpnt)
     }
 }
 
-/* Step 3: pulldown references. A supply row's own pulldown label should not
+/* Pulldown references. A supply row's own pulldown label should not
  * serve as a power bus too; a signal row's must be a ground bus. */
 void s_testPulldowns(const MapTest &t)
 {
@@ -182,7 +182,8 @@ void s_testPulldowns(const MapTest &t)
     }
 }
 
-/* Steps 3 to 7 over the rows with their supply flags and label index. */
+/* The reference checks, pulldown, pullup, clamps and external, over the
+ * rows with their supply flags and label index. */
 void s_testReferences(PINMPG *pRows, PIN *pPins, const char *szCmpnt)
 {
     MapTest t;

@@ -4,8 +4,6 @@
  */
 #include "AmiParamParser.h"
 
-#include "cmn.h"
-
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -127,7 +125,7 @@ bool ParamParser::GetValue(double &dValue, const char *szName) const
     const VALUE_STRUCT *pValue = FirstValue(szName, AMI_VALUE_INTEGER, AMI_VALUE_FLOAT);
     if (!pValue)
         return false;
-    dValue = CMN_strtod(pValue->szValue, nullptr);
+    dValue = GetValueNumber(pValue->szValue);
     return true;
 }
 
@@ -151,7 +149,8 @@ bool ParamParser::GetValue(bool &bValue, const char *szName) const
     const VALUE_STRUCT *pValue = FirstValue(szName, AMI_VALUE_BOOLEAN, AMI_VALUE_BOOLEAN);
     if (!pValue)
         return false;
-    bValue = CMN_StrSameIC(pValue->szValue, "true") != 0;
+    /* A boolean value is exactly True or False. */
+    bValue = std::strcmp(pValue->szValue, "True") == 0;
     return true;
 }
 

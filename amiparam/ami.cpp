@@ -15,12 +15,80 @@
  */
 #include "ami.h"
 
-#include "cmn.h"
+#include <locale.h>
+#include <stdlib.h>
+#include <string.h>
 
+#include <atomic>
 #include <climits>
-#include <cstring>
 
 namespace {
+
+/* Told of every allocation that fails (SetAllocationReport). */
+std::atomic<AMI_ALLOC_REPORT> g_pfnAllocReport{nullptr};
+
+void s_ReportAllocation(int eWhat, size_t n)
+{
+    const AMI_ALLOC_REPORT pfnReport = g_pfnAllocReport.load(std::memory_order_relaxed);
+    if (pfnReport)
+        pfnReport(eWhat, n);
+}
+
+/* A zero-filled block of n bytes into *ppBlock; false (reported) when none. */
+template <typename T>
+bool s_Alloc(T **ppBlock, size_t n)
+{
+    *ppBlock = static_cast<T *>(calloc(n, 1));
+    if (*ppBlock)
+        return true;
+    s_ReportAllocation(AMI_ALLOC_BLOCK, n);
+    return false;
+}
+
+/* Whitespace as in the C locale: blank, tab, newline, vertical tab, form
+ * feed, carriage return. Bytes 0x80-0xFF are none of them. */
+bool s_IsSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+/* Moves the cursor past whitespace, however long the run. */
+void s_SkipSpace(char **pp)
+{
+    while (s_IsSpace(**pp))
+        ++*pp;
+}
+
+#ifdef _WIN32
+/* This build's strtod takes the decimal point from the calling thread's
+ * locale: while that is not '.', the thread alone reads in the C numeric
+ * locale for the call. */
+double s_StrtodC(const char *sz, char **ppEnd)
+{
+    const struct lconv *pConv = localeconv();
+    if (pConv == nullptr || strcmp(pConv->decimal_point, ".") == 0)
+        return strtod(sz, ppEnd);
+    const int iOldConfig = _configthreadlocale(_ENABLE_PER_THREAD_LOCALE);
+    char szOld[256] = "C";
+    if (const char *szLocale = setlocale(LC_NUMERIC, nullptr)) {
+        strncpy(szOld, szLocale, sizeof szOld - 1);
+        szOld[sizeof szOld - 1] = '\0';
+    }
+    setlocale(LC_NUMERIC, "C");
+    const double d = strtod(sz, ppEnd);
+    setlocale(LC_NUMERIC, szOld);
+    if (iOldConfig == _DISABLE_PER_THREAD_LOCALE)
+        _configthreadlocale(_DISABLE_PER_THREAD_LOCALE);
+    return d;
+}
+#else
+/* strtod in the C locale, whatever locale the process has set. */
+double s_StrtodC(const char *sz, char **ppEnd)
+{
+    static const locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return loc ? strtod_l(sz, ppEnd, loc) : strtod(sz, ppEnd);
+}
+#endif
 
 /* Reserved words of string values, each at the index that is its code. */
 const char *const s_reservedWords[] = {"In",      "Out",    "Info",     "InOut",      "Float",
@@ -62,7 +130,7 @@ bool s_IsDigit(char c)
  * the answer is that of the C locale whatever the process has set. */
 bool s_IsWholeInteger(const char *sz)
 {
-    while (CMN_IsWhitespace(*sz))
+    while (s_IsSpace(*sz))
         ++sz;
     if (*sz == '+' || *sz == '-')
         ++sz;
@@ -77,7 +145,7 @@ bool s_IsWholeInteger(const char *sz)
 bool s_IsWholeReal(const char *sz)
 {
     char *pEnd = nullptr;
-    CMN_strtod(sz, &pEnd);
+    s_StrtodC(sz, &pEnd);
     return pEnd != sz && pEnd != nullptr && *pEnd == '\0';
 }
 
@@ -85,7 +153,7 @@ void s_setStringType(int *peStringType, const char *szValue)
 {
     const int count = static_cast<int>(sizeof s_reservedWords / sizeof *s_reservedWords);
     for (int code = 0; code < count; ++code) {
-        if (std::strcmp(szValue, s_reservedWords[code]) == 0) {
+        if (strcmp(szValue, s_reservedWords[code]) == 0) {
             *peStringType = code;
             return;
         }
@@ -95,17 +163,24 @@ void s_setStringType(int *peStringType, const char *szValue)
 int s_ParamKeyword(const char *szName)
 {
     for (const ParamKeyword &k : s_paramKeywords)
-        if (std::strcmp(szName, k.szName) == 0)
+        if (strcmp(szName, k.szName) == 0)
             return k.eCode;
     return AMI_KEY_NONE;
 }
 
-/* Heap copy of [start, end) without trailing whitespace; null on failure. */
+/* Heap copy of [start, end) without trailing whitespace; null on failure,
+ * which the caller answers by leaving the name or value out. */
 char *s_CopyTrimmed(const char *start, const char *end)
 {
-    while (end > start && CMN_IsWhitespace(end[-1]))
+    while (end > start && s_IsSpace(end[-1]))
         --end;
-    return CMN_StrMakeN(start, static_cast<int>(end - start));
+    const size_t n = static_cast<size_t>(end - start);
+    char *sz = static_cast<char *>(malloc(n + 1));
+    if (sz) {
+        memcpy(sz, start, n);
+        sz[n] = '\0';
+    }
+    return sz;
 }
 
 /* Arrays grow to the next power of two when their count reaches one, so a
@@ -116,16 +191,18 @@ bool s_IsFull(int count)
 }
 
 /* Makes room for one more item of an array holding `count` items. False
- * (logged by CMN_realloc) leaves the array as it was. */
+ * (reported) leaves the array as it was. */
 template <typename T>
 bool s_Reserve(T **ppItems, int count)
 {
     if (!s_IsFull(count))
         return true;
     const size_t capacity = count == 0 ? 1 : 2 * static_cast<size_t>(count);
-    T *pItems = *ppItems;
-    if (!CMN_realloc(&pItems, capacity * sizeof(T)))
+    T *pItems = static_cast<T *>(realloc(*ppItems, capacity * sizeof(T)));
+    if (!pItems) {
+        s_ReportAllocation(AMI_ALLOC_GROW, capacity * sizeof(T));
         return false;
+    }
     *ppItems = pItems;
     return true;
 }
@@ -134,19 +211,19 @@ void s_FreeLeaf(LEAF_STRUCT *pLeaf)
 {
     for (int k = 0; k < pLeaf->nItems; ++k)
         if (pLeaf->pItems[k].szValue)
-            CMN_free(pLeaf->pItems[k].szValue);
+            free(pLeaf->pItems[k].szValue);
     if (pLeaf->pItems)
-        CMN_free(pLeaf->pItems);
+        free(pLeaf->pItems);
     if (pLeaf->szName)
-        CMN_free(pLeaf->szName);
+        free(pLeaf->szName);
 }
 
 void s_FreeBranch(BRANCH_STRUCT *pBranch)
 {
     if (pBranch->szName)
-        CMN_free(pBranch->szName);
+        free(pBranch->szName);
     if (pBranch->pItems)
-        CMN_free(pBranch->pItems);
+        free(pBranch->pItems);
 }
 
 /* Frees the entry's node; the entry keeps its type and level. */
@@ -158,7 +235,7 @@ void s_FreeNode(NODE_STRUCT *pEntry)
         s_FreeBranch(static_cast<BRANCH_STRUCT *>(pEntry->pNode));
     else
         s_FreeLeaf(static_cast<LEAF_STRUCT *>(pEntry->pNode));
-    CMN_free(pEntry->pNode);
+    free(pEntry->pNode);
     pEntry->pNode = nullptr;
 }
 
@@ -167,11 +244,11 @@ void s_FreeNode(NODE_STRUCT *pEntry)
 BRANCH_STRUCT *s_NewBranch(const char *name, const char *end)
 {
     BRANCH_STRUCT *pBranch = nullptr;
-    if (!CMN_malloc(&pBranch, sizeof *pBranch))
+    if (!s_Alloc(&pBranch, sizeof *pBranch))
         return nullptr;
     pBranch->szName = s_CopyTrimmed(name, end);
     if (!pBranch->szName) {
-        CMN_free(pBranch);
+        free(pBranch);
         return nullptr;
     }
     return pBranch;
@@ -180,11 +257,11 @@ BRANCH_STRUCT *s_NewBranch(const char *name, const char *end)
 LEAF_STRUCT *s_NewLeaf(const char *name, const char *end)
 {
     LEAF_STRUCT *pLeaf = nullptr;
-    if (!CMN_malloc(&pLeaf, sizeof *pLeaf))
+    if (!s_Alloc(&pLeaf, sizeof *pLeaf))
         return nullptr;
     pLeaf->szName = s_CopyTrimmed(name, end);
     if (!pLeaf->szName) {
-        CMN_free(pLeaf);
+        free(pLeaf);
         return nullptr;
     }
     pLeaf->eParamKeyword = s_ParamKeyword(pLeaf->szName);
@@ -201,7 +278,7 @@ void s_AppendValue(LEAF_STRUCT *pLeaf, const char *start, const char *end)
     if (!szValue)
         return;
     if (!s_Reserve(&pLeaf->pItems, pLeaf->nItems)) {
-        CMN_free(szValue);
+        free(szValue);
         return;
     }
     VALUE_STRUCT &value = pLeaf->pItems[pLeaf->nItems++];
@@ -215,8 +292,8 @@ void s_AppendValue(LEAF_STRUCT *pLeaf, const char *start, const char *end)
 /* Past the double quote that closes the run opened at p, or the end. */
 char *s_SkipQuoted(char *p)
 {
-    char *close = std::strchr(p + 1, '"');
-    return close ? close + 1 : p + std::strlen(p);
+    char *close = strchr(p + 1, '"');
+    return close ? close + 1 : p + strlen(p);
 }
 
 void s_MakeBranch(Scan &s, const char *name, const char *end, char *p)
@@ -245,7 +322,7 @@ int s_DropLeaf(Scan &s, NODE_STRUCT &entry, char *p, int e)
             ++nesting;
         } else if (*p == ')' && --nesting == 0) {
             ++p;
-            CMN_EatWhitespace(&p);
+            s_SkipSpace(&p);
             if (e == 1)
                 return AMI_PARSE_MISPLACED_CLOSE;
             s.r = p;
@@ -286,14 +363,14 @@ int s_MakeLeaf(Scan &s, char *p, const char *name, const char *gap)
                 return AMI_PARSE_EMPTY_WORD;
             s_AppendValue(pLeaf, v, p);
             ++p;
-            CMN_EatWhitespace(&p);
+            s_SkipSpace(&p);
             if (e == 1)
                 return AMI_PARSE_MISPLACED_CLOSE;
             s.r = p;
             e = s.d - 1;
             break;
         }
-        if (CMN_IsWhitespace(c)) {
+        if (s_IsSpace(c)) {
             if (!valueGap)
                 valueGap = p;
             ++p;
@@ -302,7 +379,7 @@ int s_MakeLeaf(Scan &s, char *p, const char *name, const char *gap)
                 return AMI_PARSE_EMPTY_WORD;
             s_AppendValue(pLeaf, v, valueGap);
             valueGap = nullptr;
-            CMN_EatWhitespace(&p);
+            s_SkipSpace(&p);
             v = s.r = p;
         } else if (c == '"') {
             /* A quote in a value's first word starts a quoted run and drops
@@ -340,11 +417,11 @@ int s_NameScan(Scan &s, char *p, const char *name)
         const char c = *p;
         if (c == ')') {
             ++p;
-            CMN_EatWhitespace(&p);
+            s_SkipSpace(&p);
             if (s.d <= 1 || s.i == 0)
                 return AMI_PARSE_MISPLACED_CLOSE;
             s.i -= 1;
-            CMN_EatWhitespace(&p);
+            s_SkipSpace(&p);
             s.r = p;
             if (*p == '(') {
                 ++p;
@@ -352,9 +429,9 @@ int s_NameScan(Scan &s, char *p, const char *name)
             } else {
                 s.d -= 2;
             }
-            CMN_EatWhitespace(&p);
+            s_SkipSpace(&p);
             name = p;
-        } else if (CMN_IsWhitespace(c)) {
+        } else if (s_IsSpace(c)) {
             if (!gap)
                 gap = p;
             ++p;
@@ -377,7 +454,7 @@ int s_TurnSteps(Scan &s)
     if (*p == '(') {
         s.d += 1;
         ++p;
-        CMN_EatWhitespace(&p);
+        s_SkipSpace(&p);
         if (*p == '(') {
             if (s.n == s.K)
                 return AMI_PARSE_TOO_MANY;
@@ -437,7 +514,7 @@ int s_Link(NODE_STRUCT *pNodes, int c)
     /* Levels on the stack rise strictly from the bottom entry's, which may be
      * 0, so it holds at most maxLevel + 1 entries. */
     int *stack = nullptr;
-    if (!CMN_malloc(&stack, (static_cast<size_t>(maxLevel) + 1) * sizeof *stack))
+    if (!s_Alloc(&stack, (static_cast<size_t>(maxLevel) + 1) * sizeof *stack))
         return AMI_PARSE_NO_MEMORY;
     auto levelOf = [pNodes](int k) { return k < 0 ? 0 : pNodes[k].iLevel; };
 
@@ -463,7 +540,7 @@ int s_Link(NODE_STRUCT *pNodes, int c)
         if (pNodes[j].eNodeType == AMI_NODE_BRANCH)
             stack[size++] = j;
     }
-    CMN_free(stack);
+    free(stack);
     if (rc == AMI_PARSE_OK && (pNodes[0].eNodeType != AMI_NODE_BRANCH || !pNodes[0].pNode))
         rc = AMI_PARSE_NO_ROOT; /* a leaf (or nothing) where the root belongs */
     return rc;
@@ -501,9 +578,19 @@ int GetValueType(const char *szValue)
         return AMI_VALUE_INTEGER;
     if (s_IsWholeReal(szValue))
         return AMI_VALUE_FLOAT;
-    if (std::strcmp(szValue, "True") == 0 || std::strcmp(szValue, "False") == 0)
+    if (strcmp(szValue, "True") == 0 || strcmp(szValue, "False") == 0)
         return AMI_VALUE_BOOLEAN;
     return AMI_VALUE_STRING;
+}
+
+double GetValueNumber(const char *szValue)
+{
+    return s_StrtodC(szValue, nullptr);
+}
+
+AMI_ALLOC_REPORT SetAllocationReport(AMI_ALLOC_REPORT pfnReport)
+{
+    return g_pfnAllocReport.exchange(pfnReport);
 }
 
 void FreeParsedTree(PTREE *ppTree)
@@ -514,9 +601,9 @@ void FreeParsedTree(PTREE *ppTree)
     if (pTree->pNodes) {
         for (int j = 0; j < pTree->nNodes; ++j)
             s_FreeNode(&pTree->pNodes[j]);
-        CMN_free(pTree->pNodes);
+        free(pTree->pNodes);
     }
-    CMN_free(pTree);
+    free(pTree);
     *ppTree = nullptr;
 }
 
@@ -525,35 +612,38 @@ int GetParsedTree(const char *szText, PTREE *ppTree)
     if (!szText || !ppTree)
         return AMI_PARSE_NO_ROOT;
     char *p = const_cast<char *>(szText); /* only read */
-    CMN_EatWhitespace(&p);
+    s_SkipSpace(&p);
     if (*p != '(')
         return AMI_PARSE_NO_OPEN;
     int K = 0;
     if (!ISValidBuffer(p, &K))
         return AMI_PARSE_UNBALANCED;
     /* Names and values are measured in int. */
-    if (std::strlen(p) > static_cast<size_t>(INT_MAX))
+    const size_t length = strlen(p);
+    if (length > static_cast<size_t>(INT_MAX))
         return AMI_PARSE_NO_MEMORY;
 
     PTREE pTree = nullptr;
-    if (!CMN_malloc(&pTree, sizeof *pTree))
+    if (!s_Alloc(&pTree, sizeof *pTree))
         return AMI_PARSE_NO_MEMORY;
-    if (!CMN_malloc(&pTree->pNodes, static_cast<size_t>(K) * sizeof(NODE_STRUCT))) {
+    if (!s_Alloc(&pTree->pNodes, static_cast<size_t>(K) * sizeof(NODE_STRUCT))) {
         FreeParsedTree(&pTree);
         return AMI_PARSE_NO_MEMORY;
     }
     pTree->nNodes = K;
-    char *szCopy = CMN_StrMake(p);
+    char *szCopy = static_cast<char *>(malloc(length + 1));
     if (!szCopy) {
+        s_ReportAllocation(AMI_ALLOC_COPY, length + 1);
         FreeParsedTree(&pTree);
         return AMI_PARSE_NO_MEMORY;
     }
+    memcpy(szCopy, p, length + 1);
 
     int made = K;
     int rc = ScanForNodes(szCopy, pTree->pNodes, &made);
     if (rc == AMI_PARSE_OK)
         rc = s_Link(pTree->pNodes, made);
-    CMN_free(szCopy);
+    free(szCopy);
     if (rc != AMI_PARSE_OK) {
         FreeParsedTree(&pTree);
         return rc;

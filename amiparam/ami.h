@@ -13,10 +13,17 @@
  * malformed text (the result codes below) is part of the contract: the
  * parameter parser and the .ami file checker both rely on it.
  *
+ * The parser stands on its own: it uses the standard library only and keeps
+ * no message log. An allocation that fails is handed to the report function
+ * a program sets (SetAllocationReport); the checker's text routines set the
+ * one that logs it.
+ *
  * Linkage: C, like the other procedural modules (see errlog.h).
  */
 #ifndef QV_AMI_H
 #define QV_AMI_H
+
+#include <stddef.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -134,6 +141,25 @@ int ISValidBuffer(const char *szText, int *piCount);
 /* Value type of a value text (AMI_VALUE_...). Numbers are read as in the C
  * locale. */
 int GetValueType(const char *szValue);
+
+/* The number a value text of type AMI_VALUE_INTEGER or AMI_VALUE_FLOAT
+ * stands for, read as in the C locale whatever locale the process has set. */
+double GetValueNumber(const char *szValue);
+
+/* What a parse could not allocate. The node or value concerned is left out,
+ * or the parse fails with AMI_PARSE_NO_MEMORY, as GetParsedTree says. */
+enum {
+    AMI_ALLOC_BLOCK = 0, /* a zero-filled block of n bytes: tree, entries, node, level stack */
+    AMI_ALLOC_GROW = 1,  /* an array of values or children grown to n bytes */
+    AMI_ALLOC_COPY = 2   /* the copy of the text to parse, n bytes */
+};
+typedef void (*AMI_ALLOC_REPORT)(int eWhat, size_t n);
+
+/* Sets the function told of every allocation of the parser that fails and
+ * returns the one it replaces; null (as at load) tells nobody. Set it before
+ * parsing starts: the checker's text routines set theirs when the program
+ * or library is loaded. */
+AMI_ALLOC_REPORT SetAllocationReport(AMI_ALLOC_REPORT pfnReport);
 
 #ifdef __cplusplus
 }

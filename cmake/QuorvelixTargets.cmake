@@ -47,18 +47,26 @@ function(qv_hide_symbols target)
   endif()
 endfunction()
 
-# qv_object_library(NAME <name> SOURCES ...)
+# qv_object_library(NAME <name> SOURCES ... [OWN_HEADERS_ONLY])
 # The folder's sources are listed by name, so that a new source is built only
-# once it is listed.
+# once it is listed. They see every subsystem's headers, or with
+# OWN_HEADERS_ONLY only their own folder's (and the standard library's): a
+# folder that the others build on and that must not reach back into them
+# does not compile when it includes one of their headers.
 function(qv_object_library)
-  cmake_parse_arguments(A "" "NAME" "SOURCES" ${ARGN})
+  cmake_parse_arguments(A "OWN_HEADERS_ONLY" "NAME" "SOURCES" ${ARGN})
   if(NOT A_SOURCES)
     message(FATAL_ERROR "qv_object_library(${A_NAME}): list the folder's sources under SOURCES")
   endif()
   add_library(${A_NAME} OBJECT ${A_SOURCES})
   set_target_properties(${A_NAME} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   qv_hide_symbols(${A_NAME})
-  target_link_libraries(${A_NAME} PUBLIC qv_includes qv_warnings qv_sanitize)
+  if(A_OWN_HEADERS_ONLY)
+    target_include_directories(${A_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${A_NAME} PUBLIC qv_warnings qv_sanitize)
+  else()
+    target_link_libraries(${A_NAME} PUBLIC qv_includes qv_warnings qv_sanitize)
+  endif()
 endfunction()
 
 # qv_sources_of(<variable> <target>): the target's sources as full paths, for

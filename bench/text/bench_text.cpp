@@ -1,9 +1,12 @@
-// Per-call cost of the routines the IBIS checker runs on every line.
+// Per-call cost of the routines the IBIS checker runs on every line, and of
+// the AMI parameter parser on a parameter file and a parameter string.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <string>
 
+#include "AmiParamParser.h"
+#include "ami.h"
 #include "cmn.h"
 #include "errlog.h"
 
@@ -61,6 +64,82 @@ void BM_GetLine(benchmark::State &state)
     std::fclose(fp);
 }
 BENCHMARK(BM_GetLine);
+
+// The parameter file of frl_model, as the checker hands it to the parser.
+const char kFrlAmiFile[] =
+    "(Redriver_FRL_Signal_Path (Description \"FRL signal path of an HDMI redriver\") "
+    "(Reserved_Parameters "
+    "(Init_Returns_Impulse (Usage Info) (Type Boolean) (Default False) "
+    "(Description \"AMI_Init hands the impulse response back unchanged\")) "
+    "(GetWave_Exists (Usage Info) (Type Boolean) (Default True) "
+    "(Description \"AMI_GetWave equalises the waveform\")) "
+    "(Ignore_Bits (Usage Info) (Type Integer) (Default 200) "
+    "(Description \"Bits the filters take to settle at 12 Gb/s\"))) "
+    "(Model_Specific "
+    "(EQ (Usage In) (Type Integer) (Format Range 8 0 15) (Default 8) "
+    "(Description \"Receive equaliser filter S0 to S15\")) "
+    "(GLOBAL_LINR_EN (Usage In) (Type Integer) (Format List 0 1) (Default 0) "
+    "(Description \"0: nonlinear transmit branches; 1: linear branch\")) "
+    "(TX_AC_EN (Usage In) (Type Integer) (Format List 0 1) (Default 0) "
+    "(Description \"1: branches 1 to 8 and 9; 0: branches 11 to 19\")) "
+    "(TXFFE (Usage In) (Type Integer) (Format Range 0 0 7) (Default 0) "
+    "(Description \"Transmit branch: its feed-forward equaliser tap\")) "
+    "(VOD (Usage In) (Type Integer) (Format Range 3 0 7) (Default 3) "
+    "(Description \"Output swing gain tx_gain_0 to tx_gain_7\")) "
+    "(SLEW_8G10G12G (Usage In) (Type Integer) (Format List 6 7) (Default 7) "
+    "(Description \"Slew filter: 6 Bessel low-pass B3, 7 B4\"))))";
+
+void s_parseTree(benchmark::State &state, const std::string &text)
+{
+    for (auto _ : state) {
+        PTREE tree = nullptr;
+        benchmark::DoNotOptimize(GetParsedTree(text.c_str(), &tree));
+        FreeParsedTree(&tree);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+
+void BM_ParseAmiFile(benchmark::State &state)
+{
+    s_parseTree(state, kFrlAmiFile);
+}
+BENCHMARK(BM_ParseAmiFile);
+
+// A parameter file of 1000 parameters of real values, words and quoted texts.
+void BM_ParseLargeAmiFile(benchmark::State &state)
+{
+    std::string text = "(Model (Model_Specific";
+    for (int i = 0; i < 1000; ++i)
+        text += " (P" + std::to_string(i) +
+                " (Usage In) (Type Float) (Format Range 0.5 -1.25e-3 7.5e2)"
+                " (Default 0.5) (Description \"parameter (" +
+                std::to_string(i) + ")\"))";
+    text += "))";
+    s_parseTree(state, text);
+}
+BENCHMARK(BM_ParseLargeAmiFile);
+
+// What AMI_Init of frl_model asks of the parser: the string, six look-ups.
+void BM_ParamParserInit(benchmark::State &state)
+{
+    const char *const names[] = {"EQ",  "GLOBAL_LINR_EN", "TX_AC_EN", "TXFFE",
+                                 "VOD", "SLEW_8G10G12G"};
+    const std::string root = "Redriver_FRL_Signal_Path.";
+    std::string paths[6];
+    for (int i = 0; i < 6; ++i)
+        paths[i] = root + names[i];
+    for (auto _ : state) {
+        QuorvelixModelBuilder::AMI::ParamParser parser(
+            "(Redriver_FRL_Signal_Path (EQ 8) (GLOBAL_LINR_EN 0) (TX_AC_EN 0) (TXFFE 0) (VOD 3) "
+            "(SLEW_8G10G12G 7))");
+        for (const std::string &path : paths) {
+            double value = 0;
+            benchmark::DoNotOptimize(parser.GetValue(value, path.c_str()));
+            benchmark::DoNotOptimize(value);
+        }
+    }
+}
+BENCHMARK(BM_ParamParserInit);
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ami.h"
 #include "cmn.h"
 #include "parse_state.h"
 #include "text_test_support.h"
@@ -48,6 +49,45 @@ TEST(CmnMemory, AllocationFailureIsLoggedAndReported)
     unsigned long errors = 0;
     ERRLOG_GetCounts(nullptr, &errors, nullptr);
     EXPECT_EQ(errors, 2u);
+}
+
+// The parameter parser, which has no log of its own, is handed a report
+// function when the program loads; its failed allocations then print what
+// the routines it once allocated with print for the same failure.
+TEST(CmnMemory, ParameterParserFailuresAreLoggedAsTheRoutinesLogTheirs)
+{
+    const AMI_ALLOC_REPORT report = SetAllocationReport(nullptr);
+    SetAllocationReport(report);
+    ASSERT_NE(report, nullptr);
+
+    LogCapture log;
+    char *p = nullptr;
+    EXPECT_EQ(CMN_malloc(&p, SIZE_MAX), 0);
+    const std::string blockFailed = log.Take();
+    report(AMI_ALLOC_BLOCK, SIZE_MAX);
+    EXPECT_EQ(log.Take(), blockFailed);
+
+    ASSERT_EQ(CMN_malloc(&p, 16), 1);
+    char *old = p;
+    EXPECT_EQ(CMN_realloc(&p, SIZE_MAX), 0);
+    CMN_free(old);
+    const std::string growFailed = log.Take();
+    report(AMI_ALLOC_GROW, SIZE_MAX);
+    EXPECT_EQ(log.Take(), growFailed);
+
+    // A copy of a text, as CMN_StrMake: the block, then the bug.
+    report(AMI_ALLOC_COPY, 12);
+    const std::string copyFailed = log.Take();
+    EXPECT_EQ(copyFailed.rfind("ERROR - Memory allocation failed.  This request 12.\n\n"
+                               "PROGRAM BUG - Unable to Allocate Memory: IbisParser/cmn.cpp ",
+                               0),
+              0u)
+        << copyFailed;
+    unsigned long bugs = 0;
+    unsigned long errors = 0;
+    ERRLOG_GetCounts(&bugs, &errors, nullptr);
+    EXPECT_EQ(bugs, 1u);
+    EXPECT_EQ(errors, 5u);
 }
 
 TEST(CmnMemory, BlocksAreZeroFilledAndFreed)

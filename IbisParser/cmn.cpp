@@ -11,6 +11,7 @@
 #include <string.h>
 
 #include "ami.h"
+#include "c_numeric.h"
 #include "cmn_chars.h"
 #include "errlog.h"
 
@@ -81,88 +82,36 @@ int s_StoreToken(CMN_ARGS *pArgs, const char *pStart, const char *pEnd)
 
 /* ---- C-locale conversions ---------------------------------------------- */
 
-#ifdef _WIN32
-
-namespace {
-/* This build's stdio and strtod take the decimal point from the locale of
- * the calling thread. While the process locale has another decimal point,
- * switch this thread alone to the C numeric locale for one call. */
-class ThreadCNumeric {
-public:
-    ThreadCNumeric()
-    {
-        const struct lconv *pConv = localeconv();
-        if (pConv == nullptr || strcmp(pConv->decimal_point, ".") == 0)
-            return;
-        m_iOldConfig = _configthreadlocale(0);
-        if (m_iOldConfig != _ENABLE_PER_THREAD_LOCALE)
-            _configthreadlocale(_ENABLE_PER_THREAD_LOCALE);
-        const char *szOld = setlocale(LC_NUMERIC, nullptr);
-        CMN_strncpy(m_szOld, szOld ? szOld : "C", sizeof m_szOld - 1);
-        setlocale(LC_NUMERIC, "C");
-        m_bSwitched = true;
-    }
-    ~ThreadCNumeric()
-    {
-        if (!m_bSwitched)
-            return;
-        setlocale(LC_NUMERIC, m_szOld);
-        if (m_iOldConfig == _DISABLE_PER_THREAD_LOCALE)
-            _configthreadlocale(_DISABLE_PER_THREAD_LOCALE);
-    }
-    ThreadCNumeric(const ThreadCNumeric &) = delete;
-    ThreadCNumeric &operator=(const ThreadCNumeric &) = delete;
-
-private:
-    bool m_bSwitched = false;
-    int m_iOldConfig = 0;
-    char m_szOld[256] = "";
-};
-} // namespace
-
 extern "C" double CMN_strtod(const char *szText, char **ppEnd)
 {
-    ThreadCNumeric cNumeric;
-    return strtod(szText, ppEnd);
+    return StrtodC(szText, ppEnd);
 }
+
+#ifdef _WIN32
 
 extern "C" unsigned long CMN_strtoul(const char *szText, char **ppEnd, int base)
 {
-    ThreadCNumeric cNumeric;
+    CNumericScope cNumeric;
     return strtoul(szText, ppEnd, base);
 }
 
 extern "C" int CMN_vsnprintf(char *szBuf, size_t size, const char *szFormat, va_list args)
 {
-    ThreadCNumeric cNumeric;
+    CNumericScope cNumeric;
     return vsnprintf(szBuf, size, szFormat, args);
 }
 
 #else
 
-namespace {
-locale_t s_CLocale()
-{
-    static locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return loc;
-}
-} // namespace
-
-extern "C" double CMN_strtod(const char *szText, char **ppEnd)
-{
-    locale_t loc = s_CLocale();
-    return loc ? strtod_l(szText, ppEnd, loc) : strtod(szText, ppEnd);
-}
-
 extern "C" unsigned long CMN_strtoul(const char *szText, char **ppEnd, int base)
 {
-    locale_t loc = s_CLocale();
+    locale_t loc = CLocale();
     return loc ? strtoul_l(szText, ppEnd, base, loc) : strtoul(szText, ppEnd, base);
 }
 
 extern "C" int CMN_vsnprintf(char *szBuf, size_t size, const char *szFormat, va_list args)
 {
-    locale_t loc = s_CLocale();
+    locale_t loc = CLocale();
     locale_t old = loc ? uselocale(loc) : static_cast<locale_t>(nullptr);
     const int n = vsnprintf(szBuf, size, szFormat, args);
     if (loc)

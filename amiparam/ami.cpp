@@ -14,8 +14,8 @@
  * relied on by the parameter parser and by the .ami file checker.
  */
 #include "ami.h"
+#include "c_numeric.h"
 
-#include <locale.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -59,36 +59,6 @@ void s_SkipSpace(char **pp)
         ++*pp;
 }
 
-#ifdef _WIN32
-/* This build's strtod takes the decimal point from the calling thread's
- * locale: while that is not '.', the thread alone reads in the C numeric
- * locale for the call. */
-double s_StrtodC(const char *sz, char **ppEnd)
-{
-    const struct lconv *pConv = localeconv();
-    if (pConv == nullptr || strcmp(pConv->decimal_point, ".") == 0)
-        return strtod(sz, ppEnd);
-    const int iOldConfig = _configthreadlocale(_ENABLE_PER_THREAD_LOCALE);
-    char szOld[256] = "C";
-    if (const char *szLocale = setlocale(LC_NUMERIC, nullptr)) {
-        strncpy(szOld, szLocale, sizeof szOld - 1);
-        szOld[sizeof szOld - 1] = '\0';
-    }
-    setlocale(LC_NUMERIC, "C");
-    const double d = strtod(sz, ppEnd);
-    setlocale(LC_NUMERIC, szOld);
-    if (iOldConfig == _DISABLE_PER_THREAD_LOCALE)
-        _configthreadlocale(_DISABLE_PER_THREAD_LOCALE);
-    return d;
-}
-#else
-/* strtod in the C locale, whatever locale the process has set. */
-double s_StrtodC(const char *sz, char **ppEnd)
-{
-    static const locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return loc ? strtod_l(sz, ppEnd, loc) : strtod(sz, ppEnd);
-}
-#endif
 
 /* Reserved words of string values, each at the index that is its code. */
 const char *const s_reservedWords[] = {"In",      "Out",    "Info",     "InOut",      "Float",
@@ -145,7 +115,7 @@ bool s_IsWholeInteger(const char *sz)
 bool s_IsWholeReal(const char *sz)
 {
     char *pEnd = nullptr;
-    s_StrtodC(sz, &pEnd);
+    StrtodC(sz, &pEnd);
     return pEnd != sz && pEnd != nullptr && *pEnd == '\0';
 }
 
@@ -585,7 +555,7 @@ int GetValueType(const char *szValue)
 
 double GetValueNumber(const char *szValue)
 {
-    return s_StrtodC(szValue, nullptr);
+    return StrtodC(szValue, nullptr);
 }
 
 AMI_ALLOC_REPORT SetAllocationReport(AMI_ALLOC_REPORT pfnReport)

@@ -13,6 +13,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -998,7 +1000,12 @@ const char *s_cmpntName(const CMPNT *c)
     return c->szName;
 }
 
-/* The references into a component file, looked up in its tree. */
+/* The references into a component file, looked up in its tree and
+ * reported last reference first. A pin is found in the index of its
+ * component's pins, which is made again whenever another component's pins
+ * are asked: the pins are looked up component by component (references to
+ * two components in turn would otherwise remake it at each one), and the
+ * answers reported in the references' order. */
 void s_lookUpInComponentFile(const FILEREF &f, const std::string &path)
 {
     IBIS *pIbis = nullptr;
@@ -1008,16 +1015,29 @@ void s_lookUpInComponentFile(const FILEREF &f, const std::string &path)
     /* the file's components by name: a reference finds the first (newest)
      * component of its name without walking the list */
     REC_TableIndex<CMPNT> cmpnts(s_cmpntName);
-    for (auto it = f.pinRefs.rbegin(); it != f.pinRefs.rend(); ++it) {
-        const PINREF &p = *it;
-        if (p.szPin.size() > 5) {
+    const size_t nRefs = f.pinRefs.size();
+    std::vector<const CMPNT *> owners(nRefs, nullptr);
+    std::vector<size_t> byOwner;
+    for (size_t i = 0; i < nRefs; ++i) {
+        const PINREF &p = f.pinRefs[i];
+        if (p.szPin.size() <= 5)
+            owners[i] = cmpnts.Find(pCmpnts, p.szComponent.c_str());
+        if (owners[i] != nullptr && owners[i]->pPins != nullptr)
+            byOwner.push_back(i);
+    }
+    std::sort(byOwner.begin(), byOwner.end(), [&owners](size_t a, size_t b) {
+        return std::less<const CMPNT *>()(owners[a], owners[b]);
+    });
+    std::vector<char> hasPin(nRefs, 0);
+    for (size_t i : byOwner)
+        hasPin[i] = PIN_FindPin(owners[i]->pPins, f.pinRefs[i].szPin.c_str()) != nullptr;
+    for (size_t i = nRefs; i-- > 0;) {
+        const PINREF &p = f.pinRefs[i];
+        if (p.szPin.size() > 5)
             ERRLOG_ErrorNew(MSG_EBDREF_PIN_TOO_LONG, p.szPin.c_str(), p.szComponent.c_str());
-            continue;
-        }
-        const CMPNT *c = cmpnts.Find(pCmpnts, p.szComponent.c_str());
-        if (!c)
+        else if (owners[i] == nullptr)
             ERRLOG_ErrorNew(MSG_EBDREF_COMPONENT_NOT_FOUND, p.szComponent.c_str(), path.c_str());
-        else if (!c->pPins || !PIN_FindPin(c->pPins, p.szPin.c_str()))
+        else if (!hasPin[i])
             ERRLOG_ErrorNew(MSG_EBDREF_PIN_NOT_FOUND, p.szPin.c_str(), p.szComponent.c_str(),
                             path.c_str());
     }

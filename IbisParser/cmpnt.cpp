@@ -659,23 +659,6 @@ void s_testComponent(CMPNT *pCmpnt, EXT_CIR *pExts, MDL *pMdls)
         CMPNTEMI_Test(pCmpnt, pCmpnt->pEmi);
 }
 
-/* 1 when the pin uses the model, directly or as an entry of the model
- * selector it names; a selector that a pair pin names without the model is
- * marked as not differential. */
-bool s_pinUsesModel(PIN *pPin, MDL *pModel, MSEL *pMsels)
-{
-    if (strcmp(pPin->szModel_name, pModel->szName) == 0)
-        return true;
-    MSEL *pMsel = MSEL_FindMsel(pPin->szModel_name, pMsels);
-    if (pMsel == nullptr)
-        return false;
-    for (MSEL_MODEL *pEntry = pMsel->pModels; pEntry != nullptr; pEntry = pEntry->pNext)
-        if (strcmp(pEntry->szModel, pModel->szName) == 0)
-            return true;
-    pMsel->eDiffState = 0;
-    return false;
-}
-
 } // namespace
 
 /* ---- the driver's protocol --------------------------------------------------------- */
@@ -791,21 +774,23 @@ void CMPNT_TestList(CMPNT *pCmpnts, EXT_CIR *pExts, MDL *pMdls)
         s_testComponent(pCmpnt, pExts, pMdls);
 }
 
-int CMPNT_IsDifferentialPinModel(MDL *pModel, PIN **ppPin)
+/* ---- the models of differential pins -------------------------------------------- */
+
+CMPNT_DiffPinModels::CMPNT_DiffPinModels()
 {
-    CMN_ASSERT(pModel != nullptr);
     IBIS *pIbis = nullptr;
     CMPNT *pCmpnts = nullptr;
     if (!IBIS_GetIBIS(&pIbis)) {
-        ERRLOG_LineBugNew(MSG_CMPNT_NO_IBIS_FOR_LINE, REC_HERE);
-        return 0;
+        m_eMissing = MSG_CMPNT_NO_IBIS_FOR_LINE;
+        return;
     }
     if (!IBIS_GetCmpnts(pIbis, &pCmpnts)) {
-        ERRLOG_LineBugNew(MSG_CMPNT_UNABLE_GET_COMPONENTS, REC_HERE);
-        return 0;
+        m_eMissing = MSG_CMPNT_UNABLE_GET_COMPONENTS;
+        return;
     }
     MSEL *pMsels = nullptr;
     IBIS_GetMsels(pIbis, &pMsels);
+    size_t iPlace = 0;
     for (CMPNT *pCmpnt = pCmpnts; pCmpnt != nullptr; pCmpnt = pCmpnt->pNext) {
         if (pCmpnt->pPins == nullptr)
             continue;
@@ -813,14 +798,50 @@ int CMPNT_IsDifferentialPinModel(MDL *pModel, PIN **ppPin)
             const char *apszPins[2] = {pRow->szPin, pRow->szInv_pin};
             for (const char *szPin : apszPins) {
                 PIN *pPin = PIN_FindPin(pCmpnt->pPins, szPin);
-                if (pPin == nullptr || !s_pinUsesModel(pPin, pModel, pMsels))
-                    continue;
-                if (ppPin != nullptr)
-                    *ppPin = pPin;
-                pModel->eDiffState = 0;
-                return 1;
+                if (pPin != nullptr)
+                    s_addPin(iPlace++, pPin, pMsels);
             }
         }
     }
-    return 0;
+}
+
+/* The models a pair pin uses: its model name, and the entries of the
+ * selector of that name. A model keeps the first pin that uses it; a
+ * selector's entries are added at the first pin that names it, as no later
+ * pin can be the first for them. */
+void CMPNT_DiffPinModels::s_addPin(size_t iPlace, PIN *pPin, MSEL *pMsels)
+{
+    const Use use = {iPlace, pPin};
+    m_models.Add(pPin->szModel_name, use);
+    if (m_expanded.Find(pPin->szModel_name) != nullptr)
+        return;
+    MSEL *pMsel = MSEL_FindMsel(pPin->szModel_name, pMsels);
+    if (pMsel == nullptr)
+        return;
+    m_expanded.Add(pPin->szModel_name, 0);
+    m_selectors.push_back({iPlace, pMsel});
+    for (MSEL_MODEL *pEntry = pMsel->pModels; pEntry != nullptr; pEntry = pEntry->pNext)
+        m_models.Add(pEntry->szModel, use);
+}
+
+int CMPNT_DiffPinModels::IsDifferentialPinModel(MDL *pModel, PIN **ppPin)
+{
+    CMN_ASSERT(pModel != nullptr);
+    if (m_eMissing != 0) {
+        ERRLOG_LineBugNew(m_eMissing, REC_HERE);
+        return 0;
+    }
+    const REC_NameTable<Use>::Entry *pUse = m_models.Find(pModel->szName);
+    /* Asking of a model walks the pair pins up to the first that uses it
+     * (all of them when none does) and marks each selector met there that
+     * does not list the model; once marked, a selector stays so. */
+    const size_t iFound = pUse != nullptr ? pUse->first.iPlace : static_cast<size_t>(-1);
+    for (; m_nMarked < m_selectors.size() && m_selectors[m_nMarked].iPlace < iFound; ++m_nMarked)
+        m_selectors[m_nMarked].pMsel->eDiffState = 0;
+    if (pUse == nullptr)
+        return 0;
+    if (ppPin != nullptr)
+        *ppPin = pUse->first.pPin;
+    pModel->eDiffState = 0;
+    return 1;
 }

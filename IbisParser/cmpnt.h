@@ -20,7 +20,12 @@
 #ifndef QV_CMPNT_H
 #define QV_CMPNT_H
 
+#include <stddef.h>
+
+#include <vector>
+
 #include "ibis_modules.h"
+#include "record.h"
 #include "rng.h"
 
 struct CCALL;
@@ -146,10 +151,45 @@ typedef struct CMPNT {
 
 /* ---- component (cmpnt.cpp) ------------------------------------------- */
 
-/* 1 when a [Diff Pin] pair of some component of the current root uses the
- * model (directly or through a model selector); the pin goes to *ppPin when
- * ppPin is not null, and the model's differential mark is set to 0. */
-int CMPNT_IsDifferentialPinModel(MDL *pModel, PIN **ppPin);
+/* Which models the pins of [Diff Pin] pairs use, directly or as entries of
+ * the model selector a pin names: a check that asks this of many models
+ * makes it once, which walks every pair of every component of the current
+ * root once, and each question is then one look-up. The pairs are met
+ * components newest first, rows in file order, the Diff_Pin before the
+ * inv_pin; a pair pin is the first [Pin] row of its name. The tree must not
+ * change while it is asked (the checks of TEST only read it). */
+class CMPNT_DiffPinModels {
+public:
+    CMPNT_DiffPinModels();
+    CMPNT_DiffPinModels(const CMPNT_DiffPinModels &) = delete;
+    CMPNT_DiffPinModels &operator=(const CMPNT_DiffPinModels &) = delete;
+
+    /* 1 when a pair pin uses the model: the first such pin goes to *ppPin
+     * when ppPin is not null, and the model's differential mark is set to 0.
+     * Every selector named by a pair pin met before that first pin (by any
+     * pair pin, when none uses the model) is marked as not differential.
+     * Without a root (bug 500) or without components (bug 547): 0, and the
+     * bug is raised at each question. */
+    int IsDifferentialPinModel(MDL *pModel, PIN **ppPin);
+
+private:
+    /* A pair pin, by its place among all the pair pins met. */
+    struct Use {
+        size_t iPlace;
+        PIN *pPin;
+    };
+    struct Selector {
+        size_t iPlace; /* the first pair pin that names it */
+        MSEL *pMsel;
+    };
+    void s_addPin(size_t iPlace, PIN *pPin, MSEL *pMsels);
+
+    int m_eMissing = 0;                /* the bug each question raises, or 0 */
+    REC_NameTable<Use> m_models;       /* model name -> the first pair pin using it */
+    REC_NameTable<int> m_expanded;     /* selectors whose entries were added */
+    std::vector<Selector> m_selectors; /* in the order pair pins name them */
+    size_t m_nMarked = 0;              /* m_selectors marked so far */
+};
 
 /* ---- pins (pin.cpp) --------------------------------------------------- */
 

@@ -13,6 +13,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -998,7 +1000,40 @@ const char *s_cmpntName(const CMPNT *c)
     return c->szName;
 }
 
-/* The references into a component file, looked up in its tree. */
+/* One reference into a component file: its place among the references,
+ * its component (null when none has its name, or its pin is too long to
+ * look up) and whether that component has its pin. */
+struct PinLookup {
+    size_t iRef;
+    const CMPNT *pOwner;
+    bool bHasPin;
+};
+
+bool s_hasPin(const CMPNT *c, const std::string &pin)
+{
+    return c->pPins != nullptr && PIN_FindPin(c->pPins, pin.c_str()) != nullptr;
+}
+
+void s_reportPinRef(const PINREF &p, const CMPNT *pOwner, bool bHasPin, const std::string &path)
+{
+    if (p.szPin.size() > 5)
+        ERRLOG_ErrorNew(MSG_EBDREF_PIN_TOO_LONG, p.szPin.c_str(), p.szComponent.c_str());
+    else if (pOwner == nullptr)
+        ERRLOG_ErrorNew(MSG_EBDREF_COMPONENT_NOT_FOUND, p.szComponent.c_str(), path.c_str());
+    else if (!bHasPin)
+        ERRLOG_ErrorNew(MSG_EBDREF_PIN_NOT_FOUND, p.szPin.c_str(), p.szComponent.c_str(),
+                        path.c_str());
+}
+
+/* The references into a component file, looked up in its tree and
+ * reported last reference first. A pin is found in the index of its
+ * component's pins, which is made again whenever another component's pins
+ * are asked: the pins are looked up component by component (references to
+ * two components in turn would otherwise remake it at each one), and the
+ * answers reported in the references' order. This runs inside the nested
+ * run, between its TEST and its FINI, so its memory is a record's
+ * (CMN_malloc, which reports a refusal): without it the references are
+ * looked up one by one, and the run is still finished. */
 void s_lookUpInComponentFile(const FILEREF &f, const std::string &path)
 {
     IBIS *pIbis = nullptr;
@@ -1008,19 +1043,33 @@ void s_lookUpInComponentFile(const FILEREF &f, const std::string &path)
     /* the file's components by name: a reference finds the first (newest)
      * component of its name without walking the list */
     REC_TableIndex<CMPNT> cmpnts(s_cmpntName);
-    for (auto it = f.pinRefs.rbegin(); it != f.pinRefs.rend(); ++it) {
-        const PINREF &p = *it;
-        if (p.szPin.size() > 5) {
-            ERRLOG_ErrorNew(MSG_EBDREF_PIN_TOO_LONG, p.szPin.c_str(), p.szComponent.c_str());
-            continue;
+    auto ownerOf = [&](const PINREF &p) -> const CMPNT * {
+        return p.szPin.size() <= 5 ? cmpnts.Find(pCmpnts, p.szComponent.c_str()) : nullptr;
+    };
+    const size_t nRefs = f.pinRefs.size();
+    if (nRefs == 0)
+        return;
+    PinLookup *pLookups = nullptr;
+    if (!CMN_malloc(&pLookups, nRefs * sizeof *pLookups)) {
+        for (size_t i = nRefs; i-- > 0;) {
+            const CMPNT *c = ownerOf(f.pinRefs[i]);
+            s_reportPinRef(f.pinRefs[i], c, c != nullptr && s_hasPin(c, f.pinRefs[i].szPin), path);
         }
-        const CMPNT *c = cmpnts.Find(pCmpnts, p.szComponent.c_str());
-        if (!c)
-            ERRLOG_ErrorNew(MSG_EBDREF_COMPONENT_NOT_FOUND, p.szComponent.c_str(), path.c_str());
-        else if (!c->pPins || !PIN_FindPin(c->pPins, p.szPin.c_str()))
-            ERRLOG_ErrorNew(MSG_EBDREF_PIN_NOT_FOUND, p.szPin.c_str(), p.szComponent.c_str(),
-                            path.c_str());
+        return;
     }
+    PinLookup *pEnd = pLookups + nRefs;
+    for (size_t i = 0; i < nRefs; ++i)
+        pLookups[i] = {i, ownerOf(f.pinRefs[i]), false};
+    std::sort(pLookups, pEnd, [](const PinLookup &a, const PinLookup &b) {
+        return std::less<const CMPNT *>()(a.pOwner, b.pOwner);
+    });
+    for (PinLookup *p = pLookups; p != pEnd; ++p)
+        p->bHasPin = p->pOwner != nullptr && s_hasPin(p->pOwner, f.pinRefs[p->iRef].szPin);
+    std::sort(pLookups, pEnd,
+              [](const PinLookup &a, const PinLookup &b) { return a.iRef < b.iRef; });
+    for (size_t i = nRefs; i-- > 0;)
+        s_reportPinRef(f.pinRefs[i], pLookups[i].pOwner, pLookups[i].bHasPin, path);
+    CMN_free(pLookups);
 }
 
 /* The references into a board file, looked up in its tree; the file's last

@@ -12,6 +12,8 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -849,22 +851,39 @@ void s_freeRecord(PKGMDL *p)
 
 /* ---- package-file search -------------------------------------------------- */
 
-/* One package file of the component file's directory, scanned once per
- * check: the texts after its [Define Package Model] keywords, and whether
- * this check has read it into the tree. */
+/* One package file of the component file's directory, and whether this
+ * check has read it into the tree. */
 struct PackageFile {
     std::string name;
-    std::vector<std::string> models;
     bool bRead = false;
+};
+
+/* The text after one [Define Package Model] keyword of a package file. */
+struct PackageText {
+    std::string text;
+    size_t iFile; /* its file, in PackageDirectory::files */
+};
+
+/* The names a check searched for in the listed directory. */
+struct SearchedNames {
+    REC_JoinedKeys keys;
+    REC_NameTable<int> names;
 };
 
 /* The package files of one directory, listed and scanned at the first
  * search of a check; later searches of the same check use them as they
- * are, so no file is scanned or read twice. */
+ * are, so no file is scanned or read twice. The texts are sorted, so that
+ * those that begin with a name stand together from the first that is not
+ * below it, and a search walks only them. A name searched for again walks
+ * nothing: its first search read every file those texts belong to. Each
+ * text is then walked once per name it begins with that the check asks
+ * for, and package model names are short. */
 struct PackageDirectory {
     bool bListed = false;
     std::string dir;
     std::vector<PackageFile> files;
+    std::vector<PackageText> texts;
+    std::unique_ptr<SearchedNames> pSearched; /* made at the first search */
 };
 PackageDirectory gPkgDir;
 /* A search is reading files: a read that resets the module states (one
@@ -883,14 +902,14 @@ bool s_isDefinePackageModelLine(const char *p)
     return false;
 }
 
-/* The [Define Package Model] texts of one package file, lines read with
- * room for 120 characters. Illegal characters are the file's own read's to
- * report, with their true line numbers, so the scan keeps quiet. */
-void s_scanPackageFile(PackageFile &file)
+/* The [Define Package Model] texts of file iFile of the listing, lines read
+ * with room for 120 characters. Illegal characters are the file's own
+ * read's to report, with their true line numbers, so the scan keeps quiet. */
+void s_scanPackageFile(PackageDirectory &listed, size_t iFile)
 {
     FILE *fp = nullptr;
     char szBaseName[CMN_PATH_SIZE];
-    if (!CMN_OpenFile(file.name.c_str(), FILE_PKG, &fp, szBaseName))
+    if (!CMN_OpenFile(listed.files[iFile].name.c_str(), FILE_PKG, &fp, szBaseName))
         return;
     const CMN_SavedGlobal<int> anyCharacter(gbAllowAnyCharacter, 1);
     char szLine[121];
@@ -901,7 +920,7 @@ void s_scanPackageFile(PackageFile &file)
         char *szText = strchr(p, ']') + 1;
         szText += strspn(szText, " \t");
         szText[strcspn(szText, "\n")] = '\0';
-        file.models.emplace_back(szText);
+        listed.texts.push_back({szText, iFile});
     }
     fclose(fp);
 }
@@ -916,17 +935,41 @@ void s_listPackageFiles(const char *szDir)
     for (std::string &name : PKGLIST_PackageFiles(szDir)) {
         listed.files.emplace_back();
         listed.files.back().name = std::move(name);
-        s_scanPackageFile(listed.files.back());
+        s_scanPackageFile(listed, listed.files.size() - 1);
     }
+    std::sort(listed.texts.begin(), listed.texts.end(),
+              [](const PackageText &a, const PackageText &b) { return a.text < b.text; });
     gPkgDir = std::move(listed);
 }
 
-bool s_definesModelBeginningWith(const PackageFile &file, const char *szModel)
+/* The files not read yet that define a model whose name begins with
+ * szModel, in the listing's order. */
+std::vector<size_t> s_unreadFilesDefining(const char *szModel)
 {
+    std::vector<size_t> found;
+    const std::vector<PackageText> &texts = gPkgDir.texts;
+    auto it = std::lower_bound(
+        texts.begin(), texts.end(), szModel,
+        [](const PackageText &t, const char *szName) { return t.text.compare(szName) < 0; });
     const size_t n = strlen(szModel);
-    for (const std::string &text : file.models)
-        if (text.compare(0, n, szModel) == 0)
-            return true;
+    for (; it != texts.end() && it->text.compare(0, n, szModel) == 0; ++it)
+        if (!gPkgDir.files[it->iFile].bRead)
+            found.push_back(it->iFile);
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
+
+/* 1 when this listing was searched for szModel before; the name is
+ * remembered. */
+bool s_searchedBefore(const char *szModel)
+{
+    if (gPkgDir.pSearched == nullptr)
+        gPkgDir.pSearched = std::make_unique<SearchedNames>();
+    SearchedNames &searched = *gPkgDir.pSearched;
+    if (searched.names.Find(szModel) != nullptr)
+        return true;
+    searched.names.Add(searched.keys.Keep({szModel}), 0);
     return false;
 }
 
@@ -1102,11 +1145,10 @@ int PKGMDL_FindPkgFile(const char *szModel)
     CMN_GetIbsPath(szDir);
     if (!gPkgDir.bListed || gPkgDir.dir != szDir)
         s_listPackageFiles(szDir);
-    {
+    if (!s_searchedBefore(szModel)) {
         const CMN_SavedGlobal<bool> searching(gbSearching, true);
-        for (PackageFile &file : gPkgDir.files) {
-            if (file.bRead || !s_definesModelBeginningWith(file, szModel))
-                continue;
+        for (size_t iFile : s_unreadFilesDefining(szModel)) {
+            PackageFile &file = gPkgDir.files[iFile];
             file.bRead = true;
             PARSE(file.name.c_str(), FILE_PKG);
         }

@@ -212,9 +212,10 @@ void RCVTH_Free(RCVTH *pRcvth)
 
 void RCVTH_Check(MDL *pMdls)
 {
+    CMPNT_DiffPinModels diffPinModels;
     for (MDL *pMdl = pMdls; pMdl != nullptr; pMdl = pMdl->pNext) {
         PIN *pPin = nullptr;
-        const int bDifferential = CMPNT_IsDifferentialPinModel(pMdl, &pPin);
+        const int bDifferential = diffPinModels.IsDifferentialPinModel(pMdl, &pPin);
         const RCVTH *p = pMdl->pReceiver_Thresholds;
         if (p == nullptr)
             continue;

@@ -36,9 +36,12 @@ void s_reportCount(int nCount, const char *szName)
 
 /* Table lines come from blocks of many lines: a large file holds hundreds
  * of thousands of them, and one allocation per line costs more time and
- * memory than the line itself. A released line waits for the next request;
- * when the last line in use is released, the blocks go back to the system,
- * so nothing outlives the record tree of a file. */
+ * memory than the line itself. A released line waits for the next request.
+ * When the last line in use is released, every block but one goes back to
+ * the system: the one kept serves the next lines, for the checks make and
+ * drop small curves model after model, and a fresh block for each would
+ * cost far more than the curve (a block is mapped, and its memory zeroed
+ * by the system, at its first use). */
 struct LineBlock {
     LineBlock *pNext;
 };
@@ -47,7 +50,7 @@ struct LineBlock {
 /* On Linux a block is one 2 MiB page-aligned mapping that the kernel may
  * back with a huge page: the lines of a large file then cost a few page
  * faults instead of one per 4 KiB, which is most of the time of a first
- * pass over fresh memory. The mapping starts zero-filled. */
+ * pass over fresh memory. */
 const size_t kBlockBytes = size_t(2) << 20;
 
 void *s_mapBlock()
@@ -109,23 +112,30 @@ struct LinePool {
 
 LinePool s_pool;
 
+/* No line in use: the newest block is kept, all of it to be handed out
+ * again, and the others go back to the system. */
 void s_releaseBlocks()
 {
-    while (s_pool.pBlocks) {
-        LineBlock *pNext = s_pool.pBlocks->pNext;
-        s_unmapBlock(s_pool.pBlocks);
-        s_pool.pBlocks = pNext;
+    LineBlock *pKept = s_pool.pBlocks;
+    if (pKept == nullptr)
+        return;
+    while (pKept->pNext) {
+        LineBlock *pNext = pKept->pNext->pNext;
+        s_unmapBlock(pKept->pNext);
+        pKept->pNext = pNext;
     }
     s_pool = LinePool();
+    s_pool.pBlocks = pKept;
+    s_pool.nFresh = kLinesPerBlock;
 }
 
-/* A zeroed line, or null when no block can be had. */
+/* A zeroed line, or null when no block can be had. Lines are zeroed as they
+ * are handed out: a kept block holds the lines of its earlier use. */
 RNGP *s_takeLine()
 {
     RNGP *pLine = s_pool.pReleased;
     if (pLine) {
         s_pool.pReleased = pLine->pNext;
-        *pLine = RNGP{};
     } else {
         if (s_pool.nFresh == 0) {
             LineBlock *pBlock = static_cast<LineBlock *>(s_mapBlock());
@@ -137,6 +147,7 @@ RNGP *s_takeLine()
         }
         pLine = &s_blockLines(s_pool.pBlocks)[kLinesPerBlock - s_pool.nFresh--];
     }
+    *pLine = RNGP{};
     ++s_pool.nInUse;
     return pLine;
 }
@@ -151,6 +162,8 @@ struct XSlot {
     double dX;
     int nLines; /* 0: the slot is free */
 };
+
+const size_t kFirstXSlots = 64;
 
 struct XIndex {
     XSlot *pSlots = nullptr;
@@ -187,7 +200,7 @@ bool s_reserveX(XIndex &index)
 {
     if (index.nSlots != 0 && 2 * (index.nUsed + 1) <= index.nSlots)
         return true;
-    const size_t nSlots = index.nSlots == 0 ? 64 : 2 * index.nSlots;
+    const size_t nSlots = index.nSlots == 0 ? kFirstXSlots : 2 * index.nSlots;
     XSlot *pSlots = nullptr;
     if (!CMN_malloc(&pSlots, nSlots * sizeof *pSlots))
         return false;
@@ -205,10 +218,17 @@ bool s_reserveX(XIndex &index)
     return true;
 }
 
+/* Forgets every value. Slots grown for a large table go back to the heap:
+ * each table starts an index afresh, and clearing the slots of one large
+ * table for every small one after it would cost their product. */
 void s_clearX(XIndex &index)
 {
-    if (index.pSlots)
+    if (index.nSlots > kFirstXSlots) {
+        CMN_free(index.pSlots);
+        index = XIndex();
+    } else if (index.pSlots) {
         memset(index.pSlots, 0, index.nSlots * sizeof *index.pSlots);
+    }
     index.nUsed = 0;
 }
 

@@ -256,7 +256,7 @@ bool s_isNotDriver(int eType)
            eType == MDL_TYPE_SERIES || eType == MDL_TYPE_SERIES_SWITCH;
 }
 
-void s_testModels(const TESTDATA *pTd, MDL *pMdls)
+void s_testModels(const TESTDATA *pTd, MDL *pMdls, CMPNT_DiffPinModels *pDiffPinModels)
 {
     if (pTd->szDriver_model[0] != '\0') {
         const MDL *pMdl = MDL_FindModel(pTd->szDriver_model, pMdls);
@@ -276,7 +276,7 @@ void s_testModels(const TESTDATA *pTd, MDL *pMdls)
             if (s_isNotDriver(pMdl->eModel_type))
                 ERRLOG_WarnNew(MSG_TESTDATA_DRIVER_MODEL_TEST_DATA_NOT_OUTPUT,
                                pTd->szDriver_model_inv, pTd->szName);
-            if (!CMPNT_IsDifferentialPinModel(pMdl, nullptr))
+            if (!pDiffPinModels->IsDifferentialPinModel(pMdl, nullptr))
                 ERRLOG_WarnNew(MSG_TESTDATA_DRIVER_MODEL_INV_TEST_DATA_NOT_ASSOCIATED,
                                pTd->szDriver_model_inv, pTd->szName);
         }
@@ -379,6 +379,7 @@ void TESTDATA_Fini(int eNewCode)
 
 void TESTDATA_TestList(TESTDATA *pTestData)
 {
+    CMPNT_DiffPinModels diffPinModels;
     for (const TESTDATA *pTd = pTestData; pTd; pTd = pTd->pNext) {
         IBIS *pIbis = nullptr;
         const int bRoot = IBIS_GetIBIS(&pIbis);
@@ -387,7 +388,7 @@ void TESTDATA_TestList(TESTDATA *pTestData)
         else if (pIbis->pMdls == nullptr)
             ERRLOG_ErrorNew(MSG_TESTDATA_REFERENCES_UNDEFINED_MODELS, pTd->szName);
         else
-            s_testModels(pTd, pIbis->pMdls);
+            s_testModels(pTd, pIbis->pMdls, &diffPinModels);
         if (!bRoot)
             ERRLOG_BugNew(MSG_TESTDATA_UNABLE_GET_IBIS, REC_HERE);
         else

@@ -286,7 +286,7 @@ bool s_isNotReceiver(int eType)
     }
 }
 
-void s_testReceivers(const TESTLOAD *pTl, MDL *pMdls)
+void s_testReceivers(const TESTLOAD *pTl, MDL *pMdls, CMPNT_DiffPinModels *pDiffPinModels)
 {
     if (pTl->szReceiver_model[0] != '\0') {
         const MDL *pMdl = MDL_FindModel(pTl->szReceiver_model, pMdls);
@@ -306,7 +306,7 @@ void s_testReceivers(const TESTLOAD *pTl, MDL *pMdls)
             if (s_isNotReceiver(pMdl->eModel_type))
                 ERRLOG_WarnNew(MSG_TESTLOAD_DRIVER_MODEL_TEST_LOAD_NOT, pTl->szReceiver_model_inv,
                                pTl->szName);
-            if (!CMPNT_IsDifferentialPinModel(pMdl, nullptr))
+            if (!pDiffPinModels->IsDifferentialPinModel(pMdl, nullptr))
                 ERRLOG_WarnNew(MSG_TESTLOAD_RECEIVERR_MODEL_INV_TEST_LOAD,
                                pTl->szReceiver_model_inv, pTl->szName);
         }
@@ -397,6 +397,7 @@ void TESTLOAD_Fini(int)
 
 void TESTLOAD_TestList(TESTLOAD *pTestLoads)
 {
+    CMPNT_DiffPinModels diffPinModels;
     for (const TESTLOAD *pTl = pTestLoads; pTl; pTl = pTl->pNext) {
         IBIS *pIbis = nullptr;
         if (!IBIS_GetIBIS(&pIbis)) {
@@ -407,7 +408,7 @@ void TESTLOAD_TestList(TESTLOAD *pTestLoads)
             ERRLOG_ErrorNew(MSG_TESTLOAD_REFERENCES_UNDEFINED_MODELS, pTl->szName);
             continue;
         }
-        s_testReceivers(pTl, pIbis->pMdls);
+        s_testReceivers(pTl, pIbis->pMdls, &diffPinModels);
     }
 }
 

@@ -7,8 +7,10 @@ growing list per row or stored a sparse matrix row densely.
     hostile_inputs.py DIR [SCALE]
 
 writes one file per case into DIR at SCALE times its base size (default 1),
-and prints one line per file: case, file name, rows. hostile_bench.sh runs
-the checker over them at the base size and at ten times it.
+and prints one line per file: case, file name, rows. A case whose file needs
+others beside it (package files to search) gets a folder of its own, and
+its file name is the path within DIR. hostile_bench.sh runs the checker
+over them at the base size and at ten times it.
 """
 
 import os
@@ -30,12 +32,14 @@ def ibs_header(name, version="3.2"):
     return "[IBIS Ver] %s\n[File Name] %s\n[File Rev] 1.0\n" % (version, name)
 
 
-def component(name):
-    """A complete component of one pin: it reports nothing of its own."""
+def component(name, package_model=None):
+    """A complete component of one pin: it reports nothing of its own (but
+    for a package model that no file defines)."""
     return ("[Component] %s\n[Manufacturer] Quorvelix\n[Package]\n"
             "R_pkg 250m 225m 275m\nL_pkg 5nH 4.5nH 5.5nH\n"
-            "C_pkg 1pF 0.9pF 1.1pF\n"
-            "[Pin] signal_name model_name\n1 VDD POWER\n" % name)
+            "C_pkg 1pF 0.9pF 1.1pF\n%s"
+            "[Pin] signal_name model_name\n1 VDD POWER\n"
+            % (name, "[Package Model] %s\n" % package_model if package_model else ""))
 
 
 def dup_pins(name, n):
@@ -451,6 +455,118 @@ def ccall_convs(name, n):
                                 + "[End Circuit Call]\n") + "[End]\n")
 
 
+def pair_component(name, models):
+    """A component of two pins per model, each two a [Diff Pin] pair."""
+    pins = "".join("%s S%d %s\n%s S%d %s\n" % (pin_name(2 * i), i, m, pin_name(2 * i + 1), i, m)
+                   for i, m in enumerate(models))
+    rows = "".join("%s %s 0.1 1n\n" % (pin_name(2 * i), pin_name(2 * i + 1))
+                   for i in range(len(models)))
+    return (component_pins(name, []) + pins
+            + "[Diff Pin] inv_pin vdiff tdelay_typ\n" + rows)
+
+
+def diff_models(name, n):
+    """n models, each on a [Diff Pin] pair of its own: every model is asked
+    whether a differential pin uses it."""
+    models = ["m%d" % i for i in range(n)]
+    return (ibs_header(name, "4.2") + pair_component("PAIRS", models)
+            + "".join(model(m) for m in models) + "[End]\n")
+
+
+def diff_selector(name, n):
+    """One [Model Selector] of n models, used by one [Diff Pin] pair: every
+    model is looked for among the selector's entries."""
+    models = ["m%d" % i for i in range(n)]
+    return (ibs_header(name, "4.2") + pair_component("SELP", ["sel"])
+            + "[Model Selector] sel\n" + "".join("%s model %s\n" % (m, m) for m in models)
+            + "".join(model(m) for m in models) + "[End]\n")
+
+
+def diff_tests(name, n):
+    """n [Diff Pin] pairs, only the last two of which use the driver and the
+    inverted receiver, and n/4 [Test Data] and [Test Load] blocks whose
+    inverted models are asked for on a differential pin."""
+    blocks = n // 4
+    loads = "".join("[Test Load] tl%d\nTest_load_type Differential\nR_diff_near = 100\n"
+                    "Receiver_model rcv\nReceiver_model_inv rin\n" % i for i in range(blocks))
+    data = "".join("[Test Data] td%d\nTest_data_type Differential\nDriver_model drv\n"
+                   "Driver_model_inv drv\nTest_load tl%d\n[Diff Rising Waveform Near]\n"
+                   "0.0n 0.0 0.0 0.0\n1.0n 1.5 1.5 1.5\n" % (i, i) for i in range(blocks))
+    return (ibs_header(name, "4.2")
+            + pair_component("TESTS", ["rcv"] * (n - 2) + ["drv", "rin"])
+            + model("rcv") + model("rin") + driver("drv") + loads + data + "[End]\n")
+
+
+def missing_packages(name, n):
+    """n components naming package models that no file defines, beside a
+    package file of n other models: each name is searched for among the
+    models the package files define."""
+    folder = name.rsplit(".", 1)[0]
+    ibs = (ibs_header(name)
+           + "".join(component("C%d" % i, "MISS%d" % i) for i in range(n)) + "[End]\n")
+    pkg = (pkg_header("others.pkg")
+           + "".join(pkg_record("PKG%d" % i, 1, "[Pin Numbers]\n1\n") for i in range(n))
+           + "[End]\n")
+    return {"%s/%s" % (folder, name): ibs, "%s/others.pkg" % folder: pkg}
+
+
+def no_table_lines(name, n):
+    """n output models described by an [External Model], in a file without
+    a table line: the AC/DC check of each makes and drops empty curves."""
+    block = ("[Model] x%d\nModel_type Output\nVmeas = 1.5\nC_comp 2p 1p 3p\n"
+             "[Voltage Range] 3.3 3.0 3.6\n[Ramp]\ndV/dt_r 1.0/1n 0.9/1.1n 1.1/0.9n\n"
+             "dV/dt_f 1.0/1n 0.9/1.1n 1.1/0.9n\n[External Model]\nLanguage SPICE\n"
+             "Corner Typ a.sp x\nPorts A_signal A_gnd\n"
+             "D_to_A D_drive A_signal A_gnd 0 3.3 1n 1n\n[End External Model]\n")
+    return (ibs_header(name, "4.2") + component_pins("NOTAB", [])
+            + "".join("%s S%d x%d\n" % (pin_name(i), i, i) for i in range(n))
+            + "".join(block % i for i in range(n)) + "[End]\n")
+
+
+def table_after_large(name, n):
+    """One [GND Clamp] table of n/2 lines (it draws the error of a table
+    over 100 lines), then n/8 models of two-line tables: each later table
+    starts its index of x values afresh."""
+    small = ("[Model] s%d\nModel_type Input\nVinl = 0.8\nVinh = 2.0\nC_comp 2p 1p 3p\n"
+             "[Voltage Range] 3.3 3.0 3.6\n[GND Clamp]\n-1.0 -1m -1m -1m\n0.0 0 0 0\n")
+    return (ibs_header(name) + component_pins("LARGE", []) + "1 S1 m_a\n"
+            + "".join("%s S s%d\n" % (pin_name(i), i) for i in range(n // 8))
+            + model("m_a") + "[GND Clamp]\n"
+            + "".join("%d -%du -%du -%du\n" % (-i, i, i, i) for i in range(n // 2))
+            + "".join(small % i for i in range(n // 8)) + "[End]\n")
+
+
+def series_selector(name, n):
+    """n [Series Pin Mapping] rows naming one [Model Selector] of n series
+    models: each row's models are judged against its function group."""
+    models = ["ser%d" % i for i in range(n)]
+    series = ("[Model] %s\nModel_type Series\nC_comp 1p 0.9p 1.1p\n"
+              "[Voltage Range] 3.3 3.0 3.6\n[R Series] 20 18 22\n")
+    return (ibs_header(name) + component_pins("SERSEL", []) + "1 A1 NC\n2 B1 NC\n"
+            + "[Series Pin Mapping] pin_2 model_name\n" + "1 2 sel\n" * n
+            + "[Model Selector] sel\n" + "".join("%s series %s\n" % (m, m) for m in models)
+            + "".join(series % m for m in models) + "[End]\n")
+
+
+def board_turns(name, n):
+    """A board of n paths, each ending at a pin of one of two components of
+    a component file beside it, the two in turn: each pin is looked up
+    among its component's pins."""
+    folder = name.rsplit(".", 1)[0]
+    half = n // 2
+    pins = [pin_name(i) for i in range(half)]
+    ibs = (ibs_header("%s.ibs" % folder) + component_pins("LEFT", pins)
+           + component_pins("RIGHT", pins) + "[End]\n")
+    paths = "".join("[Path Description] P%d\nPin %s Len=0 L=1n /\nNode U%d.%s\n"
+                    % (i, pin_name(i), 1 + i % 2, pins[i // 2]) for i in range(n))
+    ebd = (ebd_header(name) + "[Begin Board Description] TURNS\n[Manufacturer] Quorvelix\n"
+           "[Number Of Pins] %d\n[Pin List] signal_name\n" % n
+           + "".join("%s S%d\n" % (pin_name(i), i) for i in range(n)) + paths
+           + "[Reference Designator Map]\nU1 %s.ibs LEFT\nU2 %s.ibs RIGHT\n" % (folder, folder)
+           + "[End Board Description]\n[End]\n")
+    return {"%s/%s" % (folder, name): ebd, "%s/%s.ibs" % (folder, folder): ibs}
+
+
 # case, extension, builder, rows at the base size (about 1 MB each, the
 # pin-name cases a little less)
 CASES = [
@@ -496,6 +612,20 @@ CASES = [
     ("ccall_ports", "ibs", ccall_ports, 5200),
     ("ccall_calls", "ibs", ccall_calls, 45000),
     ("ccall_convs", "ibs", ccall_convs, 11000),
+    # a check asks another module of every model, block or component: the
+    # answers come from an index made once per check
+    ("diff_models", "ibs", diff_models, 7000),
+    ("diff_selector", "ibs", diff_selector, 8800),
+    ("diff_tests", "ibs", diff_tests, 9400),
+    ("pkg_missing", "ibs", missing_packages, 5500),
+    # table lines: a block of lines kept when none is in use, and an index
+    # of x values that each table starts afresh
+    ("no_table_lines", "ibs", no_table_lines, 3300),
+    ("table_after_large", "ibs", table_after_large, 30000),
+    # rows that name a selector, pins of components in turn: judged once
+    # per selector, looked up component by component
+    ("series_selector", "ibs", series_selector, 7500),
+    ("board_turns", "ebd", board_turns, 14000),
 ]
 
 
@@ -508,9 +638,14 @@ def main(argv):
     os.makedirs(out, exist_ok=True)
     for case, ext, build, rows in CASES:
         name = "%s_x%d.%s" % (case, scale, ext)
-        with open(os.path.join(out, name), "w", newline="\n") as f:
-            f.write(build(name, rows * scale))
-        print(case, name, rows * scale)
+        files = build(name, rows * scale)
+        if isinstance(files, str):
+            files = {name: files}
+        for path, text in files.items():
+            os.makedirs(os.path.join(out, os.path.dirname(path)), exist_ok=True)
+            with open(os.path.join(out, path), "w", newline="\n") as f:
+                f.write(text)
+        print(case, next(iter(files)), rows * scale)
     return 0
 
 

@@ -1,15 +1,19 @@
 /*
  * The component's differential marks: the query the model checks ask
  * (which model serves a [Diff Pin] pair, directly or through a model
- * selector) and the cautions the pin checks give for a differential model
+ * selector), answered from an index made once per check as a walk of every
+ * pair would answer it, and the cautions the pin checks give for a differential model
  * or selector used outside any pair. Cautions are suppressed in the
  * checking program, so they are seen here with the suppression lifted.
  * Also the two table helpers the row modules read and index their tables
  * with, the duplicate-node check asked node by node, and the links and
  * group look-ups of series switch entries.
  */
+#include <algorithm>
+#include <fstream>
+#include <random>
 #include <string>
-
+#include <vector>
 
 #include "cmpnt.h"
 #include "curves.h"
@@ -51,17 +55,18 @@ TEST(CmpntDiffMarks, QueryFindsPairPinsDirectlyAndThroughSelectors)
     ASSERT_EQ(run.ParseResult(), 1);
 
     /* A model named by the pair's own pins: the first pin of the pair. */
+    CMPNT_DiffPinModels diffPinModels;
     PIN *pPin = nullptr;
     MDL *pDm = s_model("dm");
     EXPECT_EQ(pDm->eDiffState, MDL_DIFF_STATE_NEW);
-    EXPECT_EQ(CMPNT_IsDifferentialPinModel(pDm, &pPin), 1);
+    EXPECT_EQ(diffPinModels.IsDifferentialPinModel(pDm, &pPin), 1);
     ASSERT_NE(pPin, nullptr);
     EXPECT_STREQ(pPin->szPin, "1");
     EXPECT_EQ(pDm->eDiffState, 0);
 
     /* A model that a pair pin reaches through its model selector. */
     pPin = nullptr;
-    EXPECT_EQ(CMPNT_IsDifferentialPinModel(s_model("se4"), &pPin), 1);
+    EXPECT_EQ(diffPinModels.IsDifferentialPinModel(s_model("se4"), &pPin), 1);
     ASSERT_NE(pPin, nullptr);
     EXPECT_STREQ(pPin->szPin, "5");
 
@@ -73,10 +78,200 @@ TEST(CmpntDiffMarks, QueryFindsPairPinsDirectlyAndThroughSelectors)
     ASSERT_NE(pSel2, nullptr);
     EXPECT_EQ(pSel2->eDiffState, 2);
     MDL *pSe = s_model("se");
-    EXPECT_EQ(CMPNT_IsDifferentialPinModel(pSe, nullptr), 0);
+    EXPECT_EQ(diffPinModels.IsDifferentialPinModel(pSe, nullptr), 0);
     EXPECT_EQ(pSe->eDiffState, MDL_DIFF_STATE_NEW);
     EXPECT_EQ(pSel2->eDiffState, 0);
     InFixtureFolder([&] { return run.Finish(); });
+}
+
+/* The question as a walk of every pair answers it: components newest
+ * first, rows in file order, the Diff_Pin before the inv_pin, each pin the
+ * first [Pin] row of its name; a selector met before the first pin that
+ * uses the model is marked as not differential. */
+int s_walkEveryPair(MDL *pModel, PIN **ppPin)
+{
+    CMPNT *pCmpnts = nullptr;
+    MSEL *pMsels = nullptr;
+    IBIS_GetCmpnts(gpIbis, &pCmpnts);
+    IBIS_GetMsels(gpIbis, &pMsels);
+    for (CMPNT *pCmpnt = pCmpnts; pCmpnt != nullptr; pCmpnt = pCmpnt->pNext) {
+        if (pCmpnt->pPins == nullptr)
+            continue;
+        for (DIFPIN *pRow = pCmpnt->pDiffPins; pRow != nullptr; pRow = pRow->pNext) {
+            for (const char *szPin : {pRow->szPin, pRow->szInv_pin}) {
+                PIN *pPin = PIN_FindPin(pCmpnt->pPins, szPin);
+                if (pPin == nullptr)
+                    continue;
+                bool bUses = strcmp(pPin->szModel_name, pModel->szName) == 0;
+                MSEL *pMsel = bUses ? nullptr : MSEL_FindMsel(pPin->szModel_name, pMsels);
+                for (MSEL_MODEL *p = pMsel ? pMsel->pModels : nullptr; p; p = p->pNext)
+                    bUses = bUses || strcmp(p->szModel, pModel->szName) == 0;
+                if (pMsel != nullptr && !bUses)
+                    pMsel->eDiffState = 0;
+                if (bUses) {
+                    *ppPin = pPin;
+                    pModel->eDiffState = 0;
+                    return 1;
+                }
+            }
+        }
+    }
+    return 0;
+}
+
+/* A component file of random components, pins, pairs, selectors and
+ * models, whose names meet often: pins named twice, pairs of undeclared
+ * pins, selectors named twice or like a model, entries naming no model. */
+std::string s_randomFile(std::mt19937 &random)
+{
+    auto pick = [&](std::initializer_list<const char *> names) {
+        return names.begin()[random() % names.size()];
+    };
+    std::string text = "[IBIS Ver] 4.2\n[File Name] diffpairs.ibs\n[File Rev] 1.0\n";
+    for (unsigned c = 0, nCmpnts = 1 + random() % 3; c < nCmpnts; ++c) {
+        text += "[Component] C" + std::to_string(c) +
+                "\n[Manufacturer] Q\n[Package]\nR_pkg 1 1 1\nL_pkg 1n 1n 1n\nC_pkg 1p 1p 1p\n";
+        if (random() % 8 != 0) {
+            text += "[Pin] signal_name model_name\n";
+            for (unsigned i = 0, n = 1 + random() % 8; i < n; ++i)
+                text += std::to_string(1 + random() % 7) + " S " +
+                        pick({"m0", "m1", "m2", "m3", "s0", "s1", "s2", "POWER", "none"}) + "\n";
+        }
+        text += "[Diff Pin] inv_pin vdiff tdelay_typ\n";
+        for (unsigned i = 0, n = random() % 5; i < n; ++i) {
+            const unsigned a = 1 + random() % 8, b = 1 + (a + random() % 7) % 8;
+            text += std::to_string(a) + " " + std::to_string(b) + " 0.1 1n\n";
+        }
+    }
+    for (unsigned k = 0, n = random() % 5; k < n; ++k) {
+        text += std::string("[Model Selector] ") + pick({"s0", "s1", "s2", "m3"}) + "\n";
+        for (unsigned i = 0, nEntries = random() % 4; i < nEntries; ++i)
+            text += std::string(pick({"m0", "m1", "m2", "m3", "m4", "GND", "none"})) + " d\n";
+    }
+    for (const char *szModel : {"m0", "m1", "m2", "m3", "m4", "s1", "m2"})
+        text += std::string("[Model] ") + szModel +
+                "\nModel_type Input\nVinl = 0.8\nVinh = 2.0\nC_comp 2p 1p 3p\n"
+                "[Voltage Range] 3.3 3.0 3.6\n";
+    return text + "[End]\n";
+}
+
+/* The marks the questions set: every model's, then every selector's. */
+std::vector<int> s_marks()
+{
+    std::vector<int> marks;
+    MDL *pMdls = nullptr;
+    MSEL *pMsels = nullptr;
+    IBIS_GetMdls(gpIbis, &pMdls);
+    IBIS_GetMsels(gpIbis, &pMsels);
+    for (MDL *p = pMdls; p != nullptr; p = p->pNext)
+        marks.push_back(p->eDiffState);
+    for (MSEL *p = pMsels; p != nullptr; p = p->pNext)
+        marks.push_back(p->eDiffState);
+    return marks;
+}
+
+void s_setMarks(const std::vector<int> &marks)
+{
+    MDL *pMdls = nullptr;
+    MSEL *pMsels = nullptr;
+    IBIS_GetMdls(gpIbis, &pMdls);
+    IBIS_GetMsels(gpIbis, &pMsels);
+    size_t i = 0;
+    for (MDL *p = pMdls; p != nullptr; p = p->pNext)
+        p->eDiffState = marks[i++];
+    for (MSEL *p = pMsels; p != nullptr; p = p->pNext)
+        p->eDiffState = marks[i++];
+}
+
+/* One answer and the marks it left. */
+struct Answer {
+    int bDifferential;
+    PIN *pPin;
+    std::vector<int> marks;
+    bool operator==(const Answer &o) const
+    {
+        return bDifferential == o.bDifferential && pPin == o.pPin && marks == o.marks;
+    }
+};
+
+/* Asks the walk, then the index, of the models of the tree just read, in an
+ * order of their own and some twice; each answer and the marks it leaves
+ * must agree. Returns what disagreed. */
+std::string s_compareAnswers(std::mt19937 &random)
+{
+    std::vector<MDL *> asked;
+    MDL *pMdls = nullptr;
+    IBIS_GetMdls(gpIbis, &pMdls);
+    for (MDL *p = pMdls; p != nullptr; p = p->pNext)
+        asked.insert(asked.begin() + random() % (asked.size() + 1), random() % 4 ? 1 : 2, p);
+
+    const std::vector<int> before = s_marks();
+    std::vector<Answer> walked;
+    for (MDL *pMdl : asked) {
+        PIN *pPin = nullptr;
+        const int bDiff = s_walkEveryPair(pMdl, &pPin);
+        walked.push_back({bDiff, pPin, s_marks()});
+    }
+    s_setMarks(before);
+    std::string disagreed;
+    CMPNT_DiffPinModels index;
+    for (size_t i = 0; i < asked.size(); ++i) {
+        PIN *pPin = nullptr;
+        const int bDiff = index.IsDifferentialPinModel(asked[i], &pPin);
+        if (!(Answer{bDiff, pPin, s_marks()} == walked[i]))
+            disagreed += std::string("model ") + asked[i]->szName + "\n";
+    }
+    return disagreed;
+}
+
+TEST(CmpntDiffMarks, TheIndexAnswersAsTheWalkOfEveryPair)
+{
+    const std::string scratch = ProcessScratchPath("qv_diffpairs_").string();
+    const CMN_SavedIbsPath dir;
+    std::mt19937 random(42);
+    std::string failed;
+    /* The trees are read without their checks, the messages of the reads
+     * (one capture for all) are of no interest here. Each tree has a file
+     * of its own: a file written over waits for the disk as it is closed. */
+    CaptureOutput([&] {
+        for (int round = 0; round < 300 && failed.empty(); ++round) {
+            const std::string text = s_randomFile(random);
+            const std::string path = scratch + std::to_string(round) + ".ibs";
+            std::ofstream(path, std::ios::binary) << text;
+            INIT();
+            if (!PARSE(path.c_str(), FILE_IBS))
+                failed = "not read:\n" + text;
+            else if (std::string disagreed = s_compareAnswers(random); !disagreed.empty())
+                failed = disagreed + "of\n" + text;
+            FINI();
+            std::remove(path.c_str());
+        }
+    });
+    EXPECT_EQ(failed, "");
+}
+
+/* Without a component every question is a bug of its own, as the check of
+ * every model has always raised it. */
+TEST(CmpntDiffMarks, WithoutComponentsEachQuestionIsReported)
+{
+    const std::string path = ProcessScratchPath("qv_nocmpnt_").string() + ".ibs";
+    std::ofstream(path, std::ios::binary)
+        << "[IBIS Ver] 4.2\n[File Name] nocmpnt.ibs\n[File Rev] 1.0\n"
+           "[Model] m0\nModel_type Input\nVinl = 0.8\nVinh = 2.0\nC_comp 2p 1p 3p\n"
+           "[Voltage Range] 3.3 3.0 3.6\n[End]\n";
+    CheckerRun run;
+    run.Read(path, FILE_IBS);
+    ASSERT_EQ(run.ParseResult(), 1);
+    MDL *pM0 = s_model("m0");
+    CMPNT_DiffPinModels index;
+    const std::string printed = CaptureOutput([&] {
+        EXPECT_EQ(index.IsDifferentialPinModel(pM0, nullptr), 0);
+        EXPECT_EQ(index.IsDifferentialPinModel(pM0, nullptr), 0);
+    });
+    EXPECT_EQ(CountOf(printed, ":Unable to get Components.\n"), 2u) << printed;
+    EXPECT_EQ(pM0->eDiffState, MDL_DIFF_STATE_NEW);
+    run.Finish();
+    std::remove(path.c_str());
 }
 
 TEST(CmpntNodes, ListsHoldTheLastNameFirstAndMayBeEmpty)

@@ -11,6 +11,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 /* ibis.h declares the checker's TEST before gtest makes that a macro. */
 #include "cmn.h"
@@ -101,6 +103,61 @@ TEST(PackageSearch, AFileThatFailsOrLacksTheModelIsNotFoundAndNotReadAgain)
     EXPECT_EQ(found, 1);
     EXPECT_EQ(third, "");
 
+    IBIS *pIbis = nullptr;
+    ASSERT_EQ(IBIS_GetIBIS(&pIbis), 1);
+    IBIS_Free(pIbis);
+    fs::remove_all(dir);
+}
+
+/* Each search reads, in the listing's order, every file not read yet that
+ * defines a model whose name begins with the name searched for, however
+ * the texts of the files sort and whichever names were searched before. */
+TEST(PackageSearch, EachSearchReadsTheUnreadFilesWhoseModelsBeginWithTheName)
+{
+    const fs::path dir = ProcessScratchPath("qv_pkgsearch_prefix_");
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::pair<const char *, std::vector<std::string>> files[] = {
+        {"a.pkg", {"PKA", "ZZ"}},
+        {"b.pkg", {"PKAB"}},
+        {"c.pkg", {"PK", "\xC3\xA9x", "PKA"}},
+        {"d.pkg", {"PKB extra words"}},
+        {"e.pkg", {"Q", "PK0"}},
+        {"f.pkg", {"Q"}},
+    };
+    for (const auto &file : files) {
+        std::ofstream out(dir / file.first, std::ios::binary);
+        out << "[IBIS Ver] 3.2\n[File Name] " << file.first << "\n[File Rev] 1\n";
+        for (const std::string &model : file.second)
+            out << "[Define Package Model] " << model << "\n";
+        out << "[End]\n";
+    }
+    const struct {
+        const char *szName;
+        std::vector<std::string> read;
+    } searches[] = {
+        {"\xC3\xA9", {"c.pkg"}},
+        {"PKAB", {"b.pkg"}},
+        {"PKA", {"a.pkg"}},
+        {"PK", {"d.pkg", "e.pkg"}},
+        {"PKA", {}},
+        {"ZZZ", {}},
+        {"R", {}},
+        {"Q", {"f.pkg"}},
+    };
+
+    ASSERT_EQ(INIT(), 1);
+    const CMN_SavedIbsPath packageDir((dir / "").make_preferred().string().c_str());
+    for (const auto &search : searches) {
+        const std::string printed = CaptureOutput([&] { PKGMDL_FindPkgFile(search.szName); });
+        std::vector<std::string> read;
+        const std::string banner = "Checking ";
+        for (size_t at = printed.find(banner); at != std::string::npos;
+             at = printed.find(banner, at + 1))
+            read.push_back(printed.substr(
+                at + banner.size(), printed.find(' ', at + banner.size()) - at - banner.size()));
+        EXPECT_EQ(read, search.read) << search.szName;
+    }
     IBIS *pIbis = nullptr;
     ASSERT_EQ(IBIS_GetIBIS(&pIbis), 1);
     IBIS_Free(pIbis);

@@ -2,6 +2,7 @@
  * Typ/min/max triples and table lines: what is read, what is reported (the
  * messages with their line numbers), and the results.
  */
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -249,6 +250,77 @@ TEST(RngpNew, ReleasedLinesComeBackZeroedAndOthersKeepTheirValues)
             EXPECT_EQ(lines[i]->dX, static_cast<double>(i));
         for (size_t i = lines.size(); i-- > 0;)
             RNGP_Free(lines[i]);
+    }
+}
+
+/* Curves read after every line was released: the pool then keeps a block
+ * whose lines were used, and the repeated-x check starts afresh after a
+ * large table. Each read gives the lines and messages of a first read. */
+struct ReadCurve {
+    std::vector<std::vector<double>> lines; /* x, typ, min, max and their flags */
+    std::string printed;
+};
+
+ReadCurve s_readCurve()
+{
+    const char *const texts[] = {"-1.0 2m 1m 3m", "0.0 0 NA", "1.5 4m", "2.0", "0.0 1 1 1"};
+    ReadCurve curve;
+    RNGP *pList = nullptr;
+    int nCount = 0;
+    gulLineNum = 7;
+    curve.printed = CaptureOutput([&] {
+        for (const char *szText : texts) {
+            RNGP *pLine = nullptr;
+            ASSERT_EQ(RNGP_ParseLine(szText, "Pulldown", "Voltage", &pLine), 1);
+            RNGP_LinkLine(&pList, pLine, &nCount, 1);
+        }
+    });
+    EXPECT_EQ(nCount, 5);
+    const RNGP *pPrev = nullptr;
+    for (const RNGP *p = pList; p != nullptr && curve.lines.size() <= 5; pPrev = p, p = p->pNext) {
+        EXPECT_EQ(p->pPrev, pPrev);
+        curve.lines.push_back({p->dX, p->dTyp, p->dMin, p->dMax, double(p->eXFlag),
+                               double(p->eTypFlag), double(p->eMinFlag), double(p->eMaxFlag)});
+    }
+    RNGP_FreeList(pList);
+    return curve;
+}
+
+TEST(RngpNew, CurvesReadAfterEveryLineWasReleasedReadAsTheFirst)
+{
+    const std::vector<std::vector<double>> expected = {
+        {-1.0, 2e-3, 1e-3, 3e-3, 1, 1, 1, 1}, {0.0, 0.0, 0.0, 0.0, 1, 1, 2, 0},
+        {1.5, 4e-3, 0.0, 0.0, 1, 1, 0, 0},    {2.0, 0.0, 0.0, 0.0, 1, 0, 0, 0},
+        {0.0, 1.0, 1.0, 1.0, 1, 1, 1, 1},
+    };
+    auto no = [](const char *szCorner) {
+        return std::string("ERROR (line    7) - No ") + szCorner +
+               " Value Was Provided for Pulldown\n";
+    };
+    const std::string printed = no("maximum") + no("minimum") + no("maximum") + no("typical") +
+                                no("minimum") + no("maximum") +
+                                "WARNING (line    7) - Value 0.000000e+00 repeated in the First "
+                                "Column\n";
+    for (int round = 0; round < 3; ++round) {
+        RNGP *pNew = nullptr;
+        ASSERT_EQ(RNGP_New(&pNew), 1);
+        const RNGP zero = {};
+        ASSERT_EQ(memcmp(pNew, &zero, sizeof zero), 0) << "round " << round;
+        RNGP_Free(pNew);
+        const ReadCurve curve = s_readCurve();
+        EXPECT_EQ(curve.lines, expected) << "round " << round;
+        EXPECT_EQ(curve.printed, printed) << "round " << round;
+        /* A table of more lines than a block holds, every field written,
+         * over the x values of the curve and many more. */
+        RNGP *pLarge = nullptr;
+        int nCount = 0;
+        for (int i = 0; i < 40000; ++i) {
+            RNGP *pLine = nullptr;
+            ASSERT_EQ(RNGP_New(&pLine), 1);
+            *pLine = {nullptr, nullptr, 0.5 * (i % 5000) - 1.0, 7.0, 8.0, 9.0, 2, 2, 2, 2};
+            RNGP_LinkLine(&pLarge, pLine, &nCount, 0);
+        }
+        RNGP_FreeList(pLarge);
     }
 }
 

@@ -309,7 +309,8 @@ namespace {
 // bit), for each of six random NRZ waves of +-0.5 V, at the slowest of
 // every setting that bench/settling's sweep found: equaliser S0 into
 // transmit branch 1 at VOD 6 or 7 (frl_model), bank CTLE_Nom_SIIR's S0 into
-// a 100-ohm variant (tmds_model). A filter that settles slower fails here.
+// a 100-ohm variant (tmds_model). A change that makes these settings settle
+// slower fails here; the sweep measures every other setting and rate.
 // The TMDS model's jitter draws once per recovered bit, so which draw meets
 // which bit depends on the whole history: its filters are measured with the
 // jitter off (RJ 0; no AMI parameter turns it off), and with the jitter on

@@ -95,14 +95,20 @@ wait "$first" || fail "the first of two side-by-side runs failed"
 wait "$second" || fail "the second of two side-by-side runs failed"
 [ -e "$STUB_CLASH" ] && fail "two runs made the prefix at the same time"
 
-# A run that finds the lock taken says so once, naming the run that holds it.
-STUB_SLOW=2 prepare "$WORK/waited" & first=$!
-for _ in $(seq 100); do [ -s "$WORK/waited.lock" ] && break; sleep 0.1; done  # holding it
-(export WINEPREFIX="$WORK/waited"; source "$COMMON"; prepare_wine) 2>"$WORK/err-waiting"
-wait "$first" || fail "the run that held the lock failed"
-waits=$(grep -c "^Waiting for the wine prefix $WORK/waited: process [0-9]* (scripts of .*) is checking or making it" \
-  "$WORK/err-waiting")
-[ "$waits" = 1 ] || fail "a run that waited said: $(cat "$WORK/err-waiting")"
+# A run that finds the lock taken says so once, naming the run that holds it
+# as its note in the lock file does; the note goes when the lock is let go.
+mkdir -p "$WORK/waited/drive_c" && touch "$WORK/waited/drive_c/kernel32.dll"
+exec {held}>>"$WORK/waited.lock"
+flock "$held"
+echo "process 4242 (scripts of /some/checkout)" >"$WORK/waited.lock"
+: >"$WORK/err"
+prepare "$WORK/waited" {held}>&- & waiting=$!  # the lock is the test's alone
+for _ in $(seq 300); do grep -q Waiting "$WORK/err" && break; sleep 0.1; done
+: >"$WORK/waited.lock"
+exec {held}>&-
+wait "$waiting" || fail "the run that waited failed: $(cat "$WORK/err")"
+[ "$(cat "$WORK/err")" = "Waiting for the wine prefix $WORK/waited: process 4242 (scripts of /some/checkout) is checking or making it; this run goes on when that is done." ] ||
+  fail "a run that waited said: $(cat "$WORK/err")"
 [ -s "$WORK/waited.lock" ] && fail "the holder's note outlived the lock: $(cat "$WORK/waited.lock")"
 
 # The wine server that the check starts outlives prepare_wine but must not

@@ -9,6 +9,7 @@
 
 #include "AllocationCounter.h"
 #include "ModelHarness.h"
+#include "Settling.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,17 +23,12 @@ namespace QvTest {
 constexpr double kBenchBitTime = 1.0 / 6e9;
 constexpr int kBenchSamplesPerBit = 16;
 
-// A +-0.5 NRZ pattern, one bit per kBenchSamplesPerBit samples.
+// A random +-0.5 NRZ pattern, one bit per kBenchSamplesPerBit samples.
 inline std::vector<double> BenchPattern(std::size_t samples)
 {
-    std::vector<double> wave(samples);
-    unsigned state = 1;
-    for (std::size_t i = 0; i < samples; ++i) {
-        if (i % kBenchSamplesPerBit == 0) {
-            state = state * 1664525u + 1013904223u;
-        }
-        wave[i] = (state >> 31) != 0 ? 0.5 : -0.5;
-    }
+    const std::size_t bits = (samples + kBenchSamplesPerBit - 1) / kBenchSamplesPerBit;
+    std::vector<double> wave = RandomNrz(bits, kBenchSamplesPerBit, 1, 0.5);
+    wave.resize(samples);
     return wave;
 }
 

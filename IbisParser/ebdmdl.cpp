@@ -37,7 +37,6 @@ int gbNumber_PinsFound = 0;
 int gbPin_ListFound = 0;
 int gbRef_DsmFound = 0;
 int gbEnd_Ebd_ModelFound = 0;
-int eCurrentKeyword = KW_NOT_KEY;
 unsigned int uiPinCount = 0;
 EBDPATH *gpCurrEbdPath = nullptr;
 EBDELEM *gpCurrEbdElem = nullptr;
@@ -753,10 +752,6 @@ static_assert(sizeof s_keywords / sizeof s_keywords[0] ==
 static_assert(REC_KeywordsInOrder(s_keywords),
               "board keyword rows in code order, each with a field of its kind's type");
 
-const EBDMDL_KEYWORD *s_keyword(int eCode)
-{
-    return REC_FindKeyword(s_keywords, eCode);
-}
 
 /* ---- board end ---------------------------------------------------------------------- */
 
@@ -872,6 +867,22 @@ void s_completeBoard(EBDMDL *b)
     if (!gbEnd_Ebd_ModelFound)
         ERRLOG_ErrorNew(MSG_EBDMDL_REQUIRED_END_BOARD_DESCRIPTION_KEYWORD);
 }
+
+/* The board ends: its checks, and the reading state goes with it. */
+void s_endBoard(EBDMDL *b, int)
+{
+    s_completeBoard(b);
+    s_clearReadingState();
+}
+
+/* A board keyword other than [Begin Board Description] continues the
+ * board; a data line under a keyword that takes none is an orphan. */
+REC_MODULE<EBDMDL, EBDMDL_FIELD>
+    s_module(s_keywords, gpEbdMdl,
+             {KW_BEGIN_BOARD_DESCRIPTION, REC_ENDS_AT_FINI, REC_TEXT_REST, REC_RECORD_CLOSES,
+              MSG_EBDMDL_ORPHAN_ELECTRICAL_BOARD_DESCRIPTION_KEYWORD, MSG_EBDMDL_ORPHAN_DATA_LINE,
+              MSG_EBDMDL_ORPHAN_DATA_LINE, MSG_EBDMDL_ILLEGAL_KEYWORD,
+              MSG_EBDMDL_ILLEGAL_LINE_TYPE_RECEIVED, s_endBoard, nullptr, REC_SITE});
 
 void s_freeBoard(EBDMDL *b)
 {
@@ -1159,49 +1170,17 @@ void EBDMDL_Init(void)
 
 void EBDMDL_ReceiveLine(int eKind, int eCode, char *szLine)
 {
-    CMN_ASSERT(szLine != nullptr);
-    if (!REC_RequireOpen(gpEbdMdl, eKind, MSG_EBDMDL_ORPHAN_ELECTRICAL_BOARD_DESCRIPTION_KEYWORD,
-                         MSG_EBDMDL_ORPHAN_DATA_LINE))
-        return;
-    if (eKind != LINE_KEYWORD && eKind != LINE_DATA) {
-        ERRLOG_LineBugNew(MSG_EBDMDL_ILLEGAL_LINE_TYPE_RECEIVED, REC_HERE);
-        return;
-    }
-    const EBDMDL_KEYWORD *pKey = s_keyword(eCode);
-    if (pKey == nullptr) {
-        ERRLOG_LineBugNew(MSG_EBDMDL_ILLEGAL_KEYWORD, REC_HERE);
-        return;
-    }
-    if (eKind == LINE_KEYWORD) {
-        const int ePrevious = eCurrentKeyword;
-        eCurrentKeyword = eCode;
-        char *szValue = szLine;
-        CMN_EatKeyword(&szValue);
-        pKey->Keyword(gpEbdMdl, szValue, ePrevious);
-        return;
-    }
-    const EBDMDL_KEYWORD *pBlock = s_keyword(eCurrentKeyword);
-    if (pBlock == nullptr || !pBlock->Data(gpEbdMdl, szLine))
-        ERRLOG_LineErrorNew(MSG_EBDMDL_ORPHAN_DATA_LINE);
+    s_module.ReceiveLine(eKind, eCode, szLine);
 }
 
 void EBDMDL_Fini(int eNewCode)
 {
-    /* A board keyword other than [Begin Board Description] continues the
-     * board. */
-    if (eNewCode != KW_BEGIN_BOARD_DESCRIPTION && s_keyword(eNewCode) != nullptr)
-        return;
-    if (!gpEbdMdl)
-        return;
-    s_completeBoard(gpEbdMdl);
-    gpEbdMdl = nullptr;
-    s_clearReadingState();
+    s_module.Fini(eNewCode);
 }
 
 void EBDMDL_ResetState(void)
 {
-    gpEbdMdl = nullptr;
-    eCurrentKeyword = KW_NOT_KEY;
+    s_module.Reset();
     s_clearReadingState();
     gBoards.Reset();
     gPaths.Reset();

@@ -74,10 +74,6 @@ const REC_NAMECODE submdlmodes[] = {
 
 namespace {
 
-/* The code of the last keyword line given to MDL_ReceiveLine or
- * EXT_ReceiveLine: data lines go by the driver's code, section ends by this
- * one. */
-int gCurrentKeyword = KW_NOT_KEY;
 /* The series set that the series keywords of the current model fill. */
 SINFO *gCurrentSeries = nullptr;
 /* Where the last [Add Submodel] line was appended: the lines of a block
@@ -2168,50 +2164,25 @@ static_assert(sizeof s_keywords / sizeof s_keywords[0] == KW_END_EMI_MODEL - KW_
 static_assert(REC_KeywordsInOrder(s_keywords),
               "model keyword rows in code order, each with a slot of its kind's type");
 
-/* The row of a model keyword, or null for a code the module does not own. */
-const MDL_KEYWORD *s_keyword(int eCode)
-{
-    return REC_FindKeyword(s_keywords, eCode);
-}
+/* A model keyword other than [Model] continues the model, unless a
+ * section's end keeps it open (an unterminated [External Model]). The
+ * external circuit's keyword lines are the model's keywords in force too. */
+REC_MODULE<MDL, MDL_SLOT> s_module(s_keywords, gCurrentModel,
+                                   {KW_MODEL, REC_ENDS_AT_FINI, REC_TEXT_LINE, REC_RECORD_CLOSES,
+                                    MSG_MDL_ORPHAN_MODEL_KEYWORD, MSG_MDL_ORPHAN_DATA_LINE_KEYWORD,
+                                    MSG_MDL_UNREACHABLE, 0, 0, [](MDL *m, int) { s_Fini(m); },
+                                    nullptr, REC_SITE});
 
 } // namespace
 
 void MDL_Fini(int eNewCode)
 {
-    MDL *m = gCurrentModel;
-    if (!m)
-        return;
-    const MDL_KEYWORD *pOld = s_keyword(gCurrentKeyword);
-    if (pOld && !pOld->End(m, eNewCode))
-        return;
-    /* A model keyword other than [Model] continues the model. */
-    const MDL_KEYWORD *pNew = s_keyword(eNewCode);
-    if (pNew && eNewCode != KW_MODEL) {
-        pNew->Arrive(m, gCurrentKeyword);
-        return;
-    }
-    s_Fini(m);
-    gCurrentModel = nullptr;
+    s_module.Fini(eNewCode);
 }
 
 void MDL_ReceiveLine(int eKind, int eCode, char *szLine)
 {
-    CMN_ASSERT(szLine != nullptr);
-    MDL *m = gCurrentModel;
-    if (!REC_RequireOpen(m, eKind, MSG_MDL_ORPHAN_MODEL_KEYWORD, MSG_MDL_ORPHAN_DATA_LINE_KEYWORD))
-        return;
-    const MDL_KEYWORD *pKey = s_keyword(eCode);
-    if (eKind == LINE_KEYWORD) {
-        const int ePrevious = gCurrentKeyword;
-        gCurrentKeyword = eCode;
-        if (pKey)
-            pKey->Keyword(m, szLine, ePrevious);
-        return;
-    }
-    if (eKind != LINE_DATA)
-        return;
-    if (!pKey || !pKey->Data(m, szLine))
-        ERRLOG_LineBugNew(MSG_MDL_UNREACHABLE, REC_HERE);
+    s_module.ReceiveLine(eKind, eCode, szLine);
 }
 
 /* ---- records and lookups ------------------------------------------------ */
@@ -2420,12 +2391,11 @@ void MDL_ResetState(void)
     gDigitalPorts.Reset();
     for (REC_TableIndex<A2D> &index : gA2Ds)
         index.Reset();
-    gCurrentModel = nullptr;
+    s_module.Reset();
     gLastRiseFallParsed = nullptr;
     gCurrentSeries = nullptr;
     gAddSubmodelTail = REC_TAIL<ADDSUBMDL>();
     gParametersTail = REC_TAIL<EXTPORT>();
-    gCurrentKeyword = KW_NOT_KEY;
 }
 
 /* ---- external bodies and circuits --------------------------------------- */
@@ -2582,25 +2552,20 @@ constexpr EXT_KEYWORD s_circuitKeywords[] = {
 };
 static_assert(REC_KeywordsInOrder(s_circuitKeywords), "external circuit rows in code order");
 
+/* [End External Circuit] closes the circuit itself: the module has no
+ * Fini. */
+REC_MODULE<EXT_CIR, REC_NOFIELD>
+    s_circuitModule(s_circuitKeywords, gCurrentExt,
+                    {KW_EXTERNAL_CIRCUIT, REC_ENDS_AT_FINI, REC_TEXT_LINE, REC_RECORD_CLOSES,
+                     MSG_MDL_ORPHAN_EXTERNAL_CUCUIT_KEYWORD, MSG_MDL_ORPHAN_DATA_LINE_KEYWORD, 0, 0,
+                     0, nullptr, nullptr, REC_SITE},
+                    s_module.InForce());
+
 } // namespace
 
 void EXT_ReceiveLine(int eKind, int eCode, char *szLine)
 {
-    CMN_ASSERT(szLine != nullptr);
-    EXT_CIR *pExt = gCurrentExt;
-    if (!REC_RequireOpen(pExt, eKind, MSG_MDL_ORPHAN_EXTERNAL_CUCUIT_KEYWORD,
-                         MSG_MDL_ORPHAN_DATA_LINE_KEYWORD))
-        return;
-    const EXT_KEYWORD *pKey = REC_FindKeyword(s_circuitKeywords, eCode);
-    if (eKind == LINE_KEYWORD) {
-        const int ePrevious = gCurrentKeyword;
-        gCurrentKeyword = eCode;
-        if (pKey)
-            pKey->Keyword(pExt, szLine, ePrevious);
-        return;
-    }
-    if (eKind == LINE_DATA && pKey)
-        pKey->Data(pExt, szLine);
+    s_circuitModule.ReceiveLine(eKind, eCode, szLine);
 }
 
 EXT_CIR *EXT_FindCircuit(const char *szName, EXT_CIR *pExts)
@@ -2626,6 +2591,6 @@ void EXT_CIR_FreeList(EXT_CIR *pHead)
 
 void EXT_ResetState(void)
 {
-    gCurrentExt = nullptr;
+    s_circuitModule.Reset();
     gCircuits.Reset();
 }

@@ -35,7 +35,6 @@ int gbModel_DataFound = 0;
 int gbEnd_Model_DataFound = 0;
 int gbEnd_Package_ModelFound = 0;
 int gbPin_SectionsFound = 0;
-int eCurrentKeyword = KW_NOT_KEY;
 int eCurrentMatrix = KW_NOT_KEY;
 unsigned int uiPinCount = 0;      /* names stored by plain pin lines */
 unsigned int uiPinCountSect = 0;  /* names stored by sectioned pin lines */
@@ -722,14 +721,9 @@ static_assert(sizeof s_keywords / sizeof s_keywords[0] ==
 static_assert(REC_KeywordsInOrder(s_keywords),
               "package model keyword rows in code order, each with a field of its kind's type");
 
-const PKGMDL_KEYWORD *s_keyword(int eCode)
-{
-    return REC_FindKeyword(s_keywords, eCode);
-}
-
 MTX **s_matrixField(int eCode)
 {
-    const PKGMDL_KEYWORD *pKey = s_keyword(eCode);
+    const PKGMDL_KEYWORD *pKey = REC_FindKeyword(s_keywords, eCode);
     if (pKey == nullptr || pKey->field.eType != PKGMDL_FIELD_MATRIX)
         return nullptr;
     return &(gpPkgMdl->*pKey->field.pMatrix);
@@ -830,6 +824,22 @@ void s_completeRecord(PKGMDL *p)
     if (!gbEnd_Package_ModelFound)
         ERRLOG_ErrorNew(MSG_PKGMDL_REQUIRED_END_PACKAGE_MODEL_KEYWORD);
 }
+
+/* The record ends: its checks, and the reading state goes with it. */
+void s_endRecord(PKGMDL *p, int)
+{
+    s_completeRecord(p);
+    s_clearReadingState();
+}
+
+/* A package model keyword other than [Define Package Model] continues the
+ * record; a data line under a keyword that takes none is an orphan. */
+REC_MODULE<PKGMDL, PKGMDL_FIELD>
+    s_module(s_keywords, gpPkgMdl,
+             {KW_DEFINE_PACKAGE_MODEL, REC_ENDS_AT_FINI, REC_TEXT_REST, REC_RECORD_CLOSES,
+              MSG_PKGMDL_ORPHAN_PACKAGE_MODEL_KEYWORD, MSG_PKGMDL_ORPHAN_DATA_LINE,
+              MSG_PKGMDL_ORPHAN_MATRIX_DATA_LINE, MSG_PKGMDL_ILLEGAL_KEYWORD,
+              MSG_PKGMDL_ILLEGAL_LINE_TYPE_RECEIVED, s_endRecord, nullptr, REC_SITE});
 
 void s_freeRecord(PKGMDL *p)
 {
@@ -997,52 +1007,17 @@ void PKGMDL_Init(void)
 
 void PKGMDL_ReceiveLine(int eKind, int eCode, char *szLine)
 {
-    CMN_ASSERT(szLine != nullptr);
-    if (!REC_RequireOpen(gpPkgMdl, eKind, MSG_PKGMDL_ORPHAN_PACKAGE_MODEL_KEYWORD,
-                         MSG_PKGMDL_ORPHAN_DATA_LINE))
-        return;
-    if (eKind != LINE_KEYWORD && eKind != LINE_DATA) {
-        ERRLOG_LineBugNew(MSG_PKGMDL_ILLEGAL_LINE_TYPE_RECEIVED, REC_HERE);
-        return;
-    }
-    const PKGMDL_KEYWORD *pKey = s_keyword(eCode);
-    if (pKey == nullptr) {
-        ERRLOG_LineBugNew(MSG_PKGMDL_ILLEGAL_KEYWORD, REC_HERE);
-        return;
-    }
-    if (eKind == LINE_KEYWORD) {
-        const int ePrevious = eCurrentKeyword;
-        eCurrentKeyword = eCode;
-        char *szValue = szLine;
-        CMN_EatKeyword(&szValue);
-        pKey->Keyword(gpPkgMdl, szValue, ePrevious);
-        return;
-    }
-    const PKGMDL_KEYWORD *pBlock = s_keyword(eCurrentKeyword);
-    if (pBlock == nullptr || !pBlock->Data(gpPkgMdl, szLine))
-        ERRLOG_LineErrorNew(MSG_PKGMDL_ORPHAN_MATRIX_DATA_LINE);
+    s_module.ReceiveLine(eKind, eCode, szLine);
 }
 
 void PKGMDL_Fini(int eNewCode)
 {
-    /* A package model keyword other than [Define Package Model] continues
-     * the record. */
-    const PKGMDL_KEYWORD *pNew = s_keyword(eNewCode);
-    if (pNew != nullptr && eNewCode != KW_DEFINE_PACKAGE_MODEL) {
-        pNew->Arrive(gpPkgMdl, eCurrentKeyword);
-        return;
-    }
-    if (!gpPkgMdl)
-        return;
-    s_completeRecord(gpPkgMdl);
-    gpPkgMdl = nullptr;
-    s_clearReadingState();
+    s_module.Fini(eNewCode);
 }
 
 void PKGMDL_ResetState(void)
 {
-    gpPkgMdl = nullptr;
-    eCurrentKeyword = KW_NOT_KEY;
+    s_module.Reset();
     ui = 0;
     s_clearReadingState();
     gModels.Reset();

@@ -39,8 +39,7 @@ int gbRef_DsmFound = 0;
 int gbEnd_Ebd_ModelFound = 0;
 unsigned int uiPinCount = 0;
 EBDPATH *gpCurrEbdPath = nullptr;
-EBDELEM *gpCurrEbdElem = nullptr;
-std::vector<EBDELEM *> top; /* open forks of the path being read, newest last */
+REC_CHAIN<EBDELEM> gChain; /* the elements of the path being read */
 int gbAllowRefTesting = 1;
 /* The pin names of the board being read (borrowed from its rows), so that
  * the repeated-pin check of a row walks no earlier row. */
@@ -69,8 +68,7 @@ void s_clearReadingState(void)
     gbNumber_PinsFound = gbPin_ListFound = gbRef_DsmFound = gbEnd_Ebd_ModelFound = 0;
     uiPinCount = 0;
     gpCurrEbdPath = nullptr;
-    gpCurrEbdElem = nullptr;
-    top.clear();
+    gChain.Clear();
     gPinRows.Clear();
 }
 
@@ -157,11 +155,7 @@ public:
     BoardPins &operator=(const BoardPins &) = delete;
     ~BoardPins()
     {
-        while (m_pFirst != nullptr) {
-            Pins *pNext = m_pFirst->pNext;
-            delete m_pFirst;
-            m_pFirst = pNext;
-        }
+        REC_FreeList(m_pFirst, [](Pins *p) { delete p; });
     }
 
     /* 1 when a pin row of the board b names szPin. */
@@ -199,8 +193,7 @@ private:
                 delete pNew;
                 return nullptr;
             }
-            pNew->pNext = m_pFirst;
-            m_pFirst = pNew;
+            REC_Prepend(&m_pFirst, pNew);
             pEntry = m_boards.Find(b->szName);
         }
         Pins *pPins = pEntry->first;
@@ -283,12 +276,12 @@ void s_pinList(char *szValue)
 
 void s_pathDescription(const char *szValue)
 {
-    if (!top.empty()) {
+    if (!gChain.forks.empty()) {
         ERRLOG_LineErrorNew(MSG_EBDMDL_DETECTED_PREVIOUS_UNTERMINATED_FORKS);
-        top.clear();
+        gChain.forks.clear();
     }
     gpCurrEbdPath = nullptr;
-    gpCurrEbdElem = nullptr;
+    gChain.pCurrent = nullptr;
     EBDPATH *pPath = nullptr;
     if (!CMN_malloc(&pPath, sizeof *pPath)) {
         ERRLOG_LineErrorNew(MSG_EBDMDL_UNABLE_CREATE_NEW_EBDPATH);
@@ -378,23 +371,12 @@ void s_pinRow(char *szLine)
 
 /* ---- path lines ------------------------------------------------------------------- */
 
-/* Links a new element after the current one, or as the first element of
- * the branch of the fork just opened, and makes it current. */
+/* Links a new element into the current path (record.h): a path's first
+ * element is its Pin; after a failed allocation the chain goes on at its
+ * end. */
 void s_linkElement(EBDELEM *pElem)
 {
-    if (!gpCurrEbdElem) {
-        /* A path's first element is its Pin; after a failed allocation the
-         * chain goes on at its end. */
-        EBDELEM **ppEnd = &gpCurrEbdPath->pFirst;
-        while (*ppEnd)
-            ppEnd = &(*ppEnd)->pNext;
-        *ppEnd = pElem;
-    } else if (!top.empty() && gpCurrEbdElem == top.back() && !gpCurrEbdElem->pData) {
-        gpCurrEbdElem->pData = pElem;
-    } else {
-        gpCurrEbdElem->pNext = pElem;
-    }
-    gpCurrEbdElem = pElem;
+    gChain.Link(&gpCurrEbdPath->pFirst, pElem);
 }
 
 /* A new element of the type, or null after eFailCode (no current element
@@ -404,7 +386,7 @@ EBDELEM *s_newElement(int eType, void *pData, int eFailCode)
     EBDELEM *pElem = nullptr;
     if (!CMN_malloc(&pElem, sizeof *pElem)) {
         ERRLOG_LineErrorNew(eFailCode);
-        gpCurrEbdElem = nullptr;
+        gChain.pCurrent = nullptr;
         return nullptr;
     }
     pElem->eElemType = eType;
@@ -429,7 +411,7 @@ void s_pinElement(const char *szName)
     if (!szPin) {
         ERRLOG_LineErrorNew(MSG_EBDMDL_ALLOCATE_PATH_ELEMENT_PIN);
         CMN_free(pElem);
-        gpCurrEbdElem = nullptr;
+        gChain.pCurrent = nullptr;
         return;
     }
     pElem->pData = szPin;
@@ -445,7 +427,7 @@ void s_nodeElement(const char *szNode)
     if (!CMN_malloc(&pNode, sizeof *pNode)) {
         ERRLOG_LineErrorNew(MSG_EBDMDL_ALLOCATE_PATH_ELEMENT_NODE);
         CMN_free(pElem);
-        gpCurrEbdElem = nullptr;
+        gChain.pCurrent = nullptr;
         return;
     }
     pElem->pData = pNode;
@@ -470,30 +452,30 @@ void s_nodeElement(const char *szNode)
 
 void s_forkWord(void)
 {
-    if (!gpCurrEbdElem) {
+    if (!gChain.pCurrent) {
         ERRLOG_LineErrorNew(MSG_EBDMDL_DETECTED_START_ORPHAN_FORK);
         return;
     }
     if (EBDELEM *pFork =
             s_newElement(EBDELEM_FORK, nullptr, MSG_EBDMDL_COULD_NOT_ALLOCATE_PATH_ELEMENT)) {
         s_linkElement(pFork);
-        top.push_back(pFork);
+        gChain.forks.push_back(pFork);
     }
 }
 
 void s_endforkWord(void)
 {
-    if (!gpCurrEbdElem) {
+    if (!gChain.pCurrent) {
         ERRLOG_LineErrorNew(MSG_EBDMDL_DETECTED_START_ORPHAN_ENDFORK);
         return;
     }
-    if (top.empty()) {
+    if (gChain.forks.empty()) {
         ERRLOG_LineErrorNew(MSG_EBDMDL_ENDFORK_FOUND_WITHOUT_ENCLOSING_FORK);
         return;
     }
-    gpCurrEbdElem = top.back();
-    top.pop_back();
-    if (!gpCurrEbdElem->pData)
+    gChain.pCurrent = gChain.forks.back();
+    gChain.forks.pop_back();
+    if (!gChain.pCurrent->pData)
         ERRLOG_LineErrorNew(MSG_EBDMDL_EMPTY_FORK_ENDFORK_FOUND);
 }
 
@@ -534,7 +516,7 @@ void s_addPath(char *szLine)
         const std::string word(szWord, nWord);
         p += nWord;
         if (word == "Len") {
-            if (!gpCurrEbdElem) {
+            if (!gChain.pCurrent) {
                 ERRLOG_LineErrorNew(MSG_EBDMDL_DETECTED_START_ORPHAN_R_L);
                 return;
             }
@@ -542,7 +524,7 @@ void s_addPath(char *szLine)
             if (!p)
                 return;
         } else if (word == "NC") {
-            if (!gpCurrEbdElem)
+            if (!gChain.pCurrent)
                 ERRLOG_LineErrorNew(MSG_EBDMDL_DETECTED_START_ORPHAN_NC);
             else if (EBDELEM *pElem = s_newElement(EBDELEM_NC, nullptr,
                                                    MSG_EBDMDL_COULD_NOT_ALLOCATE_PATH_ELEMENT))
@@ -564,7 +546,7 @@ void s_addPath(char *szLine)
                 ERRLOG_LineErrorNew(MSG_EBDMDL_NO_REF_DESIGNATIOR_PIN_FOUND);
                 return;
             }
-            if (!gpCurrEbdElem)
+            if (!gChain.pCurrent)
                 ERRLOG_LineErrorNew(MSG_EBDMDL_DETECTED_ORPHAN_NODE_SUB_PARAM);
             else
                 s_nodeElement(szNode);
@@ -850,9 +832,9 @@ void s_completeBoard(EBDMDL *b)
     if (b->szManufacturer[0] == '\0')
         ERRLOG_ErrorNew(MSG_EBDMDL_KEYWORD_NOT_FOUND_BLANK_EBD, "Manufacturer", b->szName);
     s_checkPins(b);
-    if (!top.empty()) {
+    if (!gChain.forks.empty()) {
         ERRLOG_LineErrorNew(MSG_EBDMDL_DETECTED_PREVIOUS_UNTERMINATED_FORKS);
-        top.clear();
+        gChain.forks.clear();
     }
     if (!b->pPaths)
         ERRLOG_ErrorNew(MSG_EBDMDL_NO_PATHS_DEFINED, b->szName);

@@ -410,15 +410,13 @@ void HDR_AddLink(HDR *pHdr, HDR *pNext)
 
 void HDR_FreeList(HDR *pHead)
 {
-    while (pHead) {
-        HDR *pNext = pHead->pNext;
-        free(pHead->szSource);
-        free(pHead->szNotes);
-        free(pHead->szDisclaimer);
-        free(pHead->szCopyright);
-        CMN_free(pHead);
-        pHead = pNext;
-    }
+    REC_FreeList(pHead, [](HDR *pHdr) {
+        free(pHdr->szSource);
+        free(pHdr->szNotes);
+        free(pHdr->szDisclaimer);
+        free(pHdr->szCopyright);
+        CMN_free(pHdr);
+    });
 }
 
 int HDR_GetIBIS_Ver(HDR *p, char **pp)

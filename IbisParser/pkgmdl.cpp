@@ -36,12 +36,11 @@ int gbEnd_Model_DataFound = 0;
 int gbEnd_Package_ModelFound = 0;
 int gbPin_SectionsFound = 0;
 int eCurrentMatrix = KW_NOT_KEY;
-unsigned int uiPinCount = 0;      /* names stored by plain pin lines */
-unsigned int uiPinCountSect = 0;  /* names stored by sectioned pin lines */
-unsigned int uiCurrPin = 0;       /* index of the pin whose sections are read */
-PKGELEM *gpCurrPkgElem = nullptr; /* the next element is linked after it */
-std::vector<PKGELEM *> top;       /* open forks, newest last */
-unsigned int ui = 0;              /* PKGMDL_GetPin_Number's position */
+unsigned int uiPinCount = 0;     /* names stored by plain pin lines */
+unsigned int uiPinCountSect = 0; /* names stored by sectioned pin lines */
+unsigned int uiCurrPin = 0;      /* index of the pin whose sections are read */
+REC_CHAIN<PKGELEM> gChain;       /* the sections of the pin being read */
+unsigned int ui = 0;             /* PKGMDL_GetPin_Number's position */
 
 /* First position (1-based) of each pin name of the record being read, so
  * the matrix rows and the duplicate test find a pin without walking the
@@ -175,8 +174,7 @@ void s_clearReadingState(void)
     gbPin_NumbersFound = gbModel_DataFound = gbEnd_Model_DataFound = 0;
     gbEnd_Package_ModelFound = gbPin_SectionsFound = 0;
     uiPinCount = uiPinCountSect = uiCurrPin = 0;
-    gpCurrPkgElem = nullptr;
-    top.clear();
+    gChain.Clear();
     eCurrentMatrix = KW_NOT_KEY;
     gPinIndex.Clear();
     gNextSame.clear();
@@ -388,24 +386,14 @@ void s_plainPinLine(const char *szLine)
     s_storePinName(szLine, &uiPinCount);
 }
 
-/* Links a new element after the current one (or as the first of a fork's
- * just opened branch, or as the head of the pin's list) and makes it
- * current. 0 when the record has no section lists to link into. */
+/* Links a new element into the current pin's sections (record.h); after a
+ * failure left no current element, the chain goes on at its end. 0 when
+ * the record has no section lists to link into. */
 int s_linkElement(PKGELEM *pElem)
 {
     if (!gpPkgMdl->ppPin_Sections || uiPinCountSect == 0)
         return 0;
-    if (!gpCurrPkgElem) {
-        PKGELEM **ppEnd = &gpPkgMdl->ppPin_Sections[uiCurrPin];
-        while (*ppEnd) /* only after a failure left no current element */
-            ppEnd = &(*ppEnd)->pNext;
-        *ppEnd = pElem;
-    } else if (!top.empty() && gpCurrPkgElem == top.back() && !gpCurrPkgElem->pData) {
-        gpCurrPkgElem->pData = pElem;
-    } else {
-        gpCurrPkgElem->pNext = pElem;
-    }
-    gpCurrPkgElem = pElem;
+    gChain.Link(&gpPkgMdl->ppPin_Sections[uiCurrPin], pElem);
     return 1;
 }
 
@@ -434,7 +422,7 @@ unsigned int s_readSections(char *szText)
         PKGELEM *pElem = s_newElement(PKGELEM_SECTION, pSect);
         if (!pElem) {
             SECT_Free(pSect);
-            gpCurrPkgElem = nullptr;
+            gChain.pCurrent = nullptr;
             continue;
         }
         if (!s_linkElement(pElem)) {
@@ -455,7 +443,7 @@ bool s_isContinuation(const char *szLine)
 
 void s_forkLine(void)
 {
-    if (!top.empty())
+    if (!gChain.forks.empty())
         ERRLOG_LineErrorNew(MSG_PKGMDL_NEST_FORKS);
     if (uiPinCountSect == 0) {
         ERRLOG_LineErrorNew(MSG_PKGMDL_DETECTED_START_ORPHAN_FORK);
@@ -463,14 +451,14 @@ void s_forkLine(void)
     }
     PKGELEM *pFork = s_newElement(PKGELEM_FORK, nullptr);
     if (!pFork) {
-        gpCurrPkgElem = nullptr;
+        gChain.pCurrent = nullptr;
         return;
     }
     if (!s_linkElement(pFork)) {
         CMN_free(pFork);
         return;
     }
-    top.push_back(pFork);
+    gChain.forks.push_back(pFork);
 }
 
 void s_endforkLine(void)
@@ -479,13 +467,13 @@ void s_endforkLine(void)
         ERRLOG_LineErrorNew(MSG_PKGMDL_DETECTED_START_ORPHAN_ENDFORK);
         return;
     }
-    if (top.empty()) {
+    if (gChain.forks.empty()) {
         ERRLOG_LineErrorNew(MSG_PKGMDL_ENDFORK_FOUND_WITHOUT_ENCLOSING_FORK);
         return;
     }
-    gpCurrPkgElem = top.back();
-    top.pop_back();
-    if (!gpCurrPkgElem->pData)
+    gChain.pCurrent = gChain.forks.back();
+    gChain.forks.pop_back();
+    if (!gChain.pCurrent->pData)
         ERRLOG_LineErrorNew(MSG_PKGMDL_EMPTY_FORK_ENDFORK_FOUND);
 }
 
@@ -503,10 +491,10 @@ void s_sectionPinLine(char *szLine)
 {
     size_t nName = strcspn(szLine, " \t");
     std::string name(szLine, nName);
-    gpCurrPkgElem = nullptr;
-    if (!top.empty()) {
+    gChain.pCurrent = nullptr;
+    if (!gChain.forks.empty()) {
         ERRLOG_LineErrorNew(MSG_PKGMDL_NEW_PIN_DEFINED_BEFORE_TERMINATING, name.c_str());
-        top.clear();
+        gChain.forks.clear();
     }
     if (name.size() > PKGMDL_PIN_NUMBER_MAX) {
         ERRLOG_LineErrorNew(MSG_PKGMDL_PIN_NUMBERS_NAME_STRING_TOO);
@@ -522,7 +510,7 @@ void s_sectionPinLine(char *szLine)
         return;
     uiCurrPin = uiPinCountSect - 1;
     const unsigned int uiRead = s_readSections(szLine + nName);
-    if (uiRead == 0 && !gpCurrPkgElem)
+    if (uiRead == 0 && !gChain.pCurrent)
         ERRLOG_LineErrorNew(MSG_PKGMDL_NO_SECTIONS_DEFINED_PIN_EVEN);
 }
 
@@ -530,7 +518,7 @@ void s_sectionPinLine(char *szLine)
 void s_addPin_Number_Ver3(char *szLine)
 {
     if (s_isContinuation(szLine)) {
-        if (uiPinCountSect == 0 || !gpCurrPkgElem) {
+        if (uiPinCountSect == 0 || !gChain.pCurrent) {
             ERRLOG_LineErrorNew(MSG_PKGMDL_DETECTED_START_ORPHAN_R_L);
             return;
         }
@@ -771,9 +759,9 @@ void s_checkSections(const PKGMDL *p)
         return;
     }
     if (p->ppPin_Sections && p->uiNumber_of_Pins != 0) {
-        if (!top.empty()) {
+        if (!gChain.forks.empty()) {
             ERRLOG_ErrorNew(MSG_PKGMDL_SOME_FORK_SUB_PARAMETERS_NOT);
-            top.clear();
+            gChain.forks.clear();
         }
         const unsigned int uiNames = s_countNames(p);
         for (unsigned int i = 0; i < uiNames; ++i) {
@@ -1047,15 +1035,13 @@ int PKGMDL_GetLastLink(PKGMDL **ppPkgMdl)
 int PKGMDL_FreeList(PKGMDL *pHead)
 {
     gModels.Forget(pHead);
-    while (pHead) {
-        PKGMDL *pNext = pHead->pNext;
-        if (pHead == gpPkgMdl) {
+    REC_FreeList(pHead, [](PKGMDL *p) {
+        if (p == gpPkgMdl) {
             gpPkgMdl = nullptr;
             s_clearReadingState();
         }
-        s_freeRecord(pHead);
-        pHead = pNext;
-    }
+        s_freeRecord(p);
+    });
     return 1;
 }
 

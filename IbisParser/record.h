@@ -97,6 +97,7 @@
 #include <initializer_list>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "cmn.h"
 #include "cmn_chars.h"
@@ -719,16 +720,35 @@ void REC_Prepend(T **ppHead, T *pItem)
     *ppHead = pItem;
 }
 
-/* Where a module last appended: the list's head slot, its last row and how
- * many rows lead up to it. One tail may serve every list of a kind:
- * appending to another list (another head slot) finds that list's end by
- * one walk, and a list that starts empty starts the tail afresh, so a
- * released list never leaves a stale tail. */
+/* Where a module last appended: the list's head slot and first row, its
+ * last row and how many rows lead up to it. One tail may serve every list
+ * of a kind: appending to another list (another head slot) finds that
+ * list's end by one walk, and a list that starts empty starts the tail
+ * afresh, so a released list never leaves a stale tail. */
 template <typename T>
 struct REC_TAIL {
     T **ppHead = nullptr;
+    T *pFirst = nullptr;
     T *pLast = nullptr;
     size_t nRows = 0; /* rows of the list up to pLast */
+
+    /* The last row of the list that starts at pHead (null for an empty
+     * list): no walk when the tail last appended to that list or found its
+     * end; otherwise one walk, whose end the tail then keeps (for a list
+     * known by its first row, whose head slot is unknown). A module that
+     * asks about lists it releases forgets the tail of a released list. */
+    T *Last(T *pHead)
+    {
+        if (pHead == nullptr)
+            return nullptr;
+        if (pHead != pFirst || pLast == nullptr || pLast->pNext != nullptr) {
+            ppHead = nullptr;
+            pFirst = pLast = pHead;
+            for (nRows = 1; pLast->pNext != nullptr; ++nRows)
+                pLast = pLast->pNext;
+        }
+        return pLast;
+    }
 };
 
 /* Appends pItem at the end of the list *ppHead (file-order lists): a table
@@ -753,6 +773,7 @@ size_t REC_Append(T **ppHead, REC_TAIL<T> *pTail, T *pItem)
         *ppHead = pItem;
     }
     pTail->ppHead = ppHead;
+    pTail->pFirst = *ppHead;
     pTail->pLast = pItem;
     pTail->nRows = nRows + 1;
     return nRows;
@@ -786,17 +807,13 @@ struct REC_TAILS {
     }
 
     /* The last row of the list at ppHead (null for an empty list): one step
-     * when the list was last appended to through these tails. */
+     * when the list was last appended to, or its end found, through these
+     * tails. */
     T *Last(T **ppHead)
     {
-        T *pLast = *ppHead;
-        if (pLast == nullptr)
-            return nullptr;
-        const REC_TAIL<T> *pTail = For(ppHead);
-        if (pTail->ppHead == ppHead && pTail->pLast != nullptr && pTail->pLast->pNext == nullptr)
-            pLast = pTail->pLast;
-        while (pLast->pNext != nullptr)
-            pLast = pLast->pNext;
+        REC_TAIL<T> *pTail = For(ppHead);
+        T *pLast = pTail->Last(*ppHead);
+        pTail->ppHead = ppHead;
         return pLast;
     }
 };
@@ -821,6 +838,43 @@ T *REC_FindIf(T *pHead, P pred)
             return pHead;
     return nullptr;
 }
+
+/* ---- chains of elements with forks ----------------------------------------- */
+
+/* A chain being read whose forks open branches (the R/L/C sections of a
+ * package pin, the elements of a board path): the element the next one
+ * follows and the forks open, the innermost last. A fork's branch hangs
+ * from its pData; the element after its Endfork continues the chain that
+ * holds the fork. T has pNext and a void *pData. */
+template <typename T>
+struct REC_CHAIN {
+    T *pCurrent = nullptr;
+    std::vector<T *> forks;
+
+    /* Links pElem after the current element, or as the first of the
+     * branch of the fork just opened; with no current element (a chain's
+     * start, or after an element that could not be made) at the end of the
+     * chain *ppHead. pElem becomes current. */
+    void Link(T **ppHead, T *pElem)
+    {
+        if (pCurrent == nullptr) {
+            while (*ppHead != nullptr)
+                ppHead = &(*ppHead)->pNext;
+            *ppHead = pElem;
+        } else if (!forks.empty() && pCurrent == forks.back() && pCurrent->pData == nullptr) {
+            pCurrent->pData = pElem;
+        } else {
+            pCurrent->pNext = pElem;
+        }
+        pCurrent = pElem;
+    }
+
+    void Clear()
+    {
+        pCurrent = nullptr;
+        forks.clear();
+    }
+};
 
 /* ---- the index of names ------------------------------------------------------ */
 

@@ -733,3 +733,64 @@ TEST(RecordModule, EndsOnArrivalAndSharedKeywords)
     EXPECT_EQ(gpToy, nullptr);
     EXPECT_EQ(sharer.InForce().eCurrent, KW_NOT_KEY);
 }
+
+namespace {
+
+struct ChainElement {
+    ChainElement *pNext;
+    void *pData;
+    char id;
+};
+
+} // namespace
+
+/* A tail knows the end of the list it appended to or found, whichever list
+ * is asked about next; a chain links each element after the current one,
+ * the first of a fork's branch under the fork, and after an element that
+ * could not be made at the chain's end. */
+TEST(RecordLists, TailsFindEndsAndChainsHangBranchesFromForks)
+{
+    Row *pHead = nullptr;
+    REC_TAIL<Row> tail;
+    EXPECT_EQ(tail.Last(pHead), nullptr);
+    Row *pRows[3] = {new Row{nullptr, 0}, new Row{nullptr, 1}, new Row{nullptr, 2}};
+    for (Row *p : pRows)
+        REC_Append(&pHead, &tail, p);
+    EXPECT_EQ(tail.Last(pHead), pRows[2]);
+    Row other = {nullptr, 9}, otherHead = {&other, 8};
+    EXPECT_EQ(tail.Last(&otherHead), &other);
+    EXPECT_EQ(tail.Last(pHead), pRows[2]);
+    pRows[2]->pNext = new Row{nullptr, 3}; /* linked behind the tail's back */
+    EXPECT_EQ(tail.Last(pHead)->id, 3);
+    EXPECT_EQ(REC_Append(&pHead, &tail, new Row{nullptr, 4}), 4u);
+    EXPECT_EQ(tail.Last(pHead)->id, 4);
+    gFreed = 0;
+    REC_FreeList(pHead, s_freeRow);
+    EXPECT_EQ(gFreed, 5);
+
+    ChainElement a = {nullptr, nullptr, 'a'}, fork = {nullptr, nullptr, 'f'},
+                 b = {nullptr, nullptr, 'b'}, c = {nullptr, nullptr, 'c'},
+                 d = {nullptr, nullptr, 'd'}, e = {nullptr, nullptr, 'e'};
+    ChainElement *pChain = nullptr;
+    REC_CHAIN<ChainElement> chain;
+    chain.Link(&pChain, &a);
+    chain.Link(&pChain, &fork);
+    chain.forks.push_back(&fork);
+    chain.Link(&pChain, &b);
+    chain.Link(&pChain, &c);
+    chain.pCurrent = chain.forks.back(); /* Endfork */
+    chain.forks.pop_back();
+    chain.Link(&pChain, &d);
+    chain.pCurrent = nullptr; /* an element that could not be made */
+    chain.Link(&pChain, &e);
+    EXPECT_EQ(pChain, &a);
+    EXPECT_EQ(a.pNext, &fork);
+    EXPECT_EQ(fork.pData, &b);
+    EXPECT_EQ(b.pNext, &c);
+    EXPECT_EQ(c.pNext, nullptr);
+    EXPECT_EQ(fork.pNext, &d);
+    EXPECT_EQ(d.pNext, &e);
+    chain.Clear();
+    EXPECT_EQ(chain.pCurrent, nullptr);
+    EXPECT_TRUE(chain.forks.empty());
+}

@@ -228,14 +228,13 @@ void s_readSubParameter(char *szLine)
     char szName[32];
     /* These lines are split at blanks only: '=' is no token of its own. */
     REC_FirstToken(szLine, szName, sizeof szName, '\0');
-    int *peField = nullptr;
-    for (const LocationField &f : s_locationFields)
-        if (strcmp(szName, f.szName) == 0)
-            peField = &(gpCmpnt->*f.peField);
-    if (peField == nullptr) {
+    const LocationField *pRow = REC_FindRow(
+        s_locationFields, int(sizeof s_locationFields / sizeof s_locationFields[0]), szName);
+    if (pRow == nullptr) {
         ERRLOG_LineErrorNew(MSG_CMPNT_UNKNOWN_LINE_AFTER_COMPONENT_DESCRIPTION);
         return;
     }
+    int *peField = &(gpCmpnt->*pRow->peField);
     if (*peField != CMPNT_LOCATION_ABSENT)
         ERRLOG_LineErrorNew(MSG_CMPNT_ALREADY_DEFINED_COMPONENT, szName, gpCmpnt->szName);
     *peField = CMPNT_LOCATION_INVALID;

@@ -94,6 +94,23 @@ const char *s_modelKey(const MDL *pMdl)
  * (newest) model of a name. */
 REC_TableIndex<MDL> gModels(s_modelKey);
 
+const char *s_addSubmodelName(const ADDSUBMDL *p)
+{
+    return p->szName;
+}
+
+/* A model's [Add Submodel] entries by name, for MDL_isSubModel. */
+REC_TableIndex<ADDSUBMDL> gAddSubmodels(s_addSubmodelName);
+
+const char *s_portTypePort(const EXTPORTTYPE *p)
+{
+    return p->szPort;
+}
+
+/* A body's Port_type entries by port, newest first: the kind of every port
+ * of a circuit call is looked up in them. */
+REC_TableIndex<EXTPORTTYPE> gPortTypes(s_portTypePort);
+
 const char *s_circuitKey(const EXT_CIR *pExt)
 {
     return pExt->szName;
@@ -1255,6 +1272,7 @@ void s_extPortType(EXTMDL *pBody, const CMN_ARGS &args)
     }
     pEntry->ePort_type = pClass ? pClass->eCode : CCALL_AMS_UNKNOWN;
     REC_Prepend(&pBody->pPortTypes, pEntry);
+    gPortTypes.AddHead(pEntry);
 }
 
 void s_extPorts(EXTMDL *pBody, const CMN_ARGS &args, int)
@@ -2251,6 +2269,7 @@ void MDL_Free(MDL *m)
         SINFO_Free(m->pOn);
     if (m->pOff)
         SINFO_Free(m->pOff);
+    gAddSubmodels.Forget(m->pAdd_Submodel);
     REC_FreeList(m->pAdd_Submodel, [](ADDSUBMDL *p) { CMN_free(p); });
     for (CRV *pCrv :
          {m->pPulldown, m->pPullup, m->pGND_Clamp, m->pPOWER_Clamp, m->pISSO_PU, m->pISSO_PD})
@@ -2323,10 +2342,14 @@ const char *MDL_FindTypeName(int eType, const char **pszName)
 int MDL_isSubModel(MDL *pMdl, SUBMDL *pSubMdl)
 {
     CMN_ASSERT(pMdl != nullptr && pSubMdl != nullptr);
-    for (const ADDSUBMDL *p = pMdl->pAdd_Submodel; p; p = p->pNext)
-        if (strcmp(p->szName, pSubMdl->szName) == 0)
-            return 1;
-    return 0;
+    return gAddSubmodels.Find(pMdl->pAdd_Submodel, pSubMdl->szName) != nullptr;
+}
+
+const EXTPORTTYPE *MDL_FindPortType(const EXTPORTTYPE *pList, const char *szPort)
+{
+    CMN_ASSERT(szPort != nullptr);
+    /* the index only reads the list */
+    return gPortTypes.Find(const_cast<EXTPORTTYPE *>(pList), szPort);
 }
 
 int MDL_isReservedAnalogPort(const char *szName)
@@ -2391,6 +2414,8 @@ void MDL_ResetState(void)
     gDigitalPorts.Reset();
     for (REC_TableIndex<A2D> &index : gA2Ds)
         index.Reset();
+    gAddSubmodels.Reset();
+    gPortTypes.Reset();
     s_module.Reset();
     gLastRiseFallParsed = nullptr;
     gCurrentSeries = nullptr;
@@ -2427,6 +2452,7 @@ void EXTMDL_Free(EXTMDL *pBody)
     REC_FreeList(pBody->pParameters, s_freePort);
     gPorts.Forget(pBody->pPorts);
     REC_FreeList(pBody->pPorts, s_freePort);
+    gPortTypes.Forget(pBody->pPortTypes);
     REC_FreeList(pBody->pPortTypes, s_freePortType);
     CMN_free(pBody);
 }

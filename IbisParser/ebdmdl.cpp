@@ -825,7 +825,8 @@ void s_testPathElement(const EBDMDL *b, const EBDPATH *pPath, const REC_NameTabl
     });
 }
 
-void s_completeBoard(EBDMDL *b)
+/* The board ends: its checks, and the reading state goes with it. */
+void s_completeBoard(EBDMDL *b, int)
 {
     if (b->szName[0] == '\0')
         ERRLOG_ErrorNew(MSG_EBDMDL_EBD_MODEL_KEYWORD_BEGIN_BOARD);
@@ -848,12 +849,6 @@ void s_completeBoard(EBDMDL *b)
     }
     if (!gbEnd_Ebd_ModelFound)
         ERRLOG_ErrorNew(MSG_EBDMDL_REQUIRED_END_BOARD_DESCRIPTION_KEYWORD);
-}
-
-/* The board ends: its checks, and the reading state goes with it. */
-void s_endBoard(EBDMDL *b, int)
-{
-    s_completeBoard(b);
     s_clearReadingState();
 }
 
@@ -864,7 +859,7 @@ REC_MODULE<EBDMDL, EBDMDL_FIELD>
              {KW_BEGIN_BOARD_DESCRIPTION, REC_ENDS_AT_FINI, REC_TEXT_REST, REC_RECORD_CLOSES,
               MSG_EBDMDL_ORPHAN_ELECTRICAL_BOARD_DESCRIPTION_KEYWORD, MSG_EBDMDL_ORPHAN_DATA_LINE,
               MSG_EBDMDL_ORPHAN_DATA_LINE, MSG_EBDMDL_ILLEGAL_KEYWORD,
-              MSG_EBDMDL_ILLEGAL_LINE_TYPE_RECEIVED, s_endBoard, nullptr, REC_SITE});
+              MSG_EBDMDL_ILLEGAL_LINE_TYPE_RECEIVED, s_completeBoard, nullptr, REC_SITE});
 
 void s_freeBoard(EBDMDL *b)
 {

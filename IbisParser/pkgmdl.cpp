@@ -791,7 +791,8 @@ void s_checkMatrix(MTX *pMtx, const char *szLabel, int codeWithSections, int cod
     }
 }
 
-void s_completeRecord(PKGMDL *p)
+/* The record ends: its checks, and the reading state goes with it. */
+void s_completeRecord(PKGMDL *p, int)
 {
     MTX_Fini();
     s_checkTexts(p);
@@ -811,12 +812,6 @@ void s_completeRecord(PKGMDL *p)
         ERRLOG_ErrorNew(MSG_PKGMDL_REQUIRED_END_MODEL_DATA_KEYWORD, p->szName);
     if (!gbEnd_Package_ModelFound)
         ERRLOG_ErrorNew(MSG_PKGMDL_REQUIRED_END_PACKAGE_MODEL_KEYWORD);
-}
-
-/* The record ends: its checks, and the reading state goes with it. */
-void s_endRecord(PKGMDL *p, int)
-{
-    s_completeRecord(p);
     s_clearReadingState();
 }
 
@@ -827,7 +822,7 @@ REC_MODULE<PKGMDL, PKGMDL_FIELD>
              {KW_DEFINE_PACKAGE_MODEL, REC_ENDS_AT_FINI, REC_TEXT_REST, REC_RECORD_CLOSES,
               MSG_PKGMDL_ORPHAN_PACKAGE_MODEL_KEYWORD, MSG_PKGMDL_ORPHAN_DATA_LINE,
               MSG_PKGMDL_ORPHAN_MATRIX_DATA_LINE, MSG_PKGMDL_ILLEGAL_KEYWORD,
-              MSG_PKGMDL_ILLEGAL_LINE_TYPE_RECEIVED, s_endRecord, nullptr, REC_SITE});
+              MSG_PKGMDL_ILLEGAL_LINE_TYPE_RECEIVED, s_completeRecord, nullptr, REC_SITE});
 
 void s_freeRecord(PKGMDL *p)
 {

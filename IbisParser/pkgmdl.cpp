@@ -936,7 +936,8 @@ void s_listPackageFiles(const char *szDir)
 }
 
 /* The files not read yet that define a model whose name begins with
- * szModel, in the listing's order. */
+ * szModel, in the listing's order. A search by the beginning of a name,
+ * which no index of whole names (REC_NameTable) can answer. */
 std::vector<size_t> s_unreadFilesDefining(const char *szModel)
 {
     std::vector<size_t> found;

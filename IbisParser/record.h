@@ -38,8 +38,11 @@
  *    for file-order lists, AddHead for newest-first ones; Forget when the
  *    list goes); names that are not the rows of one list (labels, ports,
  *    positions in an array) go through a REC_NameTable; no name is found
- *    by walking earlier rows;
- *  - every message that names its reporting site passes REC_HERE.
+ *    by walking earlier rows. The one search by the beginning of a name
+ *    (the package search's model names, pkgmdl.cpp) sorts its texts
+ *    instead: a hash finds whole names only;
+ *  - every message that names its reporting site passes REC_HERE (the
+ *    glue's messages the module's REC_SITE).
  *
  * The words of a line, one reader per job; each takes the form of words
  * (REC_WORDS) the module's lines are split by, and finds the same words in
@@ -225,9 +228,9 @@ struct REC_NOFIELD {
  *  eField:     the type of field its rows name, in the module's own numbering
  *              (the Field's eType; 0: none), checked against every row at
  *              compile time (REC_KeywordsInOrder);
- *  pfnKeyword: its keyword line, as the module hands it (the whole line, or
- *              the text after its ']' where every keyword of the module
- *              takes a value); ePrevious is the keyword before it;
+ *  pfnKeyword: its keyword line, as the module's glue hands it (the whole
+ *              line, or the text after its ']' where every keyword of the
+ *              module takes a value); ePrevious is the keyword before it;
  *  pfnData:    one of its data lines;
  *  pfnEnd:     closes its block as the keyword eNewCode (of this module or
  *              another) arrives; false when the record must stay open;
@@ -811,6 +814,8 @@ struct REC_TAILS {
      * tails. */
     T *Last(T **ppHead)
     {
+        if (*ppHead == nullptr)
+            return nullptr;
         REC_TAIL<T> *pTail = For(ppHead);
         T *pLast = pTail->Last(*ppHead);
         pTail->ppHead = ppHead;

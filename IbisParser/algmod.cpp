@@ -16,7 +16,6 @@
 #include <string.h>
 #include <sys/stat.h>
 
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -151,9 +150,9 @@ int s_readParamFile(const FileBase &base, const char *szName)
 PTREE s_AmiTest();
 
 /* The parameter files one check has read, by the path that was read: the
- * paths are kept here (a deque never moves them) and indexed by name. */
+ * paths are kept as keys of their own and indexed by name. */
 struct CheckedFiles {
-    std::deque<std::string> paths;
+    REC_JoinedKeys paths;
     REC_NameTable<int> known;
 
     /* false when the path was read already */
@@ -161,8 +160,7 @@ struct CheckedFiles {
     {
         if (known.Find(path.c_str()) != nullptr)
             return false;
-        paths.push_back(path);
-        known.Add(paths.back().c_str(), 0);
+        known.Add(paths.Keep({path.c_str()}), 0);
         return true;
     }
 };
@@ -597,24 +595,26 @@ PTREE s_AmiTest()
 
 /* The entries of a block that a later entry repeats (platform and
  * compiler equal ignoring case, the same bits), in list order: each entry's
- * key, its names in capitals with its bits, is indexed once, and an entry
+ * key, its names in capitals and its bits, is indexed once, and an entry
  * is repeated when it is not the last of its key. */
 std::vector<bool> s_repeatedEntries(const ALGMOD_EXEC *pExecs)
 {
-    std::vector<std::string> keys;
+    REC_JoinedKeys keys;
+    std::vector<const char *> entryKeys;
     for (const ALGMOD_EXEC *p = pExecs; p != nullptr; p = p->pNext) {
-        /* no name holds '_': the platform word is split there */
-        std::string key = std::string(p->szPlatform) + '_' + p->szCompiler + '_';
-        for (char &c : key)
-            c = CMN_ToUpperC(c);
-        keys.push_back(key + std::to_string(p->iBits));
+        std::string platform(p->szPlatform), compiler(p->szCompiler);
+        for (std::string *pName : {&platform, &compiler})
+            for (char &c : *pName)
+                c = CMN_ToUpperC(c);
+        entryKeys.push_back(
+            keys.Keep({platform.c_str(), compiler.c_str(), std::to_string(p->iBits).c_str()}));
     }
     REC_NameTable<size_t> last; /* key -> the place of its last entry */
-    for (size_t i = 0; i < keys.size(); ++i)
-        last.Add(keys[i].c_str(), i);
-    std::vector<bool> bRepeated(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i)
-        bRepeated[i] = last.Find(keys[i].c_str())->last != i;
+    for (size_t i = 0; i < entryKeys.size(); ++i)
+        last.Add(entryKeys[i], i);
+    std::vector<bool> bRepeated(entryKeys.size());
+    for (size_t i = 0; i < entryKeys.size(); ++i)
+        bRepeated[i] = last.Find(entryKeys[i])->last != i;
     return bRepeated;
 }
 

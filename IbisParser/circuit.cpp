@@ -1413,10 +1413,8 @@ const char *CCALL_etype(unsigned int uType)
 
 unsigned int CCALL_gettype(const EXTPORTTYPE *pPortTypes, const char *szPort, unsigned int uDefault)
 {
-    for (; pPortTypes != nullptr; pPortTypes = pPortTypes->pNext)
-        if (strcmp(pPortTypes->szPort, szPort) == 0)
-            return static_cast<unsigned int>(pPortTypes->ePort_type);
-    return uDefault;
+    const EXTPORTTYPE *pEntry = MDL_FindPortType(pPortTypes, szPort);
+    return pEntry != nullptr ? static_cast<unsigned int>(pEntry->ePort_type) : uDefault;
 }
 
 void CCALL_checkExtCircuitExist(CCALL *pCcalls, EXT_CIR *pExts)

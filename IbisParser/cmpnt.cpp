@@ -34,12 +34,6 @@ int gbFoundManufacturer = 0;
 /* Positions (0 to 2) of R_pin, L_pin and C_pin among the value columns of
  * a [Pin] row, as the [Pin] header names them. */
 int giPinRlcOrder[3] = {0, 1, 2};
-/* The last component keyword line received: data lines are dispatched on
- * it. */
-int eCurrentKeyword = KW_NOT_KEY;
-/* The new-keyword code of the last CMPNT_Fini: KW_ALTERNATE_PACKAGE_MODELS
- * there means an [Alternate Package Models] list was left open. */
-int eFiniCurrentKeyword = KW_NOT_KEY;
 
 /* Si_location and Timing_location values. */
 const REC_NAMECODE locations[] = {
@@ -234,14 +228,13 @@ void s_readSubParameter(char *szLine)
     char szName[32];
     /* These lines are split at blanks only: '=' is no token of its own. */
     REC_FirstToken(szLine, szName, sizeof szName, '\0');
-    int *peField = nullptr;
-    for (const LocationField &f : s_locationFields)
-        if (strcmp(szName, f.szName) == 0)
-            peField = &(gpCmpnt->*f.peField);
-    if (peField == nullptr) {
+    const LocationField *pRow = REC_FindRow(
+        s_locationFields, int(sizeof s_locationFields / sizeof s_locationFields[0]), szName);
+    if (pRow == nullptr) {
         ERRLOG_LineErrorNew(MSG_CMPNT_UNKNOWN_LINE_AFTER_COMPONENT_DESCRIPTION);
         return;
     }
+    int *peField = &(gpCmpnt->*pRow->peField);
     if (*peField != CMPNT_LOCATION_ABSENT)
         ERRLOG_LineErrorNew(MSG_CMPNT_ALREADY_DEFINED_COMPONENT, szName, gpCmpnt->szName);
     *peField = CMPNT_LOCATION_INVALID;
@@ -525,50 +518,39 @@ const CMPNT_KEYWORD *s_keyword(int eCode)
     return REC_FindKeyword(s_keywords, eCode);
 }
 
-/* A keyword that continues the component being read. */
-bool s_isComponentKeyword(int eCode)
+/* Within an EMI block only the block's own keywords are expected. */
+void s_checkInEmiBlock(CMPNT *, int eCode)
 {
-    return eCode != KW_COMPONENT && s_keyword(eCode) != nullptr;
-}
-
-/* The enforced block ends of the registration table, as the keyword eCode
- * follows eLastCode: the block left, then the end keyword that arrives. */
-void s_checkBlockEnds(int eLastCode, int eCode)
-{
-    const CMPNT_KEYWORD *pLeft = s_keyword(eLastCode);
-    if (pLeft != nullptr)
-        pLeft->End(gpCmpnt, eCode);
-    const CMPNT_KEYWORD *pNew = s_keyword(eCode);
-    if (pNew != nullptr)
-        pNew->Arrive(gpCmpnt, eLastCode);
-}
-
-/* A keyword line: the checks that concern the keyword before it, then the
- * keyword's own handling, which gets the rest of the line. Within an EMI
- * block only the block's own keywords are expected. */
-void s_receiveKeywordLine(int eCode, char *szLine)
-{
-    const int ePrevious = eCurrentKeyword;
-    s_checkBlockEnds(ePrevious, eCode);
     if (CMPNTEMI_InProgress() && eCode != KW_END_EMI_COMPONENT && eCode != KW_PIN_EMI &&
         eCode != KW_PIN_DOMAIN_EMI)
         ERRLOG_LineErrorNew(MSG_CMPNT_UNEXPECTED_KEYWORD_COMPONENT_EMI_BLOCK);
-    char *szRest = szLine;
-    CMN_EatKeyword(&szRest);
-    eCurrentKeyword = eCode;
-    const CMPNT_KEYWORD *pKey = s_keyword(eCode);
-    if (pKey == nullptr)
-        ERRLOG_LineBugNew(MSG_CMPNT_ILLEGAL_KEYWORD_PASSED_CMPNT, REC_HERE);
-    else
-        pKey->Keyword(gpCmpnt, szRest, ePrevious);
 }
 
-void s_readDataLine(char *szLine)
+/* The checks when the component ends: an EMI block left open ends with
+ * it. */
+void s_endComponent(CMPNT *c, int eNewKeyword)
 {
-    const CMPNT_KEYWORD *pKey = s_keyword(eCurrentKeyword);
-    if (pKey == nullptr || !pKey->Data(gpCmpnt, szLine))
-        ERRLOG_LineBugNew(MSG_CMPNT_UNKNOWN_KEYWORD_RECEIVED_DATA, REC_HERE);
+    if (CMPNTEMI_InProgress())
+        CMPNTEMI_Fini(eNewKeyword);
+    if (!gbFoundManufacturer)
+        ERRLOG_ErrorNew(MSG_CMPNT_REQUIRED_KEYWORD_MANUFACTURER_NOT_DEFINED, c->szName);
+    if (c->pPkg == nullptr)
+        ERRLOG_ErrorNew(MSG_CMPNT_KEYWORD_PACKAGE_NOT_DEFINED_COMPONENT, c->szName);
+    else
+        PKG_Test(c->pPkg, c->szName);
+    gbFoundManufacturer = 0;
 }
+
+/* Block ends are checked as each component keyword line arrives (the
+ * block left, then the end keyword that arrives), and once more as the
+ * component ends: an [Alternate Package Models] list left open is reported
+ * by both. Keyword steps get the rest of the line. */
+REC_MODULE<CMPNT, CMPNT_FIELD> s_module(
+    s_keywords, gpCmpnt,
+    {KW_COMPONENT, REC_ENDS_ON_ARRIVAL, REC_TEXT_REST, REC_RECORD_CLOSES,
+     MSG_CMPNT_ORPHAN_COMPONENT_KEYWORD, MSG_CMPNT_ORPHAN_DATA_LINE_KEYWORD,
+     MSG_CMPNT_UNKNOWN_KEYWORD_RECEIVED_DATA, MSG_CMPNT_ILLEGAL_KEYWORD_PASSED_CMPNT,
+     MSG_CMPNT_ILLEGAL_LINE_TYPE_PASSED_CMPNT, s_endComponent, s_checkInEmiBlock, REC_SITE});
 
 /* ---- checks at TEST ------------------------------------------------------------ */
 
@@ -684,47 +666,19 @@ void CMPNT_Init(void)
 
 void CMPNT_ReceiveLine(int eLineKind, int eKeyword, char *szLine)
 {
-    CMN_ASSERT(szLine != nullptr);
-    if (!REC_RequireOpen(gpCmpnt, eLineKind, MSG_CMPNT_ORPHAN_COMPONENT_KEYWORD,
-                         MSG_CMPNT_ORPHAN_DATA_LINE_KEYWORD))
-        return;
-    if (eLineKind == LINE_KEYWORD)
-        s_receiveKeywordLine(eKeyword, szLine);
-    else if (eLineKind == LINE_DATA)
-        s_readDataLine(szLine);
-    else
-        ERRLOG_LineBugNew(MSG_CMPNT_ILLEGAL_LINE_TYPE_PASSED_CMPNT, REC_HERE);
+    s_module.ReceiveLine(eLineKind, eKeyword, szLine);
 }
 
 void CMPNT_Fini(int eNewKeyword)
 {
-    if (s_isComponentKeyword(eNewKeyword)) {
-        eFiniCurrentKeyword = eNewKeyword;
-        return;
-    }
-    if (gpCmpnt != nullptr) {
-        s_checkBlockEnds(eFiniCurrentKeyword, eNewKeyword);
-        if (CMPNTEMI_InProgress())
-            CMPNTEMI_Fini(eNewKeyword);
-        if (!gbFoundManufacturer)
-            ERRLOG_ErrorNew(MSG_CMPNT_REQUIRED_KEYWORD_MANUFACTURER_NOT_DEFINED, gpCmpnt->szName);
-        if (gpCmpnt->pPkg == nullptr)
-            ERRLOG_ErrorNew(MSG_CMPNT_KEYWORD_PACKAGE_NOT_DEFINED_COMPONENT, gpCmpnt->szName);
-        else
-            PKG_Test(gpCmpnt->pPkg, gpCmpnt->szName);
-        gpCmpnt = nullptr;
-        gbFoundManufacturer = 0;
-    }
-    eFiniCurrentKeyword = eNewKeyword;
+    s_module.Fini(eNewKeyword);
 }
 
 void CMPNT_ResetState(void)
 {
-    gpCmpnt = nullptr;
+    s_module.Reset();
     gbFoundManufacturer = 0;
     s_resetRlcOrder();
-    eCurrentKeyword = KW_NOT_KEY;
-    eFiniCurrentKeyword = KW_NOT_KEY;
 }
 
 /* ---- the list ------------------------------------------------------------------------ */

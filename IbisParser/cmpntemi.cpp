@@ -15,8 +15,7 @@
 
 namespace {
 
-CMPNTEMI *gpCmpntEmi = nullptr;               /* the open block, null when none */
-int eCurrentKeyword = KW_BEGIN_EMI_COMPONENT; /* the last EMI keyword received */
+CMPNTEMI *gpCmpntEmi = nullptr; /* the open block, null when none */
 
 const char *s_domainName(const EMIDOMAIN *pDomain)
 {
@@ -292,10 +291,24 @@ static_assert(sizeof s_keywords / sizeof s_keywords[0] ==
               "one row for every EMI block keyword");
 static_assert(REC_KeywordsInOrder(s_keywords), "EMI block keyword rows in code order");
 
-const CMPNTEMI_KEYWORD *s_keyword(int eCode)
+/* The block ends at [End EMI Component], which it expects, or at any
+ * keyword that is not one of its tables. */
+void s_endBlock(CMPNTEMI *pEmi, int eNewKeyword)
 {
-    return REC_FindKeyword(s_keywords, eCode);
+    if (eNewKeyword != KW_END_EMI_COMPONENT)
+        ERRLOG_LineErrorNew(MSG_CMPNTEMI_END_EMI_COMPONENT_EXPECTED);
+    if (s_isEmpty(pEmi))
+        ERRLOG_LineWarnNew(MSG_CMPNTEMI_EMPTY_EMI_COMPONENT_BLOCK_FOUND);
 }
+
+/* The component hands the block its lines (the text after the ']' of a
+ * keyword line) and its end. */
+REC_MODULE<CMPNTEMI, REC_NOFIELD> s_module(
+    s_keywords, gpCmpntEmi,
+    {KW_BEGIN_EMI_COMPONENT, REC_ENDS_AT_FINI, REC_TEXT_LINE, REC_RECORD_CLOSES,
+     MSG_CMPNTEMI_ORPHAN_KEYWORD_LINE, MSG_CMPNTEMI_ORPHAN_DATA_LINE,
+     MSG_CMPNTEMI_UNKNOWN_KEYWORD_RECEIVED_DATA, MSG_CMPNTEMI_ILLEGAL_KEYWORD_PASSED_EMI_COMPONENT,
+     MSG_CMPNTEMI_ILLEGAL_LINE_TYPE_PASSED_EMI, s_endBlock, nullptr, REC_SITE});
 
 } // namespace
 
@@ -320,43 +333,16 @@ int CMPNTEMI_New(char *szRest, CMPNTEMI **ppEmi)
 void CMPNTEMI_ReceiveLine(int eLineKind, int eKeyword, char *szLine, CMPNTEMI **ppEmi)
 {
     CMN_ASSERT(szLine != nullptr && ppEmi != nullptr);
-    if (eLineKind == LINE_KEYWORD && eKeyword == KW_BEGIN_EMI_COMPONENT) {
-        eCurrentKeyword = KW_BEGIN_EMI_COMPONENT;
-        CMPNTEMI_New(szLine, ppEmi);
+    /* [Begin EMI Component] opens the block in the component's slot. */
+    if (eLineKind == LINE_KEYWORD && eKeyword == KW_BEGIN_EMI_COMPONENT &&
+        !CMPNTEMI_New(szLine, ppEmi))
         return;
-    }
-    if (!REC_RequireOpen(gpCmpntEmi, eLineKind, MSG_CMPNTEMI_ORPHAN_KEYWORD_LINE,
-                         MSG_CMPNTEMI_ORPHAN_DATA_LINE))
-        return;
-    if (eLineKind == LINE_KEYWORD) {
-        const int ePrevious = eCurrentKeyword;
-        eCurrentKeyword = eKeyword;
-        const CMPNTEMI_KEYWORD *pKey = s_keyword(eKeyword);
-        if (pKey == nullptr)
-            ERRLOG_LineBugNew(MSG_CMPNTEMI_ILLEGAL_KEYWORD_PASSED_EMI_COMPONENT, REC_HERE);
-        else
-            pKey->Keyword(gpCmpntEmi, szLine, ePrevious);
-    } else if (eLineKind == LINE_DATA) {
-        const CMPNTEMI_KEYWORD *pKey = s_keyword(eCurrentKeyword);
-        if (pKey == nullptr || !pKey->Data(gpCmpntEmi, szLine))
-            ERRLOG_LineBugNew(MSG_CMPNTEMI_UNKNOWN_KEYWORD_RECEIVED_DATA, REC_HERE);
-    } else {
-        ERRLOG_LineBugNew(MSG_CMPNTEMI_ILLEGAL_LINE_TYPE_PASSED_EMI, REC_HERE);
-    }
+    s_module.ReceiveLine(eLineKind, eKeyword, szLine);
 }
 
 void CMPNTEMI_Fini(int eNewKeyword)
 {
-    /* The tables of the block continue it; any other keyword ends it. */
-    if (eNewKeyword == KW_PIN_EMI || eNewKeyword == KW_PIN_DOMAIN_EMI)
-        return;
-    if (eNewKeyword != KW_END_EMI_COMPONENT)
-        ERRLOG_LineErrorNew(MSG_CMPNTEMI_END_EMI_COMPONENT_EXPECTED);
-    if (gpCmpntEmi == nullptr)
-        return;
-    if (s_isEmpty(gpCmpntEmi))
-        ERRLOG_LineWarnNew(MSG_CMPNTEMI_EMPTY_EMI_COMPONENT_BLOCK_FOUND);
-    gpCmpntEmi = nullptr;
+    s_module.Fini(eNewKeyword);
 }
 
 int CMPNTEMI_InProgress(void)

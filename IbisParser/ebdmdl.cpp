@@ -37,11 +37,9 @@ int gbNumber_PinsFound = 0;
 int gbPin_ListFound = 0;
 int gbRef_DsmFound = 0;
 int gbEnd_Ebd_ModelFound = 0;
-int eCurrentKeyword = KW_NOT_KEY;
 unsigned int uiPinCount = 0;
 EBDPATH *gpCurrEbdPath = nullptr;
-EBDELEM *gpCurrEbdElem = nullptr;
-std::vector<EBDELEM *> top; /* open forks of the path being read, newest last */
+REC_CHAIN<EBDELEM> gChain; /* the elements of the path being read */
 int gbAllowRefTesting = 1;
 /* The pin names of the board being read (borrowed from its rows), so that
  * the repeated-pin check of a row walks no earlier row. */
@@ -70,8 +68,7 @@ void s_clearReadingState(void)
     gbNumber_PinsFound = gbPin_ListFound = gbRef_DsmFound = gbEnd_Ebd_ModelFound = 0;
     uiPinCount = 0;
     gpCurrEbdPath = nullptr;
-    gpCurrEbdElem = nullptr;
-    top.clear();
+    gChain.Clear();
     gPinRows.Clear();
 }
 
@@ -158,11 +155,7 @@ public:
     BoardPins &operator=(const BoardPins &) = delete;
     ~BoardPins()
     {
-        while (m_pFirst != nullptr) {
-            Pins *pNext = m_pFirst->pNext;
-            delete m_pFirst;
-            m_pFirst = pNext;
-        }
+        REC_FreeList(m_pFirst, [](Pins *p) { delete p; });
     }
 
     /* 1 when a pin row of the board b names szPin. */
@@ -200,8 +193,7 @@ private:
                 delete pNew;
                 return nullptr;
             }
-            pNew->pNext = m_pFirst;
-            m_pFirst = pNew;
+            REC_Prepend(&m_pFirst, pNew);
             pEntry = m_boards.Find(b->szName);
         }
         Pins *pPins = pEntry->first;
@@ -284,12 +276,12 @@ void s_pinList(char *szValue)
 
 void s_pathDescription(const char *szValue)
 {
-    if (!top.empty()) {
+    if (!gChain.forks.empty()) {
         ERRLOG_LineErrorNew(MSG_EBDMDL_DETECTED_PREVIOUS_UNTERMINATED_FORKS);
-        top.clear();
+        gChain.forks.clear();
     }
     gpCurrEbdPath = nullptr;
-    gpCurrEbdElem = nullptr;
+    gChain.pCurrent = nullptr;
     EBDPATH *pPath = nullptr;
     if (!CMN_malloc(&pPath, sizeof *pPath)) {
         ERRLOG_LineErrorNew(MSG_EBDMDL_UNABLE_CREATE_NEW_EBDPATH);
@@ -379,23 +371,12 @@ void s_pinRow(char *szLine)
 
 /* ---- path lines ------------------------------------------------------------------- */
 
-/* Links a new element after the current one, or as the first element of
- * the branch of the fork just opened, and makes it current. */
+/* Links a new element into the current path (record.h): a path's first
+ * element is its Pin; after a failed allocation the chain goes on at its
+ * end. */
 void s_linkElement(EBDELEM *pElem)
 {
-    if (!gpCurrEbdElem) {
-        /* A path's first element is its Pin; after a failed allocation the
-         * chain goes on at its end. */
-        EBDELEM **ppEnd = &gpCurrEbdPath->pFirst;
-        while (*ppEnd)
-            ppEnd = &(*ppEnd)->pNext;
-        *ppEnd = pElem;
-    } else if (!top.empty() && gpCurrEbdElem == top.back() && !gpCurrEbdElem->pData) {
-        gpCurrEbdElem->pData = pElem;
-    } else {
-        gpCurrEbdElem->pNext = pElem;
-    }
-    gpCurrEbdElem = pElem;
+    gChain.Link(&gpCurrEbdPath->pFirst, pElem);
 }
 
 /* A new element of the type, or null after eFailCode (no current element
@@ -405,7 +386,7 @@ EBDELEM *s_newElement(int eType, void *pData, int eFailCode)
     EBDELEM *pElem = nullptr;
     if (!CMN_malloc(&pElem, sizeof *pElem)) {
         ERRLOG_LineErrorNew(eFailCode);
-        gpCurrEbdElem = nullptr;
+        gChain.pCurrent = nullptr;
         return nullptr;
     }
     pElem->eElemType = eType;
@@ -430,7 +411,7 @@ void s_pinElement(const char *szName)
     if (!szPin) {
         ERRLOG_LineErrorNew(MSG_EBDMDL_ALLOCATE_PATH_ELEMENT_PIN);
         CMN_free(pElem);
-        gpCurrEbdElem = nullptr;
+        gChain.pCurrent = nullptr;
         return;
     }
     pElem->pData = szPin;
@@ -446,7 +427,7 @@ void s_nodeElement(const char *szNode)
     if (!CMN_malloc(&pNode, sizeof *pNode)) {
         ERRLOG_LineErrorNew(MSG_EBDMDL_ALLOCATE_PATH_ELEMENT_NODE);
         CMN_free(pElem);
-        gpCurrEbdElem = nullptr;
+        gChain.pCurrent = nullptr;
         return;
     }
     pElem->pData = pNode;
@@ -471,30 +452,30 @@ void s_nodeElement(const char *szNode)
 
 void s_forkWord(void)
 {
-    if (!gpCurrEbdElem) {
+    if (!gChain.pCurrent) {
         ERRLOG_LineErrorNew(MSG_EBDMDL_DETECTED_START_ORPHAN_FORK);
         return;
     }
     if (EBDELEM *pFork =
             s_newElement(EBDELEM_FORK, nullptr, MSG_EBDMDL_COULD_NOT_ALLOCATE_PATH_ELEMENT)) {
         s_linkElement(pFork);
-        top.push_back(pFork);
+        gChain.forks.push_back(pFork);
     }
 }
 
 void s_endforkWord(void)
 {
-    if (!gpCurrEbdElem) {
+    if (!gChain.pCurrent) {
         ERRLOG_LineErrorNew(MSG_EBDMDL_DETECTED_START_ORPHAN_ENDFORK);
         return;
     }
-    if (top.empty()) {
+    if (gChain.forks.empty()) {
         ERRLOG_LineErrorNew(MSG_EBDMDL_ENDFORK_FOUND_WITHOUT_ENCLOSING_FORK);
         return;
     }
-    gpCurrEbdElem = top.back();
-    top.pop_back();
-    if (!gpCurrEbdElem->pData)
+    gChain.pCurrent = gChain.forks.back();
+    gChain.forks.pop_back();
+    if (!gChain.pCurrent->pData)
         ERRLOG_LineErrorNew(MSG_EBDMDL_EMPTY_FORK_ENDFORK_FOUND);
 }
 
@@ -535,7 +516,7 @@ void s_addPath(char *szLine)
         const std::string word(szWord, nWord);
         p += nWord;
         if (word == "Len") {
-            if (!gpCurrEbdElem) {
+            if (!gChain.pCurrent) {
                 ERRLOG_LineErrorNew(MSG_EBDMDL_DETECTED_START_ORPHAN_R_L);
                 return;
             }
@@ -543,7 +524,7 @@ void s_addPath(char *szLine)
             if (!p)
                 return;
         } else if (word == "NC") {
-            if (!gpCurrEbdElem)
+            if (!gChain.pCurrent)
                 ERRLOG_LineErrorNew(MSG_EBDMDL_DETECTED_START_ORPHAN_NC);
             else if (EBDELEM *pElem = s_newElement(EBDELEM_NC, nullptr,
                                                    MSG_EBDMDL_COULD_NOT_ALLOCATE_PATH_ELEMENT))
@@ -565,7 +546,7 @@ void s_addPath(char *szLine)
                 ERRLOG_LineErrorNew(MSG_EBDMDL_NO_REF_DESIGNATIOR_PIN_FOUND);
                 return;
             }
-            if (!gpCurrEbdElem)
+            if (!gChain.pCurrent)
                 ERRLOG_LineErrorNew(MSG_EBDMDL_DETECTED_ORPHAN_NODE_SUB_PARAM);
             else
                 s_nodeElement(szNode);
@@ -753,10 +734,6 @@ static_assert(sizeof s_keywords / sizeof s_keywords[0] ==
 static_assert(REC_KeywordsInOrder(s_keywords),
               "board keyword rows in code order, each with a field of its kind's type");
 
-const EBDMDL_KEYWORD *s_keyword(int eCode)
-{
-    return REC_FindKeyword(s_keywords, eCode);
-}
 
 /* ---- board end ---------------------------------------------------------------------- */
 
@@ -848,16 +825,17 @@ void s_testPathElement(const EBDMDL *b, const EBDPATH *pPath, const REC_NameTabl
     });
 }
 
-void s_completeBoard(EBDMDL *b)
+/* The board ends: its checks, and the reading state goes with it. */
+void s_completeBoard(EBDMDL *b, int)
 {
     if (b->szName[0] == '\0')
         ERRLOG_ErrorNew(MSG_EBDMDL_EBD_MODEL_KEYWORD_BEGIN_BOARD);
     if (b->szManufacturer[0] == '\0')
         ERRLOG_ErrorNew(MSG_EBDMDL_KEYWORD_NOT_FOUND_BLANK_EBD, "Manufacturer", b->szName);
     s_checkPins(b);
-    if (!top.empty()) {
+    if (!gChain.forks.empty()) {
         ERRLOG_LineErrorNew(MSG_EBDMDL_DETECTED_PREVIOUS_UNTERMINATED_FORKS);
-        top.clear();
+        gChain.forks.clear();
     }
     if (!b->pPaths)
         ERRLOG_ErrorNew(MSG_EBDMDL_NO_PATHS_DEFINED, b->szName);
@@ -871,7 +849,17 @@ void s_completeBoard(EBDMDL *b)
     }
     if (!gbEnd_Ebd_ModelFound)
         ERRLOG_ErrorNew(MSG_EBDMDL_REQUIRED_END_BOARD_DESCRIPTION_KEYWORD);
+    s_clearReadingState();
 }
+
+/* A board keyword other than [Begin Board Description] continues the
+ * board; a data line under a keyword that takes none is an orphan. */
+REC_MODULE<EBDMDL, EBDMDL_FIELD>
+    s_module(s_keywords, gpEbdMdl,
+             {KW_BEGIN_BOARD_DESCRIPTION, REC_ENDS_AT_FINI, REC_TEXT_REST, REC_RECORD_CLOSES,
+              MSG_EBDMDL_ORPHAN_ELECTRICAL_BOARD_DESCRIPTION_KEYWORD, MSG_EBDMDL_ORPHAN_DATA_LINE,
+              MSG_EBDMDL_ORPHAN_DATA_LINE, MSG_EBDMDL_ILLEGAL_KEYWORD,
+              MSG_EBDMDL_ILLEGAL_LINE_TYPE_RECEIVED, s_completeBoard, nullptr, REC_SITE});
 
 void s_freeBoard(EBDMDL *b)
 {
@@ -1159,49 +1147,17 @@ void EBDMDL_Init(void)
 
 void EBDMDL_ReceiveLine(int eKind, int eCode, char *szLine)
 {
-    CMN_ASSERT(szLine != nullptr);
-    if (!REC_RequireOpen(gpEbdMdl, eKind, MSG_EBDMDL_ORPHAN_ELECTRICAL_BOARD_DESCRIPTION_KEYWORD,
-                         MSG_EBDMDL_ORPHAN_DATA_LINE))
-        return;
-    if (eKind != LINE_KEYWORD && eKind != LINE_DATA) {
-        ERRLOG_LineBugNew(MSG_EBDMDL_ILLEGAL_LINE_TYPE_RECEIVED, REC_HERE);
-        return;
-    }
-    const EBDMDL_KEYWORD *pKey = s_keyword(eCode);
-    if (pKey == nullptr) {
-        ERRLOG_LineBugNew(MSG_EBDMDL_ILLEGAL_KEYWORD, REC_HERE);
-        return;
-    }
-    if (eKind == LINE_KEYWORD) {
-        const int ePrevious = eCurrentKeyword;
-        eCurrentKeyword = eCode;
-        char *szValue = szLine;
-        CMN_EatKeyword(&szValue);
-        pKey->Keyword(gpEbdMdl, szValue, ePrevious);
-        return;
-    }
-    const EBDMDL_KEYWORD *pBlock = s_keyword(eCurrentKeyword);
-    if (pBlock == nullptr || !pBlock->Data(gpEbdMdl, szLine))
-        ERRLOG_LineErrorNew(MSG_EBDMDL_ORPHAN_DATA_LINE);
+    s_module.ReceiveLine(eKind, eCode, szLine);
 }
 
 void EBDMDL_Fini(int eNewCode)
 {
-    /* A board keyword other than [Begin Board Description] continues the
-     * board. */
-    if (eNewCode != KW_BEGIN_BOARD_DESCRIPTION && s_keyword(eNewCode) != nullptr)
-        return;
-    if (!gpEbdMdl)
-        return;
-    s_completeBoard(gpEbdMdl);
-    gpEbdMdl = nullptr;
-    s_clearReadingState();
+    s_module.Fini(eNewCode);
 }
 
 void EBDMDL_ResetState(void)
 {
-    gpEbdMdl = nullptr;
-    eCurrentKeyword = KW_NOT_KEY;
+    s_module.Reset();
     s_clearReadingState();
     gBoards.Reset();
     gPaths.Reset();

@@ -35,7 +35,6 @@ int gbFoundSource = 0;
 int gbFoundNotes = 0;
 int gbFoundDisclaimer = 0;
 int gbFoundCopyright = 0;
-int eCurrentKeyword = KW_NOT_KEY;
 
 /* The text lines were last added to, with its length and room. A block's
  * lines arrive one after another into one text, so each line costs its own
@@ -233,9 +232,16 @@ struct HDR_FIELD {
 typedef REC_KIND<HDR, HDR_FIELD> HDR_KIND;
 typedef REC_KEYWORD<HDR, HDR_FIELD> HDR_KEYWORD;
 
+/* A second [IBIS Ver] does not end the header it arrives in: it is
+ * reported as it arrives (and opens a header of its own). */
 constexpr HDR_KIND kIbisVer = {
     HDR_FIELD_ONCE,
     [](HDR *, const HDR_KEYWORD &, char *szValue, int) { s_ibisVer(szValue); },
+    nullptr,
+    nullptr,
+    [](HDR *, const HDR_KEYWORD &, int) {
+        ERRLOG_LineErrorNew(MSG_HDR_DUPLICATE_IBIS_VER_KEYWORD);
+    },
 };
 
 constexpr HDR_KIND kFileName = {
@@ -312,11 +318,6 @@ static_assert(sizeof s_keywords / sizeof s_keywords[0] == KW_COPYRIGHT - KW_IBIS
 static_assert(REC_KeywordsInOrder(s_keywords),
               "header keyword rows in code order, each with a field of its kind's type");
 
-const HDR_KEYWORD *s_keyword(int eCode)
-{
-    return REC_FindKeyword(s_keywords, eCode);
-}
-
 /* The found flags of the keywords. */
 void s_clearFound()
 {
@@ -333,6 +334,23 @@ bool s_anyOtherFound()
             return true;
     return false;
 }
+
+/* The keywords every header must give. */
+void s_checkRequired(HDR *, int)
+{
+    CMN_TestRequiredKeyword("IBIS_Version", gbFoundIBIS_Ver);
+    CMN_TestRequiredKeyword("File_name", gbFoundFile_name);
+    CMN_TestRequiredKeyword("File_Rev", gbFoundFile_Rev);
+}
+
+/* Every header keyword continues the header, [IBIS Ver] too; a keyword
+ * of another module ends it. */
+REC_MODULE<HDR, HDR_FIELD> s_module(s_keywords, gpHdr,
+                                    {KW_NOT_KEY, REC_ENDS_AT_FINI, REC_TEXT_REST, REC_RECORD_CLOSES,
+                                     MSG_HDR_ORPHAN_FILE_HEADER_KEYWORD, MSG_HDR_ORPHAN_DATA_LINE,
+                                     MSG_HDR_ORPHAN_DATA_LINE, MSG_HDR_BAD_KEYWORD_TYPE_PASSED_HDR,
+                                     MSG_HDR_BAD_LINE_TYPE_PASSED_HDR, s_checkRequired, nullptr,
+                                     REC_SITE});
 
 /* A fixed field counts when it is not empty. */
 int s_giveField(char *szField, char **pszOut)
@@ -370,52 +388,17 @@ void HDR_Init(void)
 
 void HDR_ReceiveLine(int eKind, int eCode, char *szLine)
 {
-    CMN_ASSERT(szLine != nullptr);
-    if (eKind != LINE_KEYWORD && eKind != LINE_DATA) {
-        ERRLOG_LineBugNew(MSG_HDR_BAD_LINE_TYPE_PASSED_HDR);
-        return;
-    }
-    if (!REC_RequireOpen(gpHdr, eKind, MSG_HDR_ORPHAN_FILE_HEADER_KEYWORD,
-                         MSG_HDR_ORPHAN_DATA_LINE))
-        return;
-    if (eKind == LINE_KEYWORD) {
-        const int ePrevious = eCurrentKeyword;
-        eCurrentKeyword = eCode;
-        const HDR_KEYWORD *pKey = s_keyword(eCode);
-        if (pKey == nullptr) {
-            ERRLOG_LineBugNew(MSG_HDR_BAD_KEYWORD_TYPE_PASSED_HDR);
-            return;
-        }
-        char *szValue = szLine;
-        CMN_EatKeyword(&szValue);
-        pKey->Keyword(gpHdr, szValue, ePrevious);
-        return;
-    }
-    const HDR_KEYWORD *pKey = s_keyword(eCurrentKeyword);
-    if (pKey == nullptr || !pKey->Data(gpHdr, szLine))
-        ERRLOG_LineErrorNew(MSG_HDR_ORPHAN_DATA_LINE);
+    s_module.ReceiveLine(eKind, eCode, szLine);
 }
 
 void HDR_Fini(int eNewCode)
 {
-    if (!gpHdr)
-        return;
-    if (eNewCode == KW_IBIS_VER) {
-        ERRLOG_LineErrorNew(MSG_HDR_DUPLICATE_IBIS_VER_KEYWORD);
-        return;
-    }
-    if (s_keyword(eNewCode) != nullptr) /* [File Name] to [Copyright] */
-        return;
-    CMN_TestRequiredKeyword("IBIS_Version", gbFoundIBIS_Ver);
-    CMN_TestRequiredKeyword("File_name", gbFoundFile_name);
-    CMN_TestRequiredKeyword("File_Rev", gbFoundFile_Rev);
-    gpHdr = nullptr;
+    s_module.Fini(eNewCode);
 }
 
 void HDR_ResetState(void)
 {
-    gpHdr = nullptr;
-    eCurrentKeyword = KW_NOT_KEY;
+    s_module.Reset();
     s_clearFound();
 }
 
@@ -427,15 +410,13 @@ void HDR_AddLink(HDR *pHdr, HDR *pNext)
 
 void HDR_FreeList(HDR *pHead)
 {
-    while (pHead) {
-        HDR *pNext = pHead->pNext;
-        free(pHead->szSource);
-        free(pHead->szNotes);
-        free(pHead->szDisclaimer);
-        free(pHead->szCopyright);
-        CMN_free(pHead);
-        pHead = pNext;
-    }
+    REC_FreeList(pHead, [](HDR *pHdr) {
+        free(pHdr->szSource);
+        free(pHdr->szNotes);
+        free(pHdr->szDisclaimer);
+        free(pHdr->szCopyright);
+        CMN_free(pHdr);
+    });
 }
 
 int HDR_GetIBIS_Ver(HDR *p, char **pp)

@@ -5,6 +5,7 @@
 
 #include "cmn.h"
 #include "errlog.h"
+#include "record.h"
 
 extern "C" {
 IBIS *gpIbis = nullptr;
@@ -17,8 +18,7 @@ int IBIS_New(void)
         ERRLOG_ErrorNew(MSG_IBIS_CREATE_FAILED);
         return 0;
     }
-    pIbis->pNext = gpIbis;
-    gpIbis = pIbis;
+    REC_Prepend(&gpIbis, pIbis);
     return 1;
 }
 

@@ -74,10 +74,6 @@ const REC_NAMECODE submdlmodes[] = {
 
 namespace {
 
-/* The code of the last keyword line given to MDL_ReceiveLine or
- * EXT_ReceiveLine: data lines go by the driver's code, section ends by this
- * one. */
-int gCurrentKeyword = KW_NOT_KEY;
 /* The series set that the series keywords of the current model fill. */
 SINFO *gCurrentSeries = nullptr;
 /* Where the last [Add Submodel] line was appended: the lines of a block
@@ -97,6 +93,23 @@ const char *s_modelKey(const MDL *pMdl)
  * a model is added once its name is set, and the index gives the first
  * (newest) model of a name. */
 REC_TableIndex<MDL> gModels(s_modelKey);
+
+const char *s_addSubmodelName(const ADDSUBMDL *p)
+{
+    return p->szName;
+}
+
+/* A model's [Add Submodel] entries by name, for MDL_isSubModel. */
+REC_TableIndex<ADDSUBMDL> gAddSubmodels(s_addSubmodelName);
+
+const char *s_portTypePort(const EXTPORTTYPE *p)
+{
+    return p->szPort;
+}
+
+/* A body's Port_type entries by port, newest first: the kind of every port
+ * of a circuit call is looked up in them. */
+REC_TableIndex<EXTPORTTYPE> gPortTypes(s_portTypePort);
 
 const char *s_circuitKey(const EXT_CIR *pExt)
 {
@@ -1259,6 +1272,7 @@ void s_extPortType(EXTMDL *pBody, const CMN_ARGS &args)
     }
     pEntry->ePort_type = pClass ? pClass->eCode : CCALL_AMS_UNKNOWN;
     REC_Prepend(&pBody->pPortTypes, pEntry);
+    gPortTypes.AddHead(pEntry);
 }
 
 void s_extPorts(EXTMDL *pBody, const CMN_ARGS &args, int)
@@ -2168,50 +2182,25 @@ static_assert(sizeof s_keywords / sizeof s_keywords[0] == KW_END_EMI_MODEL - KW_
 static_assert(REC_KeywordsInOrder(s_keywords),
               "model keyword rows in code order, each with a slot of its kind's type");
 
-/* The row of a model keyword, or null for a code the module does not own. */
-const MDL_KEYWORD *s_keyword(int eCode)
-{
-    return REC_FindKeyword(s_keywords, eCode);
-}
+/* A model keyword other than [Model] continues the model, unless a
+ * section's end keeps it open (an unterminated [External Model]). The
+ * external circuit's keyword lines are the model's keywords in force too. */
+REC_MODULE<MDL, MDL_SLOT> s_module(s_keywords, gCurrentModel,
+                                   {KW_MODEL, REC_ENDS_AT_FINI, REC_TEXT_LINE, REC_RECORD_CLOSES,
+                                    MSG_MDL_ORPHAN_MODEL_KEYWORD, MSG_MDL_ORPHAN_DATA_LINE_KEYWORD,
+                                    MSG_MDL_UNREACHABLE, 0, 0, [](MDL *m, int) { s_Fini(m); },
+                                    nullptr, REC_SITE});
 
 } // namespace
 
 void MDL_Fini(int eNewCode)
 {
-    MDL *m = gCurrentModel;
-    if (!m)
-        return;
-    const MDL_KEYWORD *pOld = s_keyword(gCurrentKeyword);
-    if (pOld && !pOld->End(m, eNewCode))
-        return;
-    /* A model keyword other than [Model] continues the model. */
-    const MDL_KEYWORD *pNew = s_keyword(eNewCode);
-    if (pNew && eNewCode != KW_MODEL) {
-        pNew->Arrive(m, gCurrentKeyword);
-        return;
-    }
-    s_Fini(m);
-    gCurrentModel = nullptr;
+    s_module.Fini(eNewCode);
 }
 
 void MDL_ReceiveLine(int eKind, int eCode, char *szLine)
 {
-    CMN_ASSERT(szLine != nullptr);
-    MDL *m = gCurrentModel;
-    if (!REC_RequireOpen(m, eKind, MSG_MDL_ORPHAN_MODEL_KEYWORD, MSG_MDL_ORPHAN_DATA_LINE_KEYWORD))
-        return;
-    const MDL_KEYWORD *pKey = s_keyword(eCode);
-    if (eKind == LINE_KEYWORD) {
-        const int ePrevious = gCurrentKeyword;
-        gCurrentKeyword = eCode;
-        if (pKey)
-            pKey->Keyword(m, szLine, ePrevious);
-        return;
-    }
-    if (eKind != LINE_DATA)
-        return;
-    if (!pKey || !pKey->Data(m, szLine))
-        ERRLOG_LineBugNew(MSG_MDL_UNREACHABLE, REC_HERE);
+    s_module.ReceiveLine(eKind, eCode, szLine);
 }
 
 /* ---- records and lookups ------------------------------------------------ */
@@ -2280,6 +2269,7 @@ void MDL_Free(MDL *m)
         SINFO_Free(m->pOn);
     if (m->pOff)
         SINFO_Free(m->pOff);
+    gAddSubmodels.Forget(m->pAdd_Submodel);
     REC_FreeList(m->pAdd_Submodel, [](ADDSUBMDL *p) { CMN_free(p); });
     for (CRV *pCrv :
          {m->pPulldown, m->pPullup, m->pGND_Clamp, m->pPOWER_Clamp, m->pISSO_PU, m->pISSO_PD})
@@ -2352,10 +2342,14 @@ const char *MDL_FindTypeName(int eType, const char **pszName)
 int MDL_isSubModel(MDL *pMdl, SUBMDL *pSubMdl)
 {
     CMN_ASSERT(pMdl != nullptr && pSubMdl != nullptr);
-    for (const ADDSUBMDL *p = pMdl->pAdd_Submodel; p; p = p->pNext)
-        if (strcmp(p->szName, pSubMdl->szName) == 0)
-            return 1;
-    return 0;
+    return gAddSubmodels.Find(pMdl->pAdd_Submodel, pSubMdl->szName) != nullptr;
+}
+
+const EXTPORTTYPE *MDL_FindPortType(const EXTPORTTYPE *pList, const char *szPort)
+{
+    CMN_ASSERT(szPort != nullptr);
+    /* the index only reads the list */
+    return gPortTypes.Find(const_cast<EXTPORTTYPE *>(pList), szPort);
 }
 
 int MDL_isReservedAnalogPort(const char *szName)
@@ -2420,12 +2414,13 @@ void MDL_ResetState(void)
     gDigitalPorts.Reset();
     for (REC_TableIndex<A2D> &index : gA2Ds)
         index.Reset();
-    gCurrentModel = nullptr;
+    gAddSubmodels.Reset();
+    gPortTypes.Reset();
+    s_module.Reset();
     gLastRiseFallParsed = nullptr;
     gCurrentSeries = nullptr;
     gAddSubmodelTail = REC_TAIL<ADDSUBMDL>();
     gParametersTail = REC_TAIL<EXTPORT>();
-    gCurrentKeyword = KW_NOT_KEY;
 }
 
 /* ---- external bodies and circuits --------------------------------------- */
@@ -2457,6 +2452,7 @@ void EXTMDL_Free(EXTMDL *pBody)
     REC_FreeList(pBody->pParameters, s_freePort);
     gPorts.Forget(pBody->pPorts);
     REC_FreeList(pBody->pPorts, s_freePort);
+    gPortTypes.Forget(pBody->pPortTypes);
     REC_FreeList(pBody->pPortTypes, s_freePortType);
     CMN_free(pBody);
 }
@@ -2582,25 +2578,20 @@ constexpr EXT_KEYWORD s_circuitKeywords[] = {
 };
 static_assert(REC_KeywordsInOrder(s_circuitKeywords), "external circuit rows in code order");
 
+/* [End External Circuit] closes the circuit itself: the module has no
+ * Fini. */
+REC_MODULE<EXT_CIR, REC_NOFIELD>
+    s_circuitModule(s_circuitKeywords, gCurrentExt,
+                    {KW_EXTERNAL_CIRCUIT, REC_ENDS_AT_FINI, REC_TEXT_LINE, REC_RECORD_CLOSES,
+                     MSG_MDL_ORPHAN_EXTERNAL_CUCUIT_KEYWORD, MSG_MDL_ORPHAN_DATA_LINE_KEYWORD, 0, 0,
+                     0, nullptr, nullptr, REC_SITE},
+                    s_module.InForce());
+
 } // namespace
 
 void EXT_ReceiveLine(int eKind, int eCode, char *szLine)
 {
-    CMN_ASSERT(szLine != nullptr);
-    EXT_CIR *pExt = gCurrentExt;
-    if (!REC_RequireOpen(pExt, eKind, MSG_MDL_ORPHAN_EXTERNAL_CUCUIT_KEYWORD,
-                         MSG_MDL_ORPHAN_DATA_LINE_KEYWORD))
-        return;
-    const EXT_KEYWORD *pKey = REC_FindKeyword(s_circuitKeywords, eCode);
-    if (eKind == LINE_KEYWORD) {
-        const int ePrevious = gCurrentKeyword;
-        gCurrentKeyword = eCode;
-        if (pKey)
-            pKey->Keyword(pExt, szLine, ePrevious);
-        return;
-    }
-    if (eKind == LINE_DATA && pKey)
-        pKey->Data(pExt, szLine);
+    s_circuitModule.ReceiveLine(eKind, eCode, szLine);
 }
 
 EXT_CIR *EXT_FindCircuit(const char *szName, EXT_CIR *pExts)
@@ -2626,6 +2617,6 @@ void EXT_CIR_FreeList(EXT_CIR *pHead)
 
 void EXT_ResetState(void)
 {
-    gCurrentExt = nullptr;
+    s_circuitModule.Reset();
     gCircuits.Reset();
 }

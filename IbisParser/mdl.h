@@ -269,6 +269,9 @@ int MDL_GetType(MDL *pMdls, const char *szName, int *peType);
 const char *MDL_FindTypeName(int eType, const char **pszName);
 /* 1 when one of the model's [Add Submodel] entries names the submodel. */
 int MDL_isSubModel(MDL *pMdl, SUBMDL *pSubMdl);
+/* The newest entry of a body's Port_type list that names the port, or
+ * null. */
+const EXTPORTTYPE *MDL_FindPortType(const EXTPORTTYPE *pList, const char *szPort);
 
 /* 1 when the name is a reserved analog (A_...) or digital (D_...) port. */
 int MDL_isReservedAnalogPort(const char *szName);

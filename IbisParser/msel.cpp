@@ -23,11 +23,9 @@
 
 namespace {
 
-/* The selector being read; kept until the next [Model Selector] (or until
- * its tree is released). */
+/* The selector read last; it stays current after its end, until the next
+ * [Model Selector] (or until its tree is released). */
 MSEL *gCurrentMsel = nullptr;
-/* Code of the last keyword line received. */
-int eCurrentKeyword = KW_NOT_KEY;
 
 const char *s_selectorName(const MSEL *p)
 {
@@ -48,15 +46,9 @@ REC_TableIndex<MSEL_MODEL> gEntries(s_entryModel);
 
 enum { MSEL_DIFFERENTIAL = 0, MSEL_SINGLE_ENDED = 1, MSEL_UNDECIDED = 2 };
 
-void s_keywordLine(int eCode, char *szLine)
+/* The selector's name, the text after the keyword. */
+void s_readName(char *pRest)
 {
-    char *pRest = szLine;
-    CMN_EatKeyword(&pRest);
-    eCurrentKeyword = eCode;
-    if (eCode != KW_MODEL_SELECTOR) {
-        ERRLOG_LineBugNew(MSG_MSEL_ILLEGAL_KEYWORD, REC_HERE);
-        return;
-    }
     CMN_ARGS args;
     if (!REC_SplitLine(pRest, 1, "Model Selector", MSG_MSEL_UNABLE_SAVE_MODEL_SELECTOR_NAME,
                        REC_HERE, &args, '\0', ERRLOG_ERROR))
@@ -80,13 +72,6 @@ void s_keywordLine(int eCode, char *szLine)
         ERRLOG_LineErrorNew(MSG_MSEL_NAME_PREVIOUSLY_DEFINED, gCurrentMsel->szName);
 }
 
-/* The selector's name line: its name, then the selector joins the index. */
-void s_nameLine(int eCode, char *szLine)
-{
-    s_keywordLine(eCode, szLine);
-    if (gCurrentMsel != nullptr)
-        gSelectors.AddHead(gCurrentMsel); /* named now, or left without a name */
-}
 
 /* The entry's description: the line after its first token and the blanks
  * after it, cut to what the line length leaves beside the name. */
@@ -138,6 +123,40 @@ void s_dataLine(char *szLine)
     s_setDescription(pEntry, szLine);
     s_appendEntry(pEntry);
 }
+
+/* At least two models make a choice. */
+void s_checkModels(MSEL *pMsel, int)
+{
+    if (pMsel->pModels == nullptr)
+        ERRLOG_ErrorNew(MSG_MSEL_NO_MODELS_DEFINED, pMsel->szName);
+    else if (pMsel->pModels->pNext == nullptr)
+        ERRLOG_WarnNew(MSG_MSEL_ONLY_ONE_MODEL_DEFINED, pMsel->szName);
+}
+
+/* The module's one keyword (record.h): the keyword line names the
+ * selector, which then joins the index; each data line is an entry. */
+typedef REC_KIND<MSEL, REC_NOFIELD> MSEL_KIND;
+typedef REC_KEYWORD<MSEL, REC_NOFIELD> MSEL_KEYWORD;
+
+constexpr MSEL_KIND kModelSelector = {
+    0,
+    [](MSEL *pMsel, const MSEL_KEYWORD &, char *szRest, int) {
+        s_readName(szRest);
+        gSelectors.AddHead(pMsel); /* named now, or left without a name */
+    },
+    [](MSEL *, const MSEL_KEYWORD &, char *szLine) { s_dataLine(szLine); },
+};
+
+constexpr MSEL_KEYWORD s_keywords[] = {
+    {KW_MODEL_SELECTOR, "Model Selector", KW_NOT_KEY, {}, &kModelSelector},
+};
+
+REC_MODULE<MSEL, REC_NOFIELD>
+    s_module(s_keywords, gCurrentMsel,
+             {KW_MODEL_SELECTOR, REC_ENDS_AT_FINI, REC_TEXT_REST, REC_RECORD_STAYS,
+              MSG_MSEL_ORPHAN_MODEL_SELECTOR_KEYWORD, MSG_MSEL_ORPHAN_DATA_LINE,
+              MSG_MSEL_ORPHAN_DATA_LINE, MSG_MSEL_ILLEGAL_KEYWORD,
+              MSG_MSEL_ILLEGAL_LINE_TYPE_RECEIVED, s_checkModels, nullptr, REC_SITE});
 
 /* The model an entry names, or null when the entry is not usable (no such
  * model, a reserved word, no tree). */
@@ -221,29 +240,14 @@ void MSEL_Init(void)
 
 void MSEL_ReceiveLine(int eKind, int eCode, char *szLine)
 {
-    CMN_ASSERT(szLine != nullptr);
-    if (eKind == LINE_KEYWORD) {
-        if (REC_RequireOpen(gCurrentMsel, eKind, MSG_MSEL_ORPHAN_MODEL_SELECTOR_KEYWORD,
-                            MSG_MSEL_ORPHAN_DATA_LINE))
-            s_nameLine(eCode, szLine);
-    } else if (eKind == LINE_DATA) {
-        if (gCurrentMsel == nullptr || eCurrentKeyword != KW_MODEL_SELECTOR)
-            ERRLOG_LineErrorNew(MSG_MSEL_ORPHAN_DATA_LINE);
-        else
-            s_dataLine(szLine);
-    } else {
-        ERRLOG_LineBugNew(MSG_MSEL_ILLEGAL_LINE_TYPE_RECEIVED, REC_HERE);
-    }
+    s_module.ReceiveLine(eKind, eCode, szLine);
 }
 
+/* [Model Selector] has no sub-keywords: whatever keyword comes next ends
+ * the selector (and each later end of the same selector checks it again). */
 void MSEL_Fini(void)
 {
-    if (gCurrentMsel == nullptr)
-        return;
-    if (gCurrentMsel->pModels == nullptr)
-        ERRLOG_ErrorNew(MSG_MSEL_NO_MODELS_DEFINED, gCurrentMsel->szName);
-    else if (gCurrentMsel->pModels->pNext == nullptr)
-        ERRLOG_WarnNew(MSG_MSEL_ONLY_ONE_MODEL_DEFINED, gCurrentMsel->szName);
+    s_module.Fini(KW_NOT_KEY);
 }
 
 void MSEL_TestList(MSEL *pMsels)
@@ -289,7 +293,7 @@ void MSEL_FreeList(MSEL *pHead)
 
 void MSEL_ResetState(void)
 {
-    gCurrentMsel = nullptr;
+    s_module.Reset();
     gSelectors.Reset();
     gEntries.Reset();
 }

@@ -44,8 +44,7 @@ int NODE_ParseLine(char *szLine, NODE_LIST *pNodes)
             ERRLOG_BugNew(MSG_NODE_UNABLE_ALLOCATE_MEMORY, REC_HERE);
             return 0;
         }
-        pNode->pNext = pNodes->pFirst;
-        pNodes->pFirst = pNode;
+        REC_Prepend(&pNodes->pFirst, pNode);
     }
 }
 
@@ -54,12 +53,10 @@ void NODE_FreeList(NODE_LIST *pNodes)
     if (pNodes == nullptr)
         return;
     s_names.Forget(pNodes->pFirst);
-    while (pNodes->pFirst != nullptr) {
-        NODE *pNext = pNodes->pFirst->pNext;
-        CMN_free(pNodes->pFirst->szName);
-        CMN_free(pNodes->pFirst);
-        pNodes->pFirst = pNext;
-    }
+    REC_FreeList(pNodes->pFirst, [](NODE *pNode) {
+        CMN_free(pNode->szName);
+        CMN_free(pNode);
+    });
     CMN_free(pNodes);
 }
 

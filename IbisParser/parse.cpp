@@ -13,8 +13,6 @@
 
 #include <string.h>
 
-#include <algorithm>
-#include <vector>
 
 #include "cmn.h"
 #include "errlog.h"
@@ -154,18 +152,13 @@ int s_gateError(IbisOwner owner, int eSender)
 
 /* ---- keyword lookup -------------------------------------------------- */
 
-/* The rows of one keyword table sorted by name, for a lookup per keyword
- * line that does not walk the table. Rows of one name keep their table
- * order, so the first row of a name is the one found. */
+/* The rows of one keyword table by name, for a lookup per keyword line
+ * that does not walk the table. The first row of a name is the one found,
+ * as the table's order decides. */
 struct KeywordIndex {
     const IbisKeyword *pTable = nullptr;
-    std::vector<const IbisKeyword *> rows;
+    REC_NameTable<const IbisKeyword *> rows;
 };
-
-bool s_nameLess(const IbisKeyword *pRow, const char *szName)
-{
-    return strcmp(pRow->szName, szName) < 0;
-}
 
 const KeywordIndex &s_keywordIndex(const IbisKeyword *pTable)
 {
@@ -178,13 +171,9 @@ const KeywordIndex &s_keywordIndex(const IbisKeyword *pTable)
             continue;
         /* Taken only once complete: an index that a failed allocation cut
          * short would miss keywords for the rest of the process. */
-        std::vector<const IbisKeyword *> rows;
+        index.rows.Clear();
         for (const IbisKeyword *row = pTable; row->eCode != KW_NOT_KEY; ++row)
-            rows.push_back(row);
-        std::stable_sort(rows.begin(), rows.end(), [](const IbisKeyword *a, const IbisKeyword *b) {
-            return s_nameLess(a, b->szName);
-        });
-        index.rows = std::move(rows);
+            index.rows.Add(row->szName, row);
         index.pTable = pTable;
         return index;
     }
@@ -199,9 +188,9 @@ const IbisKeyword *s_findKeyword(const IbisKeyword *pTable, const char *szText)
     char szName[PARSE_KEYWORD_SIZE];
     CMN_strncpy(szName, szText, PARSE_KEYWORD_SIZE - 1);
     CMN_ConvertToUpper(szName);
-    const std::vector<const IbisKeyword *> &rows = s_keywordIndex(pTable).rows;
-    const auto it = std::lower_bound(rows.begin(), rows.end(), szName, s_nameLess);
-    return it != rows.end() && strcmp((*it)->szName, szName) == 0 ? *it : nullptr;
+    const REC_NameTable<const IbisKeyword *>::Entry *pEntry =
+        s_keywordIndex(pTable).rows.Find(szName);
+    return pEntry != nullptr ? pEntry->first : nullptr;
 }
 
 /* Finds the code of a keyword line (starting at its '['). Blanks of the

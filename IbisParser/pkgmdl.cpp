@@ -35,14 +35,12 @@ int gbModel_DataFound = 0;
 int gbEnd_Model_DataFound = 0;
 int gbEnd_Package_ModelFound = 0;
 int gbPin_SectionsFound = 0;
-int eCurrentKeyword = KW_NOT_KEY;
 int eCurrentMatrix = KW_NOT_KEY;
-unsigned int uiPinCount = 0;      /* names stored by plain pin lines */
-unsigned int uiPinCountSect = 0;  /* names stored by sectioned pin lines */
-unsigned int uiCurrPin = 0;       /* index of the pin whose sections are read */
-PKGELEM *gpCurrPkgElem = nullptr; /* the next element is linked after it */
-std::vector<PKGELEM *> top;       /* open forks, newest last */
-unsigned int ui = 0;              /* PKGMDL_GetPin_Number's position */
+unsigned int uiPinCount = 0;     /* names stored by plain pin lines */
+unsigned int uiPinCountSect = 0; /* names stored by sectioned pin lines */
+unsigned int uiCurrPin = 0;      /* index of the pin whose sections are read */
+REC_CHAIN<PKGELEM> gChain;       /* the sections of the pin being read */
+unsigned int ui = 0;             /* PKGMDL_GetPin_Number's position */
 
 /* First position (1-based) of each pin name of the record being read, so
  * the matrix rows and the duplicate test find a pin without walking the
@@ -176,8 +174,7 @@ void s_clearReadingState(void)
     gbPin_NumbersFound = gbModel_DataFound = gbEnd_Model_DataFound = 0;
     gbEnd_Package_ModelFound = gbPin_SectionsFound = 0;
     uiPinCount = uiPinCountSect = uiCurrPin = 0;
-    gpCurrPkgElem = nullptr;
-    top.clear();
+    gChain.Clear();
     eCurrentMatrix = KW_NOT_KEY;
     gPinIndex.Clear();
     gNextSame.clear();
@@ -389,24 +386,14 @@ void s_plainPinLine(const char *szLine)
     s_storePinName(szLine, &uiPinCount);
 }
 
-/* Links a new element after the current one (or as the first of a fork's
- * just opened branch, or as the head of the pin's list) and makes it
- * current. 0 when the record has no section lists to link into. */
+/* Links a new element into the current pin's sections (record.h); after a
+ * failure left no current element, the chain goes on at its end. 0 when
+ * the record has no section lists to link into. */
 int s_linkElement(PKGELEM *pElem)
 {
     if (!gpPkgMdl->ppPin_Sections || uiPinCountSect == 0)
         return 0;
-    if (!gpCurrPkgElem) {
-        PKGELEM **ppEnd = &gpPkgMdl->ppPin_Sections[uiCurrPin];
-        while (*ppEnd) /* only after a failure left no current element */
-            ppEnd = &(*ppEnd)->pNext;
-        *ppEnd = pElem;
-    } else if (!top.empty() && gpCurrPkgElem == top.back() && !gpCurrPkgElem->pData) {
-        gpCurrPkgElem->pData = pElem;
-    } else {
-        gpCurrPkgElem->pNext = pElem;
-    }
-    gpCurrPkgElem = pElem;
+    gChain.Link(&gpPkgMdl->ppPin_Sections[uiCurrPin], pElem);
     return 1;
 }
 
@@ -435,7 +422,7 @@ unsigned int s_readSections(char *szText)
         PKGELEM *pElem = s_newElement(PKGELEM_SECTION, pSect);
         if (!pElem) {
             SECT_Free(pSect);
-            gpCurrPkgElem = nullptr;
+            gChain.pCurrent = nullptr;
             continue;
         }
         if (!s_linkElement(pElem)) {
@@ -456,7 +443,7 @@ bool s_isContinuation(const char *szLine)
 
 void s_forkLine(void)
 {
-    if (!top.empty())
+    if (!gChain.forks.empty())
         ERRLOG_LineErrorNew(MSG_PKGMDL_NEST_FORKS);
     if (uiPinCountSect == 0) {
         ERRLOG_LineErrorNew(MSG_PKGMDL_DETECTED_START_ORPHAN_FORK);
@@ -464,14 +451,14 @@ void s_forkLine(void)
     }
     PKGELEM *pFork = s_newElement(PKGELEM_FORK, nullptr);
     if (!pFork) {
-        gpCurrPkgElem = nullptr;
+        gChain.pCurrent = nullptr;
         return;
     }
     if (!s_linkElement(pFork)) {
         CMN_free(pFork);
         return;
     }
-    top.push_back(pFork);
+    gChain.forks.push_back(pFork);
 }
 
 void s_endforkLine(void)
@@ -480,13 +467,13 @@ void s_endforkLine(void)
         ERRLOG_LineErrorNew(MSG_PKGMDL_DETECTED_START_ORPHAN_ENDFORK);
         return;
     }
-    if (top.empty()) {
+    if (gChain.forks.empty()) {
         ERRLOG_LineErrorNew(MSG_PKGMDL_ENDFORK_FOUND_WITHOUT_ENCLOSING_FORK);
         return;
     }
-    gpCurrPkgElem = top.back();
-    top.pop_back();
-    if (!gpCurrPkgElem->pData)
+    gChain.pCurrent = gChain.forks.back();
+    gChain.forks.pop_back();
+    if (!gChain.pCurrent->pData)
         ERRLOG_LineErrorNew(MSG_PKGMDL_EMPTY_FORK_ENDFORK_FOUND);
 }
 
@@ -504,10 +491,10 @@ void s_sectionPinLine(char *szLine)
 {
     size_t nName = strcspn(szLine, " \t");
     std::string name(szLine, nName);
-    gpCurrPkgElem = nullptr;
-    if (!top.empty()) {
+    gChain.pCurrent = nullptr;
+    if (!gChain.forks.empty()) {
         ERRLOG_LineErrorNew(MSG_PKGMDL_NEW_PIN_DEFINED_BEFORE_TERMINATING, name.c_str());
-        top.clear();
+        gChain.forks.clear();
     }
     if (name.size() > PKGMDL_PIN_NUMBER_MAX) {
         ERRLOG_LineErrorNew(MSG_PKGMDL_PIN_NUMBERS_NAME_STRING_TOO);
@@ -523,7 +510,7 @@ void s_sectionPinLine(char *szLine)
         return;
     uiCurrPin = uiPinCountSect - 1;
     const unsigned int uiRead = s_readSections(szLine + nName);
-    if (uiRead == 0 && !gpCurrPkgElem)
+    if (uiRead == 0 && !gChain.pCurrent)
         ERRLOG_LineErrorNew(MSG_PKGMDL_NO_SECTIONS_DEFINED_PIN_EVEN);
 }
 
@@ -531,7 +518,7 @@ void s_sectionPinLine(char *szLine)
 void s_addPin_Number_Ver3(char *szLine)
 {
     if (s_isContinuation(szLine)) {
-        if (uiPinCountSect == 0 || !gpCurrPkgElem) {
+        if (uiPinCountSect == 0 || !gChain.pCurrent) {
             ERRLOG_LineErrorNew(MSG_PKGMDL_DETECTED_START_ORPHAN_R_L);
             return;
         }
@@ -722,14 +709,9 @@ static_assert(sizeof s_keywords / sizeof s_keywords[0] ==
 static_assert(REC_KeywordsInOrder(s_keywords),
               "package model keyword rows in code order, each with a field of its kind's type");
 
-const PKGMDL_KEYWORD *s_keyword(int eCode)
-{
-    return REC_FindKeyword(s_keywords, eCode);
-}
-
 MTX **s_matrixField(int eCode)
 {
-    const PKGMDL_KEYWORD *pKey = s_keyword(eCode);
+    const PKGMDL_KEYWORD *pKey = REC_FindKeyword(s_keywords, eCode);
     if (pKey == nullptr || pKey->field.eType != PKGMDL_FIELD_MATRIX)
         return nullptr;
     return &(gpPkgMdl->*pKey->field.pMatrix);
@@ -777,9 +759,9 @@ void s_checkSections(const PKGMDL *p)
         return;
     }
     if (p->ppPin_Sections && p->uiNumber_of_Pins != 0) {
-        if (!top.empty()) {
+        if (!gChain.forks.empty()) {
             ERRLOG_ErrorNew(MSG_PKGMDL_SOME_FORK_SUB_PARAMETERS_NOT);
-            top.clear();
+            gChain.forks.clear();
         }
         const unsigned int uiNames = s_countNames(p);
         for (unsigned int i = 0; i < uiNames; ++i) {
@@ -809,7 +791,8 @@ void s_checkMatrix(MTX *pMtx, const char *szLabel, int codeWithSections, int cod
     }
 }
 
-void s_completeRecord(PKGMDL *p)
+/* The record ends: its checks, and the reading state goes with it. */
+void s_completeRecord(PKGMDL *p, int)
 {
     MTX_Fini();
     s_checkTexts(p);
@@ -829,7 +812,17 @@ void s_completeRecord(PKGMDL *p)
         ERRLOG_ErrorNew(MSG_PKGMDL_REQUIRED_END_MODEL_DATA_KEYWORD, p->szName);
     if (!gbEnd_Package_ModelFound)
         ERRLOG_ErrorNew(MSG_PKGMDL_REQUIRED_END_PACKAGE_MODEL_KEYWORD);
+    s_clearReadingState();
 }
+
+/* A package model keyword other than [Define Package Model] continues the
+ * record; a data line under a keyword that takes none is an orphan. */
+REC_MODULE<PKGMDL, PKGMDL_FIELD>
+    s_module(s_keywords, gpPkgMdl,
+             {KW_DEFINE_PACKAGE_MODEL, REC_ENDS_AT_FINI, REC_TEXT_REST, REC_RECORD_CLOSES,
+              MSG_PKGMDL_ORPHAN_PACKAGE_MODEL_KEYWORD, MSG_PKGMDL_ORPHAN_DATA_LINE,
+              MSG_PKGMDL_ORPHAN_MATRIX_DATA_LINE, MSG_PKGMDL_ILLEGAL_KEYWORD,
+              MSG_PKGMDL_ILLEGAL_LINE_TYPE_RECEIVED, s_completeRecord, nullptr, REC_SITE});
 
 void s_freeRecord(PKGMDL *p)
 {
@@ -943,7 +936,8 @@ void s_listPackageFiles(const char *szDir)
 }
 
 /* The files not read yet that define a model whose name begins with
- * szModel, in the listing's order. */
+ * szModel, in the listing's order. A search by the beginning of a name,
+ * which no index of whole names (REC_NameTable) can answer. */
 std::vector<size_t> s_unreadFilesDefining(const char *szModel)
 {
     std::vector<size_t> found;
@@ -997,52 +991,17 @@ void PKGMDL_Init(void)
 
 void PKGMDL_ReceiveLine(int eKind, int eCode, char *szLine)
 {
-    CMN_ASSERT(szLine != nullptr);
-    if (!REC_RequireOpen(gpPkgMdl, eKind, MSG_PKGMDL_ORPHAN_PACKAGE_MODEL_KEYWORD,
-                         MSG_PKGMDL_ORPHAN_DATA_LINE))
-        return;
-    if (eKind != LINE_KEYWORD && eKind != LINE_DATA) {
-        ERRLOG_LineBugNew(MSG_PKGMDL_ILLEGAL_LINE_TYPE_RECEIVED, REC_HERE);
-        return;
-    }
-    const PKGMDL_KEYWORD *pKey = s_keyword(eCode);
-    if (pKey == nullptr) {
-        ERRLOG_LineBugNew(MSG_PKGMDL_ILLEGAL_KEYWORD, REC_HERE);
-        return;
-    }
-    if (eKind == LINE_KEYWORD) {
-        const int ePrevious = eCurrentKeyword;
-        eCurrentKeyword = eCode;
-        char *szValue = szLine;
-        CMN_EatKeyword(&szValue);
-        pKey->Keyword(gpPkgMdl, szValue, ePrevious);
-        return;
-    }
-    const PKGMDL_KEYWORD *pBlock = s_keyword(eCurrentKeyword);
-    if (pBlock == nullptr || !pBlock->Data(gpPkgMdl, szLine))
-        ERRLOG_LineErrorNew(MSG_PKGMDL_ORPHAN_MATRIX_DATA_LINE);
+    s_module.ReceiveLine(eKind, eCode, szLine);
 }
 
 void PKGMDL_Fini(int eNewCode)
 {
-    /* A package model keyword other than [Define Package Model] continues
-     * the record. */
-    const PKGMDL_KEYWORD *pNew = s_keyword(eNewCode);
-    if (pNew != nullptr && eNewCode != KW_DEFINE_PACKAGE_MODEL) {
-        pNew->Arrive(gpPkgMdl, eCurrentKeyword);
-        return;
-    }
-    if (!gpPkgMdl)
-        return;
-    s_completeRecord(gpPkgMdl);
-    gpPkgMdl = nullptr;
-    s_clearReadingState();
+    s_module.Fini(eNewCode);
 }
 
 void PKGMDL_ResetState(void)
 {
-    gpPkgMdl = nullptr;
-    eCurrentKeyword = KW_NOT_KEY;
+    s_module.Reset();
     ui = 0;
     s_clearReadingState();
     gModels.Reset();
@@ -1072,15 +1031,13 @@ int PKGMDL_GetLastLink(PKGMDL **ppPkgMdl)
 int PKGMDL_FreeList(PKGMDL *pHead)
 {
     gModels.Forget(pHead);
-    while (pHead) {
-        PKGMDL *pNext = pHead->pNext;
-        if (pHead == gpPkgMdl) {
+    REC_FreeList(pHead, [](PKGMDL *p) {
+        if (p == gpPkgMdl) {
             gpPkgMdl = nullptr;
             s_clearReadingState();
         }
-        s_freeRecord(pHead);
-        pHead = pNext;
-    }
+        s_freeRecord(p);
+    });
     return 1;
 }
 

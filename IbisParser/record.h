@@ -6,16 +6,24 @@
  * The shape of a record module (submdl.cpp is the model to follow for a
  * family of keywords, mspec.cpp for a block of sub-parameters):
  *  - one table of the keywords it owns, a REC_KEYWORD row per code in code
- *    order: the code, the block's name in its messages, the keyword that
- *    must end the block, the record field the block fills (the module's own
- *    field type) and the kind, whose steps read the keyword line and the
- *    data lines, end the block and check what the next keyword ends;
- *    ReceiveLine checks that a record is open (REC_RequireOpen), finds the
- *    row of the code by one subtraction (REC_FindKeyword) and calls its
- *    step; Fini ends the block in force through its row, and a keyword of
- *    the family other than the one that opens a record continues the
- *    record; no switch over the codes. A module of one keyword has nothing
- *    to look up and no table;
+ *    order (one row for a module of one keyword): the code, the block's
+ *    name in its messages, the keyword that must end the block, the record
+ *    field the block fills (the module's own field type) and the kind,
+ *    whose steps read the keyword line and the data lines, end the block
+ *    and check what the next keyword ends; no switch over the codes;
+ *  - one driver, REC_MODULE, over that table: the module's ReceiveLine and
+ *    Fini hand it their arguments and nothing else. The driver owns the
+ *    module's keyword in force and the steps between the lines and the
+ *    rows: a line while no record is open is an orphan (REC_RequireOpen), a
+ *    keyword line goes to its row's keyword step, a data line to the data
+ *    step of the row of its code (found by one subtraction), the block left
+ *    gets its end step and the arriving keyword its arrival step, a keyword
+ *    of the family other than the one that opens a record (and that one's
+ *    end keyword) continues the record, and any other ends it through the
+ *    module's completion step. What differs between modules (the messages
+ *    of lines that find nothing to go to, whether a keyword step gets the
+ *    whole line, when block ends are checked, whether an ended record stays
+ *    current) is the module's REC_GLUE row;
  *  - one table of a block's sub-parameters, a row per name: the name as
  *    written, its code or the record field it fills (a pointer to member),
  *    the names its messages print, and the first IBIS version that knows it
@@ -30,8 +38,11 @@
  *    for file-order lists, AddHead for newest-first ones; Forget when the
  *    list goes); names that are not the rows of one list (labels, ports,
  *    positions in an array) go through a REC_NameTable; no name is found
- *    by walking earlier rows;
- *  - every message that names its reporting site passes REC_HERE.
+ *    by walking earlier rows. The one search by the beginning of a name
+ *    (the package search's model names, pkgmdl.cpp) sorts its texts
+ *    instead: a hash finds whole names only;
+ *  - every message that names its reporting site passes REC_HERE (the
+ *    glue's messages the module's REC_SITE).
  *
  * The words of a line, one reader per job; each takes the form of words
  * (REC_WORDS) the module's lines are split by, and finds the same words in
@@ -64,7 +75,8 @@
  *    lines that name their block;
  *  - a block keyword given twice for one owner ("Already Defined"): the
  *    first block is reported and released, the second replaces it;
- *  - lines that arrive while no record of the module is open;
+ *  - the glue of a record module (REC_MODULE, REC_GLUE), with the lines
+ *    that arrive while no record of the module is open;
  *  - record lists linked through their pNext member: newest first, file
  *    order with a remembered tail (no walk per appended row), look-up,
  *    release, and the index of names (duplicates, look-up by name);
@@ -88,10 +100,13 @@
 #include <initializer_list>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "cmn.h"
 #include "cmn_chars.h"
 #include "errlog.h"
+#include "ibis_modules.h"
+#include "keywords.h"
 #include "parse.h"
 
 /* ---- reporting site ------------------------------------------------------ */
@@ -193,8 +208,8 @@ int REC_MatchValue(const REC_NAMECODE *pRows, int nRows, const char *szWhat, con
 /* ---- the keywords of a record module: one registration row each ---------- */
 
 /* Every record module registers the keywords it owns in one table of rows,
- * and its ReceiveLine and Fini dispatch keyword lines, data lines and block
- * ends through the rows, never through switches over the codes. A row
+ * and its driver (REC_MODULE, below) dispatches keyword lines, data lines
+ * and block ends through the rows, never through switches over the codes. A row
  * names the keyword's code, the block's name in its messages, the keyword
  * that must end the block (KW_NOT_KEY: any keyword ends it), the record
  * field the block fills (Field, the module's own) and the kind of keyword
@@ -213,9 +228,9 @@ struct REC_NOFIELD {
  *  eField:     the type of field its rows name, in the module's own numbering
  *              (the Field's eType; 0: none), checked against every row at
  *              compile time (REC_KeywordsInOrder);
- *  pfnKeyword: its keyword line, as the module hands it (the whole line, or
- *              the text after its ']' where every keyword of the module
- *              takes a value); ePrevious is the keyword before it;
+ *  pfnKeyword: its keyword line, as the module's glue hands it (the whole
+ *              line, or the text after its ']' where every keyword of the
+ *              module takes a value); ePrevious is the keyword before it;
  *  pfnData:    one of its data lines;
  *  pfnEnd:     closes its block as the keyword eNewCode (of this module or
  *              another) arrives; false when the record must stay open;
@@ -266,17 +281,23 @@ struct REC_KEYWORD {
     }
 };
 
-/* The row of eCode, or null for a code the module does not own (outside
- * the table, or a row without a kind: a code of another module between
- * two of this one's). */
+/* The row of eCode among the nRows rows, or null for a code the module
+ * does not own (outside the table, or a row without a kind: a code of
+ * another module between two of this one's). */
+template <typename Record, typename Field>
+const REC_KEYWORD<Record, Field> *REC_FindKeyword(const REC_KEYWORD<Record, Field> *pRows,
+                                                  size_t nRows, int eCode)
+{
+    const int i = eCode - pRows[0].eCode;
+    if (i < 0 || i >= static_cast<int>(nRows) || pRows[i].pKind == nullptr)
+        return nullptr;
+    return &pRows[i];
+}
 template <typename Record, typename Field, size_t N>
 const REC_KEYWORD<Record, Field> *REC_FindKeyword(const REC_KEYWORD<Record, Field> (&rows)[N],
                                                   int eCode)
 {
-    const int i = eCode - rows[0].eCode;
-    if (i < 0 || i >= static_cast<int>(N) || rows[i].pKind == nullptr)
-        return nullptr;
-    return &rows[i];
+    return REC_FindKeyword(rows, N, eCode);
 }
 
 /* 1 when every row stands at its code's offset from the first and names a
@@ -494,6 +515,204 @@ int REC_ReplaceRepeated(T **ppSlot, void (*pfnFree)(T *), int eCode, Args... arg
     return 1;
 }
 
+/* ---- the glue of a record module: one driver each ------------------------ */
+
+/* The parse driver hands every record module its lines (ReceiveLine) and
+ * the end of each keyword block (Fini); REC_MODULE is that glue, written
+ * once around a module's keyword rows. It keeps the module's keyword in
+ * force and runs the steps of the rows: a keyword line goes to its row's
+ * keyword step, a data line to the data step of the row of its code, and
+ * as the next keyword arrives the block left gets its end step and the
+ * arriving keyword its arrival step. A keyword of the module continues the
+ * open record, except the one that opens a record and that keyword's end
+ * keyword, which end it: the module's completion step runs and the record
+ * is closed. What differs between modules is a REC_GLUE row.
+ *
+ * Where the block ends are checked (eEnds):
+ *  REC_ENDS_AT_FINI:    as the driver announces the next keyword (Fini);
+ *                       an end step that returns false keeps the record
+ *                       open, and an arrival step gets the keyword of the
+ *                       last keyword line received;
+ *  REC_ENDS_ON_ARRIVAL: as each keyword line of the module arrives, against
+ *                       the keyword line before it; when the record ends,
+ *                       once more against the keyword of the last Fini that
+ *                       continued the record (the component's rule: an
+ *                       unclosed block is reported both by the end of the
+ *                       record and by the keyword line that follows).
+ * The text a keyword step gets (eText): REC_TEXT_LINE the whole line from
+ * its '[', REC_TEXT_REST the text after its ']'.
+ * What becomes of an ended record (eAfter): REC_RECORD_CLOSES, no record is
+ * open any more; REC_RECORD_STAYS, the record stays the module's current
+ * one (the model selector's: a keyword announced after it, as an illegal
+ * [Model Selector] of a package file read by the search is, ends it and
+ * checks it again). */
+enum REC_ENDS { REC_ENDS_AT_FINI, REC_ENDS_ON_ARRIVAL };
+enum REC_TEXT { REC_TEXT_LINE, REC_TEXT_REST };
+enum REC_AFTER { REC_RECORD_CLOSES, REC_RECORD_STAYS };
+
+/* The site of a module's glue messages, for the texts that name it. */
+#define REC_SITE __FILE__, __LINE__
+
+/* One module's glue. The messages (0: none) are raised with their table's
+ * kind; those whose text names the reporting site name the module's, from
+ * REC_SITE:
+ *  eOrphanKeyword, eOrphanData: a keyword or data line while no record of
+ *                  the module is open (REC_RequireOpen);
+ *  eNoData:        a data line under a keyword that takes no data lines;
+ *  eUnowned:       a keyword line of a code the module has no row for;
+ *  eBadKind:       a line of a kind other than keyword and data (0: it is
+ *                  ignored).
+ * pfnComplete runs the record's checks as it ends (eNewCode: the keyword
+ * that ends it); pfnKeywordLine, where a module has it, checks every
+ * keyword line of an open record after the block ends and before the
+ * keyword's own step. */
+template <typename Record>
+struct REC_GLUE {
+    int eOpener; /* KW_NOT_KEY: no keyword of the module ends its record */
+    REC_ENDS eEnds;
+    REC_TEXT eText;
+    REC_AFTER eAfter;
+    int eOrphanKeyword;
+    int eOrphanData;
+    int eNoData;
+    int eUnowned;
+    int eBadKind;
+    void (*pfnComplete)(Record *r, int eNewCode);
+    void (*pfnKeywordLine)(Record *r, int eCode);
+    const char *szFile;
+    int iLine;
+};
+
+/* The keywords in force of a module: the last keyword line received while
+ * a record was open, and the new code of the last Fini. Two modules may
+ * share them (the external circuit's keywords are the model's). */
+struct REC_INFORCE {
+    int eCurrent = KW_NOT_KEY;
+    int eFiniNew = KW_NOT_KEY;
+};
+
+/* Raises a glue message eCode (0: nothing) with its table's kind (a line
+ * bug or a line error), passing the site for the texts that print it. */
+void REC_RaiseGlueMessage(int eCode, const char *szFile, int iLine);
+
+template <typename Record, typename Field>
+class REC_MODULE {
+public:
+    typedef REC_KEYWORD<Record, Field> Row;
+
+    /* The module's rows, its current record (a variable of its own, which
+     * the driver sets back to null as the record ends) and its glue. */
+    template <size_t N>
+    constexpr REC_MODULE(const Row (&rows)[N], Record *&rCurrent, const REC_GLUE<Record> &glue)
+        : m_pRows(rows), m_nRows(N), m_rCurrent(rCurrent), m_glue(glue)
+    {
+    }
+    /* A module whose keywords in force are another module's. */
+    template <size_t N>
+    constexpr REC_MODULE(const Row (&rows)[N], Record *&rCurrent, const REC_GLUE<Record> &glue,
+                         REC_INFORCE &shared)
+        : m_pRows(rows), m_nRows(N), m_rCurrent(rCurrent), m_glue(glue), m_pShared(&shared)
+    {
+    }
+    REC_MODULE(const REC_MODULE &) = delete;
+    REC_MODULE &operator=(const REC_MODULE &) = delete;
+
+    /* The row of eCode, or null for a code the module does not own. */
+    const Row *Find(int eCode) const { return REC_FindKeyword(m_pRows, m_nRows, eCode); }
+
+    REC_INFORCE &InForce() { return m_pShared != nullptr ? *m_pShared : m_inForce; }
+
+    /* One line of the module: eKind LINE_KEYWORD with the keyword line of
+     * eCode, or LINE_DATA with a data line under the keyword eCode. */
+    void ReceiveLine(int eKind, int eCode, char *szLine)
+    {
+        CMN_ASSERT(szLine != nullptr);
+        if (eKind != LINE_KEYWORD && eKind != LINE_DATA) {
+            s_raise(m_glue.eBadKind);
+            return;
+        }
+        Record *r = m_rCurrent;
+        if (!REC_RequireOpen(r, eKind, m_glue.eOrphanKeyword, m_glue.eOrphanData))
+            return;
+        const Row *pRow = Find(eCode);
+        if (eKind == LINE_DATA) {
+            if (pRow == nullptr || !pRow->Data(r, szLine))
+                s_raise(m_glue.eNoData);
+            return;
+        }
+        REC_INFORCE &inForce = InForce();
+        const int ePrevious = inForce.eCurrent;
+        inForce.eCurrent = eCode;
+        if (m_glue.eEnds == REC_ENDS_ON_ARRIVAL)
+            s_checkEnds(r, ePrevious, eCode);
+        if (m_glue.pfnKeywordLine != nullptr)
+            m_glue.pfnKeywordLine(r, eCode);
+        if (pRow == nullptr) {
+            s_raise(m_glue.eUnowned);
+            return;
+        }
+        char *szText = szLine;
+        if (m_glue.eText == REC_TEXT_REST)
+            CMN_EatKeyword(&szText);
+        pRow->Keyword(r, szText, ePrevious);
+    }
+
+    /* The keyword eNewCode follows a block of the module. */
+    void Fini(int eNewCode)
+    {
+        REC_INFORCE &inForce = InForce();
+        const bool bOnArrival = m_glue.eEnds == REC_ENDS_ON_ARRIVAL;
+        const int eLeft = bOnArrival ? inForce.eFiniNew : inForce.eCurrent;
+        inForce.eFiniNew = eNewCode;
+        Record *r = m_rCurrent;
+        const bool bContinues = s_continues(eNewCode);
+        if (r == nullptr || (bContinues && bOnArrival))
+            return;
+        if (!s_checkEnds(r, eLeft, eNewCode) || bContinues)
+            return;
+        m_glue.pfnComplete(r, eNewCode);
+        if (m_glue.eAfter == REC_RECORD_CLOSES)
+            m_rCurrent = nullptr;
+    }
+
+    /* Forgets the open record and the keywords in force. */
+    void Reset()
+    {
+        m_rCurrent = nullptr;
+        InForce() = REC_INFORCE();
+    }
+
+private:
+    /* A keyword of the module other than the opening one and its end. */
+    bool s_continues(int eCode) const
+    {
+        const Row *pOpener = Find(m_glue.eOpener);
+        return Find(eCode) != nullptr &&
+               (pOpener == nullptr || (eCode != pOpener->eCode && eCode != pOpener->eEnd));
+    }
+
+    /* The end step of the block of eLeft as eNew arrives, then the arrival
+     * step of eNew; false when the end step keeps the record open. */
+    bool s_checkEnds(Record *r, int eLeft, int eNew) const
+    {
+        const Row *pLeft = Find(eLeft);
+        if (pLeft != nullptr && !pLeft->End(r, eNew))
+            return false;
+        if (const Row *pNew = Find(eNew))
+            pNew->Arrive(r, eLeft);
+        return true;
+    }
+
+    void s_raise(int eCode) const { REC_RaiseGlueMessage(eCode, m_glue.szFile, m_glue.iLine); }
+
+    const Row *m_pRows;
+    size_t m_nRows;
+    Record *&m_rCurrent;
+    REC_GLUE<Record> m_glue;
+    REC_INFORCE m_inForce;
+    REC_INFORCE *m_pShared = nullptr;
+};
+
 /* ---- lists linked through pNext -------------------------------------------- */
 
 /* Links pItem in front of *ppHead (newest-first lists). */
@@ -504,16 +723,35 @@ void REC_Prepend(T **ppHead, T *pItem)
     *ppHead = pItem;
 }
 
-/* Where a module last appended: the list's head slot, its last row and how
- * many rows lead up to it. One tail may serve every list of a kind:
- * appending to another list (another head slot) finds that list's end by
- * one walk, and a list that starts empty starts the tail afresh, so a
- * released list never leaves a stale tail. */
+/* Where a module last appended: the list's head slot and first row, its
+ * last row and how many rows lead up to it. One tail may serve every list
+ * of a kind: appending to another list (another head slot) finds that
+ * list's end by one walk, and a list that starts empty starts the tail
+ * afresh, so a released list never leaves a stale tail. */
 template <typename T>
 struct REC_TAIL {
     T **ppHead = nullptr;
+    T *pFirst = nullptr;
     T *pLast = nullptr;
     size_t nRows = 0; /* rows of the list up to pLast */
+
+    /* The last row of the list that starts at pHead (null for an empty
+     * list): no walk when the tail last appended to that list or found its
+     * end; otherwise one walk, whose end the tail then keeps (for a list
+     * known by its first row, whose head slot is unknown). A module that
+     * asks about lists it releases forgets the tail of a released list. */
+    T *Last(T *pHead)
+    {
+        if (pHead == nullptr)
+            return nullptr;
+        if (pHead != pFirst || pLast == nullptr || pLast->pNext != nullptr) {
+            ppHead = nullptr;
+            pFirst = pLast = pHead;
+            for (nRows = 1; pLast->pNext != nullptr; ++nRows)
+                pLast = pLast->pNext;
+        }
+        return pLast;
+    }
 };
 
 /* Appends pItem at the end of the list *ppHead (file-order lists): a table
@@ -538,6 +776,7 @@ size_t REC_Append(T **ppHead, REC_TAIL<T> *pTail, T *pItem)
         *ppHead = pItem;
     }
     pTail->ppHead = ppHead;
+    pTail->pFirst = *ppHead;
     pTail->pLast = pItem;
     pTail->nRows = nRows + 1;
     return nRows;
@@ -571,17 +810,15 @@ struct REC_TAILS {
     }
 
     /* The last row of the list at ppHead (null for an empty list): one step
-     * when the list was last appended to through these tails. */
+     * when the list was last appended to, or its end found, through these
+     * tails. */
     T *Last(T **ppHead)
     {
-        T *pLast = *ppHead;
-        if (pLast == nullptr)
+        if (*ppHead == nullptr)
             return nullptr;
-        const REC_TAIL<T> *pTail = For(ppHead);
-        if (pTail->ppHead == ppHead && pTail->pLast != nullptr && pTail->pLast->pNext == nullptr)
-            pLast = pTail->pLast;
-        while (pLast->pNext != nullptr)
-            pLast = pLast->pNext;
+        REC_TAIL<T> *pTail = For(ppHead);
+        T *pLast = pTail->Last(*ppHead);
+        pTail->ppHead = ppHead;
         return pLast;
     }
 };
@@ -606,6 +843,43 @@ T *REC_FindIf(T *pHead, P pred)
             return pHead;
     return nullptr;
 }
+
+/* ---- chains of elements with forks ----------------------------------------- */
+
+/* A chain being read whose forks open branches (the R/L/C sections of a
+ * package pin, the elements of a board path): the element the next one
+ * follows and the forks open, the innermost last. A fork's branch hangs
+ * from its pData; the element after its Endfork continues the chain that
+ * holds the fork. T has pNext and a void *pData. */
+template <typename T>
+struct REC_CHAIN {
+    T *pCurrent = nullptr;
+    std::vector<T *> forks;
+
+    /* Links pElem after the current element, or as the first of the
+     * branch of the fork just opened; with no current element (a chain's
+     * start, or after an element that could not be made) at the end of the
+     * chain *ppHead. pElem becomes current. */
+    void Link(T **ppHead, T *pElem)
+    {
+        if (pCurrent == nullptr) {
+            while (*ppHead != nullptr)
+                ppHead = &(*ppHead)->pNext;
+            *ppHead = pElem;
+        } else if (!forks.empty() && pCurrent == forks.back() && pCurrent->pData == nullptr) {
+            pCurrent->pData = pElem;
+        } else {
+            pCurrent->pNext = pElem;
+        }
+        pCurrent = pElem;
+    }
+
+    void Clear()
+    {
+        pCurrent = nullptr;
+        forks.clear();
+    }
+};
 
 /* ---- the index of names ------------------------------------------------------ */
 

@@ -41,31 +41,11 @@ int s_namesBefore(const SSWCH *pSswch, const char *szName)
     return pEntry != nullptr ? pEntry->nCount : 0;
 }
 
-/* The list appended to last: its first and last entry. Entries are only
- * appended, so an entry without a successor is in a list only as its last:
- * appending, and asking whether the entry of a continued line is linked,
- * walk nothing. Forgotten when that list is released. */
-struct SSWCH_ENDS {
-    SSWCH *pFirst = nullptr;
-    SSWCH *pLast = nullptr;
-};
-SSWCH_ENDS gEnds;
-
-/* The last entry of the list (null for an empty one). */
-SSWCH *s_lastOf(SSWCH *pList)
-{
-    if (pList == nullptr)
-        return nullptr;
-    if (pList != gEnds.pFirst || gEnds.pLast == nullptr || gEnds.pLast->pNext != nullptr) {
-        /* a list not appended here last: its end by one walk */
-        SSWCH *pLast = pList;
-        while (pLast->pNext != nullptr)
-            pLast = pLast->pNext;
-        gEnds.pFirst = pList;
-        gEnds.pLast = pLast;
-    }
-    return gEnds.pLast;
-}
+/* The end of the list appended to last. Entries are only appended, so an
+ * entry without a successor is in a list only as its last: appending, and
+ * asking whether the entry of a continued line is linked, walk nothing.
+ * Forgotten when that list is released. */
+REC_TAIL<SSWCH> gTail;
 
 /* The group names of every entry of one list, for the look-ups of the
  * [Series Pin Mapping] checks (one per row): built for the list it is
@@ -165,7 +145,7 @@ void SSWCH_ResetState(void)
 {
     gbContinue = 0;
     gpSswch = nullptr;
-    gEnds = SSWCH_ENDS();
+    gTail = REC_TAIL<SSWCH>();
     s_forgetListNames();
 }
 
@@ -213,21 +193,14 @@ int SSWCH_ParseLine(char *szLine, SSWCH **ppSswch)
 void SSWCH_LinkSswch(SSWCH **ppList, SSWCH *pSswch)
 {
     CMN_ASSERT(ppList != nullptr && pSswch != nullptr);
-    SSWCH *pLast = s_lastOf(*ppList);
-    pSswch->pNext = nullptr;
-    if (pLast != nullptr)
-        pLast->pNext = pSswch;
-    else
-        *ppList = pSswch;
-    gEnds.pFirst = *ppList;
-    gEnds.pLast = pSswch;
+    REC_Append(ppList, &gTail, pSswch);
 }
 
 int SSWCH_isLinked(SSWCH *pList, SSWCH *pSswch)
 {
     CMN_ASSERT(pSswch != nullptr);
     if (pSswch->pNext == nullptr)
-        return pSswch == s_lastOf(pList);
+        return pSswch == gTail.Last(pList);
     /* an entry with a successor stands in some list: whether in this one
      * takes a walk (the reader asks only about new entries and the last) */
     return REC_FindIf(pList, [pSswch](SSWCH *p) { return p == pSswch; }) != nullptr;
@@ -236,7 +209,7 @@ int SSWCH_isLinked(SSWCH *pList, SSWCH *pSswch)
 int SSWCH_HasFunction(SSWCH *pList, const char *szGroup)
 {
     CMN_ASSERT(szGroup != nullptr);
-    const SSWCH *pLast = s_lastOf(pList);
+    const SSWCH *pLast = gTail.Last(pList);
     if (pLast == nullptr)
         return 0;
     if (pList != gpListNamesOf || pLast != gpListNamesLast ||
@@ -269,8 +242,8 @@ void SSWCH_TestList(SSWCH *pSswch, SPINMPG *pSpinMpgs, const char *szCmpntName)
 
 void SSWCH_FreeList(SSWCH *pSswch)
 {
-    if (pSswch != nullptr && pSswch == gEnds.pFirst)
-        gEnds = SSWCH_ENDS();
+    if (pSswch != nullptr && pSswch == gTail.pFirst)
+        gTail = REC_TAIL<SSWCH>();
     if (pSswch != nullptr && pSswch == gpListNamesOf)
         s_forgetListNames();
     REC_FreeList(pSswch, s_freeEntry);

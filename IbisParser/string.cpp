@@ -36,8 +36,8 @@ STR_LIST *STR_LIST_add(STR_LIST *pList, const char *szString)
         return nullptr;
     }
     pNode->szString = szString;
-    pNode->pNext = pList;
-    return pNode;
+    REC_Prepend(&pList, pNode);
+    return pList;
 }
 
 STR_LIST *STR_LIST_add_list(STR_LIST *pList, ...)
@@ -79,11 +79,7 @@ const char *STR_LIST_string(const STR_LIST *pNode)
 
 void STR_LIST_free(STR_LIST *pList)
 {
-    while (pList != nullptr) {
-        STR_LIST *pNext = pList->pNext;
-        CMN_free(pList);
-        pList = pNext;
-    }
+    REC_FreeList(pList, [](STR_LIST *pNode) { CMN_free(pNode); });
 }
 
 void STR_INT_init(void)

@@ -26,8 +26,6 @@ namespace {
 
 /* The open submodel; null when none. */
 SUBMDL *gCurrentSmodel = nullptr;
-/* Code of the last keyword line received. */
-int gCurrentKeyword = KW_NOT_KEY;
 
 /* Submodel_type values, ended by {"No Type", 1}; Fall_back came with
  * IBIS 4.0. */
@@ -260,9 +258,8 @@ void s_checkTriggers(const SUBMDL *p, const RNG *pTrigger, const WVFRM *pList, i
 }
 
 /* The checks when the whole submodel has been read. */
-void s_finishSubmodel()
+void s_finishSubmodel(SUBMDL *p, int)
 {
-    const SUBMDL *p = gCurrentSmodel;
     switch (p->eSubmodel_type) {
     case SUBMDL_TYPE_BUS_HOLD:
         s_checkBusHold(p);
@@ -438,10 +435,14 @@ static_assert(sizeof s_keywords / sizeof s_keywords[0] == KW_SUB_FALLING_WAVEFOR
 static_assert(REC_KeywordsInOrder(s_keywords),
               "submodel keyword rows in code order, each with a field of its kind's type");
 
-const SUBMDL_KEYWORD *s_keyword(int eCode)
-{
-    return REC_FindKeyword(s_keywords, eCode);
-}
+/* The submodel keywords end at the first keyword that is not one of them,
+ * or at the next [Submodel]. A data line under a keyword that takes none
+ * cannot come: every row has a data step. */
+REC_MODULE<SUBMDL, SUBMDL_FIELD>
+    s_module(s_keywords, gCurrentSmodel,
+             {KW_SUBMODEL, REC_ENDS_AT_FINI, REC_TEXT_LINE, REC_RECORD_CLOSES,
+              MSG_SUBMDL_ORPHAN_SUB_MODEL_KEYWORD, MSG_SUBMDL_ORPHAN_DATA_LINE_KEYWORD,
+              MSG_SUBMDL_UNREACHABLE, 0, 0, s_finishSubmodel, nullptr, REC_SITE});
 
 } // namespace
 
@@ -472,36 +473,12 @@ int SUBMDL_New(SUBMDL **ppSubmdl)
 
 void SUBMDL_ReceiveLine(int eKind, int eCode, char *szLine)
 {
-    CMN_ASSERT(szLine != nullptr);
-    if (eKind != LINE_KEYWORD && eKind != LINE_DATA)
-        return;
-    if (!REC_RequireOpen(gCurrentSmodel, eKind, MSG_SUBMDL_ORPHAN_SUB_MODEL_KEYWORD,
-                         MSG_SUBMDL_ORPHAN_DATA_LINE_KEYWORD))
-        return;
-    if (eKind == LINE_KEYWORD) {
-        const int ePrevious = gCurrentKeyword;
-        gCurrentKeyword = eCode;
-        if (const SUBMDL_KEYWORD *pKey = s_keyword(eCode))
-            pKey->Keyword(gCurrentSmodel, szLine, ePrevious);
-        return;
-    }
-    const SUBMDL_KEYWORD *pKey = s_keyword(gCurrentKeyword);
-    if (pKey == nullptr || !pKey->Data(gCurrentSmodel, szLine))
-        ERRLOG_LineBugNew(MSG_SUBMDL_UNREACHABLE, REC_HERE);
+    s_module.ReceiveLine(eKind, eCode, szLine);
 }
 
 void SUBMDL_Fini(int eNewCode)
 {
-    if (gCurrentSmodel == nullptr)
-        return;
-    /* The block of the last keyword ends; a submodel keyword other than
-     * [Submodel] continues the submodel. */
-    if (const SUBMDL_KEYWORD *pOld = s_keyword(gCurrentKeyword))
-        pOld->End(gCurrentSmodel, eNewCode);
-    if (eNewCode != KW_SUBMODEL && s_keyword(eNewCode) != nullptr)
-        return;
-    s_finishSubmodel();
-    gCurrentSmodel = nullptr;
+    s_module.Fini(eNewCode);
 }
 
 SUBMDL *SUBMDL_NameExists(const char *szName, SUBMDL *pList)
@@ -541,6 +518,6 @@ void SUBMDL_FreeList(SUBMDL *pHead)
 
 void SUBMDL_ResetState(void)
 {
-    gCurrentSmodel = nullptr;
+    s_module.Reset();
     gSubmodels.Reset();
 }

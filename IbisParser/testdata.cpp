@@ -19,7 +19,6 @@
 namespace {
 
 TESTDATA *gCurrentTestData = nullptr;
-int gCurrentKeyword = KW_NOT_KEY;
 
 const REC_NAMECODE testdatatypes[] = {
     {"Single_ended", TEST_TYPE_SINGLE_ENDED},
@@ -230,12 +229,7 @@ static_assert(sizeof s_keywords / sizeof s_keywords[0] ==
 static_assert(REC_KeywordsInOrder(s_keywords),
               "test data keyword rows in code order, each waveform with its slot");
 
-const TESTDATA_KEYWORD *s_keyword(int eCode)
-{
-    return REC_FindKeyword(s_keywords, eCode);
-}
-
-void s_checkWaveforms(TESTDATA *pTd)
+void s_checkWaveforms(TESTDATA *pTd, int)
 {
     bool bAny = false, bDiff = false;
     for (const TESTDATA_KEYWORD &k : s_keywords)
@@ -248,6 +242,15 @@ void s_checkWaveforms(TESTDATA *pTd)
     else if (bDiff && pTd->eTest_data_type != TEST_TYPE_DIFFERENTIAL)
         ERRLOG_ErrorNew(MSG_TESTDATA_DIFFERENTIAL_RISING_FALLING_WAVEFORM_SPECIFIED, pTd->szName);
 }
+
+/* A waveform keyword continues the block; a data line under a keyword
+ * that takes none is an orphan. */
+REC_MODULE<TESTDATA, TESTDATA_FIELD>
+    s_module(s_keywords, gCurrentTestData,
+             {KW_TEST_DATA, REC_ENDS_AT_FINI, REC_TEXT_LINE, REC_RECORD_CLOSES,
+              MSG_TESTDATA_ORPHAN_TEST_DATA_KEYWORD, MSG_TESTDATA_ORPHAN_DATA_LINE_KEYWORD,
+              MSG_TESTDATA_ORPHAN_DATA_LINE, MSG_TESTDATA_ILLEGAL_KEYWORD, 0, s_checkWaveforms,
+              nullptr, REC_SITE});
 
 /* Input-only and series types cannot have driven a golden waveform. */
 bool s_isNotDriver(int eType)
@@ -345,36 +348,12 @@ void TESTDATA_Init(void)
 
 void TESTDATA_ReceiveLine(int eKind, int eCode, char *szLine)
 {
-    CMN_ASSERT(szLine != nullptr);
-    if (!REC_RequireOpen(gCurrentTestData, eKind, MSG_TESTDATA_ORPHAN_TEST_DATA_KEYWORD,
-                         MSG_TESTDATA_ORPHAN_DATA_LINE_KEYWORD))
-        return;
-    const TESTDATA_KEYWORD *pKey = s_keyword(eCode);
-    if (eKind == LINE_KEYWORD) {
-        const int ePrevious = gCurrentKeyword;
-        gCurrentKeyword = eCode;
-        if (pKey == nullptr)
-            ERRLOG_LineBugNew(MSG_TESTDATA_ILLEGAL_KEYWORD, REC_HERE);
-        else
-            pKey->Keyword(gCurrentTestData, szLine, ePrevious);
-        return;
-    }
-    if (pKey == nullptr || !pKey->Data(gCurrentTestData, szLine))
-        ERRLOG_LineErrorNew(MSG_TESTDATA_ORPHAN_DATA_LINE);
+    s_module.ReceiveLine(eKind, eCode, szLine);
 }
 
 void TESTDATA_Fini(int eNewCode)
 {
-    TESTDATA *pTd = gCurrentTestData;
-    if (pTd == nullptr)
-        return;
-    if (const TESTDATA_KEYWORD *pOld = s_keyword(gCurrentKeyword))
-        pOld->End(pTd, eNewCode);
-    /* A waveform keyword continues the block. */
-    if (eNewCode != KW_TEST_DATA && s_keyword(eNewCode) != nullptr)
-        return;
-    s_checkWaveforms(pTd);
-    gCurrentTestData = nullptr;
+    s_module.Fini(eNewCode);
 }
 
 void TESTDATA_TestList(TESTDATA *pTestData)
@@ -410,6 +389,6 @@ void TESTDATA_FreeList(TESTDATA *pHead)
 
 void TESTDATA_ResetState(void)
 {
-    gCurrentTestData = nullptr;
+    s_module.Reset();
     gTestData.Reset();
 }

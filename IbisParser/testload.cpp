@@ -19,7 +19,6 @@
 namespace {
 
 TESTLOAD *gCurrentTestLoad = nullptr;
-int gCurrentKeyword = KW_NOT_KEY;
 
 const REC_NAMECODE testload_subs[] = {
     {"Test_load_type", 1},
@@ -247,7 +246,7 @@ void s_subParameter(char *szLine)
     }
 }
 
-void s_checkBlock(const TESTLOAD *pTl)
+void s_checkBlock(TESTLOAD *pTl, int)
 {
     if (pTl->eTest_load_type == 0)
         ERRLOG_ErrorNew(MSG_TESTLOAD_NOT_DEFINED, pTl->szName, "Test_load_type");
@@ -266,6 +265,32 @@ void s_checkBlock(const TESTLOAD *pTl)
             ERRLOG_WarnNew(MSG_TESTLOAD_RECEIVER_MODEL_INV_SPECIFIED_TEST, pTl->szName);
     }
 }
+
+/* The module's one keyword (record.h): the keyword line names the block,
+ * each data line is a sub-parameter. */
+typedef REC_KIND<TESTLOAD, REC_NOFIELD> TESTLOAD_KIND;
+typedef REC_KEYWORD<TESTLOAD, REC_NOFIELD> TESTLOAD_KEYWORD;
+
+constexpr TESTLOAD_KIND kTestLoad = {
+    0,
+    [](TESTLOAD *pTl, const TESTLOAD_KEYWORD &, char *szLine, int) {
+        REC_ReadBlockName(szLine, pTl->szName, TESTDATA_NAME_MAX, &kNameCodes, REC_HERE,
+                          s_nameTaken);
+        gTestLoads.AddHead(pTl); /* named now, or left without a name */
+    },
+    [](TESTLOAD *, const TESTLOAD_KEYWORD &, char *szLine) { s_subParameter(szLine); },
+};
+
+constexpr TESTLOAD_KEYWORD s_keywords[] = {
+    {KW_TEST_LOAD, "Test Load", KW_NOT_KEY, {}, &kTestLoad},
+};
+
+REC_MODULE<TESTLOAD, REC_NOFIELD>
+    s_module(s_keywords, gCurrentTestLoad,
+             {KW_TEST_LOAD, REC_ENDS_AT_FINI, REC_TEXT_LINE, REC_RECORD_CLOSES,
+              MSG_TESTLOAD_ORPHAN_TEST_LOAD_KEYWORD, MSG_TESTLOAD_ORPHAN_DATA_LINE_KEYWORD,
+              MSG_TESTLOAD_ORPHAN_DATA_LINE, MSG_TESTLOAD_ILLEGAL_KEYWORD, 0, s_checkBlock, nullptr,
+              REC_SITE});
 
 /* Types that only drive cannot receive at the end of a test load. */
 bool s_isNotReceiver(int eType)
@@ -366,33 +391,12 @@ void TESTLOAD_Init(void)
 
 void TESTLOAD_ReceiveLine(int eKind, int eCode, char *szLine)
 {
-    CMN_ASSERT(szLine != nullptr);
-    if (!REC_RequireOpen(gCurrentTestLoad, eKind, MSG_TESTLOAD_ORPHAN_TEST_LOAD_KEYWORD,
-                         MSG_TESTLOAD_ORPHAN_DATA_LINE_KEYWORD))
-        return;
-    if (eKind == LINE_KEYWORD) {
-        gCurrentKeyword = eCode;
-        if (eCode != KW_TEST_LOAD) {
-            ERRLOG_LineBugNew(MSG_TESTLOAD_ILLEGAL_KEYWORD, REC_HERE);
-            return;
-        }
-        REC_ReadBlockName(szLine, gCurrentTestLoad->szName, TESTDATA_NAME_MAX, &kNameCodes,
-                          REC_HERE, s_nameTaken);
-        gTestLoads.AddHead(gCurrentTestLoad); /* named now, or left without a name */
-        return;
-    }
-    if (eCode != KW_TEST_LOAD) {
-        ERRLOG_LineErrorNew(MSG_TESTLOAD_ORPHAN_DATA_LINE);
-        return;
-    }
-    s_subParameter(szLine);
+    s_module.ReceiveLine(eKind, eCode, szLine);
 }
 
-void TESTLOAD_Fini(int)
+void TESTLOAD_Fini(int eNewCode)
 {
-    if (gCurrentTestLoad != nullptr && gCurrentKeyword == KW_TEST_LOAD)
-        s_checkBlock(gCurrentTestLoad);
-    gCurrentTestLoad = nullptr;
+    s_module.Fini(eNewCode);
 }
 
 void TESTLOAD_TestList(TESTLOAD *pTestLoads)
@@ -426,6 +430,6 @@ void TESTLOAD_FreeList(TESTLOAD *pHead)
 
 void TESTLOAD_ResetState(void)
 {
-    gCurrentTestLoad = nullptr;
+    s_module.Reset();
     gTestLoads.Reset();
 }

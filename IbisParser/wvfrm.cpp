@@ -270,11 +270,7 @@ void WVFRM_Fini(const char *szLabel, int eMode)
 
 void WVFRM_Free(WVFRM *pFirst)
 {
-    while (pFirst) {
-        WVFRM *pNext = pFirst->pNext;
-        s_freeOne(pFirst);
-        pFirst = pNext;
-    }
+    REC_FreeList(pFirst, s_freeOne);
 }
 
 int WVFRM_Compare(WVFRM *pWvfrm, WVFRM *pComposite, int iIndex, const char *szModel,

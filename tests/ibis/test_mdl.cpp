@@ -16,6 +16,7 @@
 #include "ibis_test_support.h"
 #include "keywords.h"
 #include "mdl.h"
+#include "submdl.h"
 #include "parse.h"
 
 namespace fs = std::filesystem;
@@ -175,6 +176,35 @@ TEST(ModelSubParameters, AWordOutOfATableIsReportedAsWrittenHoweverLong)
     EXPECT_EQ(CaptureOutput([&] { MDL_ReceiveLine(LINE_DATA, KW_MODEL, enable); }), "");
     EXPECT_EQ(gCurrentModel->eEnable, MDL_ENABLE_ACTIVE_LOW);
     CaptureOutput([] { FINI(); });
+}
+
+/* [Add Submodel] entries are found by name per model, whichever model is
+ * asked about in turn, across a model's two blocks. */
+TEST(ModelLookups, AddSubmodelEntriesAreFoundPerModel)
+{
+    CheckerRun run;
+    s_read(run, "submdl_lists.ibs");
+    MDL *pMdls = nullptr;
+    SUBMDL *pSubs = nullptr;
+    ASSERT_EQ(IBIS_GetMdls(gpIbis, &pMdls), 1);
+    ASSERT_EQ(IBIS_GetSubMdls(gpIbis, &pSubs), 1);
+    MDL *pIn1 = MDL_FindModel("in1", pMdls), *pIn2 = MDL_FindModel("in2", pMdls);
+    ASSERT_NE(pIn1, nullptr);
+    ASSERT_NE(pIn2, nullptr);
+    const struct {
+        MDL *pMdl;
+        const char *szSub;
+        int expected;
+    } cases[] = {
+        {pIn1, "dc_shared", 1}, {pIn2, "dc_shared", 1}, {pIn1, "dc_one", 1},
+        {pIn2, "dc_one", 0},    {pIn1, "dc_unused", 0}, {pIn2, "dc_unused2", 0},
+    };
+    for (const auto &c : cases) {
+        SUBMDL *pSub = SUBMDL_NameExists(c.szSub, pSubs);
+        ASSERT_NE(pSub, nullptr) << c.szSub;
+        EXPECT_EQ(MDL_isSubModel(c.pMdl, pSub), c.expected) << c.pMdl->szName << " " << c.szSub;
+    }
+    run.Finish();
 }
 
 TEST(ModelLookups, NamesAreExactAndFindingByNameMarksTheModel)

@@ -395,8 +395,49 @@ TEST(MessageTable, EveryCallSiteMatchesItsRow)
             }
         }
     }
-    EXPECT_GT(calls, 1000);
+    EXPECT_GT(calls, 900);
     EXPECT_GT(checked, 800);
+}
+
+/* The glue of every record module (REC_MODULE) names the messages of lines
+ * that find nothing to go to; the driver raises them with their table's
+ * kind and the module's site. Each is a line error or a line bug whose
+ * text takes nothing, or the site (a text and a number); the orphan lines
+ * are line errors. */
+TEST(MessageTable, EveryGlueMessageIsALineMessageOfTheSite)
+{
+    const std::map<std::string, int> named = s_namedKeys();
+    const std::regex module(R"(\bREC_MODULE<[^;>]*>\s+\w+\s*\()");
+    int modules = 0;
+    for (const std::string &file : s_sourceFiles()) {
+        const std::string src = s_withoutComments(s_readFile(std::string(kSourceDir) + file));
+        for (std::sregex_iterator it(src.begin(), src.end(), module), end; it != end; ++it) {
+            size_t pos = src.find('{', static_cast<size_t>(it->position(0) + it->length(0)));
+            ASSERT_NE(pos, std::string::npos) << file;
+            ++pos;
+            const std::vector<std::string> glue = s_arguments(src, pos);
+            ASSERT_GE(glue.size(), 9u) << file;
+            ++modules;
+            for (size_t i = 4; i < 9; ++i) {
+                if (glue[i] == "0")
+                    continue;
+                const auto key = named.find(glue[i]);
+                ASSERT_NE(key, named.end()) << file << ": " << glue[i];
+                const ERRLOG_ENTRY *row = s_row(key->second);
+                ASSERT_NE(row, nullptr) << file << ": " << glue[i];
+                const std::string wanted = s_conversions(row->format);
+                if (i < 6) {
+                    EXPECT_EQ(row->kind, ERRLOG_LINE_ERROR) << file << ": " << glue[i];
+                    EXPECT_EQ(wanted, "") << file << ": " << glue[i];
+                } else {
+                    EXPECT_TRUE(row->kind == ERRLOG_LINE_ERROR || row->kind == ERRLOG_LINE_BUG)
+                        << file << ": " << glue[i];
+                    EXPECT_TRUE(wanted.empty() || wanted == "si") << file << ": " << glue[i];
+                }
+            }
+        }
+    }
+    EXPECT_GE(modules, 11);
 }
 
 /* The other places a code is passed: the record helpers' code arguments,

@@ -553,3 +553,244 @@ TEST(RecordLists, JoinedKeysMatchOnlyTheSameNames)
 }
 
 } // namespace
+
+namespace {
+
+/* ---- the module driver ----------------------------------------------------- */
+
+/* A module of three keywords (the codes of [Submodel] and the two after
+ * it): an opening keyword whose lines are the record's own, a block that
+ * [End] must close (a block end), and that closing keyword, which takes no
+ * data lines. Every step writes what it saw to the record's log. */
+struct ToyRecord {
+    std::string log;
+};
+ToyRecord *gpToy = nullptr;
+std::string gCompleted;
+
+typedef REC_KIND<ToyRecord, REC_NOFIELD> ToyKind;
+typedef REC_KEYWORD<ToyRecord, REC_NOFIELD> ToyKeyword;
+
+const int kOpen = KW_SUBMODEL, kBlock = KW_SUBMODEL + 1, kClose = KW_SUBMODEL + 2;
+
+void s_toyKeyword(ToyRecord *r, const ToyKeyword &k, char *szText, int ePrevious)
+{
+    r->log += "key " + std::to_string(k.eCode - kOpen) + " '" + szText + "' after " +
+              std::to_string(ePrevious == KW_NOT_KEY ? -1 : ePrevious - kOpen) + "; ";
+}
+
+void s_toyData(ToyRecord *r, const ToyKeyword &k, char *szLine)
+{
+    r->log += "data " + std::to_string(k.eCode - kOpen) + " '" + szLine + "'; ";
+}
+
+constexpr ToyKind kToyOpen = {0, s_toyKeyword, s_toyData};
+constexpr ToyKind kToyBlock = {
+    0,
+    s_toyKeyword,
+    s_toyData,
+    [](ToyRecord *r, const ToyKeyword &k, int eNewCode) {
+        r->log += eNewCode == k.eEnd ? "closed; " : "left open; ";
+        return true;
+    },
+};
+constexpr ToyKind kToyClose = {
+    0,
+    s_toyKeyword,
+    nullptr,
+    nullptr,
+    [](ToyRecord *r, const ToyKeyword &, int ePrevious) {
+        r->log += "arrives after " + std::to_string(ePrevious - kOpen) + "; ";
+    },
+};
+constexpr ToyKeyword kToyRows[] = {
+    {kOpen, "Open", KW_NOT_KEY, {}, &kToyOpen},
+    {kBlock, "Block", kClose, {}, &kToyBlock},
+    {kClose, "Close", KW_NOT_KEY, {}, &kToyClose},
+};
+
+REC_GLUE<ToyRecord> s_toyGlue(REC_ENDS eEnds, REC_TEXT eText)
+{
+    return {kOpen,
+            eEnds,
+            eText,
+            REC_RECORD_CLOSES,
+            MSG_SUBMDL_ORPHAN_SUB_MODEL_KEYWORD,
+            MSG_SUBMDL_ORPHAN_DATA_LINE_KEYWORD,
+            MSG_SUBMDL_UNREACHABLE,
+            MSG_TESTDATA_ILLEGAL_KEYWORD,
+            0,
+            [](ToyRecord *r, int eNewCode) {
+                gCompleted = r->log + "completed by " + std::to_string(eNewCode);
+            },
+            nullptr,
+            "IbisParser/toy.cpp",
+            7};
+}
+
+/* Feeds lines as the parse driver does: a keyword line goes to Fini of the
+ * module in force (the toy's once a line went to it), then to ReceiveLine
+ * when it is the module's; a data line to ReceiveLine with its keyword. */
+struct ToyLine {
+    int eKind; /* LINE_KEYWORD or LINE_DATA */
+    int eCode;
+    const char *szText;
+};
+
+std::string s_feed(REC_MODULE<ToyRecord, REC_NOFIELD> &module, const std::vector<ToyLine> &lines)
+{
+    return CaptureOutput([&] {
+        int eInForce = KW_NOT_KEY;
+        for (const ToyLine &line : lines) {
+            std::string text = line.szText;
+            if (line.eKind == LINE_KEYWORD) {
+                if (eInForce != KW_NOT_KEY)
+                    module.Fini(line.eCode);
+                eInForce = line.eCode;
+            }
+            if (module.Find(line.eCode) != nullptr)
+                module.ReceiveLine(line.eKind, line.eCode, &text[0]);
+        }
+    });
+}
+
+} // namespace
+
+/* A line with no open record is an orphan; an open record takes the lines
+ * of its keywords by their rows, the keyword in force continues until one
+ * that is not the module's, and the opening keyword ends the record. */
+TEST(RecordModule, KeywordsInForceAndTheEndOfARecord)
+{
+    REC_MODULE<ToyRecord, REC_NOFIELD> module(kToyRows, gpToy,
+                                              s_toyGlue(REC_ENDS_AT_FINI, REC_TEXT_LINE));
+    gulLineNum = 3;
+    EXPECT_EQ(s_feed(module, {{LINE_KEYWORD, kBlock, "[Block]"}, {LINE_DATA, kBlock, "1 2"}}),
+              "ERROR (line    3) - Orphan Sub Model keyword.\n"
+              "ERROR (line    3) - Orphan data line keyword.\n");
+
+    ToyRecord record;
+    gpToy = &record;
+    gCompleted.clear();
+    const std::string printed = s_feed(module, {{LINE_KEYWORD, kOpen, "[Open] a"},
+                                                {LINE_DATA, kOpen, "x = 1"},
+                                                {LINE_KEYWORD, kBlock, "[Block]"},
+                                                {LINE_DATA, kBlock, "1 2"},
+                                                {LINE_KEYWORD, kClose, "[Close]"},
+                                                {LINE_DATA, kClose, "3 4"},
+                                                {LINE_KEYWORD, kBlock, "[Block]"},
+                                                {LINE_KEYWORD, KW_MODEL, "[Model]"}});
+    EXPECT_EQ(printed, "PROGRAM BUG (line    3) - Should Not Be Here: IbisParser/toy.cpp, 7\n");
+    EXPECT_EQ(gCompleted, "key 0 '[Open] a' after -1; data 0 'x = 1'; key 1 '[Block]' after 0; "
+                          "data 1 '1 2'; closed; arrives after 1; key 2 '[Close]' after 1; "
+                          "key 1 '[Block]' after 2; left open; completed by 32");
+    EXPECT_EQ(gpToy, nullptr);
+
+    /* A keyword line of a code the module has no row for names the site. */
+    ToyRecord other;
+    gpToy = &other;
+    char model[] = "[Model]";
+    EXPECT_EQ(CaptureOutput([&] { module.ReceiveLine(LINE_KEYWORD, KW_MODEL, model); }),
+              "PROGRAM BUG (line    3) - IbisParser/toy.cpp:7:Illegal keyword.\n");
+
+    /* A second opening keyword ends the record, and the text a keyword step
+     * gets may be the rest after the ']'. */
+    REC_MODULE<ToyRecord, REC_NOFIELD> rest(kToyRows, gpToy,
+                                            s_toyGlue(REC_ENDS_AT_FINI, REC_TEXT_REST));
+    ToyRecord second;
+    gpToy = &second;
+    s_feed(rest, {{LINE_KEYWORD, kOpen, "[Open] b"}, {LINE_KEYWORD, kOpen, "[Open] c"}});
+    EXPECT_EQ(gCompleted, "key 0 'b' after -1; completed by 97");
+    EXPECT_EQ(gpToy, nullptr);
+}
+
+/* Block ends checked as each keyword line arrives: a keyword that leaves
+ * the block open is reported as it arrives, and the end of the record
+ * checks once more against the keyword the last Fini brought. Two modules
+ * may share their keywords in force. */
+TEST(RecordModule, EndsOnArrivalAndSharedKeywords)
+{
+    REC_MODULE<ToyRecord, REC_NOFIELD> module(kToyRows, gpToy,
+                                              s_toyGlue(REC_ENDS_ON_ARRIVAL, REC_TEXT_REST));
+    ToyRecord record;
+    gpToy = &record;
+    gCompleted.clear();
+    s_feed(module, {{LINE_KEYWORD, kOpen, "[Open] a"},
+                    {LINE_KEYWORD, kBlock, "[Block]"},
+                    {LINE_KEYWORD, kOpen, "[Open] b"}});
+    EXPECT_EQ(gCompleted, "key 0 'a' after -1; key 1 '' after 0; left open; completed by 97");
+    /* the new record's keyword line checks the block before it again */
+    EXPECT_EQ(gpToy, nullptr);
+    ToyRecord next;
+    gpToy = &next;
+    s_feed(module, {{LINE_KEYWORD, kOpen, "[Open] b"}});
+    EXPECT_EQ(next.log, "left open; key 0 'b' after 1; ");
+
+    REC_MODULE<ToyRecord, REC_NOFIELD> sharer(
+        kToyRows, gpToy, s_toyGlue(REC_ENDS_AT_FINI, REC_TEXT_REST), module.InForce());
+    s_feed(sharer, {{LINE_KEYWORD, kBlock, "[Block]"}});
+    EXPECT_EQ(module.InForce().eCurrent, kBlock);
+    module.Reset();
+    EXPECT_EQ(gpToy, nullptr);
+    EXPECT_EQ(sharer.InForce().eCurrent, KW_NOT_KEY);
+}
+
+namespace {
+
+struct ChainElement {
+    ChainElement *pNext;
+    void *pData;
+    char id;
+};
+
+} // namespace
+
+/* A tail knows the end of the list it appended to or found, whichever list
+ * is asked about next; a chain links each element after the current one,
+ * the first of a fork's branch under the fork, and after an element that
+ * could not be made at the chain's end. */
+TEST(RecordLists, TailsFindEndsAndChainsHangBranchesFromForks)
+{
+    Row *pHead = nullptr;
+    REC_TAIL<Row> tail;
+    EXPECT_EQ(tail.Last(pHead), nullptr);
+    Row *pRows[3] = {new Row{nullptr, 0}, new Row{nullptr, 1}, new Row{nullptr, 2}};
+    for (Row *p : pRows)
+        REC_Append(&pHead, &tail, p);
+    EXPECT_EQ(tail.Last(pHead), pRows[2]);
+    Row other = {nullptr, 9}, otherHead = {&other, 8};
+    EXPECT_EQ(tail.Last(&otherHead), &other);
+    EXPECT_EQ(tail.Last(pHead), pRows[2]);
+    pRows[2]->pNext = new Row{nullptr, 3}; /* linked behind the tail's back */
+    EXPECT_EQ(tail.Last(pHead)->id, 3);
+    EXPECT_EQ(REC_Append(&pHead, &tail, new Row{nullptr, 4}), 4u);
+    EXPECT_EQ(tail.Last(pHead)->id, 4);
+    gFreed = 0;
+    REC_FreeList(pHead, s_freeRow);
+    EXPECT_EQ(gFreed, 5);
+
+    ChainElement a = {nullptr, nullptr, 'a'}, fork = {nullptr, nullptr, 'f'},
+                 b = {nullptr, nullptr, 'b'}, c = {nullptr, nullptr, 'c'},
+                 d = {nullptr, nullptr, 'd'}, e = {nullptr, nullptr, 'e'};
+    ChainElement *pChain = nullptr;
+    REC_CHAIN<ChainElement> chain;
+    chain.Link(&pChain, &a);
+    chain.Link(&pChain, &fork);
+    chain.forks.push_back(&fork);
+    chain.Link(&pChain, &b);
+    chain.Link(&pChain, &c);
+    chain.pCurrent = chain.forks.back(); /* Endfork */
+    chain.forks.pop_back();
+    chain.Link(&pChain, &d);
+    chain.pCurrent = nullptr; /* an element that could not be made */
+    chain.Link(&pChain, &e);
+    EXPECT_EQ(pChain, &a);
+    EXPECT_EQ(a.pNext, &fork);
+    EXPECT_EQ(fork.pData, &b);
+    EXPECT_EQ(b.pNext, &c);
+    EXPECT_EQ(c.pNext, nullptr);
+    EXPECT_EQ(fork.pNext, &d);
+    EXPECT_EQ(d.pNext, &e);
+    chain.Clear();
+    EXPECT_EQ(chain.pCurrent, nullptr);
+    EXPECT_TRUE(chain.forks.empty());
+}

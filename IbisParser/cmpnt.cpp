@@ -753,7 +753,7 @@ CMPNT_DiffPinModels::CMPNT_DiffPinModels()
             for (const char *szPin : apszPins) {
                 PIN *pPin = PIN_FindPin(pCmpnt->pPins, szPin);
                 if (pPin != nullptr)
-                    s_addPin(iPlace++, pPin, pMsels);
+                    AddPin(iPlace++, pPin, pMsels);
             }
         }
     }
@@ -763,7 +763,7 @@ CMPNT_DiffPinModels::CMPNT_DiffPinModels()
  * selector of that name. A model keeps the first pin that uses it; a
  * selector's entries are added at the first pin that names it, as no later
  * pin can be the first for them. */
-void CMPNT_DiffPinModels::s_addPin(size_t iPlace, PIN *pPin, MSEL *pMsels)
+void CMPNT_DiffPinModels::AddPin(size_t iPlace, PIN *pPin, MSEL *pMsels)
 {
     const Use use = {iPlace, pPin};
     m_models.Add(pPin->szModel_name, use);
@@ -778,7 +778,13 @@ void CMPNT_DiffPinModels::s_addPin(size_t iPlace, PIN *pPin, MSEL *pMsels)
         m_models.Add(pEntry->szModel, use);
 }
 
-int CMPNT_DiffPinModels::IsDifferentialPinModel(MDL *pModel, PIN **ppPin)
+int CMPNT_IsDifferentialPinModel(CMPNT_DiffPinModels *pIndex, MDL *pModel, PIN **ppPin)
+{
+    CMN_ASSERT(pIndex != nullptr);
+    return pIndex->Ask(pModel, ppPin);
+}
+
+int CMPNT_DiffPinModels::Ask(MDL *pModel, PIN **ppPin)
 {
     CMN_ASSERT(pModel != nullptr);
     if (m_eMissing != 0) {

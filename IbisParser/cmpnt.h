@@ -164,25 +164,29 @@ public:
     CMPNT_DiffPinModels(const CMPNT_DiffPinModels &) = delete;
     CMPNT_DiffPinModels &operator=(const CMPNT_DiffPinModels &) = delete;
 
-    /* 1 when a pair pin uses the model: the first such pin goes to *ppPin
-     * when ppPin is not null, and the model's differential mark is set to 0.
-     * Every selector named by a pair pin met before that first pin (by any
-     * pair pin, when none uses the model) is marked as not differential.
-     * Without a root (bug 500) or without components (bug 547): 0, and the
-     * bug is raised at each question. */
-    int IsDifferentialPinModel(MDL *pModel, PIN **ppPin);
-
 private:
+    friend int CMPNT_IsDifferentialPinModel(CMPNT_DiffPinModels *pIndex, MDL *pModel, PIN **ppPin);
+    int Ask(MDL *pModel, PIN **ppPin);
+
     /* A pair pin, by its place among all the pair pins met. */
     struct Use {
         size_t iPlace;
         PIN *pPin;
     };
+
+    /* Whether a pin of a [Diff Pin] pair uses the model, asked of the index
+ * made for the check: 1 when one does, the first such pin going to *ppPin
+ * when ppPin is not null, and the model's differential mark set to 0. Every
+ * selector named by a pair pin met before that first pin (by any pair pin,
+ * when none uses the model) is marked as not differential. Without a root
+ * (bug 500) or without components (bug 547): 0, and the bug is raised at
+ * each question. */
+    int CMPNT_IsDifferentialPinModel(CMPNT_DiffPinModels *pIndex, MDL *pModel, PIN **ppPin);
     struct Selector {
         size_t iPlace; /* the first pair pin that names it */
         MSEL *pMsel;
     };
-    void s_addPin(size_t iPlace, PIN *pPin, MSEL *pMsels);
+    void AddPin(size_t iPlace, PIN *pPin, MSEL *pMsels);
 
     int m_eMissing = 0;                /* the bug each question raises, or 0 */
     REC_NameTable<Use> m_models;       /* model name -> the first pair pin using it */

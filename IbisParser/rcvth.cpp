@@ -215,7 +215,7 @@ void RCVTH_Check(MDL *pMdls)
     CMPNT_DiffPinModels diffPinModels;
     for (MDL *pMdl = pMdls; pMdl != nullptr; pMdl = pMdl->pNext) {
         PIN *pPin = nullptr;
-        const int bDifferential = diffPinModels.IsDifferentialPinModel(pMdl, &pPin);
+        const int bDifferential = CMPNT_IsDifferentialPinModel(&diffPinModels, pMdl, &pPin);
         const RCVTH *p = pMdl->pReceiver_Thresholds;
         if (p == nullptr)
             continue;

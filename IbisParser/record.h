@@ -496,8 +496,8 @@ void REC_StoreName(char *szDest, const char *szValue, int nMax, const char *szNa
 
 /* A line that reaches a module while none of its records is open: error
  * (line) eKeywordCode for a keyword line (eLineKind LINE_KEYWORD), eDataCode
- * for any other line. Every module checks its lines so. Returns 1 when a record is open (pCurrent not null), else 0
- * after the message. */
+ * for any other line. Every module checks its lines so. Returns 1 when a
+ * record is open (pCurrent not null), else 0 after the message. */
 int REC_RequireOpen(const void *pCurrent, int eLineKind, int eKeywordCode, int eDataCode);
 
 /* A block keyword that one owner may hold once: when *ppSlot already holds

@@ -5,8 +5,8 @@
  *
  * From [Submodel] to the next [Model] the driver hands this module the
  * submodel's own keywords and the table keywords of a model under the
- * submodel codes (KW_SUB_PULLDOWN to KW_SUB_FALLING_WAVEFORM). Each keyword's block is completed when the
- * next keyword arrives; the submodel itself ends at the first keyword that
+ * submodel codes (KW_SUB_PULLDOWN to KW_SUB_FALLING_WAVEFORM). Each
+ * keyword's block is completed when the next keyword arrives; the submodel itself ends at the first keyword that
  * is not one of its own, and then what its type requires, and whether each
  * trigger voltage lies within the waveforms it triggers, is checked.
  */

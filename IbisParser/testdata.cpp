@@ -279,7 +279,7 @@ void s_testModels(const TESTDATA *pTd, MDL *pMdls, CMPNT_DiffPinModels *pDiffPin
             if (s_isNotDriver(pMdl->eModel_type))
                 ERRLOG_WarnNew(MSG_TESTDATA_DRIVER_MODEL_TEST_DATA_NOT_OUTPUT,
                                pTd->szDriver_model_inv, pTd->szName);
-            if (!pDiffPinModels->IsDifferentialPinModel(pMdl, nullptr))
+            if (!CMPNT_IsDifferentialPinModel(pDiffPinModels, pMdl, nullptr))
                 ERRLOG_WarnNew(MSG_TESTDATA_DRIVER_MODEL_INV_TEST_DATA_NOT_ASSOCIATED,
                                pTd->szDriver_model_inv, pTd->szName);
         }

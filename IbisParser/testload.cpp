@@ -331,7 +331,7 @@ void s_testReceivers(const TESTLOAD *pTl, MDL *pMdls, CMPNT_DiffPinModels *pDiff
             if (s_isNotReceiver(pMdl->eModel_type))
                 ERRLOG_WarnNew(MSG_TESTLOAD_DRIVER_MODEL_TEST_LOAD_NOT, pTl->szReceiver_model_inv,
                                pTl->szName);
-            if (!pDiffPinModels->IsDifferentialPinModel(pMdl, nullptr))
+            if (!CMPNT_IsDifferentialPinModel(pDiffPinModels, pMdl, nullptr))
                 ERRLOG_WarnNew(MSG_TESTLOAD_RECEIVERR_MODEL_INV_TEST_LOAD,
                                pTl->szReceiver_model_inv, pTl->szName);
         }

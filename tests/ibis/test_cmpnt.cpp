@@ -2,9 +2,10 @@
  * The component's differential marks: the query the model checks ask
  * (which model serves a [Diff Pin] pair, directly or through a model
  * selector), answered from an index made once per check as a walk of every
- * pair would answer it, and the cautions the pin checks give for a differential model
- * or selector used outside any pair. Cautions are suppressed in the
- * checking program, so they are seen here with the suppression lifted.
+ * pair would answer it, and the cautions the pin checks give for a
+ * differential model or selector used outside any pair. Cautions are
+ * suppressed in the checking program, so they are seen here with the
+ * suppression lifted.
  * Also the two table helpers the row modules read and index their tables
  * with, the duplicate-node check asked node by node, and the links and
  * group look-ups of series switch entries.
@@ -59,14 +60,14 @@ TEST(CmpntDiffMarks, QueryFindsPairPinsDirectlyAndThroughSelectors)
     PIN *pPin = nullptr;
     MDL *pDm = s_model("dm");
     EXPECT_EQ(pDm->eDiffState, MDL_DIFF_STATE_NEW);
-    EXPECT_EQ(diffPinModels.IsDifferentialPinModel(pDm, &pPin), 1);
+    EXPECT_EQ(CMPNT_IsDifferentialPinModel(&diffPinModels, pDm, &pPin), 1);
     ASSERT_NE(pPin, nullptr);
     EXPECT_STREQ(pPin->szPin, "1");
     EXPECT_EQ(pDm->eDiffState, 0);
 
     /* A model that a pair pin reaches through its model selector. */
     pPin = nullptr;
-    EXPECT_EQ(diffPinModels.IsDifferentialPinModel(s_model("se4"), &pPin), 1);
+    EXPECT_EQ(CMPNT_IsDifferentialPinModel(&diffPinModels, s_model("se4"), &pPin), 1);
     ASSERT_NE(pPin, nullptr);
     EXPECT_STREQ(pPin->szPin, "5");
 
@@ -78,7 +79,7 @@ TEST(CmpntDiffMarks, QueryFindsPairPinsDirectlyAndThroughSelectors)
     ASSERT_NE(pSel2, nullptr);
     EXPECT_EQ(pSel2->eDiffState, 2);
     MDL *pSe = s_model("se");
-    EXPECT_EQ(diffPinModels.IsDifferentialPinModel(pSe, nullptr), 0);
+    EXPECT_EQ(CMPNT_IsDifferentialPinModel(&diffPinModels, pSe, nullptr), 0);
     EXPECT_EQ(pSe->eDiffState, MDL_DIFF_STATE_NEW);
     EXPECT_EQ(pSel2->eDiffState, 0);
     InFixtureFolder([&] { return run.Finish(); });
@@ -217,7 +218,7 @@ std::string s_compareAnswers(std::mt19937 &random)
     CMPNT_DiffPinModels index;
     for (size_t i = 0; i < asked.size(); ++i) {
         PIN *pPin = nullptr;
-        const int bDiff = index.IsDifferentialPinModel(asked[i], &pPin);
+        const int bDiff = CMPNT_IsDifferentialPinModel(&index, asked[i], &pPin);
         if (!(Answer{bDiff, pPin, s_marks()} == walked[i]))
             disagreed += std::string("model ") + asked[i]->szName + "\n";
     }
@@ -265,8 +266,8 @@ TEST(CmpntDiffMarks, WithoutComponentsEachQuestionIsReported)
     MDL *pM0 = s_model("m0");
     CMPNT_DiffPinModels index;
     const std::string printed = CaptureOutput([&] {
-        EXPECT_EQ(index.IsDifferentialPinModel(pM0, nullptr), 0);
-        EXPECT_EQ(index.IsDifferentialPinModel(pM0, nullptr), 0);
+        EXPECT_EQ(CMPNT_IsDifferentialPinModel(&index, pM0, nullptr), 0);
+        EXPECT_EQ(CMPNT_IsDifferentialPinModel(&index, pM0, nullptr), 0);
     });
     EXPECT_EQ(CountOf(printed, ":Unable to get Components.\n"), 2u) << printed;
     EXPECT_EQ(pM0->eDiffState, MDL_DIFF_STATE_NEW);

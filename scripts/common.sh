@@ -43,8 +43,34 @@ step() {  # what, command...
 
 # A prefix works when a trivial program runs in it and exits 0 (cmd is part of
 # every prefix and needs its kernel32.dll, which a half-made prefix lacks).
+# On a loaded machine wine now and then fails to start a process in a sound
+# prefix, so one failed check is not yet a broken prefix: it is checked again,
+# a few times a little apart, and each failure is said on standard error.
+# Wine's own words go through a file: the wine server that the check starts
+# outlives it and would keep a pipe open.
+QV_WINE_CHECKS="${QV_WINE_CHECKS:-3}"
+QV_WINE_CHECK_PAUSE="${QV_WINE_CHECK_PAUSE:-2}"
 wine_prefix_works() {
-  timeout 300 wine cmd /c exit 0 >/dev/null 2>&1
+  local try status said again
+  said="$(mktemp)"
+  for ((try = 1; ; try++)); do
+    status=0 again=""
+    timeout 300 wine cmd /c exit 0 >/dev/null 2>"$said" || status=$?
+    [ "$status" -eq 0 ] && break
+    [ "$try" -lt "$QV_WINE_CHECKS" ] && again="; checking again in $QV_WINE_CHECK_PAUSE s"
+    echo "The check of the wine prefix $WINEPREFIX failed: 'wine cmd /c exit 0' ended with status $status$(wine_said "$said")$again." >&2
+    [ -n "$again" ] || break
+    sleep "$QV_WINE_CHECK_PAUSE"
+  done
+  rm -f "$said"
+  return "$status"
+}
+
+# The last line wine wrote, as " (...)", or nothing.
+wine_said() {  # file
+  local last
+  last=$(sed '/^[[:space:]]*$/d' "$1" 2>/dev/null | tail -n 1)
+  [ -n "$last" ] && echo " ($last)"
 }
 
 # Makes the prefix, or brings it up to date after an upgrade of wine.
@@ -52,61 +78,118 @@ wine_prefix_make() {
   timeout 300 wineboot -i >/dev/null 2>&1
 }
 
-# A prefix that does not work is put aside (as <prefix>.broken, which holds
-# only the latest one) and made afresh once: wineboot cannot mend a half-made
-# prefix, it fails on it the same way. Checking and repairing hold a lock next
-# to the prefix, so that two checkouts that share the prefix and start at the
-# same time neither make it side by side nor put it aside under each other.
-# The lock is held only for that: the first wine command starts the wine
-# server, which outlives this function (the scripts keep it up to their end)
-# and would hold the lock as long as it had the lock's descriptor, so no
-# command run under the lock gets it (see wine_prefix_check_or_make).
+# The prefix is shared by every checkout on the machine, and a lock beside it
+# keeps one run from pulling it from under another: every run that uses the
+# prefix holds the lock shared from its check to its end, and only making or
+# repairing the prefix (which ends its wine server and moves it aside) holds
+# the lock alone. So a run repairs only a prefix that no other run is using,
+# and a run that finds it being made waits for it. Each run notes itself in
+# the lock file ("process N (scripts of <checkout>)", a line per run), which
+# names the runs that another has to wait for.
+#
+# No wine process may hold the lock: the first wine command starts the wine
+# server, which outlives this function and the script (a few seconds), and
+# would hold the lock as long as it had the lock's descriptor. So the script
+# closes the descriptor for every command run under the lock, and once the
+# prefix works, hands the lock to a small process of its own that holds it
+# until the script ends and starts nothing (wine_prefix_hold).
 ensure_wine_prefix() {
-  local lock="$WINEPREFIX.lock" fd="" rc=0
+  local lock="$WINEPREFIX.lock" fd="" rc=0 note
+  case "$WINEPREFIX" in
+    /*) ;;
+    *)
+      wine_prefix_refused "it is not an absolute path, which wine refuses" \
+        "Set WINEPREFIX to an absolute path, such as $PWD/$WINEPREFIX."
+      return 1 ;;
+  esac
+  note="process $BASHPID (scripts of $ROOT)"
   mkdir -p "$(dirname "$WINEPREFIX")" 2>/dev/null || true
-  # Opened for appending: a run that waits must not wipe the holder's note.
+  # Opened for appending: the notes of the runs that hold the lock stay.
   { exec {fd}>>"$lock"; } 2>/dev/null || true
   if [ -z "$fd" ]; then
     wine_prefix_refused "its lock $lock cannot be made" "Set WINEPREFIX to a prefix in a folder of yours."
     return 1
   fi
-  wine_prefix_lock "$fd" "$lock"
-  # Closed for the commands run inside: bash keeps its own copy of a
-  # descriptor closed this way close-on-exec, so the lock stays held here
-  # and no child (the wine server above all) inherits it.
-  wine_prefix_check_or_make {fd}>&- || rc=$?
-  : >"$lock" 2>/dev/null || true
-  exec {fd}>&-
+  wine_prefix_lock "$fd" "$lock" -s
+  echo "$note" >>"$lock"
+  # Run with the descriptor closed: bash keeps its own copy of a descriptor
+  # closed this way close-on-exec, so the lock stays held here and no child
+  # inherits it. Wine runs on a missing prefix only under the lock held
+  # alone, as it would begin to make the prefix itself.
+  if ! { [ -d "$WINEPREFIX" ] && wine_prefix_works {fd}>&-; }; then
+    wine_prefix_lock "$fd" "$lock" -x "$note"
+    echo "$note" >"$lock"
+    wine_prefix_check_or_make {fd}>&- || rc=$?
+    flock -s "$fd"
+  fi
   if [ "$rc" -ne 0 ]; then
+    wine_prefix_forget_note "$lock" "$note"
+    exec {fd}>&-
     wine_prefix_refused "'wine cmd /c exit 0' ended with status $rc even in a prefix made afresh" \
       "Try 'WINEPREFIX=$WINEPREFIX wineboot -i' to see wine's own message, check that wine runs ('wine --version'), or set WINEPREFIX to a prefix in another folder."
+    return "$rc"
   fi
-  return "$rc"
+  wine_prefix_hold "$fd" "$lock" "$note" "$BASHPID"
+  exec {fd}>&-
 }
 
-# Takes the lock on descriptor fd. A run that has to wait says so once, and
-# who holds the lock when the holder has left its note in the lock file; the
-# holder then leaves its own note, which goes when it lets the lock go.
-wine_prefix_lock() {  # fd, lock file
-  local holder
-  if ! flock -n "$1"; then
-    holder=$(head -n 1 "$2" 2>/dev/null || true)
-    echo "Waiting for the wine prefix $WINEPREFIX: ${holder:-another run} is checking or making it; this run goes on when that is done." >&2
-    flock "$1"
+# Takes the lock on descriptor fd, shared (-s) or alone (-x). A run that has
+# to wait says so once, naming the runs it waits for from their notes (its
+# own note aside): one that makes or repairs the prefix, when this run waits
+# to use it; the runs that use it, when this run waits to repair it; the one
+# that makes it, when there is none yet.
+wine_prefix_lock() {  # fd, lock file, -s or -x, own note
+  local who
+  flock -n "$3" "$1" && return 0
+  who=$(grep -vxF -e "${4:-}" "$2" 2>/dev/null | awk '{ printf "%s%s", sep, $0; sep = ", " }' || true)
+  who="${who:-another run}"
+  if [ "$3" = -s ]; then
+    echo "Waiting for the wine prefix $WINEPREFIX: $who is making or repairing it; this run goes on when that is done." >&2
+  elif [ -d "$WINEPREFIX" ]; then
+    echo "Waiting for the wine prefix $WINEPREFIX, which does not work here: it is in use by $who; this run makes it afresh when no other run uses it." >&2
+  else
+    echo "Waiting for the wine prefix $WINEPREFIX: $who is making it; this run goes on when that is done." >&2
   fi
-  echo "process $BASHPID (scripts of $ROOT)" >"$2" 2>/dev/null || true
+  flock "$3" "$1"
 }
 
-# Makes the prefix when there is none; puts one that does not work aside and
-# makes it afresh. The status is that of the last check.
+# Drops one run's note from the lock file, which is rewritten in place: the
+# lock lives on the file, which must stay the same file.
+wine_prefix_forget_note() {  # lock file, note
+  local rest
+  rest=$(grep -vxF -e "$2" "$1" 2>/dev/null) || true
+  printf '%s' "${rest:+$rest$'\n'}" >"$1" 2>/dev/null || true
+}
+
+# Holds the lock shared, on the descriptor it inherits, until the process
+# that took it ends, then drops that run's note. It starts no other program
+# but sleep, so no wine process ever gets the lock; its standard streams are
+# closed, so no one waiting for the script's output waits for it.
+wine_prefix_hold() {  # fd, lock file, note, owner pid
+  (
+    exec </dev/null >/dev/null 2>&1
+    while kill -0 "$4" 2>/dev/null; do sleep 0.5; done
+    wine_prefix_forget_note "$2" "$3"
+  ) &
+}
+
+# Makes the prefix when there is none; puts one that does not work aside
+# (as <prefix>.broken, which holds only the latest one) and makes it afresh
+# once: wineboot cannot mend a half-made prefix, it fails on it the same way.
+# Run with the lock held alone, so no other run is using the prefix; it is
+# checked once more first, since another run may have made or mended it
+# while this one waited. The status is that of the last check.
 wine_prefix_check_or_make() {
-  if [ ! -d "$WINEPREFIX" ]; then wine_prefix_make || true; fi
-  wine_prefix_works && return 0
-  echo "The wine prefix $WINEPREFIX does not work; making it afresh (the old one goes to $WINEPREFIX.broken)." >&2
-  wineserver -k >/dev/null 2>&1 || true
-  rm -rf "$WINEPREFIX.broken"
-  if [ -e "$WINEPREFIX" ]; then mv "$WINEPREFIX" "$WINEPREFIX.broken"; fi
-  wine_prefix_make || true
+  if [ ! -d "$WINEPREFIX" ]; then
+    wine_prefix_make || true
+  else
+    wine_prefix_works && return 0
+    echo "The wine prefix $WINEPREFIX does not work; making it afresh (the old one goes to $WINEPREFIX.broken)." >&2
+    wineserver -k >/dev/null 2>&1 || true
+    rm -rf "$WINEPREFIX.broken"
+    mv "$WINEPREFIX" "$WINEPREFIX.broken"
+    wine_prefix_make || true
+  fi
   wine_prefix_works
 }
 

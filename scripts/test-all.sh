@@ -21,23 +21,31 @@ verdict() {
     failed=("stopped with exit status $rc")
   fi
   list_skipped_tests || true
+  list_retried_tests || true
   rm -rf "$results"
+  local notes="${skips}${skips:+${retried:+; }}${retried}"
   if ((${#failed[@]})); then
     local list
     list=$(printf ', %s' "${failed[@]}")
-    echo "== Verdict: FAILED (${list:2}${skips:+; $skips})"
+    echo "== Verdict: FAILED (${list:2}${notes:+; $notes})"
   elif [ -n "$skips" ]; then
-    echo "== Verdict: PASSED (every build and test but $skips)"
+    echo "== Verdict: PASSED (every build and test but ${notes})"
+  elif [ -n "$retried" ]; then
+    echo "== Verdict: PASSED (every build and test; ${notes})"
   else
     echo "== Verdict: PASSED (every build and test)"
   fi
 }
 trap verdict EXIT
 
-# Runs one tree's tests, keeping their JUnit report for the list of skips.
-test_phase() {  # title, preset, what failed
+# Runs one tree's tests, keeping their JUnit report for the list of skips and
+# CTest's log of every run for the list of tests that passed only when run
+# again (the JUnit report keeps only a test's last run).
+test_phase() {  # title, preset, tree, what failed
   echo "== $1"
-  run_tests "$2" --output-junit "$results/$2.xml" || failed+=("$3")
+  rm -f "$ROOT/$3/Testing/Temporary/LastTest.log"
+  run_tests "$2" --output-junit "$results/$2.xml" || failed+=("$4")
+  cp "$ROOT/$3/Testing/Temporary/LastTest.log" "$results/$2.log" 2>/dev/null || true
 }
 
 # Lists the skipped tests of every tree and sets skips to "N skipped tests:
@@ -60,6 +68,26 @@ list_skipped_tests() {
       END { printf "%d skipped test%s: %s", total, total == 1 ? "" : "s", why }')
 }
 
+# Lists the tests that failed and passed when run again (the Windows tree
+# runs a failed test once more), so that a flaky test is seen, and sets
+# retried to "N tests passed only when run again", or to nothing.
+retried=""
+list_retried_tests() {
+  local preset lines=""
+  for preset in linux asan windows; do
+    [ -f "$results/$preset.log" ] || continue
+    lines+=$(python3 "$ROOT/scripts/retried_tests.py" "$results/$preset.log" | sed "s/^/$preset: /") || true
+    lines+=$'\n'
+  done
+  lines=$(echo "$lines" | sed '/^$/d')
+  [ -n "$lines" ] || return 0
+  echo "== Tests that failed and passed when run again"
+  echo "$lines" | sed 's/^/  /'
+  local count
+  count=$(echo "$lines" | wc -l)
+  retried="$count test$([ "$count" = 1 ] || echo s) passed only when run again"
+}
+
 step "installing the packages a fresh machine lacks (scripts/install-deps.sh)" bash "$ROOT/scripts/install-deps.sh"
 prepare_wine
 
@@ -67,9 +95,9 @@ step "the Linux release build (build/)" build_linux
 step "the sanitizer build (build-asan/)" build_asan
 step "the Windows build (build-windows/)" build_windows
 
-test_phase "Linux release: all tests" linux "Linux release tests"
-test_phase "Sanitizers (address, undefined): unit tests" asan "sanitizer tests"
-test_phase "Windows x64 under wine: all tests" windows "Windows tests under wine"
+test_phase "Linux release: all tests" linux build "Linux release tests"
+test_phase "Sanitizers (address, undefined): unit tests" asan build-asan "sanitizer tests"
+test_phase "Windows x64 under wine: all tests" windows build-windows "Windows tests under wine"
 echo "== Source format (clang-format, scripts/check-format.sh)"
 if ! format_report=$(bash "$ROOT/scripts/check-format.sh" 2>&1); then
   differing=$(echo "$format_report" | grep -o '^[^ :]*:[0-9]*:[0-9]*: error' | cut -d: -f1 | sort -u || true)

@@ -14,7 +14,9 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # Stand-ins: wineboot makes the prefix (STUB_BOOT=ok) or leaves it half made
 # (STUB_BOOT=half, status 53, as a real one does); a second wineboot on the
-# same prefix while one runs is a clash, recorded in $WORK/clash. With
+# same prefix while one runs is a clash, recorded in $WORK/clash. "wine
+# program" stands for a test run's wine program, which fails when its prefix
+# is ended (wineserver -k) or moved while it runs. With
 # STUB_LINGER=<seconds>, each leaves a process behind that keeps the
 # descriptors it inherited for that long, as the wine server that the first
 # wine command starts does.
@@ -42,18 +44,65 @@ cat >"$WORK/bin/wine" <<'STUB'
 #!/usr/bin/env bash
 . linger
 [ -f "$WINEPREFIX/drive_c/kernel32.dll" ] || { echo "wine: could not load kernel32.dll, status c0000135" >&2; exit 53; }
+if [ "$1" = program ]; then  # a program of a test run: seconds, result file
+  echo "running" >"$3"
+  for _ in $(seq "$(($2 * 10))"); do
+    if grep -qxF "$WINEPREFIX" "$STUB_KILLS" 2>/dev/null || [ ! -f "$WINEPREFIX/drive_c/kernel32.dll" ]; then
+      echo "lost its prefix" >"$3"
+      exit 1
+    fi
+    sleep 0.1
+  done
+  echo "ran" >"$3"
+  exit 0
+fi
+# The check: a prefix marked broken fails it, and so does the first check
+# of a run with STUB_FAIL_ONCE (as wine that cannot start a process does).
+[ -f "$WINEPREFIX/drive_c/broken" ] && { echo "wine: the stand-in prefix is broken" >&2; exit 53; }
+if [ -n "${STUB_FAIL_ONCE:-}" ] && [ ! -e "$STUB_FAIL_ONCE" ]; then
+  touch "$STUB_FAIL_ONCE"
+  echo "wine: failed to start the process" >&2
+  exit 1
+fi
 exit 0
 STUB
-printf '#!/usr/bin/env bash\nexit 0\n' >"$WORK/bin/wineserver"
+# Ends every wine process of the prefix: the stand-in programs see it.
+cat >"$WORK/bin/wineserver" <<'STUB'
+#!/usr/bin/env bash
+echo "wineserver $*" >>"$STUB_LOG"
+[ "$1" = -k ] && echo "$WINEPREFIX" >>"$STUB_KILLS"
+exit 0
+STUB
 chmod +x "$WORK/bin/"*
 export PATH="$WORK/bin:$PATH" STUB_LOG="$WORK/log" STUB_CLASH="$WORK/clash"
-export STUB_LINGERING="$WORK/lingering"
+export STUB_LINGERING="$WORK/lingering" STUB_KILLS="$WORK/kills"
 export QV_WINE_HOLD_PID=none  # no idle wine process in these runs
+export QV_WINE_CHECK_PAUSE=0.1
 
 # Runs prepare_wine for a prefix in a shell of its own: its status, its
 # standard error in $WORK/err.
 prepare() {  # prefix
   (export WINEPREFIX="$1"; source "$COMMON"; prepare_wine) 2>"$WORK/err"
+}
+
+# A run that uses the prefix: prepare_wine, then a wine program of the given
+# seconds, whose result goes to $WORK/<name>.result; the run's standard error
+# goes to $WORK/<name>.err, and its end is logged.
+use() {  # name, prefix, seconds
+  (export WINEPREFIX="$2"; source "$COMMON"; prepare_wine &&
+    wine program "$3" "$WORK/$1.result"; echo "$1 ended" >>"$STUB_LOG") 2>"$WORK/$1.err"
+}
+
+# Waits until the run of that name runs its wine program.
+running() {  # name
+  for _ in $(seq 100); do [ "$(cat "$WORK/$1.result" 2>/dev/null)" = running ] && return 0; sleep 0.1; done
+  return 1
+}
+
+# Waits up to 5 s for no run to hold the prefix's lock: a run's hold ends
+# within half a second of the run.
+released() {  # lock file
+  flock -w 5 "$1" true
 }
 
 # A missing prefix is made; a working one is then left alone.
@@ -95,8 +144,9 @@ wait "$first" || fail "the first of two side-by-side runs failed"
 wait "$second" || fail "the second of two side-by-side runs failed"
 [ -e "$STUB_CLASH" ] && fail "two runs made the prefix at the same time"
 
-# A run that finds the lock taken says so once, naming the run that holds it
-# as its note in the lock file does; the note goes when the lock is let go.
+# A run that finds the lock taken (by a run making or repairing the prefix)
+# says so once, naming the run that holds it as its note in the lock file
+# does; the waiting run's own note goes when it ends.
 mkdir -p "$WORK/waited/drive_c" && touch "$WORK/waited/drive_c/kernel32.dll"
 exec {held}>>"$WORK/waited.lock"
 flock "$held"
@@ -107,18 +157,69 @@ for _ in $(seq 300); do grep -q Waiting "$WORK/err" && break; sleep 0.1; done
 : >"$WORK/waited.lock"
 exec {held}>&-
 wait "$waiting" || fail "the run that waited failed: $(cat "$WORK/err")"
-[ "$(cat "$WORK/err")" = "Waiting for the wine prefix $WORK/waited: process 4242 (scripts of /some/checkout) is checking or making it; this run goes on when that is done." ] ||
+[ "$(cat "$WORK/err")" = "Waiting for the wine prefix $WORK/waited: process 4242 (scripts of /some/checkout) is making or repairing it; this run goes on when that is done." ] ||
   fail "a run that waited said: $(cat "$WORK/err")"
-[ -s "$WORK/waited.lock" ] && fail "the holder's note outlived the lock: $(cat "$WORK/waited.lock")"
+released "$WORK/waited.lock" || fail "a run that ended still holds the lock"
+[ -s "$WORK/waited.lock" ] && fail "a run's note outlived it: $(cat "$WORK/waited.lock")"
 
 # The wine server that the check starts outlives prepare_wine but must not
-# hold the lock: the lock is free at once, and a second run does not wait.
+# hold the lock: the lock is free when the run ends, and a second run does
+# not wait.
 STUB_LINGER=30 prepare "$WORK/lingering-prefix" || fail "a prefix was not made: $(cat "$WORK/err")"
 [ -s "$STUB_LINGERING" ] || fail "the stand-ins left no process behind"
-flock -n "$WORK/lingering-prefix.lock" true || fail "a wine process started by prepare_wine holds the lock"
+released "$WORK/lingering-prefix.lock" || fail "a wine process started by prepare_wine holds the lock"
 timeout 10 bash -c "$(declare -f prepare); COMMON='$COMMON' WORK='$WORK' prepare '$WORK/lingering-prefix'" ||
   fail "a second prepare_wine waited for a wine process of the first"
 grep -q "^Waiting" "$WORK/err" && fail "a second prepare_wine waited: $(cat "$WORK/err")"
+
+# A check that fails once, while another run uses the prefix: the prefix is
+# checked again and goes on working; the other run's program runs to its end,
+# nothing is ended or moved, and the failure is said.
+prepare "$WORK/busy" || fail "a prefix was not made: $(cat "$WORK/err")"
+released "$WORK/busy.lock" || fail "a run that ended still holds the lock"
+: >"$STUB_LOG"
+rm -f "$WORK/first.result"
+rm -f "$WORK/first.result"
+use first "$WORK/busy" 2 & first=$!
+running first || fail "the first run never ran its program"
+flock -n "$WORK/busy.lock" true && fail "a run using the prefix does not hold its lock"
+STUB_FAIL_ONCE="$WORK/failed-once" use second "$WORK/busy" 0 || fail "a check that failed once stopped the run: $(cat "$WORK/second.err")"
+wait "$first" || fail "the run using the prefix failed: $(cat "$WORK/first.err")"
+[ "$(cat "$WORK/first.result" 2>/dev/null)" = ran ] || fail "the run using the prefix lost its program"
+[ "$(cat "$WORK/second.result" 2>/dev/null)" = ran ] || fail "the run whose check failed once did not go on"
+[ "$(cat "$WORK/second.err")" = "The check of the wine prefix $WORK/busy failed: 'wine cmd /c exit 0' ended with status 1 (wine: failed to start the process); checking again in 0.1 s." ] ||
+  fail "a check that failed once said: $(cat "$WORK/second.err")"
+grep -q wineserver "$STUB_LOG" && fail "a check that failed once ended the wine server"
+[ -e "$WORK/busy.broken" ] && fail "a check that failed once moved the prefix aside"
+released "$WORK/busy.lock" || fail "runs that ended still hold the lock"
+[ -s "$WORK/busy.lock" ] && fail "notes outlived their runs: $(cat "$WORK/busy.lock")"
+
+# A prefix that stops working while another run uses it: the run that finds
+# it broken waits, naming the run in the way, and makes it afresh only when
+# that run has ended.
+released "$WORK/busy.lock" || fail "a run that ended still holds the lock"
+: >"$STUB_LOG"
+rm -f "$WORK/first.result"
+use first "$WORK/busy" 2 & first=$!
+running first || fail "the first run never ran its program"
+touch "$WORK/busy/drive_c/broken"
+use second "$WORK/busy" 0 || fail "the run that found the prefix broken failed: $(cat "$WORK/second.err")"
+wait "$first" || fail "the run using the prefix failed: $(cat "$WORK/first.err")"
+[ "$(cat "$WORK/first.result" 2>/dev/null)" = ran ] || fail "the prefix was pulled from under a run using it"
+[ "$(grep -n -e 'first ended' -e 'wineserver -k' "$STUB_LOG" | cut -d: -f2 | tr '\n' ,)" = "first ended,wineserver -k," ] ||
+  fail "the prefix was made afresh before the run using it ended: $(cat "$STUB_LOG")"
+[ -f "$WORK/busy.broken/drive_c/broken" ] || fail "the broken prefix was not kept as <prefix>.broken"
+waits=$(grep -c '^Waiting' "$WORK/second.err")
+grep -Eq "^Waiting for the wine prefix $WORK/busy, which does not work here: it is in use by process [0-9]+ \(scripts of $(cd "$HERE/../.." && pwd)\); this run makes it afresh when no other run uses it\.\$" "$WORK/second.err" &&
+  [ "$waits" = 1 ] || fail "the run that waited to repair said: $(cat "$WORK/second.err")"
+
+# A relative WINEPREFIX, which wine refuses: said at once, no lock file left
+# where the run started, and no prefix reported as moved aside.
+mkdir -p "$WORK/here"
+if (cd "$WORK/here" && prepare relative-prefix); then fail "a relative prefix was accepted"; fi
+[ "$(cat "$WORK/err")" = "STOPPED: the wine prefix relative-prefix does not work: it is not an absolute path, which wine refuses. Set WINEPREFIX to an absolute path, such as $WORK/here/relative-prefix." ] ||
+  fail "a relative prefix said: $(cat "$WORK/err")"
+[ -z "$(ls -A "$WORK/here")" ] || fail "a relative prefix left files behind: $(ls -A "$WORK/here")"
 
 # A failing step ends the script with its name and status; the next step
 # does not run.

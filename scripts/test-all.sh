@@ -48,17 +48,24 @@ test_phase() {  # title, preset, tree, what failed
   cp "$ROOT/$3/Testing/Temporary/LastTest.log" "$results/$2.log" 2>/dev/null || true
 }
 
+# What a report script (scripts/<script>) finds in each tree's results, a
+# line each behind the tree's name and a tab.
+tree_findings() {  # script, ending of the result files
+  local preset lines=""
+  for preset in linux asan windows; do
+    [ -f "$results/$preset.$2" ] || continue
+    lines+=$(python3 "$ROOT/scripts/$1" "$results/$preset.$2" | sed "s/^/$preset\t/") || true
+    lines+=$'\n'
+  done
+  echo "$lines" | sed '/^$/d'
+}
+
 # Lists the skipped tests of every tree and sets skips to "N skipped tests:
 # why (count), ...", or to nothing when none skipped.
 skips=""
 list_skipped_tests() {
-  local preset lines=""
-  for preset in linux asan windows; do
-    [ -f "$results/$preset.xml" ] || continue
-    lines+=$(python3 "$ROOT/scripts/skipped_tests.py" "$results/$preset.xml" | sed "s/^/$preset\t/") || true
-    lines+=$'\n'
-  done
-  lines=$(echo "$lines" | sed '/^$/d')
+  local lines
+  lines=$(tree_findings skipped_tests.py xml)
   [ -n "$lines" ] || return 0
   echo "== Skipped tests"
   echo "$lines" | awk -F '\t' '{ print "  " $1 ": " $2 ": " $3 }'
@@ -73,17 +80,11 @@ list_skipped_tests() {
 # retried to "N tests passed only when run again", or to nothing.
 retried=""
 list_retried_tests() {
-  local preset lines=""
-  for preset in linux asan windows; do
-    [ -f "$results/$preset.log" ] || continue
-    lines+=$(python3 "$ROOT/scripts/retried_tests.py" "$results/$preset.log" | sed "s/^/$preset: /") || true
-    lines+=$'\n'
-  done
-  lines=$(echo "$lines" | sed '/^$/d')
+  local lines count
+  lines=$(tree_findings retried_tests.py log)
   [ -n "$lines" ] || return 0
   echo "== Tests that failed and passed when run again"
-  echo "$lines" | sed 's/^/  /'
-  local count
+  echo "$lines" | awk -F '\t' '{ print "  " $1 ": " $2 }'
   count=$(echo "$lines" | wc -l)
   retried="$count test$([ "$count" = 1 ] || echo s) passed only when run again"
 }

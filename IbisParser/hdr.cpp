@@ -410,10 +410,10 @@ void HDR_AddLink(HDR *pHdr, HDR *pNext)
 void HDR_FreeList(HDR *pHead)
 {
     REC_FreeList(pHead, [](HDR *pHdr) {
-        free(pHdr->szSource);
-        free(pHdr->szNotes);
-        free(pHdr->szDisclaimer);
-        free(pHdr->szCopyright);
+        /* The texts the rows name; the other fields are the record's own. */
+        for (const HDR_KEYWORD &k : s_keywords)
+            if (k.field.pszText != nullptr)
+                free(pHdr->*k.field.pszText);
         CMN_free(pHdr);
     });
 }

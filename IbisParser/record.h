@@ -10,7 +10,9 @@
  *    name in its messages, the keyword that must end the block, the record
  *    field the block fills (the module's own field type) and the kind,
  *    whose steps read the keyword line and the data lines, end the block
- *    and check what the next keyword ends; no switch over the codes;
+ *    and check what the next keyword ends; no switch over the codes. The
+ *    table is checked at compile time against the owners of the keyword
+ *    list (REC_KeywordsOfOwner over keywords.def);
  *  - one driver, REC_MODULE, over that table: the module's ReceiveLine and
  *    Fini hand it their arguments and nothing else. The driver owns the
  *    module's keyword in force and the steps between the lines and the
@@ -20,18 +22,21 @@
  *    gets its end step and the arriving keyword its arrival step, a keyword
  *    of the family other than the one that opens a record (and that one's
  *    end keyword) continues the record, and any other ends it through the
- *    module's completion step. What differs between modules (the messages
- *    of lines that find nothing to go to, whether a keyword step gets the
- *    whole line, when block ends are checked, whether an ended record stays
- *    current) is the module's REC_GLUE row;
+ *    module's completion step. The driver alone opens and ends the
+ *    module's records (no step does). What differs between modules (the
+ *    messages of lines that find nothing to go to, whether a keyword step
+ *    gets the whole line, when block ends are checked, whether an ended
+ *    record stays current, where an end keyword closes it) is the module's
+ *    REC_GLUE row;
  *  - one table of a block's sub-parameters, a row per name: the name as
  *    written, its code or the record field it fills (a pointer to member),
  *    the names its messages print, and the first IBIS version that knows it
  *    (tables that grew with IBIS are one table, never a copy per version);
  *    a sub-parameter line is read by its first word (REC_FirstToken), finds
  *    its row (REC_FindRow) and stores the value through the row; Fini runs
- *    the block's checks; Free releases the fields by walking the same
- *    tables;
+ *    the block's checks; Free releases the fields that rows name by walking
+ *    the same tables (a block whose kind names its field is released by
+ *    that field's name);
  *  - names that grew with IBIS 4.0 are limited by REC_NameLimit; names
  *    that must be unique, and names looked up at TEST, go through one
  *    REC_TableIndex per row list (added as each row gets its name: Append

@@ -1,14 +1,29 @@
 /*
  * cmn.cpp - allocation, string copies and comparison, cursor routines, the
  * argument splitter, the consistency-check stop, the C-locale number
- * conversions the other cmn files and the log use, and the messages of the
- * parameter-tree parser's failed allocations.
+ * conversions the other cmn files and the log use, the messages of the
+ * parameter-tree parser's failed allocations, and the secret of the process
+ * that keys the hash of the checker's tables.
  */
 #include "cmn.h"
 
 #include <locale.h>
 #include <stdlib.h>
 #include <string.h>
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+#include <chrono>
+#include <random>
 
 #include "ami.h"
 #include "c_numeric.h"
@@ -30,6 +45,15 @@ void s_LoadPointer(const void *ppBlock, void **ppOut)
 void s_StorePointer(void *ppBlock, void *pValue)
 {
     memcpy(ppBlock, &pValue, sizeof pValue);
+}
+
+/* A step of splitmix64: mixes every bit of the state into the result. */
+uint64_t s_Mix(uint64_t *pState)
+{
+    uint64_t z = (*pState += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
 }
 
 /* Finds the last occurrence of szNeedle in szHay, or null. */
@@ -145,6 +169,40 @@ const char *CMN_SourceName(const char *szFile)
         if (*p == '/' || *p == '\\')
             pBase = p + 1;
     return pBase;
+}
+
+/* ---- a secret of the process ------------------------------------------ */
+
+void CMN_DrawSecret(uint64_t *pWord0, uint64_t *pWord1)
+{
+    CMN_ASSERT(pWord0 != nullptr && pWord1 != nullptr);
+    uint64_t words[2] = {0, 0};
+    try {
+        std::random_device device;
+        for (uint64_t &word : words)
+            word = (static_cast<uint64_t>(device()) << 32) ^ device();
+    } catch (...) {
+        /* no random source: the other sources alone */
+    }
+#ifdef _WIN32
+    const uint64_t uProcess = static_cast<uint64_t>(GetCurrentProcessId());
+#else
+    const uint64_t uProcess = static_cast<uint64_t>(getpid());
+#endif
+    const uint64_t sources[] = {
+        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()),
+        static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()),
+        uProcess,
+        static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&words)),
+        static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&s_FindLast)),
+    };
+    uint64_t uState = 0;
+    for (uint64_t uSource : sources) {
+        uState ^= uSource;
+        uState = s_Mix(&uState);
+    }
+    *pWord0 = words[0] ^ s_Mix(&uState);
+    *pWord1 = words[1] ^ s_Mix(&uState);
 }
 
 /* ---- memory ------------------------------------------------------------ */

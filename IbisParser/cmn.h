@@ -24,6 +24,7 @@
 
 #include <stdarg.h>
 #include <stddef.h>
+#include <stdint.h>
 #include <stdio.h>
 
 #ifdef __cplusplus
@@ -45,6 +46,15 @@ void CMN_AssertFailed(const char *szFile, int iLine);
 const char *CMN_SourceName(const char *szFile);
 
 #define CMN_ASSERT(cond) ((cond) ? (void)0 : CMN_AssertFailed(CMN_SourceName(__FILE__), __LINE__))
+
+/* ---- a secret of the process ------------------------------------------ */
+
+/* Two words that no input can know or foresee, drawn afresh at each call:
+ * from the system's random source where it serves, mixed with the clocks,
+ * the process number and the addresses the system placed the process at,
+ * so that two processes differ even where that source fails. The key of
+ * the hash of every table whose keys come from a file. */
+void CMN_DrawSecret(uint64_t *pWord0, uint64_t *pWord1);
 
 /* ---- memory ------------------------------------------------------------ */
 

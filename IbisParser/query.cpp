@@ -92,128 +92,7 @@ void s_buildZeroCurve(CRV *pCrv, RNGP lines[2], double dX1, double dX2)
     pCrv->pLines = &lines[0];
 }
 
-/* Per corner, made at the second step back of a sum: the points with x
- * and the corner's value in order, and the running maximum of their x from
- * the second point on. */
-struct RewindIndex {
-    std::vector<RNGP *> apPoints[3];
-    std::vector<double> adMaxX[3];
-};
-
-/* One input of a curve sum: its walk over the points with x and one cursor
- * per corner (minimum, typical, maximum). */
-struct SumInput {
-    CRV *pCrv;
-    int bActive; /* has two distinct x values: takes part */
-    int bReversed;
-    RNGP *pWalk;
-    double dX;
-    RNGP *apCursor[3];
-    int nStepsBack;                      /* steps back of the sum so far */
-    std::unique_ptr<RewindIndex> pIndex; /* null until made, or when x is NaN */
-};
-
 const int kSumCorners[3] = {CORNER_MIN, CORNER_TYP, CORNER_MAX};
-
-void s_startInput(SumInput *pIn, CRV *pCrv)
-{
-    *pIn = SumInput{};
-    pIn->pCrv = pCrv;
-    if (!pCrv || !pCrv->pLines)
-        return;
-    const int eDirection = qry_ValueDirection(pCrv->pLines);
-    if (eDirection == 0)
-        return;
-    if (eDirection < 0) {
-        pCrv->pLines = qry_ReverseRngpLinks(pCrv->pLines);
-        pIn->bReversed = 1;
-    }
-    pIn->bActive = 1;
-    pIn->pWalk = qry_FirstXPoint(pCrv->pLines, &pIn->dX);
-    for (RNGP *&pCursor : pIn->apCursor)
-        pCursor = pCrv->pLines;
-}
-
-/* Back to the first point: a sum whose x went backwards (and its first
- * point) reads each input from its start again. */
-void s_rewindAll(SumInput *pIn)
-{
-    if (!pIn->bActive)
-        return;
-    for (RNGP *&pCursor : pIn->apCursor)
-        pCursor = pIn->pCrv->pLines;
-}
-
-/* The per-corner points and running maxima of x of an input; null when
- * an x is not a number, which no maximum can order. */
-std::unique_ptr<RewindIndex> s_buildRewindIndex(const SumInput *pIn)
-{
-    std::unique_ptr<RewindIndex> pIndex(new RewindIndex);
-    size_t nLines = 0;
-    for (const RNGP *p = pIn->pCrv->pLines; p; p = p->pNext) {
-        if (p->dX != p->dX)
-            return nullptr;
-        ++nLines;
-    }
-    for (int i = 0; i < 3; ++i) {
-        std::vector<RNGP *> &points = pIndex->apPoints[i];
-        std::vector<double> &maxX = pIndex->adMaxX[i];
-        points.reserve(nLines);
-        maxX.reserve(nLines);
-        for (RNGP *p = pIn->pCrv->pLines; p; p = p->pNext) {
-            if (!s_hasY(p, kSumCorners[i]))
-                continue;
-            points.push_back(p);
-            /* The walk compares x from the second point on. */
-            if (points.size() >= 2)
-                maxX.push_back(maxX.empty() ? p->dX : fmax(maxX.back(), p->dX));
-        }
-    }
-    return pIndex;
-}
-
-/* Back to where a walk from the first point would leave each corner's
- * cursor for dX: the walk stops at the first point j (from the second on)
- * whose x is at least dX, with its cursor two points before. The first
- * such point is where the running maximum of x first reaches dX, found by
- * a binary search, so a table whose x steps back many times is not walked
- * from its start at every step. Without the index, the cursors go back to
- * the first point. */
-void s_rewindTo(SumInput *pIn, double dX)
-{
-    if (!pIn->bActive)
-        return;
-    /* A table that steps back once is walked once more from its start;
-     * the index is made for the second step, as it costs a walk too. */
-    if (++pIn->nStepsBack < 2) {
-        s_rewindAll(pIn);
-        return;
-    }
-    if (pIn->nStepsBack == 2)
-        pIn->pIndex = s_buildRewindIndex(pIn);
-    if (!pIn->pIndex) {
-        s_rewindAll(pIn);
-        return;
-    }
-    for (int i = 0; i < 3; ++i) {
-        const std::vector<RNGP *> &points = pIn->pIndex->apPoints[i];
-        const std::vector<double> &maxX = pIn->pIndex->adMaxX[i];
-        if (points.empty()) {
-            pIn->apCursor[i] = pIn->pCrv->pLines;
-            continue;
-        }
-        /* maxX[k] belongs to point k + 1. */
-        const size_t j =
-            static_cast<size_t>(std::lower_bound(maxX.begin(), maxX.end(), dX) - maxX.begin()) + 1;
-        pIn->apCursor[i] = points[j >= 2 ? j - 2 : 0];
-    }
-}
-
-void s_restoreInput(SumInput *pIn)
-{
-    if (pIn->bReversed)
-        pIn->pCrv->pLines = qry_ReverseRngpLinks(pIn->pCrv->pLines);
-}
 
 /* The first point from p on with x and a value in the corner's flag
  * member. */
@@ -226,36 +105,323 @@ inline RNGP *s_firstYOf(RNGP *p)
     return nullptr;
 }
 
-/* qry_YRngp for one corner. The walk runs once per point of every curve
- * sum: it is made once per corner, with the corner's members fixed. */
-template <double RNGP::*pValue, int RNGP::*pFlag>
-int s_yRngp(RNGP **ppCursor, int eDirection, double *pdY, double dX)
+/* The walk of qry_YRngp, written once for the ways a cursor can stand on
+ * the points that have the corner's value (Steps): from the point at the
+ * cursor, on to the last point whose x lies before dX (direction d), then
+ * y on the segment there. Steps gives First (the point at the cursor),
+ * Next (the point after a point), None (no point), X and Y of a point,
+ * and keeps the cursor: KeepNone when there was no point, Keep with the
+ * walk's last three points otherwise. */
+template <typename Steps>
+int s_walkY(Steps &steps, int eDirection, double *pdY, double dX)
 {
-    RNGP *pCur = s_firstYOf<pFlag>(*ppCursor);
-    if (!pCur) {
-        *ppCursor = nullptr;
+    typename Steps::Point cur = steps.First();
+    if (steps.None(cur)) {
+        steps.KeepNone();
         return 0;
     }
-    RNGP *pPrev = pCur;
-    RNGP *pN = s_firstYOf<pFlag>(pCur->pNext);
-    while (pN && (eDirection > 0 ? pN->dX < dX : pN->dX > dX)) {
-        pPrev = pCur;
-        pCur = pN;
-        pN = s_firstYOf<pFlag>(pCur->pNext);
+    typename Steps::Point prev = cur;
+    typename Steps::Point next = steps.Next(cur);
+    while (!steps.None(next) && (eDirection > 0 ? steps.X(next) < dX : steps.X(next) > dX)) {
+        prev = cur;
+        cur = next;
+        next = steps.Next(cur);
     }
-    const double dXCur = pCur->dX, dYCur = pCur->*pValue;
-    if (pN && pN->dX != dXCur) {
-        *pdY = s_lineAt(pN->dX, pN->*pValue, dXCur, dYCur, dX);
+    const double dXCur = steps.X(cur), dYCur = steps.Y(cur);
+    if (!steps.None(next) && steps.X(next) != dXCur) {
+        *pdY = s_lineAt(steps.X(next), steps.Y(next), dXCur, dYCur, dX);
     } else {
         /* One point gives a constant: its x is moved aside a little so
          * that the end segment has a width. */
-        double dXPrev = pPrev->dX;
+        double dXPrev = steps.X(prev);
         if (dXPrev == dXCur)
             dXPrev += eDirection > 0 ? 1e-5 : -1e-5;
-        *pdY = s_lineAt(dXPrev, pPrev->*pValue, dXCur, dYCur, dX);
+        *pdY = s_lineAt(dXPrev, steps.Y(prev), dXCur, dYCur, dX);
     }
-    *ppCursor = pPrev;
+    steps.Keep(prev, cur, next);
     return 1;
+}
+
+/* Steps over the lines from a cursor line, passing over the lines without
+ * the corner's value: qry_YRngp. */
+template <double RNGP::*pValue, int RNGP::*pFlag>
+struct LineSteps {
+    typedef RNGP *Point;
+    RNGP **ppCursor;
+
+    RNGP *First() const { return s_firstYOf<pFlag>(*ppCursor); }
+    RNGP *Next(RNGP *p) const { return s_firstYOf<pFlag>(p->pNext); }
+    static bool None(const RNGP *p) { return p == nullptr; }
+    static double X(const RNGP *p) { return p->dX; }
+    static double Y(const RNGP *p) { return p->*pValue; }
+    void KeepNone() const { *ppCursor = nullptr; }
+    void Keep(RNGP *prev, RNGP *, RNGP *) const { *ppCursor = prev; }
+};
+
+/* One corner of an input of a curve sum. Its cursor is a line, and the
+ * walk remembers the point after each of its last two points: the next
+ * walk, which starts at the first of them, steps over them without reading
+ * again the lines between them that lack the corner's value (a table whose
+ * minimum is NA from its second line to its last but one would otherwise
+ * be read through once per point of the sum), so each forward pass reads
+ * each line once. From the second step back of the sum on, the points with
+ * the corner's value are listed, with the running maximum of their x from
+ * the second point on, and the cursor is an index into the list (its
+ * length: no point left). */
+struct CornerWalk {
+    RNGP *pCursor;
+    RNGP *apAfter[2][2]; /* {point, the point after it} */
+    size_t iCursor;
+};
+
+/* The listed points of a corner and the running maxima of their x. */
+struct CornerList {
+    std::vector<RNGP *> points;
+    std::vector<double> maxX;
+};
+
+/* Steps of a sum's corner before its points are listed. */
+template <double RNGP::*pValue, int RNGP::*pFlag>
+struct RememberingSteps {
+    typedef RNGP *Point;
+    CornerWalk *pWalk;
+
+    RNGP *First() const { return s_firstYOf<pFlag>(pWalk->pCursor); }
+    RNGP *Next(RNGP *p) const
+    {
+        RNGP *pNext = p->pNext;
+        if (!pNext || (pNext->eXFlag == RNG_GIVEN && pNext->*pFlag == RNG_GIVEN))
+            return pNext;
+        for (RNGP *const *pAfter : pWalk->apAfter)
+            if (pAfter[0] == p)
+                return pAfter[1];
+        return s_firstYOf<pFlag>(pNext->pNext);
+    }
+    static bool None(const RNGP *p) { return p == nullptr; }
+    static double X(const RNGP *p) { return p->dX; }
+    static double Y(const RNGP *p) { return p->*pValue; }
+    void KeepNone() const { pWalk->pCursor = nullptr; }
+    void Keep(RNGP *prev, RNGP *cur, RNGP *next) const
+    {
+        pWalk->pCursor = prev;
+        pWalk->apAfter[0][0] = prev;
+        pWalk->apAfter[0][1] = prev != cur ? cur : next;
+        pWalk->apAfter[1][0] = cur;
+        pWalk->apAfter[1][1] = next;
+    }
+};
+
+/* Steps of a sum's corner over its listed points. */
+template <double RNGP::*pValue>
+struct ListedSteps {
+    typedef size_t Point;
+    CornerWalk *pWalk;
+    const CornerList *pList;
+
+    size_t First() const { return pWalk->iCursor; }
+    static size_t Next(size_t i) { return i + 1; }
+    bool None(size_t i) const { return i >= pList->points.size(); }
+    double X(size_t i) const { return pList->points[i]->dX; }
+    double Y(size_t i) const { return pList->points[i]->*pValue; }
+    void KeepNone() const { pWalk->iCursor = pList->points.size(); }
+    void Keep(size_t prev, size_t, size_t) const { pWalk->iCursor = prev; }
+};
+
+/* One input of a curve sum: its walk over the points with x and its
+ * corners (minimum, typical, maximum). */
+struct SumInput {
+    CRV *pCrv;
+    int bActive; /* has two distinct x values: takes part */
+    int bReversed;
+    RNGP *pWalk;
+    double dX;
+    int nStepsBack; /* steps back of the sum so far */
+    CornerWalk corners[3];
+    /* the corners' points, listed at the second step back (null before,
+     * and when an x is NaN) */
+    std::unique_ptr<CornerList[]> pLists;
+};
+
+void s_startInput(SumInput *pIn, CRV *pCrv)
+{
+    pIn->pCrv = pCrv;
+    if (!pCrv || !pCrv->pLines)
+        return;
+    const int eDirection = qry_ValueDirection(pCrv->pLines);
+    if (eDirection == 0)
+        return;
+    if (eDirection < 0) {
+        pCrv->pLines = qry_ReverseRngpLinks(pCrv->pLines);
+        pIn->bReversed = 1;
+    }
+    pIn->bActive = 1;
+    pIn->pWalk = qry_FirstXPoint(pCrv->pLines, &pIn->dX);
+}
+
+/* Back to the first point: a sum whose x went backwards (and its first
+ * point) reads each input from its start again. */
+void s_rewindAll(SumInput *pIn)
+{
+    if (!pIn->bActive)
+        return;
+    for (CornerWalk &walk : pIn->corners) {
+        walk.pCursor = pIn->pCrv->pLines;
+        walk.iCursor = 0;
+    }
+}
+
+/* Lists each corner's points and the running maxima of their x; false
+ * when an x is not a number, which no maximum can order. */
+std::unique_ptr<CornerList[]> s_listPoints(const SumInput *pIn)
+{
+    for (const RNGP *p = pIn->pCrv->pLines; p; p = p->pNext)
+        if (p->dX != p->dX)
+            return nullptr;
+    std::unique_ptr<CornerList[]> pLists(new CornerList[3]);
+    for (int i = 0; i < 3; ++i) {
+        CornerList &list = pLists[i];
+        for (RNGP *p = pIn->pCrv->pLines; p; p = p->pNext) {
+            if (!s_hasY(p, kSumCorners[i]))
+                continue;
+            list.points.push_back(p);
+            /* The walk compares x from the second point on. */
+            if (list.points.size() >= 2)
+                list.maxX.push_back(list.maxX.empty() ? p->dX : fmax(list.maxX.back(), p->dX));
+        }
+    }
+    return pLists;
+}
+
+/* Back to where a walk from the first point would leave each corner's
+ * cursor for dX: the walk stops at the first point j (from the second on)
+ * whose x is at least dX, with its cursor two points before. The first
+ * such point is where the running maximum of x first reaches dX, found by
+ * a binary search, so a table whose x steps back many times is not walked
+ * from its start at every step. Without the list, the cursors go back to
+ * the first point. */
+void s_rewindTo(SumInput *pIn, double dX)
+{
+    if (!pIn->bActive)
+        return;
+    /* A table that steps back once is walked once more from its start;
+     * the points are listed at the second step, as that costs a walk too. */
+    if (++pIn->nStepsBack < 2) {
+        s_rewindAll(pIn);
+        return;
+    }
+    if (pIn->nStepsBack == 2)
+        pIn->pLists = s_listPoints(pIn);
+    if (!pIn->pLists) {
+        s_rewindAll(pIn);
+        return;
+    }
+    for (int i = 0; i < 3; ++i) {
+        const std::vector<double> &maxX = pIn->pLists[i].maxX;
+        /* maxX[k] belongs to point k + 1. */
+        const size_t j =
+            static_cast<size_t>(std::lower_bound(maxX.begin(), maxX.end(), dX) - maxX.begin()) + 1;
+        pIn->corners[i].iCursor = j >= 2 ? j - 2 : 0;
+    }
+}
+
+/* The input as it came: a falling table reversed back. */
+void s_restoreInput(SumInput *pIn)
+{
+    if (pIn->bReversed)
+        pIn->pCrv->pLines = qry_ReverseRngpLinks(pIn->pCrv->pLines);
+    pIn->bReversed = 0;
+}
+
+/* qry_YRngp with direction +1 from a sum's corner cursor. */
+template <int i, double RNGP::*pValue, int RNGP::*pFlag>
+int s_sumY(SumInput *pIn, double dX, double *pdY)
+{
+    CornerWalk *pWalk = &pIn->corners[i];
+    if (pIn->pLists) {
+        ListedSteps<pValue> steps = {pWalk, &pIn->pLists[i]};
+        return s_walkY(steps, 1, pdY, dX);
+    }
+    if (!pWalk->pCursor)
+        return 0;
+    RememberingSteps<pValue, pFlag> steps = {pWalk};
+    return s_walkY(steps, 1, pdY, dX);
+}
+
+/* qry_AddYRngpAtX for the sum's corner of index i. */
+template <int i, double RNGP::*pValue, int RNGP::*pFlag>
+void s_addAtX(SumInput *in, RNGP *pPoint, double dX)
+{
+    double dYA = 0.0, dYB = 0.0;
+    const int bA = s_sumY<i, pValue, pFlag>(&in[0], dX, &dYA);
+    const int bB = s_sumY<i, pValue, pFlag>(&in[1], dX, &dYB);
+    if (!bA && !bB)
+        return;
+    pPoint->*pValue = (bA ? dYA : 0.0) + (bB ? dYB : 0.0);
+    pPoint->*pFlag = RNG_GIVEN;
+}
+
+/* The sum's points in order; 0 when a point could not be allocated. */
+int s_sumPoints(SumInput *in, int eCornerMask, CRV *pSum)
+{
+    RNGP *pTail = nullptr;
+    double dLastX = kNoX;
+    while (in[0].pWalk || in[1].pWalk) {
+        double dX;
+        if (in[0].pWalk && in[1].pWalk) {
+            if (fabs(in[0].dX - in[1].dX) < kSameX) {
+                dX = in[0].dX;
+                in[0].pWalk = qry_NextXPoint(in[0].pWalk, &in[0].dX);
+                in[1].pWalk = qry_NextXPoint(in[1].pWalk, &in[1].dX);
+            } else {
+                SumInput &take = in[1].dX > in[0].dX ? in[0] : in[1];
+                dX = take.dX;
+                take.pWalk = qry_NextXPoint(take.pWalk, &take.dX);
+            }
+        } else {
+            SumInput &take = in[0].pWalk ? in[0] : in[1];
+            dX = take.dX;
+            take.pWalk = qry_NextXPoint(take.pWalk, &take.dX);
+        }
+        if (!(fabs(dX - dLastX) > kSameX))
+            continue;
+        RNGP *pPoint = nullptr;
+        if (!RNGP_New(&pPoint))
+            return 0;
+        pPoint->dX = dX;
+        pPoint->eXFlag = RNG_GIVEN;
+        /* The points are made in order: link at the tail, no walk. */
+        if (pTail) {
+            pTail->pNext = pPoint;
+            pPoint->pPrev = pTail;
+        } else {
+            pSum->pLines = pPoint;
+        }
+        pTail = pPoint;
+        if (dLastX == kNoX) {
+            /* The first point: the walks start at the first points. */
+            s_rewindAll(&in[0]);
+            s_rewindAll(&in[1]);
+        } else if (dX < dLastX) {
+            s_rewindTo(&in[0], dX);
+            s_rewindTo(&in[1], dX);
+        }
+        if (eCornerMask & CORNER_MIN)
+            s_addAtX<0, &RNGP::dMin, &RNGP::eMinFlag>(in, pPoint, dX);
+        if (eCornerMask & CORNER_TYP)
+            s_addAtX<1, &RNGP::dTyp, &RNGP::eTypFlag>(in, pPoint, dX);
+        if (eCornerMask & CORNER_MAX)
+            s_addAtX<2, &RNGP::dMax, &RNGP::eMaxFlag>(in, pPoint, dX);
+        dLastX = dX;
+    }
+    return 1;
+}
+
+/* qry_YRngp for one corner. */
+template <double RNGP::*pValue, int RNGP::*pFlag>
+int s_yRngp(RNGP **ppCursor, int eDirection, double *pdY, double dX)
+{
+    LineSteps<pValue, pFlag> steps = {ppCursor};
+    return s_walkY(steps, eDirection, pdY, dX);
 }
 
 } // namespace
@@ -513,6 +679,7 @@ void qry_AddYAtX(CRV *pA, CRV *pB, RNGP *pPoint, double dX)
     }
 }
 
+
 CRV *qry_AddCrvsProcess(CRV *pA, CRV *pB, int eCornerMask)
 {
     CRV *pSum = nullptr;
@@ -520,63 +687,23 @@ CRV *qry_AddCrvsProcess(CRV *pA, CRV *pB, int eCornerMask)
         ERRLOG_BugNew(MSG_QUERY_OUT_MEMORY);
         return nullptr;
     }
-    SumInput in[2];
-    s_startInput(&in[0], pA);
-    s_startInput(&in[1], pB);
-    RNGP *pTail = nullptr;
-    double dLastX = kNoX;
-    int bFailed = 0;
-    while (in[0].pWalk || in[1].pWalk) {
-        double dX;
-        if (in[0].pWalk && in[1].pWalk) {
-            if (fabs(in[0].dX - in[1].dX) < kSameX) {
-                dX = in[0].dX;
-                in[0].pWalk = qry_NextXPoint(in[0].pWalk, &in[0].dX);
-                in[1].pWalk = qry_NextXPoint(in[1].pWalk, &in[1].dX);
-            } else {
-                SumInput &take = in[1].dX > in[0].dX ? in[0] : in[1];
-                dX = take.dX;
-                take.pWalk = qry_NextXPoint(take.pWalk, &take.dX);
-            }
-        } else {
-            SumInput &take = in[0].pWalk ? in[0] : in[1];
-            dX = take.dX;
-            take.pWalk = qry_NextXPoint(take.pWalk, &take.dX);
-        }
-        if (!(fabs(dX - dLastX) > kSameX))
-            continue;
-        RNGP *pPoint = nullptr;
-        if (!RNGP_New(&pPoint)) {
-            bFailed = 1;
-            break;
-        }
-        pPoint->dX = dX;
-        pPoint->eXFlag = RNG_GIVEN;
-        if (dLastX == kNoX) {
-            /* The first point: the walks start at the first points. */
-            s_rewindAll(&in[0]);
-            s_rewindAll(&in[1]);
-        } else if (dX < dLastX) {
-            s_rewindTo(&in[0], dX);
-            s_rewindTo(&in[1], dX);
-        }
-        for (int i = 0; i < 3; ++i)
-            if (eCornerMask & kSumCorners[i])
-                qry_AddYRngpAtX(&in[0].apCursor[i], &in[1].apCursor[i], 1, kSumCorners[i], pPoint,
-                                dX);
-        /* The points are made in order: link at the tail, no walk. */
-        if (pTail) {
-            pTail->pNext = pPoint;
-            pPoint->pPrev = pTail;
-        } else {
-            pSum->pLines = pPoint;
-        }
-        pTail = pPoint;
-        dLastX = dX;
+    SumInput in[2] = {};
+    int bMade = 0;
+    try {
+        s_startInput(&in[0], pA);
+        s_startInput(&in[1], pB);
+        bMade = s_sumPoints(in, eCornerMask, pSum);
+    } catch (...) {
+        /* A refused allocation of the listed points ends the entry point:
+         * the inputs go back as they came, and the sum goes. */
+        s_restoreInput(&in[0]);
+        s_restoreInput(&in[1]);
+        CRV_Free(pSum);
+        throw;
     }
     s_restoreInput(&in[0]);
     s_restoreInput(&in[1]);
-    if (bFailed) {
+    if (!bMade) {
         CRV_Free(pSum);
         return nullptr;
     }

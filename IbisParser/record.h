@@ -85,8 +85,10 @@
  *  - record lists linked through their pNext member: newest first, file
  *    order with a remembered tail (no walk per appended row), look-up,
  *    release, and the index of names (duplicates, look-up by name);
- *  - the hash of names under every index (REC_NameTable), and keys made
- *    of several names for it (REC_JoinedKeys).
+ *  - the keyed hash of every table whose keys come from a file (REC_HashText,
+ *    REC_HashWord), the hash of names under every index built on it
+ *    (REC_NameTable), and keys made of several names for it
+ *    (REC_JoinedKeys).
  *
  * A name given k times is reported k-1 times, never once per pair of rows:
  * a row read while its list grows is reported when the index counts rows
@@ -98,6 +100,7 @@
 #ifndef QV_RECORD_H
 #define QV_RECORD_H
 
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -1000,6 +1003,132 @@ struct REC_CHAIN {
     }
 };
 
+/* ---- the keyed hash of keys that come from a file ---------------------------- */
+
+/* Every table whose keys a file chooses (names, the x values of a table)
+ * finds them by a hash keyed with a secret the file cannot know, drawn per
+ * process: a file could otherwise pick keys whose home slots sit together
+ * and make each key walk all the others. The hash is SipHash-1-3, whose
+ * output cannot be steered without the key. Nothing printed depends on
+ * the key: the tables are only asked for a key's entry, never walked in
+ * slot order. */
+struct REC_HASHKEY {
+    uint64_t k0;
+    uint64_t k1;
+};
+
+/* The process's key, drawn at its first use (CMN_DrawSecret). */
+inline REC_HASHKEY &REC_ProcessKey()
+{
+    static REC_HASHKEY key = [] {
+        REC_HASHKEY drawn;
+        CMN_DrawSecret(&drawn.k0, &drawn.k1);
+        return drawn;
+    }();
+    return key;
+}
+
+/* The key that tables starting from now on take. */
+inline const REC_HASHKEY &REC_HashKey()
+{
+    return REC_ProcessKey();
+}
+
+/* Gives the tables that start from now on this key (tests run the checker
+ * under chosen keys); a table that holds keys keeps the one it has. */
+inline void REC_SetHashKey(const REC_HASHKEY &key)
+{
+    REC_ProcessKey() = key;
+}
+
+/* SipHash of nBytes bytes at pData, with cRounds compression and dRounds
+ * finalisation rounds. */
+template <int cRounds, int dRounds>
+uint64_t REC_SipHash(const REC_HASHKEY &key, const void *pData, size_t nBytes)
+{
+    uint64_t v0 = key.k0 ^ 0x736f6d6570736575ULL;
+    uint64_t v1 = key.k1 ^ 0x646f72616e646f6dULL;
+    uint64_t v2 = key.k0 ^ 0x6c7967656e657261ULL;
+    uint64_t v3 = key.k1 ^ 0x7465646279746573ULL;
+    auto rotl = [](uint64_t x, int b) { return (x << b) | (x >> (64 - b)); };
+    auto round = [&]() {
+        v0 += v1;
+        v1 = rotl(v1, 13);
+        v1 ^= v0;
+        v0 = rotl(v0, 32);
+        v2 += v3;
+        v3 = rotl(v3, 16);
+        v3 ^= v2;
+        v0 += v3;
+        v3 = rotl(v3, 21);
+        v3 ^= v0;
+        v2 += v1;
+        v1 = rotl(v1, 17);
+        v1 ^= v2;
+        v2 = rotl(v2, 32);
+    };
+    auto compress = [&](uint64_t m) {
+        v3 ^= m;
+        for (int i = 0; i < cRounds; ++i)
+            round();
+        v0 ^= m;
+    };
+    const unsigned char *p = static_cast<const unsigned char *>(pData);
+    size_t nLeft = nBytes;
+    for (; nLeft >= 8; nLeft -= 8, p += 8) {
+        uint64_t m = 0;
+        for (int i = 0; i < 8; ++i) /* little-endian on every platform */
+            m |= static_cast<uint64_t>(p[i]) << (8 * i);
+        compress(m);
+    }
+    uint64_t b = static_cast<uint64_t>(nBytes) << 56;
+    switch (nLeft) {
+    case 7:
+        b |= static_cast<uint64_t>(p[6]) << 48;
+        [[fallthrough]];
+    case 6:
+        b |= static_cast<uint64_t>(p[5]) << 40;
+        [[fallthrough]];
+    case 5:
+        b |= static_cast<uint64_t>(p[4]) << 32;
+        [[fallthrough]];
+    case 4:
+        b |= static_cast<uint64_t>(p[3]) << 24;
+        [[fallthrough]];
+    case 3:
+        b |= static_cast<uint64_t>(p[2]) << 16;
+        [[fallthrough]];
+    case 2:
+        b |= static_cast<uint64_t>(p[1]) << 8;
+        [[fallthrough]];
+    case 1:
+        b |= static_cast<uint64_t>(p[0]);
+        break;
+    default:
+        break;
+    }
+    compress(b);
+    v2 ^= 0xff;
+    for (int i = 0; i < dRounds; ++i)
+        round();
+    return v0 ^ v1 ^ v2 ^ v3;
+}
+
+/* The hash of a text (its characters, without the terminator). */
+inline uint64_t REC_HashText(const REC_HASHKEY &key, const char *sz)
+{
+    return REC_SipHash<1, 3>(key, sz, strlen(sz));
+}
+
+/* The hash of a 64-bit word (the bits of a value). */
+inline uint64_t REC_HashWord(const REC_HASHKEY &key, uint64_t u)
+{
+    unsigned char bytes[8];
+    for (int i = 0; i < 8; ++i)
+        bytes[i] = static_cast<unsigned char>(u >> (8 * i));
+    return REC_SipHash<1, 3>(key, bytes, sizeof bytes);
+}
+
 /* ---- the index of names ------------------------------------------------------ */
 
 /* One name of a REC_NameTable: how many times it was added, and the values
@@ -1010,6 +1139,7 @@ template <typename V>
 struct REC_NAMEENTRY {
     const char *szKey;
     int nCount;
+    uint32_t uHash; /* the low bits of the name's hash, kept by the table */
     V first;
     V last;
 };
@@ -1017,7 +1147,9 @@ struct REC_NAMEENTRY {
 /* The one hash of names that every index of the checker is built on: names
  * (compared exactly, borrowed from the caller, who keeps them alive while
  * they are in the table) with a count and a first and last value each.
- * Adding and finding a name walk nothing, whatever the number of names.
+ * Adding and finding a name walk nothing, whatever the number of names and
+ * whatever names a file chose: an empty table takes the process's hash
+ * key (REC_HashKey) with its first name and keeps it while it holds names.
  *
  * What a full memory does depends on the user: an index that can fall back
  * on walking its rows (REC_TableIndex) builds the table REC_WALK_WHEN_FULL
@@ -1043,14 +1175,18 @@ public:
      * could not grow (REC_WALK_WHEN_FULL): the name was not added. */
     int Add(const char *szKey, V value, bool bFront = false)
     {
+        if (m_nUsed == 0)
+            m_key = REC_HashKey();
         if ((m_nUsed + 1) * 2 > m_nSlots && !s_grow())
             return -1;
-        Entry *pSlot = s_slot(m_pSlots, m_nSlots, szKey);
+        const uint32_t uHash = s_hash(szKey);
+        Entry *pSlot = s_slot(szKey, uHash);
         if (pSlot->szKey == nullptr) {
             pSlot->szKey = szKey;
             pSlot->nCount = 0;
             pSlot->first = value;
             pSlot->last = value;
+            pSlot->uHash = uHash;
             ++m_nUsed;
         } else if (bFront) {
             pSlot->first = value;
@@ -1065,7 +1201,7 @@ public:
     {
         if (m_nUsed == 0)
             return nullptr;
-        Entry *pSlot = s_slot(m_pSlots, m_nSlots, szKey);
+        Entry *pSlot = s_slot(szKey, s_hash(szKey));
         return pSlot->szKey != nullptr ? pSlot : nullptr;
     }
     const Entry *Find(const char *szKey) const
@@ -1083,7 +1219,7 @@ public:
         m_pSlots[iGap].szKey = nullptr;
         --m_nUsed;
         for (size_t i = (iGap + 1) & uMask; m_pSlots[i].szKey != nullptr; i = (i + 1) & uMask) {
-            const size_t iHome = s_hash(m_pSlots[i].szKey) & uMask;
+            const size_t iHome = m_pSlots[i].uHash & uMask;
             /* the slot may move to the gap when its home is not after the
              * gap on the way round to it */
             if (((i - iHome) & uMask) >= ((i - iGap) & uMask)) {
@@ -1113,21 +1249,20 @@ public:
 private:
     enum : size_t { kFirstSlots = 64 };
 
-    static size_t s_hash(const char *sz)
-    {
-        size_t h = 2166136261u;
-        for (; *sz; ++sz)
-            h = (h ^ static_cast<unsigned char>(*sz)) * 16777619u;
-        return h;
-    }
+    /* The low bits of a name's hash: a table holds far fewer than 2^31
+     * names, so they are all its slots ever use. */
+    uint32_t s_hash(const char *sz) const { return static_cast<uint32_t>(REC_HashText(m_key, sz)); }
 
-    /* The slot of szKey: the one holding it, or the free one where it goes. */
-    static Entry *s_slot(Entry *pSlots, size_t nSlots, const char *szKey)
+    /* The slot of szKey, whose hash is uHash: the one holding it, or the
+     * free one where it goes. */
+    Entry *s_slot(const char *szKey, uint32_t uHash) const
     {
-        size_t i = s_hash(szKey) & (nSlots - 1);
-        while (pSlots[i].szKey != nullptr && strcmp(pSlots[i].szKey, szKey) != 0)
-            i = (i + 1) & (nSlots - 1);
-        return &pSlots[i];
+        const size_t uMask = m_nSlots - 1;
+        size_t i = uHash & uMask;
+        while (m_pSlots[i].szKey != nullptr &&
+               (m_pSlots[i].uHash != uHash || strcmp(m_pSlots[i].szKey, szKey) != 0))
+            i = (i + 1) & uMask;
+        return &m_pSlots[i];
     }
 
     /* Doubles the slots (at most half of them are used); false when memory
@@ -1146,9 +1281,16 @@ private:
             if (pNew == nullptr)
                 return false;
         }
-        for (size_t i = 0; i < m_nSlots; ++i)
-            if (m_pSlots[i].szKey != nullptr)
-                *s_slot(pNew, nNew, m_pSlots[i].szKey) = m_pSlots[i];
+        /* Every name is new to the grown slots: the first free slot from
+         * its home takes it. */
+        for (size_t i = 0; i < m_nSlots; ++i) {
+            if (m_pSlots[i].szKey == nullptr)
+                continue;
+            size_t j = m_pSlots[i].uHash & (nNew - 1);
+            while (pNew[j].szKey != nullptr)
+                j = (j + 1) & (nNew - 1);
+            pNew[j] = m_pSlots[i];
+        }
         s_release(m_pSlots);
         m_pSlots = pNew;
         m_nSlots = nNew;
@@ -1164,6 +1306,7 @@ private:
     }
 
     REC_WHENFULL m_eWhenFull;
+    REC_HASHKEY m_key = {0, 0}; /* taken when the first name comes */
     Entry *m_pSlots = nullptr;
     size_t m_nSlots = 0; /* a power of two, or 0 */
     size_t m_nUsed = 0;

@@ -155,9 +155,10 @@ RNGP *s_takeLine()
 /* The x values of the table being filled, counted per value, so that the
  * repeated-x check of an appended line does not walk the table: a table of
  * many thousand lines would otherwise cost a walk of all earlier lines per
- * line. Open addressing over a power-of-two number of slots; x values are
- * matched by exact equality (0.0 and -0.0 are one value; a NaN matches
- * nothing), as the walk compares them. */
+ * line. Open addressing over a power-of-two number of slots, by the keyed
+ * hash (record.h), so that no file can choose values whose home slots sit
+ * together; x values are matched by exact equality (0.0 and -0.0 are one
+ * value; a NaN matches nothing), as the walk compares them. */
 struct XSlot {
     double dX;
     int nLines; /* 0: the slot is free */
@@ -169,25 +170,33 @@ struct XIndex {
     XSlot *pSlots = nullptr;
     size_t nSlots = 0; /* a power of two, or 0 */
     size_t nUsed = 0;
+    REC_HASHKEY key = {0, 0}; /* taken when the first value comes */
 };
 
-size_t s_hashX(double dX)
+size_t s_hashX(const XIndex &index, double dX)
 {
     if (dX == 0.0)
         dX = 0.0; /* -0.0 equals 0.0 */
     uint64_t u = 0;
     memcpy(&u, &dX, sizeof u);
-    u ^= u >> 33;
-    u *= 0xff51afd7ed558ccdULL;
-    u ^= u >> 33;
-    return static_cast<size_t>(u);
+    return static_cast<size_t>(REC_HashWord(index.key, u));
 }
 
-/* The slot of x: the one holding it or the free one where it would go. */
-XSlot *s_findSlot(XIndex &index, double dX)
+/* The hash of x for adding it or counting it: an empty index takes the
+ * process's key first. */
+size_t s_keyedHashX(XIndex &index, double dX)
+{
+    if (index.nUsed == 0)
+        index.key = REC_HashKey();
+    return s_hashX(index, dX);
+}
+
+/* The slot of x, whose hash is uHash: the one holding it or the free one
+ * where it would go. */
+XSlot *s_findSlot(XIndex &index, double dX, size_t uHash)
 {
     const size_t uMask = index.nSlots - 1;
-    for (size_t i = s_hashX(dX) & uMask;; i = (i + 1) & uMask) {
+    for (size_t i = uHash & uMask;; i = (i + 1) & uMask) {
         XSlot &slot = index.pSlots[i];
         if (slot.nLines == 0 || slot.dX == dX)
             return &slot;
@@ -208,9 +217,12 @@ bool s_reserveX(XIndex &index)
     XIndex grown;
     grown.pSlots = pSlots;
     grown.nSlots = nSlots;
+    grown.key = index.key;
     for (size_t i = 0; i < index.nSlots; ++i)
-        if (index.pSlots[i].nLines != 0)
-            *s_findSlot(grown, index.pSlots[i].dX) = index.pSlots[i];
+        if (index.pSlots[i].nLines != 0) {
+            const double dX = index.pSlots[i].dX;
+            *s_findSlot(grown, dX, s_hashX(grown, dX)) = index.pSlots[i];
+        }
     grown.nUsed = index.nUsed;
     if (index.pSlots)
         CMN_free(index.pSlots);
@@ -232,14 +244,15 @@ void s_clearX(XIndex &index)
     index.nUsed = 0;
 }
 
-/* Counts x in; false when the index cannot hold it. */
-bool s_addX(XIndex &index, double dX)
+/* Counts x in; false when the index cannot hold it. uHash is x's hash
+ * (s_keyedHashX). */
+bool s_addX(XIndex &index, double dX, size_t uHash)
 {
     if (dX != dX)
         return true; /* a NaN is never repeated */
     if (!s_reserveX(index))
         return false;
-    XSlot *pSlot = s_findSlot(index, dX);
+    XSlot *pSlot = s_findSlot(index, dX, uHash);
     if (pSlot->nLines == 0) {
         pSlot->dX = dX;
         ++index.nUsed;
@@ -248,23 +261,35 @@ bool s_addX(XIndex &index, double dX)
     return true;
 }
 
-int s_countX(XIndex &index, double dX)
+bool s_addX(XIndex &index, double dX)
+{
+    return s_addX(index, dX, s_keyedHashX(index, dX));
+}
+
+int s_countX(XIndex &index, double dX, size_t uHash)
 {
     if (index.nSlots == 0 || dX != dX)
         return 0;
-    return s_findSlot(index, dX)->nLines;
+    return s_findSlot(index, dX, uHash)->nLines;
 }
 
 /* The table the last line was appended to: where its first line is kept,
- * its first and last line, its length and (when bIndexed) the index of its
- * x values. A table is always filled by appends alone, so the next append
- * to the same table finds its end here; any other use of the lines (a
- * release) forgets it, and the table is then walked once. */
+ * its first and last line, its length, and what tells a repeated x: while
+ * its x values rise (or fall) strictly from line to line (bSorted), a new
+ * x beyond the last one is beyond every earlier one, and nothing else is
+ * needed; a table that leaves that order (or that never had it) gets the
+ * index of its x values (when bIndexed). A table is always filled by
+ * appends alone, so the next append to the same table finds its end here;
+ * any other use of the lines (a release) forgets it, and the table is then
+ * walked once. */
 struct LinkState {
     RNGP **ppList = nullptr;
     RNGP *pFirst = nullptr;
     RNGP *pLast = nullptr;
     int nCount = 0;
+    bool bSorted = false;
+    int eRise = 0; /* +1 rising, -1 falling, 0: one line so far */
+    double dLastX = 0.0;
     bool bIndexed = false;
     XIndex index;
 };
@@ -286,6 +311,36 @@ void s_releaseLinkIndex()
     s_link.bIndexed = false;
 }
 
+/* A table of the one line of x, in order so far. */
+void s_startSorted(double dX)
+{
+    s_link.bSorted = true;
+    s_link.eRise = 0;
+    s_link.dLastX = dX;
+}
+
+/* true (and x taken as the last) when x goes on the table's strict order;
+ * a repeated x, an x that turns back, and a NaN do not. */
+bool s_goesOnSorted(double dX)
+{
+    const int eStep = dX > s_link.dLastX ? 1 : dX < s_link.dLastX ? -1 : 0;
+    if (eStep == 0 || (s_link.eRise != 0 && eStep != s_link.eRise))
+        return false;
+    s_link.eRise = eStep;
+    s_link.dLastX = dX;
+    return true;
+}
+
+/* The index of the x values of the table from pFirst on. */
+void s_indexLines(const RNGP *pFirst)
+{
+    s_link.bSorted = false;
+    s_clearX(s_link.index);
+    s_link.bIndexed = true;
+    for (const RNGP *p = pFirst; p && s_link.bIndexed; p = p->pNext)
+        s_link.bIndexed = s_addX(s_link.index, p->dX);
+}
+
 bool s_linkKnown(RNGP **ppList)
 {
     return s_link.ppList == ppList && s_link.pFirst == *ppList && s_link.pLast != nullptr &&
@@ -293,22 +348,19 @@ bool s_linkKnown(RNGP **ppList)
 }
 
 /* Takes the table whose first line *ppList holds as the one being filled:
- * its end, its length and its x values from one walk. */
+ * its end, its length and its order from one walk, and the index of its x
+ * values when it is not in order. */
 void s_learnLink(RNGP **ppList)
 {
     s_forgetLink();
-    s_clearX(s_link.index);
-    s_link.bIndexed = true;
     int nCount = 1;
     RNGP *pLast = *ppList;
-    for (;;) {
-        if (s_link.bIndexed)
-            s_link.bIndexed = s_addX(s_link.index, pLast->dX);
-        if (!pLast->pNext)
-            break;
-        pLast = pLast->pNext;
-        ++nCount;
-    }
+    s_startSorted(pLast->dX);
+    bool bSorted = true;
+    for (; pLast->pNext; pLast = pLast->pNext, ++nCount)
+        bSorted = bSorted && s_goesOnSorted(pLast->pNext->dX);
+    if (!bSorted)
+        s_indexLines(*ppList);
     s_link.ppList = ppList;
     s_link.pFirst = *ppList;
     s_link.pLast = pLast;
@@ -367,8 +419,7 @@ void RNGP_LinkLine(RNGP **ppList, RNGP *pLine, int *pnCount, int bRepeatCheck)
         *ppList = pLine;
         *pnCount = 1;
         s_forgetLink();
-        s_clearX(s_link.index);
-        s_link.bIndexed = s_addX(s_link.index, pLine->dX);
+        s_startSorted(pLine->dX);
         s_link.ppList = ppList;
         s_link.pFirst = s_link.pLast = pLine;
         s_link.nCount = 1;
@@ -376,12 +427,18 @@ void RNGP_LinkLine(RNGP **ppList, RNGP *pLine, int *pnCount, int bRepeatCheck)
     }
     if (!s_linkKnown(ppList))
         s_learnLink(ppList);
-    if (bRepeatCheck) {
+    if (s_link.bSorted && !s_goesOnSorted(pLine->dX))
+        s_indexLines(*ppList);
+    /* In order, x repeats no earlier line; else it is hashed once, to count
+     * it and to add it. */
+    const bool bIndexed = !s_link.bSorted && s_link.bIndexed;
+    const size_t uHash = bIndexed ? s_keyedHashX(s_link.index, pLine->dX) : 0;
+    if (bRepeatCheck && !s_link.bSorted) {
         /* A repeated x is reported once, against the first line of it:
          * k lines of one x give k-1 reports, not one per pair of lines. */
         bool bRepeated = false;
-        if (s_link.bIndexed) {
-            bRepeated = s_countX(s_link.index, pLine->dX) > 0;
+        if (bIndexed) {
+            bRepeated = s_countX(s_link.index, pLine->dX, uHash) > 0;
         } else {
             for (const RNGP *p = *ppList; p && !bRepeated; p = p->pNext)
                 bRepeated = p->dX == pLine->dX;
@@ -389,8 +446,8 @@ void RNGP_LinkLine(RNGP **ppList, RNGP *pLine, int *pnCount, int bRepeatCheck)
         if (bRepeated)
             ERRLOG_LineWarnNew(MSG_RNGP_VALUE_REPEATED_FIRST_COLUMN, pLine->dX);
     }
-    if (s_link.bIndexed)
-        s_link.bIndexed = s_addX(s_link.index, pLine->dX);
+    if (bIndexed)
+        s_link.bIndexed = s_addX(s_link.index, pLine->dX, uHash);
     RNGP *pLast = s_link.pLast;
     pLast->pNext = pLine;
     pLine->pPrev = pLast;

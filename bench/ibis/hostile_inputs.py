@@ -2,7 +2,8 @@
 """Hostile inputs of the IBIS checker: files whose output, memory or time
 would grow with the square of their size if a check compared every pair of
 rows, rebuilt an index per line, copied a growing text per line, walked a
-growing list per row or stored a sparse matrix row densely.
+growing list per row, stored a sparse matrix row densely, found its keys by
+a hash that a file can aim at, or read a table's NA run once per point.
 
     hostile_inputs.py DIR [SCALE]
 
@@ -14,7 +15,10 @@ over them at the base size and at ten times it.
 """
 
 import os
+import random
 import sys
+
+import numpy as np
 
 
 def pin_name(i):
@@ -567,6 +571,157 @@ def board_turns(name, n):
     return {"%s/%s" % (folder, name): ebd, "%s/%s.ibs" % (folder, folder): ibs}
 
 
+# Keys chosen against the unkeyed hashes that the checker's tables once
+# used: a file whose keys all have their home slots in a short run of a
+# table with linear probing makes every key walk that run. A keyed hash
+# (the key drawn per process) scatters them like any other keys.
+
+def table_bits(n):
+    """Bits of the slot index of a table that holds n keys (at most half
+    of its slots used, 64 slots at least)."""
+    bits = 6
+    while (1 << bits) < 2 * n:
+        bits += 1
+    return bits
+
+
+NAME_CHARS = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+
+
+def colliding_names(n):
+    """n distinct names of five characters whose FNV-1a hashes (64 bits,
+    unkeyed) agree in all the bits a table of n names indexes with but the
+    few that spread them over a short run of home slots. The last two
+    characters are solved for, given the first three: the low bits of the
+    hash depend only on the low bits of the state and the characters."""
+    bits = table_bits(n)
+    mask = (1 << bits) - 1
+    prime = 16777619
+    inverse = pow(prime, -1, 1 << bits)
+    by_high = {}
+    for a in NAME_CHARS:
+        for b in NAME_CHARS:
+            for c in NAME_CHARS:
+                h = 2166136261
+                for ch in (a, b, c):
+                    h = ((h ^ ord(ch)) * prime) & mask
+                by_high.setdefault(h >> 8, []).append((h, a + b + c))
+    allowed = set(ord(ch) for ch in NAME_CHARS)
+    names = []
+    target = 0x5A5A5A5A & mask
+    while len(names) < n:
+        for last in NAME_CHARS:
+            # the state before the last character, then before the fourth
+            wanted = ((((target * inverse) & mask) ^ ord(last)) * inverse) & mask
+            for h, prefix in by_high.get(wanted >> 8, ()):
+                fourth = (h ^ wanted) & 0xFF
+                if fourth in allowed:
+                    names.append(prefix + chr(fourth) + last)
+        target = (target + 1) & mask
+    return [x for x in names[:n]]
+
+
+def ordinary_names(n):
+    """n distinct names of five characters, counted in base 36."""
+    digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+    names = []
+    for i in range(n):
+        text = ""
+        for _ in range(4):
+            text = digits[i % 36] + text
+            i //= 36
+        names.append("P" + text)
+    return names
+
+
+def names_component(name, pins):
+    """A clean component of the named pins, each a ground pin."""
+    return ibs_header(name) + component_pins("NAMES", pins) + "[End]\n"
+
+
+def names_colliding(name, n):
+    """A component of n pins whose names were chosen to collide."""
+    return names_component(name, colliding_names(n))
+
+
+def names_ordinary(name, n):
+    """The control: as many pins of ordinary names."""
+    return names_component(name, ordinary_names(n))
+
+
+def colliding_voltages(n):
+    """n distinct negative whole voltages out of the 53 n nearest to zero
+    whose hashes under the fixed mixer of the x-value index (64 bits,
+    unkeyed) put their home slots in a short run of a table of n values."""
+    bits = table_bits(n)
+    span = 53 * n
+    run = ((n << bits) // span) * 5 // 4 + 1
+    found = []
+    for start in range(0, span, 1 << 22):
+        values = -np.arange(start, min(span, start + (1 << 22)), dtype=np.float64)
+        u = values.view(np.uint64).copy()
+        u ^= u >> np.uint64(33)
+        u *= np.uint64(0xFF51AFD7ED558CCD)
+        u ^= u >> np.uint64(33)
+        home = (u - np.uint64(0x1234567)) & np.uint64((1 << bits) - 1)
+        found.append((home[home < run], values[home < run]))
+    homes = np.concatenate([h for h, _ in found])
+    values = np.concatenate([v for _, v in found])
+    return [int(v) for v in values[np.argsort(homes, kind="stable")[:n]]]
+
+
+def voltages_table(name, voltages):
+    """An input model whose [GND Clamp] is a table at the voltages, in an
+    order of no direction (a table whose voltages only rise or only fall
+    needs no index of them), with falling currents: the table is over 100
+    lines and not monotonic, and those are its messages."""
+    voltages = sorted(voltages)
+    random.Random(46).shuffle(voltages)
+    rows = "".join("%d -%du -%du -%du\n" % (v, i, i, i) for i, v in enumerate(voltages))
+    return (ibs_header(name) + component_pins("VOLTS", []) + "1 S1 m_a\n"
+            + model("m_a") + "[GND Clamp]\n" + rows + "[End]\n")
+
+
+def x_colliding(name, n):
+    """A table of n voltages chosen to collide in the x-value index."""
+    return voltages_table(name, colliding_voltages(n))
+
+
+def x_ordinary(name, n):
+    """The control: voltages 53 apart."""
+    return voltages_table(name, [-53 * i for i in range(n)])
+
+
+def drive_tables(name, n, na_between):
+    """An output model whose [Pulldown] and [Pullup] hold n/2 lines each,
+    their minimum and maximum columns given on the first and last line and
+    NA between (na_between), or given on every line."""
+    def table(sign):
+        half = n // 2
+        rows = ""
+        for i in range(half):
+            v = -3.3 + 0.001 * i
+            cur = sign * 0.001 * i
+            given = not na_between or i in (0, half - 1)
+            corner = "%10s" % ("%.6f" % cur if given else "NA")
+            rows += "%.3f %.6f %s %s\n" % (v, cur, corner, corner)
+        return rows
+    return (ibs_header(name) + component_pins("DRIVE", []) + "1 S1 drv\n"
+            "[Model] drv\nModel_type Output\nVmeas = 1.5\nC_comp 2p 1p 3p\n"
+            "[Voltage Range] 3.3 3.0 3.6\n[Pulldown]\n" + table(1) + "[Pullup]\n" + table(-1)
+            + "[Ramp]\ndV/dt_r 1.0/1n 0.9/1.1n 1.1/0.9n\ndV/dt_f 1.0/1n 0.9/1.1n 1.1/0.9n\n"
+            "[End]\n")
+
+
+def corners_na_between(name, n):
+    return drive_tables(name, n, True)
+
+
+def corners_full(name, n):
+    """The control: every corner given on every line."""
+    return drive_tables(name, n, False)
+
+
 # case, extension, builder, rows at the base size (about 1 MB each, the
 # pin-name cases a little less)
 CASES = [
@@ -626,6 +781,15 @@ CASES = [
     # per selector, looked up component by component
     ("series_selector", "ibs", series_selector, 7500),
     ("board_turns", "ebd", board_turns, 14000),
+    # keys chosen against an unkeyed hash, each beside a control of the same
+    # size: names, x values, and drive tables whose minimum and maximum are
+    # NA between the first and last line
+    ("names_collide", "ibs", names_colliding, 60000),
+    ("names_ordinary", "ibs", names_ordinary, 60000),
+    ("x_collide", "ibs", x_colliding, 40000),
+    ("x_ordinary", "ibs", x_ordinary, 40000),
+    ("corners_na", "ibs", corners_na_between, 40000),
+    ("corners_full", "ibs", corners_full, 40000),
 ]
 
 

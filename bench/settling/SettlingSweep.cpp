@@ -1,19 +1,38 @@
 // settling_sweep: how many bits each redriver model takes to settle, over
-// every setting of its parameters that gives an output of its own (see
-// Settling.h for the measurement). The figures of Ignore_Bits in README.md,
-// and the slowest settings that simulator_files_tests holds Ignore_Bits
+// every setting of its parameters that gives an output of its own and, at
+// the slowest settings, over the shapes of input a host may give (see
+// Settling.h for the measurement); and what the TMDS model's jitter draws
+// follow. The figures of Ignore_Bits and of the jitter in README.md, and the
+// slowest settings and shapes that simulator_files_tests holds Ignore_Bits
 // above, come from this program.
 //
 //     settling_sweep [--model frl|tmds] [--gbps RATE]... [--samples-per-bit N]
 //                    [--waves N] [--wave-bits N] [--history-bits N]
-//                    [--amplitude VOLTS] [--tolerance VOLTS] [--every]
+//                    [--amplitude VOLTS] [--offset VOLTS] [--run-bits N]
+//                    [--run-level 1|-1] [--tolerance VOLTS] [--every]
 //                    [--top N] [--tail-waves N] [--jobs N]
+//                    [--shapes] [--shape-top N] [--shape-amplitudes LIST]
+//                    [--shape-offsets LIST] [--shape-runs LIST]
+//                    [--shape-samples-per-bit LIST]
+//                    [--jitter] [--jitter-from-bit N]
 //
 // Each setting is measured with --waves random waves (6) of --wave-bits bits
-// (1000), +-amplitude (0.5 V), after a history of --history-bits random bits
-// (20000), at --samples-per-bit (16), within --tolerance (1e-6 V); the --top
-// (10) slowest settings are then measured again with --tail-waves (200)
-// waves, for the tail of the spread between random inputs.
+// (1000), +-amplitude (0.5 V) about --offset (0 V), after a history of
+// --history-bits random bits (20000) and, before each wave, --run-bits
+// equal bits (0) at offset + run-level * amplitude, at --samples-per-bit
+// (16), within --tolerance (1e-6 V); the --top (10) slowest settings are
+// then measured again with --tail-waves (200) waves, for the tail of the
+// spread between random inputs.
+//
+// With --shapes, the --shape-top (5) slowest settings are then measured over
+// a grid of input shapes: every swing of --shape-amplitudes (0.5,1,2 V)
+// about every offset of --shape-offsets (-1,-0.5,0,0.5,1, times the swing),
+// with histories that end in random bits or in runs of each length of
+// --shape-runs (0,20,200,2000 bits; 0 is random) at either level, at each
+// count of --shape-samples-per-bit (8,12,16,24,32,48,64; counts the model
+// does not set up with are left out); the slowest are printed by swing and
+// offset, by the end of the history and by samples per bit, and the --top
+// slowest pairs of shape and setting are measured again over --tail-waves.
 //
 // Without --model both models are swept; without --gbps, the FRL model at
 // 6, 8, 10 and 12 Gb/s and the TMDS model at 3 and 6 Gb/s. Settings that give
@@ -22,8 +41,14 @@
 // TXFFE 1 to 3 give the output of 0; the TMDS model's TERM 3 gives the
 // output of 2, SLEW_3G acts only at TERM 0 and 1, SLEW_6G only at 2 and 3.
 // The TMDS model's jitter is off (RJ 0) while its filters' settling is
-// measured; its slowest setting is then run with the jitter on as well,
-// to show how far a warm and a cold model stay apart then.
+// measured. Its slowest setting is then run with the jitter on, a cold
+// model against the warm one after lead-ins of several kinds (none, 0 V for
+// as many samples as the warm one ran, or a sample, half a bit or a bit
+// fewer or more, a constant level, other random bits), which shows that the
+// draws follow the count of bit periods run. With --jitter, every setting
+// too: how far a model at rest and a warm one stay apart from
+// --jitter-from-bit (100) on, and from which bit one lined up by a lead-in
+// of 0 V agrees with the warm one.
 #include "Redriver_FRL_Signal_Path.h"
 #include "Redriver_TMDS_Signal_Path.h"
 #include "Settling.h"
@@ -147,6 +172,73 @@ std::function<void(Model&)> Configure(const Parameter<Model> (&table)[N], const 
     };
 }
 
+// Lists given on the command line, such as "0.5,1,2".
+std::vector<double> NumberList(const char* text)
+{
+    std::vector<double> list;
+    for (const char* p = text; *p != '\0';) {
+        char* end = nullptr;
+        list.push_back(std::strtod(p, &end));
+        if (end == p) {
+            break;
+        }
+        p = *end == ',' ? end + 1 : end;
+    }
+    return list;
+}
+
+// One input shape: the swing, the DC offset (a fraction of the swing), how
+// the warm model's history ends (a random bit, or a run of runBits equal
+// bits at offset + runLevel * swing) and the samples per bit.
+struct Shape {
+    double amplitude = 0.5;
+    double offsetFraction = 0.0;
+    std::size_t runBits = 0;
+    int runLevel = 1;
+    int samplesPerBit = 16;
+};
+
+SettlingRun WithShape(SettlingRun run, const Shape& shape)
+{
+    run.amplitude = shape.amplitude;
+    run.offset = shape.offsetFraction * shape.amplitude;
+    run.runBits = shape.runBits;
+    run.runLevel = shape.runLevel;
+    run.samplesPerBit = shape.samplesPerBit;
+    return run;
+}
+
+std::string Ending(std::size_t runBits, double level)
+{
+    if (runBits == 0) {
+        return "after random bits";
+    }
+    char text[80];
+    std::snprintf(text, sizeof text, "after %zu bits at %g V", runBits, level);
+    return text;
+}
+
+std::string Describe(const Shape& s)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "+-%g V about %g V, %s, %d samples per bit", s.amplitude,
+                  s.offsetFraction * s.amplitude,
+                  Ending(s.runBits, (s.offsetFraction + s.runLevel) * s.amplitude).c_str(),
+                  s.samplesPerBit);
+    return text;
+}
+
+std::string Describe(const SettlingRun& run)
+{
+    Shape s;
+    s.amplitude = run.amplitude;
+    s.offsetFraction = run.amplitude != 0.0 ? run.offset / run.amplitude : 0.0;
+    s.runBits = run.runBits;
+    s.runLevel = run.runLevel;
+    s.samplesPerBit = run.samplesPerBit;
+    return Describe(s);
+}
+
 struct Options {
     std::string model; // empty: both
     std::vector<double> gbps;
@@ -155,6 +247,16 @@ struct Options {
     int top = 10;
     int tailWaves = 200;
     int jobs = 1;
+    // The input shapes swept at the slowest settings (--shapes).
+    bool shapes = false;
+    int shapeTop = 5;
+    std::vector<double> amplitudes = {0.5, 1, 2};
+    std::vector<double> offsets = {-1, -0.5, 0, 0.5, 1};
+    std::vector<double> runs = {0, 20, 200, 2000};
+    std::vector<double> samplesPerBit = {8, 12, 16, 24, 32, 48, 64};
+    // The TMDS model's jitter over every setting (--jitter), past this bit.
+    bool jitter = false;
+    int jitterFromBit = 100;
 };
 
 // Runs job(i) for i = 0 .. count - 1 on the given number of threads.
@@ -188,22 +290,240 @@ std::vector<std::size_t> SlowestFirst(const std::vector<Settling>& results)
     return order;
 }
 
-// With the jitter on, the slowest setting once more: from which bit a cold
-// and a warm model agree within the tolerance (never, as a rule), and how
-// far apart they are over the second half of each wave.
-void ReportJitter(const SettlingRun& run, const Setting<Tmds>& s)
+// Whether the model sets up with these settings and this timing, saying why
+// not when it does not.
+template <class Model>
+bool SetsUp(const char* name, double gbps, const SettlingRun& run,
+            const std::function<void(Model&)>& configure)
 {
-    std::printf("  with the jitter on (RJ 1 ps), the slowest setting:\n");
-    QvTest::CompareColdAndWarm<Tmds>(
-        run, Configure(kTmdsParameters, s, false),
-        [&](int k, const std::vector<double>& cold, const std::vector<double>& warm) {
-            std::printf("    wave %d: within %g V from bit %d of %zu; largest difference from bit "
-                        "%zu on: %.3g V\n",
-                        k, run.tolerance,
-                        QvTest::SettledFromBit(cold, warm, run.samplesPerBit, run.tolerance),
-                        run.waveBits, run.waveBits / 2,
-                        QvTest::LargestDifference(cold, warm, run.samplesPerBit, run.waveBits / 2));
+    try {
+        QvTest::ModelRun<Model> probe(run, configure);
+        return true;
+    } catch (const std::exception& e) {
+        std::printf("%s at %g Gb/s, %d samples per bit: %s\n", name, gbps, run.samplesPerBit,
+                    e.what());
+        return false;
+    }
+}
+
+// The input shapes of the options' grid, at the counts of samples per bit
+// the model sets up with: every ending, random bits and runs at both levels.
+template <class Model>
+std::vector<Shape> Shapes(const char* name, double gbps, const Options& o, const SettlingRun& base,
+                          const std::function<void(Model&)>& configure)
+{
+    std::vector<Shape> shapes;
+    for (double spb : o.samplesPerBit) {
+        Shape s;
+        s.samplesPerBit = static_cast<int>(spb);
+        if (!SetsUp<Model>(name, gbps, WithShape(base, s), configure)) {
+            continue;
+        }
+        for (double amplitude : o.amplitudes) {
+            for (double offset : o.offsets) {
+                for (double runBits : o.runs) {
+                    for (int level : {1, -1}) {
+                        if (runBits == 0 && level < 0) {
+                            continue;
+                        }
+                        s.amplitude = amplitude;
+                        s.offsetFraction = offset;
+                        s.runBits = static_cast<std::size_t>(runBits);
+                        s.runLevel = level;
+                        shapes.push_back(s);
+                    }
+                }
+            }
+        }
+    }
+    return shapes;
+}
+
+// The slowest of the results whose shapes a key puts in one row, row by row
+// in the order the rows first appear.
+template <class Key>
+void PrintWorstBy(const char* title, const std::vector<Shape>& shapes,
+                  const std::vector<Settling>& results, std::size_t settings, const Key& key)
+{
+    std::vector<std::string> rows;
+    std::vector<int> worst;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        const std::string row = key(shapes[i / settings]);
+        const auto at = std::find(rows.begin(), rows.end(), row);
+        if (at == rows.end()) {
+            rows.push_back(row);
+            worst.push_back(results[i].bit);
+        } else {
+            int& w = worst[static_cast<std::size_t>(at - rows.begin())];
+            w = std::max(w, results[i].bit);
+        }
+    }
+    std::printf("  slowest by %s:\n", title);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        std::printf("    from bit %4d: %s\n", worst[r], rows[r].c_str());
+    }
+}
+
+// The input shapes of the grid at the slowest settings: how far the inputs a
+// host may give move the settling, shape by shape; then the slowest pairs of
+// shape and setting again, over many more waves.
+template <class Model, std::size_t N>
+void SweepShapes(const char* name, const Parameter<Model> (&table)[N], const Options& o,
+                 double gbps, const std::vector<Setting<Model>>& slowest)
+{
+    SettlingRun base = o.run;
+    base.bitTime = 1e-9 / gbps;
+    const std::vector<Shape> shapes =
+        Shapes<Model>(name, gbps, o, base, Configure(table, slowest[0], true));
+    const std::size_t n = slowest.size();
+    std::vector<Settling> results(shapes.size() * n);
+    Parallel(results.size(), o.jobs, [&](std::size_t i) {
+        results[i] = MeasureSettling<Model>(WithShape(base, shapes[i / n]),
+                                            Configure(table, slowest[i % n], true));
+    });
+    std::printf("%s at %g Gb/s: %zu input shapes at the %zu slowest settings, %d random waves of "
+                "%zu bits each after %zu random bits, within %g V\n",
+                name, gbps, shapes.size(), n, base.waves, base.waveBits, base.historyBits,
+                base.tolerance);
+    PrintWorstBy("swing and offset", shapes, results, n, [](const Shape& s) {
+        char text[80];
+        std::snprintf(text, sizeof text, "+-%g V about %g V", s.amplitude,
+                      s.offsetFraction * s.amplitude);
+        return std::string(text);
+    });
+    PrintWorstBy("the end of the history", shapes, results, n, [](const Shape& s) {
+        if (s.runBits == 0) {
+            return Ending(0, 0.0);
+        }
+        return "after " + std::to_string(s.runBits) + " bits at offset " +
+               (s.runLevel > 0 ? "+" : "-") + " swing";
+    });
+    PrintWorstBy("samples per bit", shapes, results, n,
+                 [](const Shape& s) { return std::to_string(s.samplesPerBit); });
+    const std::vector<std::size_t> order = SlowestFirst(results);
+    const std::size_t shown = std::min(order.size(), static_cast<std::size_t>(o.top));
+    std::printf("  the %zu slowest shapes and settings:\n", shown);
+    for (std::size_t r = 0; r < shown; ++r) {
+        const std::size_t i = order[r];
+        std::printf("  from bit %4d (wave %d): %s; %s\n", results[i].bit, results[i].wave,
+                    Describe(shapes[i / n]).c_str(), Describe(table, slowest[i % n]).c_str());
+    }
+    if (o.tailWaves > 0 && shown > 0) {
+        std::vector<Settling> again(shown);
+        Parallel(shown, o.jobs, [&](std::size_t r) {
+            const std::size_t i = order[r];
+            SettlingRun tail = WithShape(base, shapes[i / n]);
+            tail.waves = o.tailWaves;
+            again[r] = MeasureSettling<Model>(tail, Configure(table, slowest[i % n], true));
         });
+        std::printf("  the %zu slowest again, %d random waves each:\n", shown, o.tailWaves);
+        for (std::size_t r : SlowestFirst(again)) {
+            const std::size_t i = order[r];
+            std::printf("  from bit %4d (wave %3d): %s; %s\n", again[r].bit, again[r].wave,
+                        Describe(shapes[i / n]).c_str(), Describe(table, slowest[i % n]).c_str());
+        }
+    }
+    std::fflush(stdout);
+}
+
+// The TMDS model's jitter draws once each time the bit phase it recovers
+// from the signal reaches half a bit; the phase restarts at every sign change
+// and otherwise every samples-per-bit samples. At the given setting, with
+// the jitter on: a cold model against the warm one after lead-ins of several
+// kinds, to show what the draws follow.
+void ReportLeadIns(const SettlingRun& run, const Setting<Tmds>& s)
+{
+    const long bit = run.samplesPerBit;
+    struct LeadInCase {
+        std::string what;
+        QvTest::LeadIn leadIn;
+    };
+    const std::vector<LeadInCase> cases = {
+        {"none (at rest)", {}},
+        {"0 V, as many samples as the warm model ran", QvTest::Silence()},
+        {"0 V, one sample fewer", QvTest::Silence(-1)},
+        {"0 V, half a bit fewer", QvTest::Silence(-bit / 2)},
+        {"0 V, half a bit more", QvTest::Silence(bit / 2)},
+        {"0 V, one bit fewer", QvTest::Silence(-bit)},
+        {"0 V, one bit more", QvTest::Silence(bit)},
+        {"+1 V, as many samples", [](std::size_t n) { return std::vector<double>(n, 1.0); }},
+        {"other random bits, as many samples",
+         [&run](std::size_t n) {
+             std::vector<double> wave =
+                 QvTest::RandomNrz(n / static_cast<std::size_t>(run.samplesPerBit) + 1,
+                                   run.samplesPerBit, 999, run.amplitude, run.offset);
+             wave.resize(n);
+             return wave;
+         }},
+    };
+    std::printf("  with the jitter on (RJ 1 ps), cold against warm after a lead-in of the cold "
+                "model, %s:\n",
+                Describe(kTmdsParameters, s).c_str());
+    for (const LeadInCase& c : cases) {
+        SettlingRun withLeadIn = run;
+        withLeadIn.coldLeadIn = c.leadIn;
+        int slowest = 0;
+        double largest = 0.0;
+        QvTest::CompareColdAndWarm<Tmds>(
+            withLeadIn, Configure(kTmdsParameters, s, false),
+            [&](int, const std::vector<double>& cold, const std::vector<double>& warm) {
+                slowest = std::max(
+                    slowest, QvTest::SettledFromBit(cold, warm, run.samplesPerBit, run.tolerance));
+                largest = std::max(largest, QvTest::LargestDifference(cold, warm, run.samplesPerBit,
+                                                                      run.waveBits / 2));
+            });
+        std::printf("    lead-in %s: within %g V from bit %d of %zu; largest difference from bit "
+                    "%zu on: %.3g V\n",
+                    c.what.c_str(), run.tolerance, slowest, run.waveBits, run.waveBits / 2,
+                    largest);
+    }
+}
+
+// With the jitter on, over every setting: how far a model at rest and a warm
+// one stay apart past the given bit, and from which bit a model whose draws
+// are lined up by a lead-in of silence agrees with the warm one.
+void ReportJitterOverSettings(const SettlingRun& run, const std::vector<Setting<Tmds>>& settings,
+                              int fromBit, int jobs)
+{
+    struct Figures {
+        double apart = 0.0; // at rest against warm, past fromBit
+        int lined = 0;      // lined up: within the tolerance from this bit
+    };
+    std::vector<Figures> figures(settings.size());
+    Parallel(settings.size(), jobs, [&](std::size_t i) {
+        const auto configure = Configure(kTmdsParameters, settings[i], false);
+        QvTest::CompareColdAndWarm<Tmds>(
+            run, configure,
+            [&](int, const std::vector<double>& cold, const std::vector<double>& warm) {
+                figures[i].apart = std::max(
+                    figures[i].apart, QvTest::LargestDifference(cold, warm, run.samplesPerBit,
+                                                                static_cast<std::size_t>(fromBit)));
+            });
+        SettlingRun lined = run;
+        lined.coldLeadIn = QvTest::Silence();
+        figures[i].lined = QvTest::MeasureSettling<Tmds>(lined, configure).bit;
+    });
+    std::vector<std::size_t> order(settings.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return figures[a].apart < figures[b].apart; });
+    std::printf("  with the jitter on, over the %zu settings (%d waves of %zu bits each):\n",
+                settings.size(), run.waves, run.waveBits);
+    std::printf("    at rest against warm, largest difference from bit %d on: %.3g V to %.3g V "
+                "(median %.3g V)\n",
+                fromBit, figures[order.front()].apart, figures[order.back()].apart,
+                figures[order[order.size() / 2]].apart);
+    std::printf("      least: %s\n      most:  %s\n",
+                Describe(kTmdsParameters, settings[order.front()]).c_str(),
+                Describe(kTmdsParameters, settings[order.back()]).c_str());
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return figures[a].lined < figures[b].lined; });
+    std::printf("    lined up by a lead-in of 0 V: within %g V from bit %d to %d (median %d)\n",
+                run.tolerance, figures[order.front()].lined, figures[order.back()].lined,
+                figures[order[order.size() / 2]].lined);
+    std::printf("      slowest: %s\n", Describe(kTmdsParameters, settings[order.back()]).c_str());
 }
 
 template <class Model, std::size_t N>
@@ -215,11 +535,7 @@ void Sweep(const char* name, const Parameter<Model> (&table)[N], const Options& 
         SettlingRun run = o.run;
         run.bitTime = 1e-9 / gbps;
         // The timing sets up every setting or none: try one before the threads.
-        try {
-            QvTest::ModelRun<Model> probe(run, Configure(table, settings[0], true));
-        } catch (const std::exception& e) {
-            std::printf("%s at %g Gb/s, %d samples per bit: %s\n", name, gbps, run.samplesPerBit,
-                        e.what());
+        if (!SetsUp<Model>(name, gbps, run, Configure(table, settings[0], true))) {
             continue;
         }
         std::vector<Settling> results(settings.size());
@@ -227,10 +543,10 @@ void Sweep(const char* name, const Parameter<Model> (&table)[N], const Options& 
             results[i] = MeasureSettling<Model>(run, Configure(table, settings[i], true));
         });
         const std::vector<std::size_t> order = SlowestFirst(results);
-        std::printf("%s at %g Gb/s, %d samples per bit: %zu settings, %d random waves of %zu bits "
-                    "(+-%g V) each after %zu random bits, within %g V\n",
-                    name, gbps, run.samplesPerBit, settings.size(), run.waves, run.waveBits,
-                    run.amplitude, run.historyBits, run.tolerance);
+        std::printf("%s at %g Gb/s: %zu settings, %d random waves of %zu bits each after %zu "
+                    "random bits, input %s, within %g V\n",
+                    name, gbps, settings.size(), run.waves, run.waveBits, run.historyBits,
+                    Describe(run).c_str(), run.tolerance);
         const std::size_t shown = std::min(order.size(), static_cast<std::size_t>(o.top));
         for (std::size_t r = 0; r < shown; ++r) {
             const std::size_t i = order[r];
@@ -255,9 +571,21 @@ void Sweep(const char* name, const Parameter<Model> (&table)[N], const Options& 
                             Describe(table, settings[order[r]]).c_str());
             }
         }
+        std::fflush(stdout);
+        if (o.shapes && !order.empty()) {
+            std::vector<Setting<Model>> slowest;
+            const std::size_t count = std::min(order.size(), static_cast<std::size_t>(o.shapeTop));
+            for (std::size_t r = 0; r < count; ++r) {
+                slowest.push_back(settings[order[r]]);
+            }
+            SweepShapes(name, table, o, gbps, slowest);
+        }
         if constexpr (std::is_same_v<Model, Tmds>) {
             if (!order.empty()) {
-                ReportJitter(run, settings[order[0]]);
+                ReportLeadIns(run, settings[order[0]]);
+                if (o.jitter) {
+                    ReportJitterOverSettings(run, settings, o.jitterFromBit, o.jobs);
+                }
             }
         }
         std::fflush(stdout);
@@ -269,8 +597,11 @@ void Sweep(const char* name, const Parameter<Model> (&table)[N], const Options& 
     std::fprintf(stderr,
                  "usage: settling_sweep [--model frl|tmds] [--gbps RATE]... "
                  "[--samples-per-bit N] [--waves N] [--wave-bits N] [--history-bits N] "
-                 "[--amplitude VOLTS] [--tolerance VOLTS] [--every] [--top N] [--tail-waves N] "
-                 "[--jobs N]\n");
+                 "[--amplitude VOLTS] [--offset VOLTS] [--run-bits N] [--run-level 1|-1] "
+                 "[--tolerance VOLTS] [--every] [--top N] [--tail-waves N] [--jobs N] "
+                 "[--shapes] [--shape-top N] [--shape-amplitudes LIST] [--shape-offsets LIST] "
+                 "[--shape-runs LIST] [--shape-samples-per-bit LIST] [--jitter] "
+                 "[--jitter-from-bit N]\n");
     std::exit(2);
 }
 
@@ -281,6 +612,14 @@ Options Parse(int argc, char** argv)
         const std::string arg = argv[i];
         if (arg == "--every") {
             o.every = true;
+            continue;
+        }
+        if (arg == "--shapes") {
+            o.shapes = true;
+            continue;
+        }
+        if (arg == "--jitter") {
+            o.jitter = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -301,6 +640,12 @@ Options Parse(int argc, char** argv)
             o.run.historyBits = static_cast<std::size_t>(std::atol(value));
         } else if (arg == "--amplitude") {
             o.run.amplitude = std::atof(value);
+        } else if (arg == "--offset") {
+            o.run.offset = std::atof(value);
+        } else if (arg == "--run-bits") {
+            o.run.runBits = static_cast<std::size_t>(std::atol(value));
+        } else if (arg == "--run-level") {
+            o.run.runLevel = std::atoi(value) < 0 ? -1 : 1;
         } else if (arg == "--tail-waves") {
             o.tailWaves = std::atoi(value);
         } else if (arg == "--tolerance") {
@@ -309,6 +654,18 @@ Options Parse(int argc, char** argv)
             o.top = std::atoi(value);
         } else if (arg == "--jobs") {
             o.jobs = std::max(1, std::atoi(value));
+        } else if (arg == "--shape-top") {
+            o.shapeTop = std::max(1, std::atoi(value));
+        } else if (arg == "--shape-amplitudes") {
+            o.amplitudes = NumberList(value);
+        } else if (arg == "--shape-offsets") {
+            o.offsets = NumberList(value);
+        } else if (arg == "--shape-runs") {
+            o.runs = NumberList(value);
+        } else if (arg == "--shape-samples-per-bit") {
+            o.samplesPerBit = NumberList(value);
+        } else if (arg == "--jitter-from-bit") {
+            o.jitterFromBit = std::atoi(value);
         } else {
             Usage();
         }

@@ -6354,7 +6354,7 @@ bool Redriver_FRL_Signal_Path::PrepareFlatRun()
     return ok;
 }
 
-bool Redriver_FRL_Signal_Path::CheckParameterRanges(std::string& message) const
+bool Redriver_FRL_Signal_Path::CheckParameterRanges(std::string& message, const QuorvelixModelBuilder::GivenValues& given) const
 {
     bool ok = true;
     int control = 0;
@@ -6362,14 +6362,14 @@ bool Redriver_FRL_Signal_Path::CheckParameterRanges(std::string& message) const
     QuorvelixModelBuilder::TypeConverterRound::Assign(Subnetwork1.CTLE_Nom_12G.C9.Value, control);
     EQInRange = EQInRange && control >= 0 && control < 16;
     if (!EQInRange) {
-        QuorvelixModelBuilder::AppendRangeText(message, "EQ", EQ, "0 to 15");
+        QuorvelixModelBuilder::AppendRangeText(message, "EQ", EQ, "0 to 15", given);
         ok = false;
     }
     bool GLOBAL_LINR_ENInRange = true;
     QuorvelixModelBuilder::TypeConverterRound::Assign(TX_Signal_Path.C0.Value, control);
     GLOBAL_LINR_ENInRange = GLOBAL_LINR_ENInRange && control >= 0 && control < 2;
     if (!GLOBAL_LINR_ENInRange) {
-        QuorvelixModelBuilder::AppendRangeText(message, "GLOBAL_LINR_EN", GLOBAL_LINR_EN, "0 to 1");
+        QuorvelixModelBuilder::AppendRangeText(message, "GLOBAL_LINR_EN", GLOBAL_LINR_EN, "0 to 1", given);
         ok = false;
     }
     bool TX_AC_ENInRange = true;
@@ -6378,7 +6378,7 @@ bool Redriver_FRL_Signal_Path::CheckParameterRanges(std::string& message) const
     QuorvelixModelBuilder::TypeConverterRound::Assign(TX_Signal_Path.C5.Value, control);
     TX_AC_ENInRange = TX_AC_ENInRange && control >= 0 && control < 2;
     if (!TX_AC_ENInRange) {
-        QuorvelixModelBuilder::AppendRangeText(message, "TX_AC_EN", TX_AC_EN, "0 to 1");
+        QuorvelixModelBuilder::AppendRangeText(message, "TX_AC_EN", TX_AC_EN, "0 to 1", given);
         ok = false;
     }
     bool TXFFEInRange = true;
@@ -6387,7 +6387,7 @@ bool Redriver_FRL_Signal_Path::CheckParameterRanges(std::string& message) const
     QuorvelixModelBuilder::TypeConverterRound::Assign(TX_Signal_Path.C3.Value, control);
     TXFFEInRange = TXFFEInRange && control >= 0 && control < 8;
     if (!TXFFEInRange) {
-        QuorvelixModelBuilder::AppendRangeText(message, "TXFFE", TXFFE, "0 to 7");
+        QuorvelixModelBuilder::AppendRangeText(message, "TXFFE", TXFFE, "0 to 7", given);
         ok = false;
     }
     bool VODInRange = true;
@@ -6424,7 +6424,7 @@ bool Redriver_FRL_Signal_Path::CheckParameterRanges(std::string& message) const
     QuorvelixModelBuilder::TypeConverterRound::Assign(TX_Signal_Path.Subnetwork8.Subnetwork1.C9.Value, control);
     VODInRange = VODInRange && control >= 0 && control < 8;
     if (!VODInRange) {
-        QuorvelixModelBuilder::AppendRangeText(message, "VOD", VOD, "0 to 7");
+        QuorvelixModelBuilder::AppendRangeText(message, "VOD", VOD, "0 to 7", given);
         ok = false;
     }
     bool SLEW_8G10G12GInRange = true;
@@ -6461,7 +6461,7 @@ bool Redriver_FRL_Signal_Path::CheckParameterRanges(std::string& message) const
     QuorvelixModelBuilder::TypeConverterRound::Assign((TX_Signal_Path.Subnetwork8.TX_slew_block.C9.Value - TX_Signal_Path.Subnetwork8.TX_slew_block.C1.Value), control);
     SLEW_8G10G12GInRange = SLEW_8G10G12GInRange && control >= 0 && control < 2;
     if (!SLEW_8G10G12GInRange) {
-        QuorvelixModelBuilder::AppendRangeText(message, "SLEW_8G10G12G", SLEW_8G10G12G, "6 to 7");
+        QuorvelixModelBuilder::AppendRangeText(message, "SLEW_8G10G12G", SLEW_8G10G12G, "6 to 7", given);
         ok = false;
     }
     return ok;

@@ -7,6 +7,7 @@
 #include "CircularBuffer.h"
 #include "DFModel.h"
 #include "FIR.h"
+#include "ParameterRange.h"
 #include "PrimitiveBlocks.h"
 #include "SDomainIIR.h"
 #include "Trig.h"
@@ -44,8 +45,10 @@ public:
 
     // After Setup: one line per parameter whose value selects no input of a
     // multiplexer it controls ("EQ = 16 is outside its range 0 to 15."),
-    // appended to message in parameter order; false when there is one.
-    bool CheckParameterRanges(std::string& message) const;
+    // appended to message in parameter order; false when there is one. The
+    // line names the value as given, when given holds its text.
+    bool CheckParameterRanges(std::string& message,
+                              const QuorvelixModelBuilder::GivenValues& given = QuorvelixModelBuilder::GivenValues()) const;
     // True after a successful Initialize whose controls all select an input:
     // RunSamples may then stand in for Run over a whole block.
     bool CanRunSamples() const { return m_bFlatRun; }

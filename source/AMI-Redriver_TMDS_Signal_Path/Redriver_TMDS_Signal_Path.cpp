@@ -3696,7 +3696,7 @@ bool Redriver_TMDS_Signal_Path::PrepareFlatRun()
     return ok;
 }
 
-bool Redriver_TMDS_Signal_Path::CheckParameterRanges(std::string& message) const
+bool Redriver_TMDS_Signal_Path::CheckParameterRanges(std::string& message, const QuorvelixModelBuilder::GivenValues& given) const
 {
     bool ok = true;
     int control = 0;
@@ -3712,7 +3712,7 @@ bool Redriver_TMDS_Signal_Path::CheckParameterRanges(std::string& message) const
     QuorvelixModelBuilder::TypeConverterRound::Assign(TX_Nom_Path.C9.Value, control);
     CTLE_SELInRange = CTLE_SELInRange && control >= 0 && control < 2;
     if (!CTLE_SELInRange) {
-        QuorvelixModelBuilder::AppendRangeText(message, "CTLE_SEL", CTLE_SEL, "0 to 1");
+        QuorvelixModelBuilder::AppendRangeText(message, "CTLE_SEL", CTLE_SEL, "0 to 1", given);
         ok = false;
     }
     bool EQInRange = true;
@@ -3721,7 +3721,7 @@ bool Redriver_TMDS_Signal_Path::CheckParameterRanges(std::string& message) const
     QuorvelixModelBuilder::TypeConverterRound::Assign(RX_Nom_Path.Subnetwork1.C9.Value, control);
     EQInRange = EQInRange && control >= 0 && control < 16;
     if (!EQInRange) {
-        QuorvelixModelBuilder::AppendRangeText(message, "EQ", EQ, "0 to 15");
+        QuorvelixModelBuilder::AppendRangeText(message, "EQ", EQ, "0 to 15", given);
         ok = false;
     }
     bool VODInRange = true;
@@ -3738,7 +3738,7 @@ bool Redriver_TMDS_Signal_Path::CheckParameterRanges(std::string& message) const
     QuorvelixModelBuilder::TypeConverterRound::Assign(TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.C9.Value, control);
     VODInRange = VODInRange && control >= 0 && control < 8;
     if (!VODInRange) {
-        QuorvelixModelBuilder::AppendRangeText(message, "VOD", VOD, "0 to 7");
+        QuorvelixModelBuilder::AppendRangeText(message, "VOD", VOD, "0 to 7", given);
         ok = false;
     }
     bool SLEW_3GInRange = true;
@@ -3751,7 +3751,7 @@ bool Redriver_TMDS_Signal_Path::CheckParameterRanges(std::string& message) const
     QuorvelixModelBuilder::TypeConverterRound::Assign((TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.C9.Value - TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.C1.Value), control);
     SLEW_3GInRange = SLEW_3GInRange && control >= 0 && control < 3;
     if (!SLEW_3GInRange) {
-        QuorvelixModelBuilder::AppendRangeText(message, "SLEW_3G", SLEW_3G, "2 to 4");
+        QuorvelixModelBuilder::AppendRangeText(message, "SLEW_3G", SLEW_3G, "2 to 4", given);
         ok = false;
     }
     bool SLEW_6GInRange = true;
@@ -3760,14 +3760,14 @@ bool Redriver_TMDS_Signal_Path::CheckParameterRanges(std::string& message) const
     QuorvelixModelBuilder::TypeConverterRound::Assign((TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.C9.Value - TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.C1.Value), control);
     SLEW_6GInRange = SLEW_6GInRange && control >= 0 && control < 3;
     if (!SLEW_6GInRange) {
-        QuorvelixModelBuilder::AppendRangeText(message, "SLEW_6G", SLEW_6G, "3 to 5");
+        QuorvelixModelBuilder::AppendRangeText(message, "SLEW_6G", SLEW_6G, "3 to 5", given);
         ok = false;
     }
     bool TERMInRange = true;
     QuorvelixModelBuilder::TypeConverterRound::Assign(TX_Nom_Path.C1.Value, control);
     TERMInRange = TERMInRange && control >= 0 && control < 4;
     if (!TERMInRange) {
-        QuorvelixModelBuilder::AppendRangeText(message, "TERM", TERM, "0 to 3");
+        QuorvelixModelBuilder::AppendRangeText(message, "TERM", TERM, "0 to 3", given);
         ok = false;
     }
     return ok;

@@ -230,17 +230,28 @@ void NoteRoundedRatio(const ModelInfo<Model>& info, Container& c, double bitTime
     }
 }
 
+// Reads every parameter into the model; one that is missing or not a number
+// keeps its default, with a warning. Hands back the text of each value read,
+// as the parameter string writes it, for a refusal to name.
 template <class Model, class Container>
-void ReadParameters(const ModelInfo<Model>& info, Container& c,
-                    QuorvelixModelBuilder::AMI::ParamParser& parser)
+QuorvelixModelBuilder::GivenValues ReadParameters(const ModelInfo<Model>& info, Container& c,
+                                                  QuorvelixModelBuilder::AMI::ParamParser& parser)
 {
+    QuorvelixModelBuilder::GivenValues given;
     for (std::size_t i = 0; i < info.parameterCount; ++i) {
         const ModelParameter<Model>& p = info.parameters[i];
         const std::string path = std::string(info.className) + "." + p.name;
         if (!parser.GetValue(c.cQuorvelixModel.*p.member, path.c_str())) {
             c.sMessage += ParameterText(info.className, p.name);
+            continue;
+        }
+        // The leaf whose first value was just read.
+        const LEAF_STRUCT* leaf = parser.GetLeaf(path.c_str());
+        if (leaf != nullptr && leaf->nItems > 0 && leaf->pItems[0].szValue != nullptr) {
+            given.Add(p.name, leaf->pItems[0].szValue);
         }
     }
+    return given;
 }
 
 // Binds one double of storage to a port.
@@ -398,7 +409,9 @@ struct HasRangeCheck : std::false_type {
 };
 template <class Model>
 struct HasRangeCheck<Model, std::void_t<decltype(std::declval<const Model&>().CheckParameterRanges(
-                                std::declval<std::string&>()))>> : std::true_type {
+                                std::declval<std::string&>(),
+                                std::declval<const QuorvelixModelBuilder::GivenValues&>()))>>
+    : std::true_type {
 };
 template <class Model, class = void>
 struct HasBlockRun : std::false_type {
@@ -410,12 +423,13 @@ struct HasBlockRun<
 };
 
 // False, with one line per such parameter appended, when the settings cannot
-// run: every Run would fail at its first sample.
+// run: every Run would fail at its first sample. Each line names the value
+// as the parameter string gave it.
 template <class Model, class Container>
-bool CheckParameterRanges(Container& c)
+bool CheckParameterRanges(Container& c, const QuorvelixModelBuilder::GivenValues& given)
 {
     if constexpr (HasRangeCheck<Model>::value) {
-        return c.cQuorvelixModel.CheckParameterRanges(c.sMessage);
+        return c.cQuorvelixModel.CheckParameterRanges(c.sMessage, given);
     } else {
         return true;
     }
@@ -505,7 +519,7 @@ long WaveformInit(const ModelInfo<Model>& info, double sample_interval, double b
         if (ok) {
             Detail::NoteRoundedRatio(info, *c, bit_time, sample_interval, c->iSamplesPerBit);
         }
-        Detail::ReadParameters(info, *c, parser);
+        const QuorvelixModelBuilder::GivenValues given = Detail::ReadParameters(info, *c, parser);
         if (ok) {
             Model& m = c->cQuorvelixModel;
             c->pInputStorage = std::make_unique<double[]>(1);
@@ -517,7 +531,7 @@ long WaveformInit(const ModelInfo<Model>& info, double sample_interval, double b
         // Settings that select no input fail here, before the instance is
         // ready: AMI_GetWave would fail at every first sample, and each of
         // its multiplexers would say so on standard error every call.
-        ok = ok && Detail::CheckParameterRanges<Model>(*c);
+        ok = ok && Detail::CheckParameterRanges<Model>(*c, given);
         c->bReady = ok;
         Detail::HandOut(std::move(c), AMI_memory_handle, msg);
         return ok ? 1 : 0;

@@ -94,12 +94,13 @@ public:
         return FAIL != kFailFinalize;
     }
 
-    bool CheckParameterRanges(std::string& message) const
+    bool CheckParameterRanges(std::string& message,
+                              const QuorvelixModelBuilder::GivenValues& given) const
     {
         if (FAIL != kOutOfRange) {
             return true;
         }
-        message += "FAIL = 9 is outside its range 0 to 8.\n";
+        QuorvelixModelBuilder::AppendRangeText(message, "FAIL", FAIL, "0 to 8", given);
         return false;
     }
 

@@ -483,6 +483,9 @@ TEST(WaveformLayer, AFailedInitKeepsTheHandleAndGetWaveStaysQuiet)
         // would fail and write its text.
         {"(Wave_Test_Model (FAIL 9) (GAIN 1) (ECHO 0) (RUN_OK 0) (MIN_SPB 2))",
          "FAIL = 9 is outside its range 0 to 8.\n", 1},
+        // The value named as the parameter string writes it.
+        {"(Wave_Test_Model (FAIL 0x9) (GAIN 1) (ECHO 0) (RUN_OK 0) (MIN_SPB 2))",
+         "FAIL = 0x9 is outside its range 0 to 8.\n", 1},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.params);

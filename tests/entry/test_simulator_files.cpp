@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -305,16 +306,18 @@ namespace {
 
 // Ignore_Bits of a .ami text: a model that starts at rest gives, within
 // 1 uV, what a model that ran 20,000 random bits before gives from a bit at
-// or below Ignore_Bits on, at the rate the Description names (16 samples per
-// bit), for each of six random NRZ waves of +-0.5 V, at the slowest of
-// every setting that bench/settling's sweep found: equaliser S0 into
-// transmit branch 1 at VOD 6 or 7 (frl_model), bank CTLE_Nom_SIIR's S0 into
-// a 100-ohm variant (tmds_model). A change that makes these settings settle
-// slower fails here; the sweep measures every other setting and rate.
-// The TMDS model's jitter draws once per recovered bit, so which draw meets
-// which bit depends on the whole history: its filters are measured with the
-// jitter off (RJ 0; no AMI parameter turns it off), and with the jitter on
-// a cold and a warm model never agree sample for sample.
+// or below Ignore_Bits on, at the rate the Description names, for each of
+// six random NRZ waves, at the slowest settings and input shapes that
+// bench/settling's sweep found: equaliser S0 into transmit branch 1 at VOD 6
+// or 7 (frl_model), bank CTLE_Nom_SIIR's S0 into a 100-ohm variant at VOD 6
+// or 7 (tmds_model); waves of +-0.5 V at 16 samples per bit, and the
+// slowest shapes, +-2 V about an offset of 2 V either way after 200 bits at
+// the extreme level (at 8 samples per bit for frl_model, the fewest the
+// sweep tried; tmds_model needs 16). A change that makes these settle
+// slower fails here; the sweep measures every other setting, shape and
+// rate. The TMDS model's filters are measured with its jitter off (RJ 0; no
+// AMI parameter turns it off): with it on, they settle alike once the
+// draws are lined up (TheJitterDrawsFollowTheBitPeriodsRun).
 int IgnoreBits(const std::string& root)
 {
     const Tree tree(AmiText(root));
@@ -329,14 +332,61 @@ QvTest::SettlingRun RunAt(double gbps, int ignoreBits)
     return run;
 }
 
-// The TMDS setting that settles slowest in the sweep.
-void SlowestTmdsSetting(Redriver_TMDS_Signal_Path& m)
+// An input shape of the sweep.
+struct InputShape {
+    double amplitude;    // volts, about the offset
+    double offset;       // volts
+    std::size_t runBits; // equal bits at offset + runLevel * amplitude before each wave
+    int runLevel;
+    int samplesPerBit;
+};
+
+QvTest::SettlingRun WithShape(QvTest::SettlingRun run, const InputShape& shape)
+{
+    run.amplitude = shape.amplitude;
+    run.offset = shape.offset;
+    run.runBits = shape.runBits;
+    run.runLevel = shape.runLevel;
+    run.samplesPerBit = shape.samplesPerBit;
+    return run;
+}
+
+// The usual wave, and the slowest shapes of swing, offset and history.
+std::vector<InputShape> SlowestShapes(int fewestSamplesPerBit)
+{
+    return {{0.5, 0.0, 0, 1, 16},
+            {2.0, -2.0, 200, -1, fewestSamplesPerBit},
+            {2.0, 2.0, 200, 1, fewestSamplesPerBit}};
+}
+
+// The TMDS setting that settles slowest in the sweep, at a VOD.
+void SlowestTmdsSetting(Redriver_TMDS_Signal_Path& m, double vod)
 {
     m.CTLE_SEL = 1;
     m.EQ = 0;
-    m.VOD = 7;
+    m.VOD = vod;
     m.TERM = 2;
     m.SLEW_6G = 5;
+}
+
+// Each setting at each shape settles by Ignore_Bits, and not at once.
+template <class Model>
+void ExpectSettledBy(int ignoreBits, const QvTest::SettlingRun& base,
+                     const std::vector<InputShape>& shapes,
+                     const std::function<void(Model&, double)>& setting)
+{
+    for (const InputShape& shape : shapes) {
+        for (double vod : {6.0, 7.0}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "+-" << shape.amplitude << " V about " << shape.offset << " V, "
+                         << shape.runBits << " equal bits before, " << shape.samplesPerBit
+                         << " samples per bit, VOD " << vod);
+            const QvTest::Settling s = QvTest::MeasureSettling<Model>(
+                WithShape(base, shape), [&](Model& m) { setting(m, vod); });
+            EXPECT_GT(s.bit, 0) << "a model at rest differs from one that ran before";
+            EXPECT_LE(s.bit, ignoreBits) << "wave " << s.wave;
+        }
+    }
 }
 
 } // namespace
@@ -346,44 +396,65 @@ TEST(SimulatorFiles, IgnoreBitsCoverTheFiltersStartUp)
     using Frl = Redriver_FRL_Signal_Path;
     using Tmds = Redriver_TMDS_Signal_Path;
     const int frlBits = IgnoreBits("Redriver_FRL_Signal_Path");
-    const QvTest::SettlingRun frlRun = RunAt(12, frlBits);
-    for (double vod : {6.0, 7.0}) {
-        SCOPED_TRACE(vod);
-        const QvTest::Settling s = QvTest::MeasureSettling<Frl>(frlRun, [vod](Frl& m) {
-            m.EQ = 0;
-            m.TX_AC_EN = 1;
-            m.TXFFE = 0;
-            m.VOD = vod;
-            m.SLEW_8G10G12G = 7;
-        });
-        EXPECT_GT(s.bit, 0) << "a model at rest differs from one that ran before";
-        EXPECT_LE(s.bit, frlBits) << "wave " << s.wave;
-    }
+    ExpectSettledBy<Frl>(frlBits, RunAt(12, frlBits), SlowestShapes(8), [](Frl& m, double vod) {
+        m.EQ = 0;
+        m.TX_AC_EN = 1;
+        m.TXFFE = 0;
+        m.VOD = vod;
+        m.SLEW_8G10G12G = 7;
+    });
     const int tmdsBits = IgnoreBits("Redriver_TMDS_Signal_Path");
-    const QvTest::SettlingRun tmdsRun = RunAt(6, tmdsBits);
-    const QvTest::Settling s = QvTest::MeasureSettling<Tmds>(tmdsRun, [](Tmds& m) {
-        SlowestTmdsSetting(m);
+    ExpectSettledBy<Tmds>(tmdsBits, RunAt(6, tmdsBits), SlowestShapes(16), [](Tmds& m, double vod) {
+        SlowestTmdsSetting(m, vod);
         m.ctle_RJ = 0.0;
     });
-    EXPECT_GT(s.bit, 0);
-    EXPECT_LE(s.bit, tmdsBits) << "wave " << s.wave;
 }
 
-// With its jitter on, a TMDS model that starts at rest and one that ran
-// before stay apart at the edges past Ignore_Bits (by about 0.1 V): the
-// same draws meet different bits.
-TEST(SimulatorFiles, TheJitterKeepsAColdAndAWarmTmdsModelApart)
+// The TMDS model's jitter draws once per bit period it runs, whatever the
+// bits were: a model that ran as many bit periods as the warm one, of 0 V
+// or of other bits, meets the same draws and agrees with it by Ignore_Bits,
+// with the jitter on; one at rest, or one bit ahead or behind, meets other
+// draws and stays apart at the edges past Ignore_Bits, however long it runs.
+TEST(SimulatorFiles, TheJitterDrawsFollowTheBitPeriodsRun)
 {
     const int tmdsBits = IgnoreBits("Redriver_TMDS_Signal_Path");
-    const QvTest::SettlingRun run = RunAt(6, tmdsBits);
-    QvTest::CompareColdAndWarm<Redriver_TMDS_Signal_Path>(
-        run, SlowestTmdsSetting,
-        [&](int k, const std::vector<double>& cold, const std::vector<double>& warm) {
-            EXPECT_GT(QvTest::LargestDifference(cold, warm, run.samplesPerBit,
-                                                static_cast<std::size_t>(tmdsBits)),
-                      0.05)
-                << "wave " << k;
-        });
+    QvTest::SettlingRun base = RunAt(6, tmdsBits);
+    base.historyBits = 2000;
+    const long bit = base.samplesPerBit;
+    struct Case {
+        const char* leadIn;
+        QvTest::LeadIn run;
+        bool agrees;
+    };
+    const Case cases[] = {
+        {"none (at rest)", {}, false},
+        {"0 V, as many bit periods", QvTest::Silence(), true},
+        {"other random bits, as many bit periods",
+         [&](std::size_t samples) {
+             return QvTest::RandomNrz(samples / static_cast<std::size_t>(bit), base.samplesPerBit,
+                                      99, base.amplitude);
+         },
+         true},
+        {"0 V, one bit period fewer", QvTest::Silence(-bit), false},
+        {"0 V, one bit period more", QvTest::Silence(bit), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.leadIn);
+        QvTest::SettlingRun run = base;
+        run.coldLeadIn = c.run;
+        QvTest::CompareColdAndWarm<Redriver_TMDS_Signal_Path>(
+            run, [](Redriver_TMDS_Signal_Path& m) { SlowestTmdsSetting(m, 7.0); },
+            [&](int k, const std::vector<double>& cold, const std::vector<double>& warm) {
+                SCOPED_TRACE(k);
+                if (c.agrees) {
+                    EXPECT_LE(QvTest::SettledFromBit(cold, warm, bit, run.tolerance), tmdsBits);
+                } else {
+                    EXPECT_GT(QvTest::LargestDifference(cold, warm, bit,
+                                                        static_cast<std::size_t>(tmdsBits)),
+                              0.05);
+                }
+            });
+    }
 }
 
 // Every --params of an amihost example names a root the library reads and

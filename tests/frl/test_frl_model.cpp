@@ -121,18 +121,26 @@ struct OutOfRange {
     std::string message; // what AMI_Init hands out
 };
 
-// A value outside its range fails AMI_Init, which names it, and the instance
-// then stays quiet: every AMI_GetWave returns 0 at once and writes nothing,
-// not to the wave, not to the clock times, not to standard error. (What
-// each multiplexer says when Run meets such a value: test_frl_lifecycle.cpp.)
+// A value outside its range fails AMI_Init, which names it as the parameter
+// string writes it (a hexadecimal number, an exponent, a value beyond the
+// range of a double, not a number), and the instance then stays quiet: every
+// AMI_GetWave returns 0 at once and writes nothing, not to the wave, not to
+// the clock times, not to standard error. (What each multiplexer says when
+// Run meets such a value: test_frl_lifecycle.cpp.)
 TEST(FrlParameters, OutOfRangeValueFailsInitAndEveryGetWaveQuietly)
 {
     const OutOfRange cases[] = {
         {With({{"EQ", "15.5"}}), "EQ = 15.5 is outside its range 0 to 15.\n"},
         {With({{"EQ", "-0.5"}}), "EQ = -0.5 is outside its range 0 to 15.\n"},
-        {With({{"EQ", "1e12"}}), "EQ = 1e+12 is outside its range 0 to 15.\n"},
+        {With({{"EQ", "16.0"}}), "EQ = 16.0 is outside its range 0 to 15.\n"},
+        {With({{"EQ", "+16"}}), "EQ = +16 is outside its range 0 to 15.\n"},
+        {With({{"EQ", "0x10"}}), "EQ = 0x10 is outside its range 0 to 15.\n"},
+        {With({{"EQ", "1e12"}}), "EQ = 1e12 is outside its range 0 to 15.\n"},
+        {With({{"EQ", "1e400"}}), "EQ = 1e400 is outside its range 0 to 15.\n"},
         {With({{"EQ", "inf"}}), "EQ = inf is outside its range 0 to 15.\n"},
+        {With({{"EQ", "-Infinity"}}), "EQ = -Infinity is outside its range 0 to 15.\n"},
         {With({{"EQ", "nan"}}), "EQ = nan is outside its range 0 to 15.\n"},
+        {With({{"EQ", "NaN"}}), "EQ = NaN is outside its range 0 to 15.\n"},
         {With({{"GLOBAL_LINR_EN", "2"}}), "GLOBAL_LINR_EN = 2 is outside its range 0 to 1.\n"},
         {With({{"GLOBAL_LINR_EN", "-0.5"}}),
          "GLOBAL_LINR_EN = -0.5 is outside its range 0 to 1.\n"},
@@ -161,8 +169,7 @@ TEST(FrlParameters, OutOfRangeValueFailsInitAndEveryGetWaveQuietly)
 }
 
 // Several values outside their range: one line each, in the order of the
-// parameter table, after the warning of a parameter that is missing; a value
-// beyond the range of a double reads as infinity.
+// parameter table, after the warning of a parameter that is missing.
 TEST(FrlParameters, SeveralOutOfRangeValuesNamedInTableOrder)
 {
     Params p = With({{"SLEW_8G10G12G", "5"},
@@ -174,7 +181,7 @@ TEST(FrlParameters, SeveralOutOfRangeValuesNamedInTableOrder)
     Instance model(Text(p));
     EXPECT_EQ(model.InitStatus(), 0);
     EXPECT_EQ(model.Message(), Warning("TXFFE") +
-                                   "\nEQ = inf is outside its range 0 to 15.\n"
+                                   "\nEQ = 1e400 is outside its range 0 to 15.\n"
                                    "VOD = -0.5 is outside its range 0 to 7.\n"
                                    "SLEW_8G10G12G = 5 is outside its range 6 to 7.\n");
 }

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -63,6 +64,27 @@ inline size_t CountOf(const std::string &text, const std::string &what)
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
         ++n;
     return n;
+}
+
+/* A report without its totals and verdicts, which count every message
+ * reported since the process began (nested checks print theirs too): the
+ * reports of checks run in one process compare so. */
+inline std::string WithoutTotals(const std::string &printed)
+{
+    std::string kept;
+    size_t at = 0;
+    while (at < printed.size()) {
+        size_t end = printed.find('\n', at);
+        end = end == std::string::npos ? printed.size() : end + 1;
+        const std::string line = printed.substr(at, end - at);
+        at = end;
+        bool bTotal = false;
+        for (const char *szStart : {"Bugs    :", "Errors  :", "Warnings:", "Cautions:", "File "})
+            bTotal = bTotal || line.compare(0, strlen(szStart), szStart) == 0;
+        if (!bTotal)
+            kept += line;
+    }
+    return kept;
 }
 
 /* Runs f and returns what it printed on standard output. */

@@ -58,31 +58,13 @@ std::string s_check(const Input &in, const char *szEntry, long n, long *pnRefuse
 TEST(AllocationFailure, EndsTheEntryPointWithTheAllocationErrorAndLeavesNothingBehind)
 {
     /* The message counts grow with every check in the process: checks are
-     * compared without the totals and verdicts (nested checks print theirs
-     * too). */
-    const auto withoutTotals = [](const std::string &printed) {
-        std::string kept;
-        size_t at = 0;
-        while (at < printed.size()) {
-            size_t end = printed.find('\n', at);
-            end = end == std::string::npos ? printed.size() : end + 1;
-            const std::string line = printed.substr(at, end - at);
-            at = end;
-            bool bTotal = false;
-            for (const char *szStart :
-                 {"Bugs    :", "Errors  :", "Warnings:", "Cautions:", "File "})
-                bTotal = bTotal || line.compare(0, strlen(szStart), szStart) == 0;
-            if (!bTotal)
-                kept += line;
-        }
-        return kept;
-    };
+     * compared without the totals and verdicts. */
     long nParseFailures = 0;
     long nTestFailures = 0;
     for (const Input &in : kInputs) {
         long nRefused = 0;
         int parse = 0;
-        const std::string reference = withoutTotals(s_check(in, "", 0, &nRefused, &parse));
+        const std::string reference = WithoutTotals(s_check(in, "", 0, &nRefused, &parse));
         ASSERT_EQ(nRefused, 0);
         for (const char *szEntry : {"INIT", "PARSE", "TEST", "FINI"}) {
             long n = 1;
@@ -96,7 +78,7 @@ TEST(AllocationFailure, EndsTheEntryPointWithTheAllocationErrorAndLeavesNothingB
                     EXPECT_EQ(parse, 0);
                 }
                 long nAfter = 0;
-                ASSERT_EQ(withoutTotals(s_check(in, "", 0, &nAfter, &parse)), reference);
+                ASSERT_EQ(WithoutTotals(s_check(in, "", 0, &nAfter, &parse)), reference);
             }
             EXPECT_LT(n, 100000) << in.szFile << " " << szEntry;
             if (std::string(szEntry) == "PARSE")

@@ -33,6 +33,7 @@ extern char **environ;
 
 #include "ibis_test_support.h"
 #include "process.h"
+#include "record.h"
 
 namespace {
 
@@ -136,6 +137,42 @@ TEST(CheckerProgram, EveryFixtureIsFound)
     EXPECT_TRUE(has("clean.pkg"));
     EXPECT_TRUE(has("nofile.ibs"));
     EXPECT_TRUE(has("dispatch.ibs"));
+}
+
+/* The tables of names and x values are keyed per process, and nothing a
+ * check prints depends on the key: every fixture's report is the same
+ * under two keys. The fixtures are checked in this process, in the same
+ * order under each key and each after the same file (the parser carries
+ * some state from file to file), and compared without their totals, which
+ * count every message since the process began. */
+TEST(CheckerProgram, ReportsDoNotDependOnTheHashKey)
+{
+    const std::vector<FixtureCase> fixtures = s_fixtures();
+    ASSERT_FALSE(fixtures.empty());
+    const auto fileType = [](const std::string &file) {
+        std::string ext = file.substr(file.find_last_of('.') + 1);
+        for (char &ch : ext)
+            ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
+        return ext == "pkg"   ? FILE_PKG
+               : ext == "ebd" ? FILE_EBD
+               : ext == "ami" ? FILE_AMI
+                              : FILE_IBS;
+    };
+    const REC_HASHKEY drawn = REC_HashKey();
+    const REC_HASHKEY keys[2] = {{0, 0}, {0x9e3779b97f4a7c15ULL, 0xd1b54a32d192ed03ULL}};
+    std::vector<std::string> reports[2];
+    for (int k = 0; k < 2; ++k) {
+        REC_SetHashKey(keys[k]);
+        const auto check = [&](const std::string &file) {
+            return WithoutTotals(InFixtureFolder([&] { return CheckFile(file, fileType(file)); }));
+        };
+        check(fixtures.back().file);
+        for (const FixtureCase &c : fixtures)
+            reports[k].push_back(check(c.file));
+    }
+    REC_SetHashKey(drawn);
+    for (size_t i = 0; i < fixtures.size(); ++i)
+        EXPECT_EQ(reports[1][i], reports[0][i]) << fixtures[i].file;
 }
 
 TEST(CheckerProgram, EveryFileOfSeveralGetsItsOwnTotals)

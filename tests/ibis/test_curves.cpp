@@ -5,7 +5,9 @@
  * the line-time messages of I-V tables, ramps and waveforms read directly.
  */
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -797,6 +799,39 @@ TEST(CurveLines, RepeatedFirstColumnAcrossTablesAndReleases)
     RNGP_FreeList(pA);
 }
 
+/* A table whose x values rise or fall strictly needs no index of them: a
+ * new x beyond the last is beyond every earlier one. One that leaves its
+ * order, at any line, is indexed from then on, and its repeats are
+ * reported line by line as a walk of the earlier lines finds them. */
+TEST(CurveLines, RepeatedFirstColumnInAndOutOfOrder)
+{
+    const double kNaN = NAN;
+    const struct {
+        const char *szWhat;
+        std::vector<double> xs;
+        std::vector<int> reports; /* per line */
+    } cases[] = {
+        {"rising, then an earlier value", {1, 2, 3, 2}, {0, 0, 0, 1}},
+        {"falling, then an earlier value", {3, 2, 1, 2}, {0, 0, 0, 1}},
+        {"the last value again", {1, 2, 2, 2}, {0, 0, 1, 1}},
+        {"the first value again", {5, 5}, {0, 1}},
+        {"between earlier values, then one of them", {1, 3, 2, 4, 2.5, 3}, {0, 0, 0, 0, 0, 1}},
+        {"falling, then rising past all, then back", {3, 1, 4, 3, 1}, {0, 0, 0, 1, 1}},
+        {"-0.0 after 0.0", {-1, 0.0, -0.0}, {0, 0, 1}},
+        {"NaN repeats nothing", {1, kNaN, kNaN, 1, 2}, {0, 0, 0, 1, 0}},
+        {"NaN first", {kNaN, 1, 1}, {0, 0, 1}},
+    };
+    for (const auto &c : cases) {
+        RNGP *pList = nullptr;
+        int nCount = 0;
+        for (size_t i = 0; i < c.xs.size(); ++i)
+            EXPECT_EQ(s_reports(s_append(&pList, c.xs[i], &nCount)), c.reports[i])
+                << c.szWhat << ", line " << i + 1;
+        EXPECT_EQ(nCount, static_cast<int>(c.xs.size())) << c.szWhat;
+        RNGP_FreeList(pList);
+    }
+}
+
 /* A sum whose x steps back reads each input, at the first point after a
  * step, as a query from the table's start does (the cursors are placed
  * where such a walk stops), also with gaps in a corner; the inputs come
@@ -839,4 +874,164 @@ TEST(CurveQuery, SumOfSawtoothTablesReadsFromTheStartAfterEachStepBack)
     CRV_Free(pSum);
     s_freeCrv(pA);
     s_freeCrv(pB);
+}
+
+namespace {
+
+/* The curve sum written out plainly, step by step as its rule reads: the
+ * inputs' cursors are lines of the inputs, each corner read with
+ * qry_AddYRngpAtX (which walks from the cursor over the lines without the
+ * corner's value), and all go back to the first lines whenever x does not
+ * rise. */
+CRV *s_plainSum(CRV *pA, CRV *pB, int eMask)
+{
+    const int corners[3] = {CORNER_MIN, CORNER_TYP, CORNER_MAX};
+    struct Input {
+        CRV *pCrv = nullptr;
+        bool bReversed = false;
+        RNGP *pWalk = nullptr;
+        double dX = 0.0;
+        RNGP *apCursor[3] = {nullptr, nullptr, nullptr};
+    } in[2];
+    CRV *apInputs[2] = {pA, pB};
+    for (int k = 0; k < 2; ++k) {
+        CRV *pCrv = apInputs[k];
+        if (!pCrv || !pCrv->pLines || qry_ValueDirection(pCrv->pLines) == 0)
+            continue;
+        if (qry_ValueDirection(pCrv->pLines) < 0) {
+            pCrv->pLines = qry_ReverseRngpLinks(pCrv->pLines);
+            in[k].bReversed = true;
+        }
+        in[k].pCrv = pCrv;
+        in[k].pWalk = qry_FirstXPoint(pCrv->pLines, &in[k].dX);
+    }
+    CRV *pSum = new CRV{};
+    RNGP *pTail = nullptr;
+    double dLastX = 3.4028234663852886e38;
+    while (in[0].pWalk || in[1].pWalk) {
+        Input *pTake = nullptr;
+        double dX = 0.0;
+        if (in[0].pWalk && in[1].pWalk && std::fabs(in[0].dX - in[1].dX) < 1e-5) {
+            dX = in[0].dX;
+            in[0].pWalk = qry_NextXPoint(in[0].pWalk, &in[0].dX);
+            in[1].pWalk = qry_NextXPoint(in[1].pWalk, &in[1].dX);
+        } else {
+            pTake = !in[1].pWalk || (in[0].pWalk && in[1].dX > in[0].dX) ? &in[0] : &in[1];
+            dX = pTake->dX;
+            pTake->pWalk = qry_NextXPoint(pTake->pWalk, &pTake->dX);
+        }
+        if (!(std::fabs(dX - dLastX) > 1e-5))
+            continue;
+        RNGP *pPoint = nullptr;
+        EXPECT_EQ(RNGP_New(&pPoint), 1);
+        pPoint->dX = dX;
+        pPoint->eXFlag = RNG_GIVEN;
+        if (dX < dLastX)
+            for (Input &input : in)
+                for (RNGP *&pCursor : input.apCursor)
+                    pCursor = input.pCrv ? input.pCrv->pLines : nullptr;
+        for (int i = 0; i < 3; ++i)
+            if (eMask & corners[i])
+                qry_AddYRngpAtX(&in[0].apCursor[i], &in[1].apCursor[i], 1, corners[i], pPoint, dX);
+        (pTail ? pTail->pNext : pSum->pLines) = pPoint;
+        pPoint->pPrev = pTail;
+        pTail = pPoint;
+        dLastX = dX;
+    }
+    for (Input &input : in)
+        if (input.bReversed)
+            input.pCrv->pLines = qry_ReverseRngpLinks(input.pCrv->pLines);
+    return pSum;
+}
+
+/* A random table: its x order (rising, falling, stepping back, repeating
+ * or nearly repeating values), lines without x, and corners given, NA or
+ * absent, line by line or NA from the second line to the last but one. */
+CRV *s_randomCrv(std::mt19937 &rng)
+{
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const int nLines = pick(4) == 0 ? pick(4) : pick(60);
+    const int eOrder = pick(5);
+    const bool bNaBetween = pick(3) == 0;
+    CRV *pCrv = new CRV{};
+    RNGP *pTail = nullptr;
+    for (int i = 0; i < nLines; ++i) {
+        RNGP *pLine = nullptr;
+        EXPECT_EQ(RNGP_New(&pLine), 1);
+        const double dRandom = (pick(20001) - 10000) * 1e-3;
+        pLine->dX = eOrder == 0   ? 0.1 * i
+                    : eOrder == 1 ? 3.0 - 0.07 * i
+                    : eOrder == 2 ? 0.05 * i - (i % 3 == 2 ? 0.12 : 0.0)
+                    : eOrder == 3 ? 0.5 * (i / 3) + (i % 3 == 2 ? 4e-6 : 0.0)
+                                  : dRandom;
+        pLine->eXFlag = pick(25) == 0 ? RNG_NA : RNG_GIVEN;
+        double *values[3] = {&pLine->dTyp, &pLine->dMin, &pLine->dMax};
+        int *flags[3] = {&pLine->eTypFlag, &pLine->eMinFlag, &pLine->eMaxFlag};
+        for (int c = 0; c < 3; ++c) {
+            const bool bInside = i > 0 && i < nLines - 1;
+            *values[c] = (pick(2001) - 1000) * 1e-3;
+            *flags[c] = bNaBetween && c > 0 && bInside ? RNG_NA
+                        : pick(6) == 0                 ? RNG_NA
+                        : pick(12) == 0                ? RNG_ABSENT
+                                                       : RNG_GIVEN;
+            if (*flags[c] != RNG_GIVEN)
+                *values[c] = 0.0;
+        }
+        pLine->pPrev = pTail;
+        (pTail ? pTail->pNext : pCrv->pLines) = pLine;
+        pTail = pLine;
+    }
+    return pCrv;
+}
+
+/* Every line of the two tables, value for value and bit for bit. */
+void s_expectSameLines(const CRV *pGot, const CRV *pWant)
+{
+    const RNGP *p = pGot ? pGot->pLines : nullptr;
+    const RNGP *q = pWant->pLines;
+    for (int i = 0; p || q; ++i, p = p->pNext, q = q->pNext) {
+        ASSERT_TRUE(p && q) << "line " << i;
+        const double got[4] = {p->dX, p->dTyp, p->dMin, p->dMax};
+        const double want[4] = {q->dX, q->dTyp, q->dMin, q->dMax};
+        EXPECT_EQ(memcmp(got, want, sizeof got), 0) << "line " << i << " at " << q->dX;
+        EXPECT_EQ(p->eXFlag, q->eXFlag);
+        EXPECT_EQ(p->eTypFlag, q->eTypFlag) << "line " << i;
+        EXPECT_EQ(p->eMinFlag, q->eMinFlag) << "line " << i;
+        EXPECT_EQ(p->eMaxFlag, q->eMaxFlag) << "line " << i;
+    }
+}
+
+} // namespace
+
+/* The curve sum steps from each corner's point to its next without reading
+ * the lines between them again: it gives, bit for bit, the sum that walks
+ * the lines from its cursors and from the first lines at every step back,
+ * for tables of every order, gaps and NA runs (among them the corner copies
+ * of tables whose minimum and maximum are NA between the first and the last
+ * line), with one another and with the zero curve, for every mask; and the
+ * inputs come back as they were. */
+TEST(CurveQuery, SumGivesThePlainSumBitForBit)
+{
+    std::mt19937 rng(46);
+    const int masks[] = {CORNER_TYP, CORNER_MIN, CORNER_MAX, CORNER_TYP | CORNER_MIN | CORNER_MAX};
+    for (int n = 0; n < 1500; ++n) {
+        CRV *pA = s_randomCrv(rng);
+        CRV *pB = rng() % 3 == 0 ? qry_NullYFriendlyCrv() : s_randomCrv(rng);
+        const std::string xsA = s_xs(pA), xsB = s_xs(pB);
+        for (int eMask : masks) {
+            SCOPED_TRACE("case " + std::to_string(n) + " mask " + std::to_string(eMask));
+            CRV *pWant = s_plainSum(pA, pB, eMask);
+            CRV *pGot = qry_AddCrvsProcess(pA, pB, eMask);
+            ASSERT_NE(pGot, nullptr);
+            s_expectSameLines(pGot, pWant);
+            CRV_Free(pGot);
+            RNGP_FreeList(pWant->pLines);
+            delete pWant;
+        }
+        EXPECT_EQ(s_xs(pA), xsA);
+        EXPECT_EQ(s_xs(pB), xsB);
+        s_freeCrv(pA);
+        if (pB != qry_NullYFriendlyCrv())
+            s_freeCrv(pB);
+    }
 }

@@ -5,6 +5,7 @@
  * sub-parameter block's (119, 134, 136, 137, 149, 158, 174, 175, 176), whose
  * texts the helpers' messages then print.
  */
+#include <cstring>
 #include <map>
 #include <random>
 #include <string>
@@ -550,6 +551,157 @@ TEST(RecordLists, JoinedKeysMatchOnlyTheSameNames)
     /* fewer or more names than were kept */
     EXPECT_EQ(table.Find(keys.Probe({"D_drive", "A_s1"})), nullptr);
     EXPECT_EQ(table.Find(keys.Probe({"D_drive", "A_s1", "A_gnd", ""})), nullptr);
+}
+
+/* ---- the keyed hash ---------------------------------------------------------- */
+
+/* The reference values of the hash's authors (key 00 01 .. 0f, messages
+ * 00 01 .. n-1) for the form with two and four rounds, which shares every
+ * step with the checker's one and three. */
+TEST(KeyedHash, GivesTheReferenceValues)
+{
+    const REC_HASHKEY key = {0x0706050403020100ULL, 0x0f0e0d0c0b0a0908ULL};
+    unsigned char message[16];
+    for (int i = 0; i < 16; ++i)
+        message[i] = static_cast<unsigned char>(i);
+    EXPECT_EQ((REC_SipHash<2, 4>(key, message, 0)), 0x726fdb47dd0e0e31ULL);
+    EXPECT_EQ((REC_SipHash<2, 4>(key, message, 15)), 0xa129ca6149be45e5ULL);
+    /* a text and a word hash their bytes */
+    EXPECT_EQ(REC_HashText(key, "abcdefghijk"), (REC_SipHash<1, 3>(key, "abcdefghijk", 11)));
+    EXPECT_EQ(REC_HashWord(key, 0x0706050403020100ULL), (REC_SipHash<1, 3>(key, message, 8)));
+}
+
+/* The hashes that once found names and x values, without a key: a file
+ * could choose keys whose home slots all sit together. */
+uint64_t s_unkeyedNameHash(const std::string &name)
+{
+    uint64_t h = 2166136261u;
+    for (unsigned char c : name)
+        h = (h ^ c) * 16777619u;
+    return h;
+}
+
+uint64_t s_unkeyedXHash(double dX)
+{
+    uint64_t u = 0;
+    memcpy(&u, &dX, sizeof u);
+    u ^= u >> 33;
+    u *= 0xff51afd7ed558ccdULL;
+    u ^= u >> 33;
+    return u;
+}
+
+const uint64_t kHomes = 4096;
+
+/* n names of five letters whose unkeyed hashes share their home among
+ * kHomes slots. */
+std::vector<std::string> s_collidingNames(size_t n)
+{
+    std::vector<std::string> names;
+    std::string name = "aaaaa";
+    for (uint64_t i = 0; names.size() < n; ++i) {
+        uint64_t k = i;
+        for (char &c : name) {
+            c = static_cast<char>('a' + k % 26);
+            k /= 26;
+        }
+        if (s_unkeyedNameHash(name) % kHomes == 0)
+            names.push_back(name);
+    }
+    return names;
+}
+
+/* n whole voltages whose unkeyed hashes share their home among kHomes. */
+std::vector<double> s_collidingVoltages(size_t n)
+{
+    std::vector<double> values;
+    for (double dX = 0.0; values.size() < n; dX += 1.0)
+        if (s_unkeyedXHash(dX) % kHomes == 0)
+            values.push_back(dX);
+    return values;
+}
+
+/* How many homes among kHomes the keyed hashes give. */
+template <typename T, typename H>
+size_t s_homesUsed(const std::vector<T> &keys, H hash)
+{
+    std::vector<bool> used(kHomes);
+    size_t n = 0;
+    for (const T &key : keys) {
+        const size_t home = static_cast<size_t>(hash(key) % kHomes);
+        n += !used[home];
+        used[home] = true;
+    }
+    return n;
+}
+
+/* Keys chosen to share one home under the unkeyed hashes spread over the
+ * homes under the keyed one, as any keys would (1000 keys in 4096 homes
+ * take some 880), differently under another key; and the tables find
+ * every name. */
+TEST(KeyedHash, SpreadsKeysChosenToCollide)
+{
+    const std::vector<std::string> names = s_collidingNames(1000);
+    const std::vector<double> voltages = s_collidingVoltages(1000);
+    const REC_HASHKEY keys[2] = {{1, 2}, {0x243f6a8885a308d3ULL, 0x13198a2e03707344ULL}};
+    size_t sameHome = 0;
+    for (const REC_HASHKEY &key : keys) {
+        EXPECT_GT(
+            s_homesUsed(names, [&](const std::string &s) { return REC_HashText(key, s.c_str()); }),
+            800u);
+        EXPECT_GT(s_homesUsed(voltages,
+                              [&](double dX) {
+                                  uint64_t u = 0;
+                                  memcpy(&u, &dX, sizeof u);
+                                  return REC_HashWord(key, u);
+                              }),
+                  800u);
+    }
+    for (const std::string &name : names)
+        sameHome += REC_HashText(keys[0], name.c_str()) % kHomes ==
+                    REC_HashText(keys[1], name.c_str()) % kHomes;
+    EXPECT_LT(sameHome, 10u);
+
+    REC_NameTable<int> table;
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(table.Add(names[i].c_str(), static_cast<int>(i)), 0);
+    for (size_t i = 0; i < names.size(); ++i) {
+        const REC_NameTable<int>::Entry *pEntry = table.Find(names[i].c_str());
+        ASSERT_NE(pEntry, nullptr) << names[i];
+        EXPECT_EQ(pEntry->first, static_cast<int>(i));
+    }
+}
+
+/* The process's key is drawn, not fixed, and a new one serves the tables
+ * that start afterwards: a table holding names keeps the key they were
+ * placed by (and finds them, also as it grows), and serves again once
+ * emptied. */
+TEST(KeyedHash, TablesKeepTheirKeyWhileTheyHoldNames)
+{
+    uint64_t a0 = 0, a1 = 0, b0 = 0, b1 = 0;
+    CMN_DrawSecret(&a0, &a1);
+    CMN_DrawSecret(&b0, &b1);
+    EXPECT_FALSE(a0 == b0 && a1 == b1);
+    EXPECT_FALSE(a0 == a1);
+
+    const REC_HASHKEY drawn = REC_HashKey();
+    std::vector<std::string> names;
+    for (int i = 0; i < 500; ++i)
+        names.push_back("n" + std::to_string(i));
+    REC_NameTable<int> table;
+    for (int i = 0; i < 100; ++i)
+        table.Add(names[i].c_str(), i);
+    REC_SetHashKey({drawn.k0 ^ 0x5555, drawn.k1 + 1});
+    for (int i = 100; i < 500; ++i) /* grows under its own key */
+        table.Add(names[i].c_str(), i);
+    for (int i = 0; i < 500; ++i)
+        EXPECT_NE(table.Find(names[i].c_str()), nullptr) << names[i];
+    table.Clear();
+    for (int i = 0; i < 50; ++i)
+        table.Add(names[i].c_str(), i);
+    for (int i = 0; i < 500; ++i)
+        EXPECT_EQ(table.Find(names[i].c_str()) != nullptr, i < 50) << names[i];
+    REC_SetHashKey(drawn);
 }
 
 } // namespace

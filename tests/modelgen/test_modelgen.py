@@ -252,13 +252,14 @@ class Generates(unittest.TestCase):
                           "  connect K.output -> S.neg[0]\n  connect S.output -> DD.input")
         net = net.replace("run F0 A B CD DD D", "run F0 A B CD K S DD D")
         src = generate(net)["Two.cpp"]
-        check = self._function(src, "bool Two::CheckParameterRanges(std::string& message) const")
+        check = self._function(src, "bool Two::CheckParameterRanges(std::string& message, "
+                                    "const QuorvelixModelBuilder::GivenValues& given) const")
         self.assertIn("QuorvelixModelBuilder::TypeConverterRound::Assign(A.C.Value, control);\n"
                       "    SELInRange = SELInRange && control >= 0 && control < 2;\n"
                       "    QuorvelixModelBuilder::TypeConverterRound::Assign(B.C.Value, control);", check)
-        self.assertIn('AppendRangeText(message, "SEL", SEL, "0 to 1");', check)
+        self.assertIn('AppendRangeText(message, "SEL", SEL, "0 to 1", given);', check)
         self.assertIn("Assign((CD.Value - K.Value), control);", check)
-        self.assertIn('AppendRangeText(message, "OFF", OFF, "2 to 3");', check)
+        self.assertIn('AppendRangeText(message, "OFF", OFF, "2 to 3", given);', check)
         # In the order of the parameters.
         self.assertLess(check.index('"SEL"'), check.index('"OFF"'))
         # A control scaled by a gain names no range: refused.

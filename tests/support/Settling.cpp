@@ -6,14 +6,15 @@
 
 namespace QvTest {
 
-std::vector<double> RandomNrz(std::size_t bits, int samplesPerBit, unsigned seed, double amplitude)
+std::vector<double> RandomNrz(std::size_t bits, int samplesPerBit, unsigned seed, double amplitude,
+                              double offset)
 {
     // mt19937 gives the same numbers for a seed with every standard library.
     std::mt19937 generator(seed);
     std::vector<double> wave;
     wave.reserve(bits * static_cast<std::size_t>(samplesPerBit));
     for (std::size_t bit = 0; bit < bits; ++bit) {
-        const double level = (generator() >> 31) != 0 ? amplitude : -amplitude;
+        const double level = offset + ((generator() >> 31) != 0 ? amplitude : -amplitude);
         wave.insert(wave.end(), static_cast<std::size_t>(samplesPerBit), level);
     }
     return wave;
@@ -29,6 +30,14 @@ int SettledFromBit(const std::vector<double>& a, const std::vector<double>& b, i
         }
     }
     return 0;
+}
+
+LeadIn Silence(long extraSamples)
+{
+    return [extraSamples](std::size_t warmSamples) {
+        const long samples = static_cast<long>(warmSamples) + extraSamples;
+        return std::vector<double>(static_cast<std::size_t>(std::max(0L, samples)), 0.0);
+    };
 }
 
 double LargestDifference(const std::vector<double>& a, const std::vector<double>& b,

@@ -3,9 +3,17 @@
 // through one that has run a long random history before (warm); the model
 // has settled from the first bit after which no output sample of the two
 // differs by more than the tolerance. The figures of Ignore_Bits in
-// README.md come from here: the sweep over every setting (bench/settling)
-// and the test that holds Ignore_Bits above the slowest settings the sweep
-// found (simulator_files_tests).
+// README.md come from here: the sweep over every setting and input shape
+// (bench/settling) and the test that holds Ignore_Bits above the slowest
+// settings and shapes the sweep found (simulator_files_tests).
+//
+// The input's shape is part of a run: the swing and DC offset of every wave
+// and of the history, a run of equal bits that the warm model sees right
+// before each compared wave (its state then is furthest from rest), and the
+// samples per bit. A cold model may also first run a lead-in of its own,
+// as long as what the warm model ran before the wave: the TMDS model's
+// jitter draws follow the count of bit periods run, so a lead-in of silence
+// lines its draws up with the warm model's while its filters stay at rest.
 //
 // The model class is driven as AMI_Init and AMI_GetWave drive it (timing,
 // parameters, one double per port, Setup and Initialize in a set-up scope,
@@ -29,16 +37,20 @@ namespace QvTest {
 double LargestDifference(const std::vector<double>& a, const std::vector<double>& b,
                          int samplesPerBit, std::size_t fromBit);
 
-// A random NRZ wave of bits * samplesPerBit samples, each bit +-amplitude
-// with equal odds, the same for a seed on every platform.
+// A random NRZ wave of bits * samplesPerBit samples, each bit offset +-
+// amplitude with equal odds, the same for a seed on every platform.
 std::vector<double> RandomNrz(std::size_t bits, int samplesPerBit, unsigned seed,
-                              double amplitude = 0.5);
+                              double amplitude = 0.5, double offset = 0.0);
 
 // The first bit (counted from 0) from which every sample of a and b, waves
 // of equal length, differs by at most tolerance; the wave's bit count when
 // even its last sample differs by more.
 int SettledFromBit(const std::vector<double>& a, const std::vector<double>& b, int samplesPerBit,
                    double tolerance);
+
+// What a cold model runs before the compared wave, given how many samples
+// the warm model ran before it.
+using LeadIn = std::function<std::vector<double>(std::size_t warmSamples)>;
 
 // How one measurement runs.
 struct SettlingRun {
@@ -47,17 +59,27 @@ struct SettlingRun {
     std::size_t historyBits = 20000; // random bits the warm model runs before the first wave
     std::size_t waveBits = 1000;     // bits of each compared wave
     int waves = 6;                   // random waves compared, one after the other
-    double amplitude = 0.5;          // of the random NRZ waves, volts
-    double tolerance = 1e-6;         // volts
-    unsigned seed = 1;               // of the history; wave k has seed + 1 + k
+    double amplitude = 0.5;          // swing of the random NRZ waves about the offset, volts
+    double offset = 0.0;             // DC offset of the history and the waves, volts
+    // Bits of one level, offset + runLevel * amplitude, that the warm model
+    // runs right before each compared wave (0: none, its history ends random).
+    std::size_t runBits = 0;
+    int runLevel = 1;
+    LeadIn coldLeadIn;       // none: the cold model meets the wave at rest
+    double tolerance = 1e-6; // volts
+    unsigned seed = 1;       // of the history; wave k has seed + 1 + k
 };
 
 // Wave k of a measurement.
 inline std::vector<double> RandomWave(const SettlingRun& run, int k)
 {
     return RandomNrz(run.waveBits, run.samplesPerBit, run.seed + 1 + static_cast<unsigned>(k),
-                     run.amplitude);
+                     run.amplitude, run.offset);
 }
+
+// Lead-ins: as many samples of 0 V as the warm model ran, give or take
+// extra samples.
+LeadIn Silence(long extraSamples = 0);
 
 // The slowest of the compared waves.
 struct Settling {
@@ -101,21 +123,33 @@ private:
 };
 
 // The model with these settings, cold and warm, over the waves of a run:
-// the warm model runs the history, then each wave in turn (its history
-// grows by every wave), each against a cold model of its own; compare(k,
-// cold output, warm output) sees each pair.
+// the warm model runs the history, then before each wave the run of equal
+// bits (if any) and the wave (its history grows by every wave), each wave
+// against a cold model of its own, which runs its lead-in (if any) first;
+// compare(k, cold output, warm output) sees each pair.
 template <class Model>
 void CompareColdAndWarm(
     const SettlingRun& run, const typename ModelRun<Model>::Configure& configure,
     const std::function<void(int, const std::vector<double>&, const std::vector<double>&)>& compare)
 {
+    const std::size_t bitSamples = static_cast<std::size_t>(run.samplesPerBit);
     ModelRun<Model> warm(run, configure);
-    warm.Process(RandomNrz(run.historyBits, run.samplesPerBit, run.seed, run.amplitude));
+    warm.Process(
+        RandomNrz(run.historyBits, run.samplesPerBit, run.seed, run.amplitude, run.offset));
+    std::size_t warmSamples = run.historyBits * bitSamples;
+    const std::vector<double> equalBits(run.runBits * bitSamples,
+                                        run.offset + run.runLevel * run.amplitude);
     for (int k = 0; k < run.waves; ++k) {
+        warm.Process(equalBits);
+        warmSamples += equalBits.size();
         const std::vector<double> wave = RandomWave(run, k);
         ModelRun<Model> cold(run, configure);
+        if (run.coldLeadIn) {
+            cold.Process(run.coldLeadIn(warmSamples));
+        }
         const std::vector<double> coldOutput = cold.Process(wave);
         compare(k, coldOutput, warm.Process(wave));
+        warmSamples += wave.size();
     }
 }
 

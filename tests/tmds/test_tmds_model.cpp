@@ -125,8 +125,8 @@ TEST(TmdsParameters, EachMissingOrNonNumericParameterWarnsAlone)
     }
 }
 
-// A value outside its range fails AMI_Init, which names it; the instance
-// then stays quiet. (What each multiplexer says when Run meets such a value:
+// A value outside its range fails AMI_Init, which names it as the parameter
+// string writes it; the instance then stays quiet. (What each multiplexer says when Run meets such a value:
 // test_tmds_flat_run.cpp.)
 TEST(TmdsParameters, OutOfRangeValueFailsInitAndEveryGetWaveQuietly)
 {
@@ -139,10 +139,12 @@ TEST(TmdsParameters, OutOfRangeValueFailsInitAndEveryGetWaveQuietly)
         {With({{"CTLE_SEL", "-0.5"}}), "CTLE_SEL = -0.5 is outside its range 0 to 1.\n"},
         {With({{"EQ", "15.5"}}), "EQ = 15.5 is outside its range 0 to 15.\n"},
         {With({{"EQ", "-0.5"}}), "EQ = -0.5 is outside its range 0 to 15.\n"},
-        {With({{"EQ", "1e12"}}), "EQ = 1e+12 is outside its range 0 to 15.\n"},
-        {With({{"EQ", "-1e12"}}), "EQ = -1e+12 is outside its range 0 to 15.\n"},
+        {With({{"EQ", "1e12"}}), "EQ = 1e12 is outside its range 0 to 15.\n"},
+        {With({{"EQ", "-1E12"}}), "EQ = -1E12 is outside its range 0 to 15.\n"},
         {With({{"EQ", "nan"}}), "EQ = nan is outside its range 0 to 15.\n"},
         {With({{"EQ", "inf"}}), "EQ = inf is outside its range 0 to 15.\n"},
+        {With({{"EQ", "0x1p4"}}), "EQ = 0x1p4 is outside its range 0 to 15.\n"},
+        {With({{"VOD", "8.00"}}), "VOD = 8.00 is outside its range 0 to 7.\n"},
         {With({{"VOD", "7.5"}}), "VOD = 7.5 is outside its range 0 to 7.\n"},
         {With({{"VOD", "-0.5"}}), "VOD = -0.5 is outside its range 0 to 7.\n"},
         {With({{"SLEW_3G", "1.5"}}), "SLEW_3G = 1.5 is outside its range 2 to 4.\n"},

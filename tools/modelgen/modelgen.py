@@ -994,6 +994,7 @@ class Emitter:
         w("#define %s" % guard)
         w()
         headers = sorted(set(["CircularBuffer.h", "DFModel.h"] +
+                             (["ParameterRange.h"] if self.n.flat() else []) +
                              [KINDS[b.kind].header for b in self.n.init_blocks]))
         for h in headers:
             w('#include "%s"' % h)
@@ -1030,8 +1031,11 @@ class Emitter:
         if self.n.flat():
             w("// After Setup: one line per parameter whose value selects no input of a", 1)
             w("// multiplexer it controls (\"EQ = 16 is outside its range 0 to 15.\"),", 1)
-            w("// appended to message in parameter order; false when there is one.", 1)
-            w("bool CheckParameterRanges(std::string& message) const;", 1)
+            w("// appended to message in parameter order; false when there is one. The", 1)
+            w("// line names the value as given, when given holds its text.", 1)
+            w("bool CheckParameterRanges(std::string& message,", 1)
+            w("                          const %sGivenValues& given = %sGivenValues()) const;"
+              % (QMB, QMB), 1)
             w("// True after a successful Initialize whose controls all select an input:", 1)
             w("// RunSamples may then stand in for Run over a whole block.", 1)
             w("bool CanRunSamples() const { return m_bFlatRun; }", 1)
@@ -1404,7 +1408,8 @@ class Emitter:
 
         def number(x):
             return "%d" % x if x == int(x) else repr(x)
-        w("bool %s::CheckParameterRanges(std::string& message) const" % m.name)
+        w("bool %s::CheckParameterRanges(std::string& message, const %sGivenValues& given) const"
+          % (m.name, QMB))
         w("{")
         w("bool ok = true;", 1)
         w("int control = 0;", 1)
@@ -1418,7 +1423,7 @@ class Emitter:
                 w("%sInRange = %sInRange && control >= 0 && control < %d;"
                   % (name, name, f.bus_size(mux, "input")), 1)
             w("if (!%sInRange) {" % name, 1)
-            w('%sAppendRangeText(message, "%s", %s, "%s to %s");'
+            w('%sAppendRangeText(message, "%s", %s, "%s to %s", given);'
               % (QMB, name, name, number(lo), number(hi)), 2)
             w("ok = false;", 2)
             w("}", 1)

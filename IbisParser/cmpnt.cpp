@@ -508,8 +508,7 @@ constexpr CMPNT_KEYWORD s_keywords[] = {
     {KW_PIN_DOMAIN_EMI, "Pin Domain EMI", KW_NOT_KEY, {}, &kEmi},
 };
 
-static_assert(sizeof s_keywords / sizeof s_keywords[0] == KW_PIN_DOMAIN_EMI - KW_COMPONENT + 1,
-              "one row for every code");
+static_assert(REC_KeywordsOfOwner(s_keywords, OWNER_CMPNT), "one row for every component code");
 static_assert(REC_KeywordsInOrder(s_keywords),
               "component keyword rows in code order, table keywords with their header rule");
 
@@ -655,11 +654,11 @@ void CMPNT_Init(void)
     CMPNT *pCmpnt = nullptr;
     if (!CMN_malloc(&pCmpnt, sizeof *pCmpnt)) {
         ERRLOG_LineErrorNew(MSG_CMPNT_UNABLE_CREATE_NEW_CMPNT);
-        gpCmpnt = nullptr;
+        s_module.Open(nullptr);
         return;
     }
     IBIS_AddCmpnt(pIbis, pCmpnt);
-    gpCmpnt = pCmpnt;
+    s_module.Open(pCmpnt);
     gbFoundManufacturer = 0;
     s_resetRlcOrder();
 }

@@ -93,25 +93,42 @@ void s_domain(const char *szLine, CMPNTEMI *pEmi)
     CMN_ArgFree(&args);
 }
 
+/* The block's sub-parameters: Domain, a word of componentemi_domains, and
+ * the capacitances, each a "name = value" line into a cell of its own. A
+ * heat-sink capacitance excludes the other one, which is reported (and
+ * the line read all the same). */
+struct CmpntEmiSub {
+    const char *szName;
+    double *CMPNTEMI::*pdCell; /* null: Domain */
+    double *CMPNTEMI::*pdExcluded;
+    int eExcluded; /* the message when the excluded cell is present */
+};
+
+constexpr CmpntEmiSub s_subs[] = {
+    {"Domain", nullptr, nullptr, 0},
+    {"Cpd", &CMPNTEMI::pdCpd, nullptr, 0},
+    {"C_Heatsink_gnd", &CMPNTEMI::pdC_Heatsink_gnd, &CMPNTEMI::pdC_Heatsink_float,
+     MSG_CMPNTEMI_C_HEATSINK_GND_SPECIFIED_SINCE},
+    {"C_Heatsink_float", &CMPNTEMI::pdC_Heatsink_float, &CMPNTEMI::pdC_Heatsink_gnd,
+     MSG_CMPNTEMI_C_HEATSINK_FLOAT_SPECIFIED_SINCE},
+};
+
 void s_subParameter(const char *szLine, CMPNTEMI *pEmi)
 {
     char szSub[24];
     REC_FirstToken(szLine, szSub, sizeof szSub, '\0');
-    if (strcmp(szSub, "Domain") == 0) {
-        s_domain(szLine, pEmi);
-    } else if (strcmp(szSub, "Cpd") == 0) {
-        s_capacitance(szLine, &pEmi->pdCpd, szSub);
-    } else if (strcmp(szSub, "C_Heatsink_gnd") == 0) {
-        if (pEmi->pdC_Heatsink_float != nullptr)
-            ERRLOG_LineErrorNew(MSG_CMPNTEMI_C_HEATSINK_GND_SPECIFIED_SINCE);
-        s_capacitance(szLine, &pEmi->pdC_Heatsink_gnd, szSub);
-    } else if (strcmp(szSub, "C_Heatsink_float") == 0) {
-        if (pEmi->pdC_Heatsink_gnd != nullptr)
-            ERRLOG_LineErrorNew(MSG_CMPNTEMI_C_HEATSINK_FLOAT_SPECIFIED_SINCE);
-        s_capacitance(szLine, &pEmi->pdC_Heatsink_float, szSub);
-    } else {
+    const CmpntEmiSub *pSub = REC_FindRow(s_subs, int(sizeof s_subs / sizeof s_subs[0]), szSub);
+    if (pSub == nullptr) {
         ERRLOG_LineErrorNew(MSG_CMPNTEMI_UNKNOWN_LINE_AFTER_BEGIN_EMI);
+        return;
     }
+    if (pSub->pdCell == nullptr) {
+        s_domain(szLine, pEmi);
+        return;
+    }
+    if (pSub->pdExcluded != nullptr && pEmi->*pSub->pdExcluded != nullptr)
+        ERRLOG_LineErrorNew(pSub->eExcluded);
+    s_capacitance(szLine, &(pEmi->*pSub->pdCell), pSub->szName);
 }
 
 /* The [Pin EMI] header names its two columns. */
@@ -237,10 +254,11 @@ bool s_isEmpty(const CMPNTEMI *pEmi)
 /* ---- the EMI block's keywords: one row each ------------------------------ */
 
 /* One keyword of the EMI block (record.h); the rows name no field. Every
- * keyword step gets the rest of its line (after the ']'). [Begin EMI
- * Component] opens the block (CMPNTEMI_New, before any row is asked) and
- * takes the block's sub-parameter lines; a data line under a keyword
- * without a data step is a program bug. */
+ * keyword step gets the rest of its line (after the ']'). The line of
+ * [Begin EMI Component] opens the block (the driver calls CMPNTEMI_New
+ * before any row is asked), and the keyword takes the block's
+ * sub-parameter lines; a data line under a keyword without a data step is
+ * a program bug. */
 typedef REC_KIND<CMPNTEMI, REC_NOFIELD> CMPNTEMI_KIND;
 typedef REC_KEYWORD<CMPNTEMI, REC_NOFIELD> CMPNTEMI_KEYWORD;
 
@@ -250,12 +268,10 @@ constexpr CMPNTEMI_KIND kBegin = {
     [](CMPNTEMI *pEmi, const CMPNTEMI_KEYWORD &, char *szLine) { s_subParameter(szLine, pEmi); },
 };
 
+/* [End EMI Component]: the driver closes the block after its line. */
 constexpr CMPNTEMI_KIND kEnd = {
     0,
-    [](CMPNTEMI *, const CMPNTEMI_KEYWORD &k, char *szRest, int) {
-        s_noDataAfterKeyword(szRest);
-        CMPNTEMI_Fini(k.eCode);
-    },
+    [](CMPNTEMI *, const CMPNTEMI_KEYWORD &, char *szRest, int) { s_noDataAfterKeyword(szRest); },
 };
 
 constexpr CMPNTEMI_KIND kPinEmi = {
@@ -290,6 +306,8 @@ static_assert(sizeof s_keywords / sizeof s_keywords[0] ==
                   KW_PIN_DOMAIN_EMI - KW_BEGIN_EMI_COMPONENT + 1,
               "one row for every EMI block keyword");
 static_assert(REC_KeywordsInOrder(s_keywords), "EMI block keyword rows in code order");
+static_assert(REC_KeywordsOwnedBy(s_keywords, OWNER_CMPNT),
+              "the EMI block reads component keywords");
 
 /* The block ends at [End EMI Component], which it expects, or at any
  * keyword that is not one of its tables. */
@@ -302,13 +320,18 @@ void s_endBlock(CMPNTEMI *pEmi, int eNewKeyword)
 }
 
 /* The component hands the block its lines (the text after the ']' of a
- * keyword line) and its end. */
+ * keyword line) and its end. [Begin EMI Component] opens a block in the
+ * component's slot; [End EMI Component], or the component's end, closes
+ * it. */
 REC_MODULE<CMPNTEMI, REC_NOFIELD> s_module(
     s_keywords, gpCmpntEmi,
     {KW_BEGIN_EMI_COMPONENT, REC_ENDS_AT_FINI, REC_TEXT_LINE, REC_RECORD_CLOSES,
      MSG_CMPNTEMI_ORPHAN_KEYWORD_LINE, MSG_CMPNTEMI_ORPHAN_DATA_LINE,
      MSG_CMPNTEMI_UNKNOWN_KEYWORD_RECEIVED_DATA, MSG_CMPNTEMI_ILLEGAL_KEYWORD_PASSED_EMI_COMPONENT,
-     MSG_CMPNTEMI_ILLEGAL_LINE_TYPE_PASSED_EMI, s_endBlock, nullptr, REC_SITE});
+     MSG_CMPNTEMI_ILLEGAL_LINE_TYPE_PASSED_EMI, s_endBlock, nullptr, REC_SITE,
+     REC_CLOSED_BY_END_KEYWORD, [](char *szRest, CMPNTEMI **ppSlot) {
+         return CMPNTEMI_New(szRest, ppSlot) ? *ppSlot : nullptr;
+     }});
 
 } // namespace
 
@@ -320,12 +343,10 @@ int CMPNTEMI_New(char *szRest, CMPNTEMI **ppEmi)
         CMPNTEMI_Free(*ppEmi);
         *ppEmi = nullptr;
     }
-    gpCmpntEmi = nullptr;
     if (!CMN_malloc(ppEmi, sizeof(CMPNTEMI))) {
         ERRLOG_LineErrorNew(MSG_CMPNTEMI_UNABLE_CREATE_NEW_EMI_COMPONENT);
         return 0;
     }
-    gpCmpntEmi = *ppEmi;
     s_noDataAfterKeyword(szRest);
     return 1;
 }
@@ -333,11 +354,7 @@ int CMPNTEMI_New(char *szRest, CMPNTEMI **ppEmi)
 void CMPNTEMI_ReceiveLine(int eLineKind, int eKeyword, char *szLine, CMPNTEMI **ppEmi)
 {
     CMN_ASSERT(szLine != nullptr && ppEmi != nullptr);
-    /* [Begin EMI Component] opens the block in the component's slot. */
-    if (eLineKind == LINE_KEYWORD && eKeyword == KW_BEGIN_EMI_COMPONENT &&
-        !CMPNTEMI_New(szLine, ppEmi))
-        return;
-    s_module.ReceiveLine(eLineKind, eKeyword, szLine);
+    s_module.ReceiveLine(eLineKind, eKeyword, szLine, ppEmi);
 }
 
 void CMPNTEMI_Fini(int eNewKeyword)
@@ -360,8 +377,7 @@ void CMPNTEMI_Free(CMPNTEMI *pEmi)
 {
     if (pEmi == nullptr)
         return;
-    if (gpCmpntEmi == pEmi)
-        gpCmpntEmi = nullptr;
+    s_module.Forget(pEmi);
     for (double *pd : {pEmi->pdCpd, pEmi->pdC_Heatsink_gnd, pEmi->pdC_Heatsink_float})
         if (pd != nullptr)
             CMN_free(pd);

@@ -114,8 +114,8 @@ void s_reportSharedPin(int eCode, const char *szCmpntName, const char *szPin)
         ERRLOG_ErrorNew(eCode, szCmpntName, szPin);
 }
 
-/* One value column: a number gives flag 1, NA flag 2 and 0.0; anything else
- * is reported and leaves flag 0. The table names the bad column in messages
+/* One value column: a number gives RNG_GIVEN, NA gives RNG_NA and 0.0;
+ * anything else is reported and leaves RNG_ABSENT. The table names the bad column in messages
  * of its own. */
 void s_getColValue(const char *szText, double *pdValue, int *peFlag, const char *szColumn)
 {
@@ -123,16 +123,16 @@ void s_getColValue(const char *szText, double *pdValue, int *peFlag, const char 
                              MSG_DIFPIN_SUSPICIOUS_VALUE_COLUMN, pdValue, peFlag);
 }
 
-/* A value column whose NA stands for dNAValue: NA is stored as that value
- * with flag 1. */
+/* A value column whose NA stands for dNAValue: NA is stored as that value,
+ * given. */
 void s_readValue(const char *szText, const char *szColumn, double dNAValue, double *pdValue,
                  int *peFlag, int *pnCols)
 {
     ++*pnCols;
     s_getColValue(szText, pdValue, peFlag, szColumn);
-    if (*peFlag == 2) {
+    if (*peFlag == RNG_NA) {
         *pdValue = dNAValue;
-        *peFlag = 1;
+        *peFlag = RNG_GIVEN;
     }
 }
 
@@ -186,7 +186,8 @@ int DIFPIN_ParseLine(char *szLine, int nHeaderCols, DIFPIN **ppDiffPin)
                         &pRow->eTdelay_maxFlag, &pRow->nCols);
     }
 
-    if (pRow->eTdelay_typFlag == 1 && pRow->eTdelay_minFlag == 1 && pRow->eTdelay_maxFlag == 1) {
+    if (pRow->eTdelay_typFlag == RNG_GIVEN && pRow->eTdelay_minFlag == RNG_GIVEN &&
+        pRow->eTdelay_maxFlag == RNG_GIVEN) {
         const double dTyp = pRow->dTdelay_typ;
         if ((dTyp < pRow->dTdelay_min && dTyp < pRow->dTdelay_max) ||
             (dTyp > pRow->dTdelay_min && dTyp > pRow->dTdelay_max))

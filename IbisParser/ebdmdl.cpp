@@ -728,9 +728,7 @@ constexpr EBDMDL_KEYWORD s_keywords[] = {
      {&gbEnd_Ebd_ModelFound},
      &kFlag},
 };
-static_assert(sizeof s_keywords / sizeof s_keywords[0] ==
-                  KW_END_BOARD_DESCRIPTION - KW_BEGIN_BOARD_DESCRIPTION + 1,
-              "one row for every board keyword");
+static_assert(REC_KeywordsOfOwner(s_keywords, OWNER_EBDMDL), "one row for every board keyword");
 static_assert(REC_KeywordsInOrder(s_keywords),
               "board keyword rows in code order, each with a field of its kind's type");
 
@@ -1137,11 +1135,11 @@ void EBDMDL_Init(void)
     EBDMDL *b = nullptr;
     if (!CMN_malloc(&b, sizeof *b)) {
         ERRLOG_LineErrorNew(MSG_EBDMDL_UNABLE_CREATE_NEW_EBDMDL);
-        gpEbdMdl = nullptr;
+        s_module.Open(nullptr);
         return;
     }
     IBIS_AddEbdMdl(pIbis, b);
-    gpEbdMdl = b;
+    s_module.Open(b);
     s_clearReadingState();
 }
 
@@ -1196,10 +1194,8 @@ int EBDMDL_FreeList(EBDMDL *pHead)
 {
     gBoards.Forget(pHead);
     REC_FreeList(pHead, [](EBDMDL *b) {
-        if (b == gpEbdMdl) {
-            gpEbdMdl = nullptr;
+        if (s_module.Forget(b))
             s_clearReadingState();
-        }
         s_freeBoard(b);
     });
     return 1;

@@ -11,6 +11,5 @@ void EXTERN_Fini(void)
     if (!gCurrentModel)
         return;
     fputs("IN EXTERN FINI\n", stdout);
-    s_Fini(gCurrentModel);
-    gCurrentModel = nullptr;
+    MDL_EndCurrentModel();
 }

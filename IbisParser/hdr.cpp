@@ -313,8 +313,7 @@ constexpr HDR_KEYWORD s_keywords[] = {
      {&gbFoundCopyright, MSG_HDR_DUPLICATE_COPYRIGHT_KEYWORD, &HDR::szCopyright},
      &kText},
 };
-static_assert(sizeof s_keywords / sizeof s_keywords[0] == KW_COPYRIGHT - KW_IBIS_VER + 1,
-              "one row for every header code");
+static_assert(REC_KeywordsOfOwner(s_keywords, OWNER_HDR), "one row for every header code");
 static_assert(REC_KeywordsInOrder(s_keywords),
               "header keyword rows in code order, each with a field of its kind's type");
 
@@ -382,7 +381,7 @@ void HDR_Init(void)
         IBIS_AddHdr(pIbis, pHdr);
     else
         ERRLOG_ErrorNew(MSG_HDR_UNABLE_CREATE_NEW_FILE_HEADER);
-    gpHdr = pHdr;
+    s_module.Open(pHdr);
     s_clearFound();
 }
 
@@ -411,10 +410,10 @@ void HDR_AddLink(HDR *pHdr, HDR *pNext)
 void HDR_FreeList(HDR *pHead)
 {
     REC_FreeList(pHead, [](HDR *pHdr) {
-        free(pHdr->szSource);
-        free(pHdr->szNotes);
-        free(pHdr->szDisclaimer);
-        free(pHdr->szCopyright);
+        /* The texts the rows name; the other fields are the record's own. */
+        for (const HDR_KEYWORD &k : s_keywords)
+            if (k.field.pszText != nullptr)
+                free(pHdr->*k.field.pszText);
         CMN_free(pHdr);
     });
 }

@@ -1,18 +1,18 @@
 /*
- * keywords.cpp - the keyword tables of IBIS 2.x to 5.0 and the owner of
- * every keyword code.
+ * keywords.cpp - the keyword tables of IBIS 2.x to 5.0 and the remaps of
+ * their repeated names, all made from the one list of rows (keywords.def).
  *
  * Row order matters: the lookup takes the first row whose name matches, so
  * the later rows of a repeated name (the package model's and the board's
  * MANUFACTURER, the board's NUMBER_OF_PINS, the seven submodel tables) are
- * reached only through the driver's remaps.
+ * reached only through the remaps.
  */
 #include "keywords.h"
 
 /* One table per version from the one list of rows: KEYWORD_n stands for the
  * rows that came with version n, and each later table takes in the rows of
  * one more version. */
-#define KEYWORD(name, code, first) KEYWORD_##first(name, code)
+#define KEYWORD(name, code, value, first, owner, opens, remap) KEYWORD_##first(name, code)
 #define KW_ROW(name, code) {name, code},
 #define KW_NO_ROW(name, code)
 
@@ -58,104 +58,160 @@ static_assert(sizeof keywords / sizeof keywords[0] == 50 &&
 
 namespace {
 
-/* One range of codes with the same owner and first serving version. */
-struct OwnerRange {
-    int first;
-    int last;
-    IbisOwner owner;
-    int version;
+/* When a remapped row is reached from the first row of its name. */
+enum KW_WHEN { KW_NEVER, KW_WHEN_AFTER, KW_WHEN_IN_BOARD_FILE, KW_WHEN_IN_SUBMODEL };
+
+struct KeywordRemap {
+    int eFrom; /* the first row of the name; KW_NOT_KEY: none */
+    KW_WHEN eWhen;
+    int eAfterFirst; /* KW_WHEN_AFTER: the codes in force that lead here */
+    int eAfterLast;
 };
 
-constexpr OwnerRange s_owners[] = {
-    {KW_IBIS_VER, KW_IBIS_VER, OWNER_HDR, 2},
-    {KW_FILE_NAME, KW_COPYRIGHT, OWNER_HDR, 2},
-    {KW_COMPONENT, KW_DIFF_PIN, OWNER_CMPNT, 2},
-    {KW_SERIES_SWITCH_GROUPS, KW_SERIES_PIN_MAPPING, OWNER_CMPNT, 3},
-    {KW_ALTERNATE_PACKAGE_MODELS, KW_END_CIRCUIT_CALL, OWNER_CMPNT, 4},
-    {KW_EXTERNAL_CIRCUIT, KW_END_EXTERNAL_CIRCUIT, OWNER_EXT, 4},
-    {KW_BEGIN_EMI_COMPONENT, KW_PIN_DOMAIN_EMI, OWNER_CMPNT, 5},
-    {KW_EXTERNAL_MODEL, KW_END_EXTERNAL_MODEL, OWNER_MDL, 4},
-    {KW_MODEL, KW_GND_CLAMP_REFERENCE, OWNER_MDL, 2},
-    {KW_EXTERNAL_REFERENCE, KW_EXTERNAL_REFERENCE, OWNER_MDL, 3},
-    {KW_PULLDOWN, KW_FALLING_WAVEFORM, OWNER_MDL, 2},
-    {KW_TTGND, KW_MODEL_SPEC, OWNER_MDL, 3},
-    {KW_RECEIVER_THRESHOLDS, KW_RECEIVER_THRESHOLDS, OWNER_MDL, 4},
-    {KW_DRIVER_SCHEDULE, KW_ADD_SUBMODEL, OWNER_MDL, 3},
-    {KW_ALGORITHMIC_MODEL, KW_END_EMI_MODEL, OWNER_MDL, 5},
-    {KW_DEFINE_PACKAGE_MODEL, KW_END_PACKAGE_MODEL, OWNER_PKGMDL, 2},
-    {KW_NUMBER_OF_SECTIONS, KW_NUMBER_OF_SECTIONS, OWNER_PKGMDL, 3},
-    {KW_BEGIN_BOARD_DESCRIPTION, KW_END_BOARD_DESCRIPTION, OWNER_EBDMDL, 3},
-    {KW_MODEL_SELECTOR, KW_MODEL_SELECTOR, OWNER_MSEL, 3},
-    {KW_SUBMODEL, KW_SUB_FALLING_WAVEFORM, OWNER_SUBMDL, 3},
-    {KW_TEST_DATA, KW_DIFF_FALLING_WAVEFORM_FAR, OWNER_TESTDATA, 4},
-    {KW_TEST_LOAD, KW_TEST_LOAD, OWNER_TESTLOAD, 4},
-};
+#define KW_NO_REMAP                                                                                \
+    {                                                                                              \
+        KW_NOT_KEY, KW_NEVER, 0, 0                                                                 \
+    }
+#define KW_REMAP_AFTER(from, first, last)                                                          \
+    {                                                                                              \
+        from, KW_WHEN_AFTER, first, last                                                           \
+    }
+#define KW_REMAP_IN_BOARD_FILE(from)                                                               \
+    {                                                                                              \
+        from, KW_WHEN_IN_BOARD_FILE, 0, 0                                                          \
+    }
+#define KW_REMAP_IN_SUBMODEL(from)                                                                 \
+    {                                                                                              \
+        from, KW_WHEN_IN_SUBMODEL, 0, 0                                                            \
+    }
 
-/* Owner and first version of every code from 0 to KW_NOT_KEY, laid out from
- * the ranges at compile time: the driver asks for them several times per
- * line, so a look-up is one index instead of a search of the ranges. */
-struct CodeInfo {
-    IbisOwner owner;
-    int version;
-};
-
-struct CodeTable {
-    CodeInfo info[KW_NOT_KEY + 1];
-};
-
-constexpr CodeTable s_makeCodeTable()
-{
-    CodeTable table{};
-    for (int i = 0; i <= KW_NOT_KEY; ++i)
-        table.info[i] = CodeInfo{OWNER_NONE, 0};
-    for (const OwnerRange &r : s_owners)
-        for (int i = r.first; i <= r.last; ++i)
-            table.info[i] = CodeInfo{r.owner, r.version};
-    return table;
-}
-
-constexpr CodeTable s_codes = s_makeCodeTable();
-
-/* Every row with its first version, for the check below. */
+/* Every row as the list writes it, in its order. */
 struct KeywordRow {
+    const char *szName;
     int eCode;
-    int iFirstVersion;
+    KeywordRemap remap;
 };
 
 constexpr KeywordRow s_rows[] = {
-#define KEYWORD(name, code, first) {code, first},
+#define KEYWORD(name, code, value, first, owner, opens, remap) {name, code, remap},
 #include "keywords.def"
 #undef KEYWORD
 };
 
-/* A row comes with the first version whose sender serves its code (the
- * driver's own codes and the end row: every version). */
-constexpr bool s_rowsMatchTheirCodes()
+#undef KW_NO_REMAP
+#undef KW_REMAP_AFTER
+#undef KW_REMAP_IN_BOARD_FILE
+#undef KW_REMAP_IN_SUBMODEL
+
+constexpr int kRows = static_cast<int>(sizeof s_rows / sizeof s_rows[0]);
+
+constexpr bool s_sameName(const char *a, const char *b)
 {
+    for (; *a != '\0' && *a == *b; ++a, ++b) {
+    }
+    return *a == *b;
+}
+
+/* Every code from 0 to KW_NOT_KEY has one row; a row that opens a record
+ * has an owner, and every owner has one row that opens its records. */
+constexpr bool s_oneRowPerCodeAndOneOpenerPerOwner()
+{
+    int nRows[KW_NOT_KEY + 1] = {};
     for (const KeywordRow &r : s_rows) {
-        const int iServed = s_codes.info[r.eCode].version;
-        if (r.iFirstVersion != (iServed > 2 ? iServed : 2))
+        if (!KW_IsCode(r.eCode))
+            return false;
+        ++nRows[r.eCode];
+    }
+    int nOpeners[OWNER_TESTLOAD + 1] = {};
+    for (int c = 0; c <= KW_NOT_KEY; ++c) {
+        if (nRows[c] != 1)
+            return false;
+        if (KW_OpensRecord(c))
+            ++nOpeners[KW_Owner(c)];
+    }
+    if (nOpeners[OWNER_NONE] != 0)
+        return false;
+    for (int i = OWNER_NONE + 1; i <= OWNER_TESTLOAD; ++i)
+        if (nOpeners[i] != 1)
+            return false;
+    return true;
+}
+static_assert(s_oneRowPerCodeAndOneOpenerPerOwner(),
+              "one row per code; one row opens the records of each owner");
+
+/* A remapped row repeats the name of the row it is reached from, which
+ * stands before it. */
+constexpr bool s_remapsRepeatAnEarlierName()
+{
+    for (int i = 0; i < kRows; ++i) {
+        const KeywordRemap &m = s_rows[i].remap;
+        if (m.eWhen == KW_NEVER)
+            continue;
+        bool bFound = false;
+        for (int j = 0; j < i; ++j)
+            bFound = bFound ||
+                     (s_rows[j].eCode == m.eFrom && s_sameName(s_rows[j].szName, s_rows[i].szName));
+        if (!bFound)
             return false;
     }
     return true;
 }
-static_assert(s_rowsMatchTheirCodes(), "each row's first version is its code's");
+static_assert(s_remapsRepeatAnEarlierName(), "a remap reaches a later row of the same name");
 
-bool s_isCode(int eCode)
+/* The remapped rows of each found code, in the order of the list: the first
+ * by code, the next by the row before it. The driver remaps every keyword
+ * line, so a code finds its rows without a walk of the list. */
+struct RemapChains {
+    int first[KW_NOT_KEY + 1]; /* by found code: its first remapped row, or -1 */
+    int next[kRows];           /* by row: the next remapped row of its found code, or -1 */
+};
+
+constexpr RemapChains s_makeRemapChains()
 {
-    return eCode >= 0 && eCode <= KW_NOT_KEY;
+    RemapChains chains{};
+    int last[KW_NOT_KEY + 1] = {};
+    for (int c = 0; c <= KW_NOT_KEY; ++c)
+        chains.first[c] = last[c] = -1;
+    for (int i = 0; i < kRows; ++i) {
+        chains.next[i] = -1;
+        const KeywordRemap &m = s_rows[i].remap;
+        if (m.eWhen == KW_NEVER)
+            continue;
+        if (last[m.eFrom] < 0)
+            chains.first[m.eFrom] = i;
+        else
+            chains.next[last[m.eFrom]] = i;
+        last[m.eFrom] = i;
+    }
+    return chains;
+}
+
+constexpr RemapChains s_remaps = s_makeRemapChains();
+
+bool s_applies(const KeywordRemap &m, int ePrevious, bool bBoardFile, bool bInSubModel)
+{
+    switch (m.eWhen) {
+    case KW_WHEN_AFTER:
+        return ePrevious >= m.eAfterFirst && ePrevious <= m.eAfterLast;
+    case KW_WHEN_IN_BOARD_FILE:
+        return bBoardFile;
+    case KW_WHEN_IN_SUBMODEL:
+        return bInSubModel;
+    default:
+        return false;
+    }
 }
 
 } // namespace
 
-IbisOwner KW_Owner(int eCode)
+int KW_Remap(int eCode, int ePrevious, bool bBoardFile, bool bInSubModel)
 {
-    return s_isCode(eCode) ? s_codes.info[eCode].owner : OWNER_NONE;
-}
-
-int KW_FirstVersion(int eCode)
-{
-    return s_isCode(eCode) ? s_codes.info[eCode].version : 0;
+    if (!KW_IsCode(eCode))
+        return eCode;
+    for (int i = s_remaps.first[eCode]; i >= 0; i = s_remaps.next[i])
+        if (s_applies(s_rows[i].remap, ePrevious, bBoardFile, bInSubModel))
+            return s_rows[i].eCode;
+    return eCode;
 }
 
 const IbisKeyword *KW_TableForVersion(int eVersion)

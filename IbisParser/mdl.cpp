@@ -1699,19 +1699,6 @@ void s_Fini(MDL *m)
 
 /* ---- the keyword protocol of models ------------------------------------- */
 
-void MDL_Init(void)
-{
-    IBIS *pIbis = nullptr;
-    if (!IBIS_GetIBIS(&pIbis)) {
-        ERRLOG_BugNew(MSG_MDL_UNABLE_GET_IBIS_STRUCTURE);
-        return;
-    }
-    if (!MDL_New(&gCurrentModel))
-        return;
-    gCurrentSeries = nullptr;
-    IBIS_AddMdl(pIbis, gCurrentModel);
-}
-
 int MDL_New(MDL **ppMdl)
 {
     CMN_ASSERT(ppMdl != nullptr);
@@ -1783,7 +1770,9 @@ void s_noDataLines(MDL *, const MDL_KEYWORD &, char *)
     ERRLOG_LineErrorNew(MSG_MDL_EXPECTING_KEYWORD_INVALID_LINE);
 }
 
-/* A data line under a block's end keyword, which the driver never sends. */
+/* A data line under [End External Model] or [End Algorithmic Model]: a
+ * data line after one of these keyword lines, which the driver sends here
+ * as a line of the keyword in force. */
 void s_unexpectedDataLine(MDL *, const MDL_KEYWORD &, char *)
 {
     ERRLOG_LineBugNew(MSG_MDL_UNREACHABLE, REC_HERE);
@@ -1817,6 +1806,9 @@ constexpr MDL_KIND kExternalModel = {
         if (m->pExternal_Model)
             s_SetExtMdlSubParms(szLine, m->pExternal_Model, 0);
     },
+    /* Only its end keyword closes the section; any other keyword leaves it
+     * open and holds the model, which only a new [Model] then ends (and
+     * completes). */
     [](MDL *m, const MDL_KEYWORD &k, int eNewCode) {
         if (eNewCode == k.eEnd && m->pExternal_Model) {
             s_endExternalModel(m);
@@ -1825,11 +1817,6 @@ constexpr MDL_KIND kExternalModel = {
         if (!m->pExternal_Model)
             ERRLOG_LineErrorNew(MSG_MDL_END_EXTERNAL_MODEL_NO_EXTERNAL);
         ERRLOG_LineErrorNew(MSG_MDL_EXPECTING_END_EXTERNAL_MODEL);
-        /* A new [Model] still completes the interrupted one. */
-        if (eNewCode == KW_MODEL) {
-            s_Fini(m);
-            gCurrentModel = nullptr;
-        }
         return false;
     },
     nullptr,
@@ -2177,14 +2164,15 @@ constexpr MDL_KEYWORD s_keywords[] = {
     {KW_END_EMI_MODEL, "End EMI Model", KW_NOT_KEY, {}, &kEndEmiModel},
 };
 
-static_assert(sizeof s_keywords / sizeof s_keywords[0] == KW_END_EMI_MODEL - KW_EXTERNAL_MODEL + 1,
-              "one row for every model keyword");
+static_assert(REC_KeywordsOfOwner(s_keywords, OWNER_MDL), "one row for every model keyword");
 static_assert(REC_KeywordsInOrder(s_keywords),
               "model keyword rows in code order, each with a slot of its kind's type");
 
-/* A model keyword other than [Model] continues the model, unless a
- * section's end keeps it open (an unterminated [External Model]). The
- * external circuit's keyword lines are the model's keywords in force too. */
+/* A model keyword other than [Model] continues the model; [Model] and any
+ * keyword outside the family end it, unless a section left open holds it
+ * (an unterminated [External Model]), which then only a new [Model] ends.
+ * The external circuit's keyword lines are the model's keywords in force
+ * too. */
 REC_MODULE<MDL, MDL_SLOT> s_module(s_keywords, gCurrentModel,
                                    {KW_MODEL, REC_ENDS_AT_FINI, REC_TEXT_LINE, REC_RECORD_CLOSES,
                                     MSG_MDL_ORPHAN_MODEL_KEYWORD, MSG_MDL_ORPHAN_DATA_LINE_KEYWORD,
@@ -2193,9 +2181,30 @@ REC_MODULE<MDL, MDL_SLOT> s_module(s_keywords, gCurrentModel,
 
 } // namespace
 
+void MDL_Init(void)
+{
+    IBIS *pIbis = nullptr;
+    if (!IBIS_GetIBIS(&pIbis)) {
+        ERRLOG_BugNew(MSG_MDL_UNABLE_GET_IBIS_STRUCTURE);
+        return;
+    }
+    MDL *m = nullptr;
+    const int bMade = MDL_New(&m);
+    s_module.Open(m);
+    if (!bMade)
+        return;
+    gCurrentSeries = nullptr;
+    IBIS_AddMdl(pIbis, m);
+}
+
 void MDL_Fini(int eNewCode)
 {
     s_module.Fini(eNewCode);
+}
+
+int MDL_EndCurrentModel(void)
+{
+    return s_module.End() ? 1 : 0;
 }
 
 void MDL_ReceiveLine(int eKind, int eCode, char *szLine)
@@ -2234,15 +2243,42 @@ void s_freePortType(EXTPORTTYPE *p)
     CMN_free(p);
 }
 
-void s_freeRng(RNG *pRng)
+/* The fields the sub-parameter rows name: values and typ/min/max triples
+ * (the words are plain ints). */
+void s_freeSubParams(MDL *m)
 {
-    RNG_Free(pRng);
+    for (const MDL_SUBPARAM &r : s_subParams) {
+        if (r.slot.ppdValue != nullptr && m->*r.slot.ppdValue != nullptr)
+            CMN_free(m->*r.slot.ppdValue);
+        if (r.slot.ppRange != nullptr)
+            RNG_Free(m->*r.slot.ppRange);
+    }
 }
 
-void s_freeValue(double *pd)
+/* The fields the keyword rows name, by their type; the series elements
+ * are the series sets' own. */
+void s_freeKeywordFields(MDL *m)
 {
-    if (pd)
-        CMN_free(pd);
+    for (const MDL_KEYWORD &k : s_keywords) {
+        switch (k.field.eType) {
+        case MDL_SLOT_RANGE:
+            RNG_Free(m->*k.field.pRange);
+            break;
+        case MDL_SLOT_CURVE:
+            CRV_Free(m->*k.field.pCurve);
+            break;
+        case MDL_SLOT_WAVEFORM:
+            if (m->*k.field.pWaveform != nullptr)
+                WVFRM_Free(m->*k.field.pWaveform);
+            break;
+        case MDL_SLOT_SET:
+            if (m->*k.field.pSet != nullptr)
+                SINFO_Free(m->*k.field.pSet);
+            break;
+        default:
+            break;
+        }
+    }
 }
 
 } // namespace
@@ -2252,33 +2288,15 @@ void MDL_Free(MDL *m)
     if (!m)
         return;
     gModels.Reset(); /* it may hold this model */
-    for (double *pd : {m->pdVinl, m->pdVinh, m->pdVmeas, m->pdCref, m->pdRref, m->pdVref,
-                       m->pdCref_diff, m->pdRref_diff})
-        s_freeValue(pd);
-    for (RNG *pRng :
-         {m->rngC_comp, m->rngC_comp_pullup, m->rngC_comp_pulldown, m->rngC_comp_power_clamp,
-          m->rngC_comp_gnd_clamp, m->rngTemperature_Range, m->rngVoltage_Range,
-          m->rngPullup_Reference, m->rngPulldown_Reference, m->rngPOWER_Clamp_Reference,
-          m->rngGND_Clamp_Reference, m->rngExternal_Reference, m->rngTTgnd, m->rngTTpower,
-          m->rngRgnd, m->rngRpower, m->rngRac, m->rngCac})
-        s_freeRng(pRng);
+    s_freeSubParams(m);
+    s_freeKeywordFields(m);
+    /* The blocks whose kinds name their fields themselves. */
     DRVSH_Free(m->pDriver_Schedule);
     MSPEC_Free(m->pModel_Spec);
     RCVTH_Free(m->pReceiver_Thresholds);
-    if (m->pOn)
-        SINFO_Free(m->pOn);
-    if (m->pOff)
-        SINFO_Free(m->pOff);
     gAddSubmodels.Forget(m->pAdd_Submodel);
     REC_FreeList(m->pAdd_Submodel, [](ADDSUBMDL *p) { CMN_free(p); });
-    for (CRV *pCrv :
-         {m->pPulldown, m->pPullup, m->pGND_Clamp, m->pPOWER_Clamp, m->pISSO_PU, m->pISSO_PD})
-        CRV_Free(pCrv);
     RAMP_Free(m->pRamp);
-    if (m->pRising_Waveform)
-        WVFRM_Free(m->pRising_Waveform);
-    if (m->pFalling_Waveform)
-        WVFRM_Free(m->pFalling_Waveform);
     EXTMDL_Free(m->pExternal_Model);
     ALGMOD_Free(m->pAlgorithmic_Model);
     MDLEMI_Free(m->pEmi);
@@ -2480,19 +2498,6 @@ int EXT_CIR_New(EXT_CIR **ppExt)
     return 1;
 }
 
-void EXT_CIR_Init(void)
-{
-    IBIS *pIbis = nullptr;
-    if (!IBIS_GetIBIS(&pIbis)) {
-        ERRLOG_BugNew(MSG_MDL_UNABLE_GET_IBIS_STRUCTURE);
-        return;
-    }
-    if (!EXT_CIR_New(&gCurrentExt))
-        return;
-    gCurrentSeries = nullptr;
-    IBIS_AddExt(pIbis, gCurrentExt);
-}
-
 namespace {
 
 void s_circuitName(EXT_CIR *pExt, char *szLine)
@@ -2564,30 +2569,44 @@ constexpr EXT_KIND kExternalCircuit = {
     },
 };
 
-constexpr EXT_KIND kEndExternalCircuit = {
-    0,
-    [](EXT_CIR *pExt, const EXT_KEYWORD &, char *, int) {
-        s_endExternalCircuit(pExt);
-        gCurrentExt = nullptr;
-    },
-};
+/* [End External Circuit]: its work is the end of the circuit. */
+constexpr EXT_KIND kEndExternalCircuit = {0};
 
 constexpr EXT_KEYWORD s_circuitKeywords[] = {
     {KW_EXTERNAL_CIRCUIT, "External Circuit", KW_END_EXTERNAL_CIRCUIT, {}, &kExternalCircuit},
     {KW_END_EXTERNAL_CIRCUIT, "End External Circuit", KW_NOT_KEY, {}, &kEndExternalCircuit},
 };
 static_assert(REC_KeywordsInOrder(s_circuitKeywords), "external circuit rows in code order");
+static_assert(REC_KeywordsOfOwner(s_circuitKeywords, OWNER_EXT),
+              "one row for every external circuit keyword");
 
-/* [End External Circuit] closes the circuit itself: the module has no
- * Fini. */
+/* The line of [End External Circuit] checks and closes the circuit: the
+ * module has no Fini, so no other keyword ends it. */
 REC_MODULE<EXT_CIR, REC_NOFIELD>
     s_circuitModule(s_circuitKeywords, gCurrentExt,
                     {KW_EXTERNAL_CIRCUIT, REC_ENDS_AT_FINI, REC_TEXT_LINE, REC_RECORD_CLOSES,
                      MSG_MDL_ORPHAN_EXTERNAL_CUCUIT_KEYWORD, MSG_MDL_ORPHAN_DATA_LINE_KEYWORD, 0, 0,
-                     0, nullptr, nullptr, REC_SITE},
+                     0, [](EXT_CIR *pExt, int) { s_endExternalCircuit(pExt); }, nullptr, REC_SITE,
+                     REC_CLOSED_BY_END_KEYWORD},
                     s_module.InForce());
 
 } // namespace
+
+void EXT_CIR_Init(void)
+{
+    IBIS *pIbis = nullptr;
+    if (!IBIS_GetIBIS(&pIbis)) {
+        ERRLOG_BugNew(MSG_MDL_UNABLE_GET_IBIS_STRUCTURE);
+        return;
+    }
+    EXT_CIR *pExt = nullptr;
+    const int bMade = EXT_CIR_New(&pExt);
+    s_circuitModule.Open(pExt);
+    if (!bMade)
+        return;
+    gCurrentSeries = nullptr;
+    IBIS_AddExt(pIbis, pExt);
+}
 
 void EXT_ReceiveLine(int eKind, int eCode, char *szLine)
 {

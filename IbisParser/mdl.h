@@ -247,8 +247,12 @@ void EXTERN_Fini(void);
 
 /* ---- models ----------------------------------------------------------- */
 
-/* The completion rules of a whole model (mdl.cpp; extern.cpp calls it). */
+/* The completion rules of a whole model (mdl.cpp). */
 void s_Fini(MDL *pMdl);
+/* Ends the model being read outside the keyword protocol (EXTERN_Fini):
+ * its completion rules run and no model is current any more. 0 when no
+ * model was being read. */
+int MDL_EndCurrentModel(void);
 
 /* A zero-filled model with eDiffState MDL_DIFF_STATE_NEW in *ppMdl: 1; on
  * failure null, bug 100 and 0. */

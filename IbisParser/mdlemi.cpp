@@ -4,8 +4,6 @@
  */
 #include "emi.h"
 
-#include <string.h>
-
 #include "errlog.h"
 #include "record.h"
 
@@ -47,6 +45,21 @@ void s_setting(const char *szLine, const char *szName, int *peField, const REC_N
     CMN_ArgFree(&args);
 }
 
+/* The block's sub-parameters, each a word of its value table into a field
+ * of its own. */
+struct MdlEmiSub {
+    const char *szName;
+    int MDLEMI::*pField;
+    const REC_NAMECODE *pValues;
+    int nValues;
+};
+
+const MdlEmiSub s_subs[] = {
+    {"Model_emi_type", &MDLEMI::eModel_emi_type, mdlemi_types, REC_ROWS(mdlemi_types)},
+    {"Domain", &MDLEMI::eDomain, mdlemi_domains, REC_ROWS(mdlemi_domains)},
+};
+constexpr int kSubs = int(sizeof s_subs / sizeof s_subs[0]);
+
 } // namespace
 
 int MDLEMI_New(char *szLine, MDLEMI **ppEmi)
@@ -69,11 +82,9 @@ void MDLEMI_ReceiveLine(char *szLine, MDLEMI *pEmi)
     CMN_ASSERT(szLine != nullptr && pEmi != nullptr);
     char szSub[24];
     REC_FirstToken(szLine, szSub, sizeof szSub, '\0');
-    if (strcmp(szSub, "Model_emi_type") == 0)
-        s_setting(szLine, "Model_emi_type", &pEmi->eModel_emi_type, mdlemi_types,
-                  REC_ROWS(mdlemi_types));
-    else if (strcmp(szSub, "Domain") == 0)
-        s_setting(szLine, "Domain", &pEmi->eDomain, mdlemi_domains, REC_ROWS(mdlemi_domains));
+    /* A line of any other name is passed over without a message. */
+    if (const MdlEmiSub *pSub = REC_FindRow(s_subs, kSubs, szSub))
+        s_setting(szLine, pSub->szName, &(pEmi->*pSub->pField), pSub->pValues, pSub->nValues);
 }
 
 void MDLEMI_Fini(MDL *)

@@ -150,6 +150,7 @@ constexpr MSEL_KIND kModelSelector = {
 constexpr MSEL_KEYWORD s_keywords[] = {
     {KW_MODEL_SELECTOR, "Model Selector", KW_NOT_KEY, {}, &kModelSelector},
 };
+static_assert(REC_KeywordsOfOwner(s_keywords, OWNER_MSEL), "the model selector's one keyword");
 
 REC_MODULE<MSEL, REC_NOFIELD>
     s_module(s_keywords, gCurrentMsel,
@@ -211,31 +212,36 @@ void s_testEntries(MSEL *pMsel)
 
 void s_freeMsel(MSEL *pMsel)
 {
-    if (pMsel == gCurrentMsel)
-        gCurrentMsel = nullptr;
+    s_module.Forget(pMsel);
     gEntries.Forget(pMsel->pModels);
     REC_FreeList(pMsel->pModels, [](MSEL_MODEL *p) { CMN_free(p); });
     CMN_free(pMsel);
+}
+
+
+/* A new selector in the tree, or null when none could be made. */
+MSEL *s_newSelector()
+{
+    IBIS *pIbis = nullptr;
+    if (!IBIS_GetIBIS(&pIbis)) {
+        ERRLOG_LineBugNew(MSG_MSEL_INIT_UNABLE_GET_IBIS, REC_HERE);
+        return nullptr;
+    }
+    MSEL *pMsel = nullptr;
+    if (!CMN_malloc(&pMsel, sizeof *pMsel)) {
+        ERRLOG_LineErrorNew(MSG_MSEL_UNABLE_CREATE_NEW_MSEL);
+        return nullptr;
+    }
+    pMsel->eDiffState = MSEL_UNDECIDED;
+    IBIS_AddMsel(pIbis, pMsel);
+    return pMsel;
 }
 
 } // namespace
 
 void MSEL_Init(void)
 {
-    gCurrentMsel = nullptr;
-    IBIS *pIbis = nullptr;
-    if (!IBIS_GetIBIS(&pIbis)) {
-        ERRLOG_LineBugNew(MSG_MSEL_INIT_UNABLE_GET_IBIS, REC_HERE);
-        return;
-    }
-    MSEL *pMsel = nullptr;
-    if (!CMN_malloc(&pMsel, sizeof *pMsel)) {
-        ERRLOG_LineErrorNew(MSG_MSEL_UNABLE_CREATE_NEW_MSEL);
-        return;
-    }
-    pMsel->eDiffState = MSEL_UNDECIDED;
-    IBIS_AddMsel(pIbis, pMsel);
-    gCurrentMsel = pMsel;
+    s_module.Open(s_newSelector());
 }
 
 void MSEL_ReceiveLine(int eKind, int eCode, char *szLine)

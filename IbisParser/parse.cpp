@@ -64,31 +64,63 @@ void s_cmpntReset(void)
     SSWCH_ResetState();
 }
 
+/* The file types a module takes records and lines in, as bits. */
+constexpr unsigned kInComponentFiles = 1u << FILE_IBS;
+constexpr unsigned kInPackageFiles = 1u << FILE_PKG;
+constexpr unsigned kInBoardFiles = 1u << FILE_EBD;
+constexpr unsigned kInEveryFile = kInComponentFiles | kInPackageFiles | kInBoardFiles;
+
+/* One record module: its operations and its file-type gates, under the
+ * senders of IBIS 3.x and later and under the 2.x sender, which knows only
+ * component files and others. */
 struct ModuleOps {
+    IbisOwner eOwner;
     void (*init)(void);
     void (*fini)(int);
     void (*receive)(int, int, char *);
     void (*reset)(void); /* forgets the module's current record and reading state */
+    unsigned uFileTypes;
+    unsigned uFileTypes2x;
 };
 
 /* Indexed by IbisOwner. The external circuit has no Fini. */
-const ModuleOps s_modules[] = {
-    {nullptr, nullptr, nullptr, nullptr},
-    {HDR_Init, HDR_Fini, HDR_ReceiveLine, HDR_ResetState},
-    {CMPNT_Init, CMPNT_Fini, CMPNT_ReceiveLine, s_cmpntReset},
-    {EXT_CIR_Init, nullptr, EXT_ReceiveLine, EXT_ResetState},
-    {MDL_Init, MDL_Fini, MDL_ReceiveLine, MDL_ResetState},
-    {PKGMDL_Init, PKGMDL_Fini, PKGMDL_ReceiveLine, PKGMDL_ResetState},
-    {EBDMDL_Init, EBDMDL_Fini, EBDMDL_ReceiveLine, EBDMDL_ResetState},
-    {MSEL_Init, s_mselFini, MSEL_ReceiveLine, MSEL_ResetState},
-    {SUBMDL_Init, SUBMDL_Fini, SUBMDL_ReceiveLine, SUBMDL_ResetState},
-    {TESTDATA_Init, TESTDATA_Fini, TESTDATA_ReceiveLine, TESTDATA_ResetState},
-    {TESTLOAD_Init, TESTLOAD_Fini, TESTLOAD_ReceiveLine, TESTLOAD_ResetState},
+constexpr ModuleOps s_modules[] = {
+    {OWNER_NONE, nullptr, nullptr, nullptr, nullptr, 0, 0},
+    {OWNER_HDR, HDR_Init, HDR_Fini, HDR_ReceiveLine, HDR_ResetState, kInEveryFile, kInEveryFile},
+    {OWNER_CMPNT, CMPNT_Init, CMPNT_Fini, CMPNT_ReceiveLine, s_cmpntReset, kInComponentFiles,
+     kInComponentFiles},
+    {OWNER_EXT, EXT_CIR_Init, nullptr, EXT_ReceiveLine, EXT_ResetState, kInComponentFiles,
+     kInComponentFiles},
+    {OWNER_MDL, MDL_Init, MDL_Fini, MDL_ReceiveLine, MDL_ResetState, kInComponentFiles,
+     kInComponentFiles},
+    {OWNER_PKGMDL, PKGMDL_Init, PKGMDL_Fini, PKGMDL_ReceiveLine, PKGMDL_ResetState,
+     kInComponentFiles | kInPackageFiles, kInEveryFile},
+    {OWNER_EBDMDL, EBDMDL_Init, EBDMDL_Fini, EBDMDL_ReceiveLine, EBDMDL_ResetState, kInBoardFiles,
+     kInBoardFiles},
+    {OWNER_MSEL, MSEL_Init, s_mselFini, MSEL_ReceiveLine, MSEL_ResetState, kInComponentFiles,
+     kInComponentFiles},
+    {OWNER_SUBMDL, SUBMDL_Init, SUBMDL_Fini, SUBMDL_ReceiveLine, SUBMDL_ResetState,
+     kInComponentFiles, kInComponentFiles},
+    {OWNER_TESTDATA, TESTDATA_Init, TESTDATA_Fini, TESTDATA_ReceiveLine, TESTDATA_ResetState,
+     kInComponentFiles, kInComponentFiles},
+    {OWNER_TESTLOAD, TESTLOAD_Init, TESTLOAD_Fini, TESTLOAD_ReceiveLine, TESTLOAD_ResetState,
+     kInComponentFiles, kInComponentFiles},
 };
-/* The table is indexed by owner: an owner added without its row would make
- * the driver call past the end. */
-static_assert(sizeof(s_modules) / sizeof(s_modules[0]) == OWNER_TESTLOAD + 1,
-              "one module row per keyword owner");
+
+/* The table is indexed by owner: a row out of place, or an owner added
+ * without its row, would make the driver call the wrong module or past the
+ * end. */
+constexpr bool s_modulesStandAtTheirOwners()
+{
+    constexpr int n = static_cast<int>(sizeof s_modules / sizeof s_modules[0]);
+    if (n != OWNER_TESTLOAD + 1)
+        return false;
+    for (int i = 0; i < n; ++i)
+        if (s_modules[i].eOwner != i)
+            return false;
+    return true;
+}
+static_assert(s_modulesStandAtTheirOwners(), "one module row per keyword owner, at its owner");
 
 /* 2 to 5: which sender serves a file of this version. */
 int s_senderVersion(int eVersion)
@@ -103,51 +135,23 @@ bool s_served(int eCode, int eSender)
     return KW_Owner(eCode) != OWNER_NONE && KW_FirstVersion(eCode) <= eSender;
 }
 
-bool s_opensRecord(int eCode)
+/* File-type gates: whether the module takes records and lines in the file
+ * type being read. */
+bool s_accepts(const ModuleOps &module, int eSender)
 {
-    switch (eCode) {
-    case KW_IBIS_VER:
-    case KW_COMPONENT:
-    case KW_EXTERNAL_CIRCUIT:
-    case KW_MODEL:
-    case KW_DEFINE_PACKAGE_MODEL:
-    case KW_BEGIN_BOARD_DESCRIPTION:
-    case KW_MODEL_SELECTOR:
-    case KW_SUBMODEL:
-    case KW_TEST_DATA:
-    case KW_TEST_LOAD:
-        return true;
-    default:
-        return false;
-    }
+    const unsigned uTypes = eSender == 2 ? module.uFileTypes2x : module.uFileTypes;
+    return (uTypes & (1u << geCurrFileType)) != 0;
 }
 
-/* File-type gates: whether a module takes records and lines in the file
- * type being read. The 2.x sender knows only component files and others. */
-bool s_accepts(IbisOwner owner, int eSender)
-{
-    const int type = geCurrFileType;
-    switch (owner) {
-    case OWNER_HDR:
-        return true;
-    case OWNER_PKGMDL:
-        return eSender == 2 || type == FILE_IBS || type == FILE_PKG;
-    case OWNER_EBDMDL:
-        return type == FILE_EBD;
-    default:
-        return type == FILE_IBS;
-    }
-}
-
-/* The error an opening keyword reports where its module is not accepted. */
-int s_gateError(IbisOwner owner, int eSender)
+/* The error an opening keyword reports where its module is not accepted:
+ * the file type's own, except that the 2.x sender reports every one as a
+ * package file's. */
+int s_gateError(int eSender)
 {
     if (eSender == 2 || geCurrFileType == FILE_PKG)
         return MSG_PARSE_ILLEGAL_KEYWORD_PKG_FILE;
-    if (geCurrFileType == FILE_EBD)
-        return MSG_PARSE_ILLEGAL_KEYWORD_EBD_FILE;
-    return owner == OWNER_EBDMDL ? MSG_PARSE_ILLEGAL_KEYWORD_IBS_FILE
-                                 : MSG_PARSE_ILLEGAL_KEYWORD_PKG_FILE;
+    return geCurrFileType == FILE_EBD ? MSG_PARSE_ILLEGAL_KEYWORD_EBD_FILE
+                                      : MSG_PARSE_ILLEGAL_KEYWORD_IBS_FILE;
 }
 
 /* ---- keyword lookup -------------------------------------------------- */
@@ -222,40 +226,6 @@ bool s_getKeyword(char *szLine, const IbisKeyword *pTable, int *peCode)
     return false;
 }
 
-/* Names that several modules share reach their later codes only here. */
-int s_remap(int eCode, int ePrevious)
-{
-    if (eCode == KW_MANUFACTURER) {
-        if (ePrevious >= KW_DEFINE_PACKAGE_MODEL && ePrevious <= KW_DESCRIPTION)
-            return KW_PKG_MANUFACTURER;
-        if (ePrevious == KW_BEGIN_BOARD_DESCRIPTION || ePrevious == KW_EBD_MANUFACTURER)
-            return KW_EBD_MANUFACTURER;
-    }
-    if (eCode == KW_NUMBER_OF_PINS && geCurrFileType == FILE_EBD)
-        return KW_EBD_NUMBER_OF_PINS;
-    if (gbInSubModel) {
-        switch (eCode) {
-        case KW_PULLDOWN:
-            return KW_SUB_PULLDOWN;
-        case KW_PULLUP:
-            return KW_SUB_PULLUP;
-        case KW_GND_CLAMP:
-            return KW_SUB_GND_CLAMP;
-        case KW_POWER_CLAMP:
-            return KW_SUB_POWER_CLAMP;
-        case KW_RAMP:
-            return KW_SUB_RAMP;
-        case KW_RISING_WAVEFORM:
-            return KW_SUB_RISING_WAVEFORM;
-        case KW_FALLING_WAVEFORM:
-            return KW_SUB_FALLING_WAVEFORM;
-        default:
-            break;
-        }
-    }
-    return eCode;
-}
-
 /* ---- the senders ----------------------------------------------------- */
 
 void s_dispatch(int eSender, int eKind, int eCode, char *szLine)
@@ -264,9 +234,9 @@ void s_dispatch(int eSender, int eKind, int eCode, char *szLine)
         ERRLOG_LineBugNew(MSG_PARSE_UNKNOWN_CURRENT_KEYWORD, REC_HERE);
         return;
     }
-    const IbisOwner owner = KW_Owner(eCode);
-    if (s_accepts(owner, eSender))
-        s_modules[owner].receive(eKind, eCode, szLine);
+    const ModuleOps &module = s_modules[KW_Owner(eCode)];
+    if (s_accepts(module, eSender))
+        module.receive(eKind, eCode, szLine);
 }
 
 void s_finiPrevious(int eSender, int ePrevious, int eNewCode)
@@ -278,22 +248,22 @@ void s_finiPrevious(int eSender, int ePrevious, int eNewCode)
         ops.fini(eNewCode);
 }
 
+/* A keyword that opens a record: its owner's Init. Every [IBIS Ver] opens a
+ * header, a repeated one too (every sender serves it in every file). */
 void s_initNew(int eSender, int eCode)
 {
     if (eCode == KW_IBIS_VER) {
         if (gbIBIS_VerFound)
             ERRLOG_LineErrorNew(MSG_PARSE_DUPLICATE_IBIS_VER_KEYWORD);
         gbIBIS_VerFound = 1;
-        HDR_Init();
-        return;
     }
     if (!s_served(eCode, eSender))
         return;
-    const IbisOwner owner = KW_Owner(eCode);
-    if (s_accepts(owner, eSender))
-        s_modules[owner].init();
+    const ModuleOps &module = s_modules[KW_Owner(eCode)];
+    if (s_accepts(module, eSender))
+        module.init();
     else
-        ERRLOG_LineErrorNew(s_gateError(owner, eSender));
+        ERRLOG_LineErrorNew(s_gateError(eSender));
 }
 
 void s_endKeyword(char *szLine)
@@ -317,10 +287,11 @@ void s_sendKeyword(int eSender, char *szLine)
         geCurrentKeyword = KW_NOT_KEY;
         return;
     }
-    eCode = s_remap(eCode, ePrevious);
+    /* Names that several modules share reach their later codes only here. */
+    eCode = KW_Remap(eCode, ePrevious, geCurrFileType == FILE_EBD, gbInSubModel != 0);
     geCurrentKeyword = eCode;
     s_finiPrevious(eSender, ePrevious, eCode);
-    if (s_opensRecord(eCode))
+    if (KW_OpensRecord(eCode))
         s_initNew(eSender, eCode);
     if (eSender >= 3 && eCode == KW_MODEL)
         gbInSubModel = 0;

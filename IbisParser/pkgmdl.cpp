@@ -703,8 +703,7 @@ constexpr PKGMDL_KEYWORD s_keywords[] = {
     {KW_END_PACKAGE_MODEL, "End_Package_Model", KW_NOT_KEY, {&gbEnd_Package_ModelFound}, &kFlag},
     {KW_NUMBER_OF_SECTIONS, "Number Of Sections", KW_NOT_KEY, {}, &kNumberOfSections},
 };
-static_assert(sizeof s_keywords / sizeof s_keywords[0] ==
-                  KW_NUMBER_OF_SECTIONS - KW_DEFINE_PACKAGE_MODEL + 1,
+static_assert(REC_KeywordsOfOwner(s_keywords, OWNER_PKGMDL),
               "one row for every package model keyword");
 static_assert(REC_KeywordsInOrder(s_keywords),
               "package model keyword rows in code order, each with a field of its kind's type");
@@ -981,11 +980,11 @@ void PKGMDL_Init(void)
     PKGMDL *p = nullptr;
     if (!CMN_malloc(&p, sizeof *p)) {
         ERRLOG_LineErrorNew(MSG_PKGMDL_UNABLE_CREATE_NEW_PKGMDL);
-        gpPkgMdl = nullptr;
+        s_module.Open(nullptr);
         return;
     }
     IBIS_AddPkgMdl(pIbis, p);
-    gpPkgMdl = p;
+    s_module.Open(p);
     s_clearReadingState();
 }
 
@@ -1032,10 +1031,8 @@ int PKGMDL_FreeList(PKGMDL *pHead)
 {
     gModels.Forget(pHead);
     REC_FreeList(pHead, [](PKGMDL *p) {
-        if (p == gpPkgMdl) {
-            gpPkgMdl = nullptr;
+        if (s_module.Forget(p))
             s_clearReadingState();
-        }
         s_freeRecord(p);
     });
     return 1;

@@ -171,6 +171,20 @@ void s_ParseRload(const char *szLine, RAMP *pRamp, const char *szOwner)
     CMN_ArgFree(&args);
 }
 
+/* The block's lines by their first word: the two edge rates, each into a
+ * ratios record of its own, and R_load (no field of that kind). */
+struct RampSub {
+    const char *szName;
+    RAMP_RATIOS *RAMP::*pRatios; /* null: R_load */
+};
+
+constexpr RampSub s_subs[] = {
+    {"dV/dt_r", &RAMP::pdVdt_r},
+    {"dV/dt_f", &RAMP::pdVdt_f},
+    {"R_load", nullptr},
+};
+constexpr int kSubs = int(sizeof s_subs / sizeof s_subs[0]);
+
 } // namespace
 
 int RAMP_New(const char *szLine, RAMP **ppRamp)
@@ -199,33 +213,31 @@ void RAMP_ReceiveLine(const char *szLine, RAMP *pRamp, const char *szOwner)
         return; /* the block could not be made: its lines have no home */
     char szFirst[kNameSize];
     REC_FirstToken(szLine, szFirst, sizeof szFirst, '=', REC_WORDS_SPACE);
-    if (strcmp(szFirst, "dV/dt_r") == 0)
-        s_ParseRatios(szLine, &pRamp->pdVdt_r, "dV/dt_r", szOwner);
-    else if (strcmp(szFirst, "dV/dt_f") == 0)
-        s_ParseRatios(szLine, &pRamp->pdVdt_f, "dV/dt_f", szOwner);
-    else if (strcmp(szFirst, "R_load") == 0)
-        s_ParseRload(szLine, pRamp, szOwner);
-    else
+    const RampSub *pSub = REC_FindRow(s_subs, kSubs, szFirst);
+    if (pSub == nullptr)
         ERRLOG_LineErrorNew(MSG_RAMP_UNKNOWN_LINE_AMONG_RAMP_DATA);
+    else if (pSub->pRatios != nullptr)
+        s_ParseRatios(szLine, &(pRamp->*pSub->pRatios), pSub->szName, szOwner);
+    else
+        s_ParseRload(szLine, pRamp, szOwner);
 }
 
 void RAMP_Fini(RAMP *pRamp)
 {
     if (!pRamp)
         return;
-    if (!pRamp->pdVdt_r)
-        ERRLOG_ErrorNew(MSG_RAMP_NOT_DEFINED_RAMP_BEGINNING_LINE, "dV/dt_r", (int)gRampBeginLine);
-    if (!pRamp->pdVdt_f)
-        ERRLOG_ErrorNew(MSG_RAMP_NOT_DEFINED_RAMP_BEGINNING_LINE, "dV/dt_f", (int)gRampBeginLine);
+    for (const RampSub &sub : s_subs)
+        if (sub.pRatios != nullptr && pRamp->*sub.pRatios == nullptr)
+            ERRLOG_ErrorNew(MSG_RAMP_NOT_DEFINED_RAMP_BEGINNING_LINE, sub.szName,
+                            (int)gRampBeginLine);
 }
 
 void RAMP_Free(RAMP *pRamp)
 {
     if (!pRamp)
         return;
-    if (pRamp->pdVdt_r)
-        CMN_free(pRamp->pdVdt_r);
-    if (pRamp->pdVdt_f)
-        CMN_free(pRamp->pdVdt_f);
+    for (const RampSub &sub : s_subs)
+        if (sub.pRatios != nullptr && pRamp->*sub.pRatios != nullptr)
+            CMN_free(pRamp->*sub.pRatios);
     CMN_free(pRamp);
 }

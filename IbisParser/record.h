@@ -10,7 +10,9 @@
  *    name in its messages, the keyword that must end the block, the record
  *    field the block fills (the module's own field type) and the kind,
  *    whose steps read the keyword line and the data lines, end the block
- *    and check what the next keyword ends; no switch over the codes;
+ *    and check what the next keyword ends; no switch over the codes. The
+ *    table is checked at compile time against the owners of the keyword
+ *    list (REC_KeywordsOfOwner over keywords.def);
  *  - one driver, REC_MODULE, over that table: the module's ReceiveLine and
  *    Fini hand it their arguments and nothing else. The driver owns the
  *    module's keyword in force and the steps between the lines and the
@@ -20,18 +22,21 @@
  *    gets its end step and the arriving keyword its arrival step, a keyword
  *    of the family other than the one that opens a record (and that one's
  *    end keyword) continues the record, and any other ends it through the
- *    module's completion step. What differs between modules (the messages
- *    of lines that find nothing to go to, whether a keyword step gets the
- *    whole line, when block ends are checked, whether an ended record stays
- *    current) is the module's REC_GLUE row;
+ *    module's completion step. The driver alone opens and ends the
+ *    module's records (no step does). What differs between modules (the
+ *    messages of lines that find nothing to go to, whether a keyword step
+ *    gets the whole line, when block ends are checked, whether an ended
+ *    record stays current, where an end keyword closes it) is the module's
+ *    REC_GLUE row;
  *  - one table of a block's sub-parameters, a row per name: the name as
  *    written, its code or the record field it fills (a pointer to member),
  *    the names its messages print, and the first IBIS version that knows it
  *    (tables that grew with IBIS are one table, never a copy per version);
  *    a sub-parameter line is read by its first word (REC_FirstToken), finds
  *    its row (REC_FindRow) and stores the value through the row; Fini runs
- *    the block's checks; Free releases the fields by walking the same
- *    tables;
+ *    the block's checks; Free releases the fields that rows name by walking
+ *    the same tables (a block whose kind names its field is released by
+ *    that field's name);
  *  - names that grew with IBIS 4.0 are limited by REC_NameLimit; names
  *    that must be unique, and names looked up at TEST, go through one
  *    REC_TableIndex per row list (added as each row gets its name: Append
@@ -317,6 +322,34 @@ constexpr bool REC_KeywordsInOrder(const REC_KEYWORD<Record, Field> (&rows)[N])
     return true;
 }
 
+/* 1 when the rows with a kind are exactly the codes that the keyword list
+ * (keywords.def) gives eOwner; a row without a kind stands for a code of
+ * another owner between two of this one's. A module's keyword table is
+ * checked so at compile time, so that it follows the list. */
+template <typename Record, typename Field, size_t N>
+constexpr bool REC_KeywordsOfOwner(const REC_KEYWORD<Record, Field> (&rows)[N], IbisOwner eOwner)
+{
+    for (int c = 0; c <= KW_NOT_KEY; ++c) {
+        const int i = c - rows[0].eCode;
+        const bool bRow = i >= 0 && i < static_cast<int>(N) && rows[i].pKind != nullptr;
+        if (bRow != (KW_Owner(c) == eOwner))
+            return false;
+    }
+    return true;
+}
+
+/* 1 when every row with a kind is a code that the keyword list gives
+ * eOwner: the table of a module that reads some of another module's
+ * keywords for it (the EMI block of a component). */
+template <typename Record, typename Field, size_t N>
+constexpr bool REC_KeywordsOwnedBy(const REC_KEYWORD<Record, Field> (&rows)[N], IbisOwner eOwner)
+{
+    for (size_t i = 0; i < N; ++i)
+        if (rows[i].pKind != nullptr && KW_Owner(rows[i].eCode) != eOwner)
+            return false;
+    return true;
+}
+
 /* ---- words of a line ---------------------------------------------------- */
 
 /* How the words of a line are told apart. A line read from a file holds
@@ -531,11 +564,22 @@ int REC_ReplaceRepeated(T **ppSlot, void (*pfnFree)(T *), int eCode, Args... arg
  * keyword, which end it: the module's completion step runs and the record
  * is closed. What differs between modules is a REC_GLUE row.
  *
+ * The driver alone opens and ends a module's records: the module's current
+ * record is the driver's to set. The parse driver calls the Init of a
+ * keyword that opens a record (keywords.def), which makes the record and
+ * hands it to Open; a module whose records are blocks of another module's
+ * record has its opening keyword line make one (the glue's pfnNew). A
+ * record ends when Fini announces a keyword that does not continue it, or
+ * at the line of its opening keyword's end keyword where the glue says so
+ * (eClose); never in a step of the rows.
+ *
  * Where the block ends are checked (eEnds):
  *  REC_ENDS_AT_FINI:    as the driver announces the next keyword (Fini);
- *                       an end step that returns false keeps the record
- *                       open, and an arrival step gets the keyword of the
- *                       last keyword line received;
+ *                       an end step that returns false leaves its block
+ *                       open and holds the record: no arrival step, and no
+ *                       keyword but the one that opens a record ends it
+ *                       (with the completion step); an arrival step gets
+ *                       the keyword of the last keyword line received;
  *  REC_ENDS_ON_ARRIVAL: as each keyword line of the module arrives, against
  *                       the keyword line before it; when the record ends,
  *                       once more against the keyword of the last Fini that
@@ -548,10 +592,17 @@ int REC_ReplaceRepeated(T **ppSlot, void (*pfnFree)(T *), int eCode, Args... arg
  * open any more; REC_RECORD_STAYS, the record stays the module's current
  * one (the model selector's: a keyword announced after it, as an illegal
  * [Model Selector] of a package file read by the search is, ends it and
- * checks it again). */
+ * checks it again).
+ * Where the opening keyword's end keyword ends the record (eClose):
+ * REC_CLOSED_AT_FINI as Fini announces it, as any keyword that does not
+ * continue the record; REC_CLOSED_BY_END_KEYWORD at its own line, after its
+ * keyword step (a block that a keyword of its own ends, where the owner
+ * announces no keyword of the block: [End External Circuit], whose module
+ * has no Fini, and [End EMI Component]). */
 enum REC_ENDS { REC_ENDS_AT_FINI, REC_ENDS_ON_ARRIVAL };
 enum REC_TEXT { REC_TEXT_LINE, REC_TEXT_REST };
 enum REC_AFTER { REC_RECORD_CLOSES, REC_RECORD_STAYS };
+enum REC_CLOSE { REC_CLOSED_AT_FINI, REC_CLOSED_BY_END_KEYWORD };
 
 /* The site of a module's glue messages, for the texts that name it. */
 #define REC_SITE __FILE__, __LINE__
@@ -568,7 +619,11 @@ enum REC_AFTER { REC_RECORD_CLOSES, REC_RECORD_STAYS };
  * pfnComplete runs the record's checks as it ends (eNewCode: the keyword
  * that ends it); pfnKeywordLine, where a module has it, checks every
  * keyword line of an open record after the block ends and before the
- * keyword's own step. */
+ * keyword's own step. pfnNew, for a module whose records are blocks of
+ * another's record, makes the record that its opening keyword line asks
+ * for (szText as the keyword step gets it) in the owner's slot ppSlot, as
+ * ReceiveLine is handed it, and returns it; null when none was made (the
+ * line then goes no further). */
 template <typename Record>
 struct REC_GLUE {
     int eOpener; /* KW_NOT_KEY: no keyword of the module ends its record */
@@ -584,6 +639,8 @@ struct REC_GLUE {
     void (*pfnKeywordLine)(Record *r, int eCode);
     const char *szFile;
     int iLine;
+    REC_CLOSE eClose = REC_CLOSED_AT_FINI;
+    Record *(*pfnNew)(char *szText, Record **ppSlot) = nullptr;
 };
 
 /* The keywords in force of a module: the last keyword line received while
@@ -626,13 +683,19 @@ public:
     REC_INFORCE &InForce() { return m_pShared != nullptr ? *m_pShared : m_inForce; }
 
     /* One line of the module: eKind LINE_KEYWORD with the keyword line of
-     * eCode, or LINE_DATA with a data line under the keyword eCode. */
-    void ReceiveLine(int eKind, int eCode, char *szLine)
+     * eCode, or LINE_DATA with a data line under the keyword eCode. ppSlot
+     * is where a record that the line opens goes (pfnNew). */
+    void ReceiveLine(int eKind, int eCode, char *szLine, Record **ppSlot = nullptr)
     {
         CMN_ASSERT(szLine != nullptr);
         if (eKind != LINE_KEYWORD && eKind != LINE_DATA) {
             s_raise(m_glue.eBadKind);
             return;
+        }
+        if (eKind == LINE_KEYWORD && eCode == m_glue.eOpener && m_glue.pfnNew != nullptr) {
+            m_rCurrent = m_glue.pfnNew(s_text(szLine), ppSlot);
+            if (m_rCurrent == nullptr)
+                return;
         }
         Record *r = m_rCurrent;
         if (!REC_RequireOpen(r, eKind, m_glue.eOrphanKeyword, m_glue.eOrphanData))
@@ -654,10 +717,9 @@ public:
             s_raise(m_glue.eUnowned);
             return;
         }
-        char *szText = szLine;
-        if (m_glue.eText == REC_TEXT_REST)
-            CMN_EatKeyword(&szText);
-        pRow->Keyword(r, szText, ePrevious);
+        pRow->Keyword(r, s_text(szLine), ePrevious);
+        if (m_glue.eClose == REC_CLOSED_BY_END_KEYWORD && s_endsOpener(eCode))
+            s_complete(r, eCode);
     }
 
     /* The keyword eNewCode follows a block of the module. */
@@ -671,11 +733,39 @@ public:
         const bool bContinues = s_continues(eNewCode);
         if (r == nullptr || (bContinues && bOnArrival))
             return;
-        if (!s_checkEnds(r, eLeft, eNewCode) || bContinues)
+        if (!s_checkEnds(r, eLeft, eNewCode)) {
+            /* A block left open holds the record; a new record of the module
+             * still ends it. */
+            if (s_opens(eNewCode))
+                s_complete(r, eNewCode);
             return;
-        m_glue.pfnComplete(r, eNewCode);
-        if (m_glue.eAfter == REC_RECORD_CLOSES)
-            m_rCurrent = nullptr;
+        }
+        if (!bContinues)
+            s_complete(r, eNewCode);
+    }
+
+    /* Init made r (null: none could be made); it is the open record now. */
+    void Open(Record *r) { m_rCurrent = r; }
+
+    /* The open record ends outside the keyword protocol (a reader that
+     * stops before the keyword that would end it): its completion step runs
+     * with KW_NOT_KEY. False when no record is open. */
+    bool End()
+    {
+        if (m_rCurrent == nullptr)
+            return false;
+        s_complete(m_rCurrent, KW_NOT_KEY);
+        return true;
+    }
+
+    /* r is about to be released: when it is the open record, no record is
+     * open any more (true). */
+    bool Forget(const Record *r)
+    {
+        if (r == nullptr || r != m_rCurrent)
+            return false;
+        m_rCurrent = nullptr;
+        return true;
     }
 
     /* Forgets the open record and the keywords in force. */
@@ -686,12 +776,41 @@ public:
     }
 
 private:
-    /* A keyword of the module other than the opening one and its end. */
+    /* A keyword of the module other than the opening one and its end (which
+     * the module may close at its own line instead). */
     bool s_continues(int eCode) const
     {
         const Row *pOpener = Find(m_glue.eOpener);
         return Find(eCode) != nullptr &&
-               (pOpener == nullptr || (eCode != pOpener->eCode && eCode != pOpener->eEnd));
+               (pOpener == nullptr ||
+                (eCode != pOpener->eCode &&
+                 (eCode != pOpener->eEnd || m_glue.eClose == REC_CLOSED_BY_END_KEYWORD)));
+    }
+
+    /* The keyword that opens a record of the module. */
+    bool s_opens(int eCode) const { return eCode == m_glue.eOpener && Find(eCode) != nullptr; }
+
+    /* The end keyword of the keyword that opens a record. */
+    bool s_endsOpener(int eCode) const
+    {
+        const Row *pOpener = Find(m_glue.eOpener);
+        return pOpener != nullptr && eCode == pOpener->eEnd;
+    }
+
+    /* The text a keyword step gets of a keyword line. */
+    char *s_text(char *szLine) const
+    {
+        if (m_glue.eText == REC_TEXT_REST)
+            CMN_EatKeyword(&szLine);
+        return szLine;
+    }
+
+    /* The record ends as eNewCode arrives: its checks, and it closes. */
+    void s_complete(Record *r, int eNewCode)
+    {
+        m_glue.pfnComplete(r, eNewCode);
+        if (m_glue.eAfter == REC_RECORD_CLOSES)
+            m_rCurrent = nullptr;
     }
 
     /* The end step of the block of eLeft as eNew arrives, then the arrival

@@ -2,8 +2,6 @@
  * smspec.cpp - [Submodel Spec] blocks: the trigger voltages and the
  * turn-off delay of a submodel, each a typ/min/max value.
  */
-#include <string.h>
-
 #include "cmn.h"
 #include "errlog.h"
 #include "record.h"
@@ -11,17 +9,18 @@
 
 namespace {
 
-/* The field a sub-parameter name selects, or null for an unknown name. */
-RNG **s_field(SMSPEC *pSpec, const char *szName)
-{
-    if (strcmp(szName, "V_trigger_r") == 0)
-        return &pSpec->rngV_trigger_r;
-    if (strcmp(szName, "V_trigger_f") == 0)
-        return &pSpec->rngV_trigger_f;
-    if (strcmp(szName, "Off_delay") == 0)
-        return &pSpec->rngOff_delay;
-    return nullptr;
-}
+/* The sub-parameters, each a typ/min/max value in a field of its own. */
+struct SmspecSub {
+    const char *szName;
+    RNG *SMSPEC::*pField;
+};
+
+constexpr SmspecSub s_subs[] = {
+    {"V_trigger_r", &SMSPEC::rngV_trigger_r},
+    {"V_trigger_f", &SMSPEC::rngV_trigger_f},
+    {"Off_delay", &SMSPEC::rngOff_delay},
+};
+constexpr int kSubs = int(sizeof s_subs / sizeof s_subs[0]);
 
 } // namespace
 
@@ -49,18 +48,19 @@ void SMSPEC_ReceiveLine(char *szLine, SMSPEC *pSpec, const char *szSubmodelName)
         return; /* the Submodel Spec record could not be allocated (bug 2701) */
     char szName[32];
     REC_FirstToken(szLine, szName, sizeof szName);
-    RNG **ppField = s_field(pSpec, szName);
-    if (ppField == nullptr) {
+    const SmspecSub *pSub = REC_FindRow(s_subs, kSubs, szName);
+    if (pSub == nullptr) {
         ERRLOG_LineErrorNew(MSG_SMSPEC_UNKNOWN_LINE_AMONG_SUB_MODEL);
         return;
     }
+    RNG **ppField = &(pSpec->*pSub->pField);
     if (*ppField != nullptr) {
-        ERRLOG_LineErrorNew(MSG_SMSPEC_ALREADY_DEFINED_SUBMODEL, szName, szSubmodelName);
+        ERRLOG_LineErrorNew(MSG_SMSPEC_ALREADY_DEFINED_SUBMODEL, pSub->szName, szSubmodelName);
         return;
     }
     char *pValue = szLine; /* the columns after the name */
     REC_NextToken(&pValue);
-    RNG_ParseRange(pValue, szName, ppField);
+    RNG_ParseRange(pValue, pSub->szName, ppField);
     if (*ppField != nullptr && (*ppField)->eTypFlag == RNG_NA)
         ERRLOG_LineErrorNew(MSG_SMSPEC_NA_NOT_ALLOWED_TYPICAL_VALUE);
 }
@@ -71,17 +71,17 @@ void SMSPEC_Fini(SUBMDL *pSubmdl)
     const SMSPEC *pSpec = pSubmdl->pSubmodel_Spec;
     if (pSpec == nullptr)
         return;
-    if (pSpec->rngV_trigger_r == nullptr && pSpec->rngV_trigger_f == nullptr &&
-        pSpec->rngOff_delay == nullptr)
-        ERRLOG_ErrorNew(MSG_SMSPEC_EMPTY_SUBMODEL_SPEC, pSubmdl->szName);
+    for (const SmspecSub &sub : s_subs)
+        if (pSpec->*sub.pField != nullptr)
+            return;
+    ERRLOG_ErrorNew(MSG_SMSPEC_EMPTY_SUBMODEL_SPEC, pSubmdl->szName);
 }
 
 void SMSPEC_Free(SMSPEC *pSpec)
 {
     if (pSpec == nullptr)
         return;
-    RNG_Free(pSpec->rngV_trigger_r);
-    RNG_Free(pSpec->rngV_trigger_f);
-    RNG_Free(pSpec->rngOff_delay);
+    for (const SmspecSub &sub : s_subs)
+        RNG_Free(pSpec->*sub.pField);
     CMN_free(pSpec);
 }

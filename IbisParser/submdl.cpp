@@ -430,8 +430,7 @@ constexpr SUBMDL_KEYWORD s_keywords[] = {
      {&SUBMDL::pFalling_Waveform, "Falling"},
      &kWaveform},
 };
-static_assert(sizeof s_keywords / sizeof s_keywords[0] == KW_SUB_FALLING_WAVEFORM - KW_SUBMODEL + 1,
-              "one row for every submodel keyword");
+static_assert(REC_KeywordsOfOwner(s_keywords, OWNER_SUBMDL), "one row for every submodel keyword");
 static_assert(REC_KeywordsInOrder(s_keywords),
               "submodel keyword rows in code order, each with a field of its kind's type");
 
@@ -444,21 +443,27 @@ REC_MODULE<SUBMDL, SUBMDL_FIELD>
               MSG_SUBMDL_ORPHAN_SUB_MODEL_KEYWORD, MSG_SUBMDL_ORPHAN_DATA_LINE_KEYWORD,
               MSG_SUBMDL_UNREACHABLE, 0, 0, s_finishSubmodel, nullptr, REC_SITE});
 
+
+/* A new submodel in the tree, or null when none could be made. */
+SUBMDL *s_newSubmodel()
+{
+    IBIS *pIbis = nullptr;
+    if (!IBIS_GetIBIS(&pIbis)) {
+        ERRLOG_BugNew(MSG_SUBMDL_UNABLE_GET_IBIS_STRUCTURE);
+        return nullptr;
+    }
+    SUBMDL *pSubmdl = nullptr;
+    if (!SUBMDL_New(&pSubmdl))
+        return nullptr;
+    IBIS_AddSubMdl(pIbis, pSubmdl);
+    return pSubmdl;
+}
+
 } // namespace
 
 void SUBMDL_Init(void)
 {
-    gCurrentSmodel = nullptr;
-    IBIS *pIbis = nullptr;
-    if (!IBIS_GetIBIS(&pIbis)) {
-        ERRLOG_BugNew(MSG_SUBMDL_UNABLE_GET_IBIS_STRUCTURE);
-        return;
-    }
-    SUBMDL *pSubmdl = nullptr;
-    if (!SUBMDL_New(&pSubmdl))
-        return;
-    IBIS_AddSubMdl(pIbis, pSubmdl);
-    gCurrentSmodel = pSubmdl;
+    s_module.Open(s_newSubmodel());
 }
 
 int SUBMDL_New(SUBMDL **ppSubmdl)
@@ -497,8 +502,7 @@ void SUBMDL_Free(SUBMDL *pSubmdl)
 {
     if (pSubmdl == nullptr)
         return;
-    if (pSubmdl == gCurrentSmodel)
-        gCurrentSmodel = nullptr;
+    s_module.Forget(pSubmdl);
     for (const SUBMDL_KEYWORD &k : s_keywords) {
         if (k.field.eType == SUBMDL_FIELD_CURVE)
             CRV_Free(pSubmdl->*k.field.pCurve);

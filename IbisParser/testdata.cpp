@@ -6,8 +6,6 @@
  */
 #include "testdata.h"
 
-#include <string.h>
-
 #include "cmpnt.h"
 #include "errlog.h"
 #include "ibis.h"
@@ -56,51 +54,60 @@ int s_nameTaken(const char *szName)
     return gTestData.Find(gCurrentTestData->pNext, szName) != nullptr;
 }
 
+/* The sub-parameters of a block: Test_data_type, a word of testdatatypes
+ * (no field), and three names, each with its field and its longest length
+ * (a model name's is shorter before IBIS 4.0). */
+struct TestDataSub {
+    const char *szName;
+    char *(*pfnField)(TESTDATA *pTd); /* null: Test_data_type */
+    int nMax;
+    bool bModelName;
+};
+
+constexpr TestDataSub s_subs[] = {
+    {"Test_data_type", nullptr, 0, false},
+    {"Driver_model", [](TESTDATA *pTd) { return pTd->szDriver_model; }, TESTDATA_MODEL_MAX, true},
+    {"Driver_model_inv", [](TESTDATA *pTd) { return pTd->szDriver_model_inv; }, TESTDATA_MODEL_MAX,
+     true},
+    {"Test_load", [](TESTDATA *pTd) { return pTd->szTest_load; }, TESTDATA_LOAD_MAX, false},
+};
+
 void s_subParameter(char *szLine)
 {
     TESTDATA *pTd = gCurrentTestData;
     char szSub[24];
     REC_FirstToken(szLine, szSub, sizeof szSub);
-    char *szField = nullptr;
-    int nMax = 0;
-    if (strcmp(szSub, "Test_data_type") == 0) {
-        if (pTd->eTest_data_type != 0) {
-            ERRLOG_LineErrorNew(MSG_TESTDATA_ALREADY_DEFINED_TEST_DATA, "Test_data_type",
-                                pTd->szName);
-            return;
-        }
-        pTd->eTest_data_type = 1;
-    } else if (strcmp(szSub, "Driver_model") == 0) {
-        szField = pTd->szDriver_model;
-        nMax = REC_NameLimit(TESTDATA_MODEL_MAX);
-    } else if (strcmp(szSub, "Driver_model_inv") == 0) {
-        szField = pTd->szDriver_model_inv;
-        nMax = REC_NameLimit(TESTDATA_MODEL_MAX);
-    } else if (strcmp(szSub, "Test_load") == 0) {
-        szField = pTd->szTest_load;
-        nMax = TESTDATA_LOAD_MAX;
-    } else {
+    const TestDataSub *pSub = REC_FindRow(s_subs, int(sizeof s_subs / sizeof s_subs[0]), szSub);
+    if (pSub == nullptr) {
         ERRLOG_LineErrorNew(MSG_TESTDATA_UNKNOWN_LINE_AMONG_TEST_DATA);
         return;
     }
-    if (szField != nullptr && szField[0] != '\0') {
-        ERRLOG_LineErrorNew(MSG_TESTDATA_ALREADY_DEFINED_TEST_DATA, szSub, pTd->szName);
+    char *szField = pSub->pfnField != nullptr ? pSub->pfnField(pTd) : nullptr;
+    if (szField == nullptr) {
+        if (pTd->eTest_data_type != 0) {
+            ERRLOG_LineErrorNew(MSG_TESTDATA_ALREADY_DEFINED_TEST_DATA, pSub->szName, pTd->szName);
+            return;
+        }
+        pTd->eTest_data_type = 1;
+    } else if (szField[0] != '\0') {
+        ERRLOG_LineErrorNew(MSG_TESTDATA_ALREADY_DEFINED_TEST_DATA, pSub->szName, pTd->szName);
         return;
     }
     /* The value split reports its bug in the plain form. The value is
      * printed as written, however long. */
     CMN_ARGS args;
-    if (!REC_ReadNameWordArgs(szLine, szSub, &kSubCodes, REC_HERE, &args, ERRLOG_BUG))
+    if (!REC_ReadNameWordArgs(szLine, pSub->szName, &kSubCodes, REC_HERE, &args, ERRLOG_BUG))
         return;
     const char *szValue = args.ppArgs[1];
     if (szField == nullptr) {
         const int eType =
-            REC_MatchValue(testdatatypes, REC_ROWS(testdatatypes), "Test_data_type", szValue,
+            REC_MatchValue(testdatatypes, REC_ROWS(testdatatypes), pSub->szName, szValue,
                            MSG_TESTDATA_INVALID_SETTING_TRY, MSG_TESTDATA_INVALID_SETTING);
         if (eType != 0)
             pTd->eTest_data_type = eType;
     } else {
-        REC_StoreName(szField, szValue, nMax, szSub, MSG_TESTDATA_SUB_NAME_TOO_LONG,
+        const int nMax = pSub->bModelName ? int(REC_NameLimit(pSub->nMax)) : pSub->nMax;
+        REC_StoreName(szField, szValue, nMax, pSub->szName, MSG_TESTDATA_SUB_NAME_TOO_LONG,
                       MSG_TESTDATA_INVALID_RESERVED_WORD);
     }
     CMN_ArgFree(&args);
@@ -223,8 +230,7 @@ constexpr TESTDATA_KEYWORD s_keywords[] = {
      {&TESTDATA::pDiff_Falling_Waveform_Far, MSG_TESTDATA_DIFF_FALLING_WAVEFORM_FAR_ALREADY, true},
      &kWaveform},
 };
-static_assert(sizeof s_keywords / sizeof s_keywords[0] ==
-                  KW_DIFF_FALLING_WAVEFORM_FAR - KW_TEST_DATA + 1,
+static_assert(REC_KeywordsOfOwner(s_keywords, OWNER_TESTDATA),
               "one row for every test data keyword");
 static_assert(REC_KeywordsInOrder(s_keywords),
               "test data keyword rows in code order, each waveform with its slot");
@@ -343,7 +349,7 @@ void TESTDATA_Init(void)
     if (!TESTDATA_New(&pTestData))
         return;
     IBIS_AddTestData(pIbis, pTestData);
-    gCurrentTestData = pTestData;
+    s_module.Open(pTestData);
 }
 
 void TESTDATA_ReceiveLine(int eKind, int eCode, char *szLine)

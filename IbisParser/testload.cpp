@@ -284,6 +284,7 @@ constexpr TESTLOAD_KIND kTestLoad = {
 constexpr TESTLOAD_KEYWORD s_keywords[] = {
     {KW_TEST_LOAD, "Test Load", KW_NOT_KEY, {}, &kTestLoad},
 };
+static_assert(REC_KeywordsOfOwner(s_keywords, OWNER_TESTLOAD), "the test load's one keyword");
 
 REC_MODULE<TESTLOAD, REC_NOFIELD>
     s_module(s_keywords, gCurrentTestLoad,
@@ -386,7 +387,7 @@ void TESTLOAD_Init(void)
     if (!TESTLOAD_New(&pTestLoad))
         return;
     IBIS_AddTestLoad(pIbis, pTestLoad);
-    gCurrentTestLoad = pTestLoad;
+    s_module.Open(pTestLoad);
 }
 
 void TESTLOAD_ReceiveLine(int eKind, int eCode, char *szLine)

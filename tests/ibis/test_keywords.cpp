@@ -1,11 +1,13 @@
 /*
  * The keyword tables: sizes, row order, the end rows, the repeated names
- * whose later codes only the driver's remaps reach; the owner of a code;
- * the keyword text of a code; and every table, owner and first version
- * against a second transcription of the code space.
+ * whose later codes only the remaps reach; the owner of a code, the codes
+ * that open records and the remaps, all made from the one list of rows;
+ * the keyword text of a code; and every table, owner, opener and first
+ * version against a second transcription of the code space.
  */
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -148,6 +150,81 @@ TEST(KeywordTables, Owners)
         EXPECT_EQ(KW_Owner(c.code), c.owner) << c.code;
 }
 
+/* Every row of every version's table names a code of one owner that the
+ * version's sender serves, but the driver's own rows; each owner has one
+ * keyword that opens its records. */
+TEST(KeywordTables, EveryRowHasItsOwnerAndEachOwnerOneOpener)
+{
+    for (int v = 2; v <= 5; ++v)
+        for (const IbisKeyword *r = KW_TableForVersion(v); r->eCode != KW_NOT_KEY; ++r) {
+            if (r->eCode == KW_COMMENT_CHAR || r->eCode == KW_END) {
+                EXPECT_EQ(KW_Owner(r->eCode), OWNER_NONE) << r->szName;
+                EXPECT_FALSE(KW_OpensRecord(r->eCode)) << r->szName;
+                continue;
+            }
+            EXPECT_NE(KW_Owner(r->eCode), OWNER_NONE) << r->szName << " v" << v;
+            EXPECT_LE(KW_FirstVersion(r->eCode), v) << r->szName << " v" << v;
+        }
+    std::vector<int> openers(OWNER_TESTLOAD + 1, KW_NOT_KEY);
+    for (int code = 0; code <= KW_NOT_KEY; ++code) {
+        if (!KW_OpensRecord(code))
+            continue;
+        EXPECT_EQ(openers[KW_Owner(code)], KW_NOT_KEY) << "second opener " << code;
+        openers[KW_Owner(code)] = code;
+    }
+    const int expected[] = {KW_NOT_KEY,
+                            KW_IBIS_VER,
+                            KW_COMPONENT,
+                            KW_EXTERNAL_CIRCUIT,
+                            KW_MODEL,
+                            KW_DEFINE_PACKAGE_MODEL,
+                            KW_BEGIN_BOARD_DESCRIPTION,
+                            KW_MODEL_SELECTOR,
+                            KW_SUBMODEL,
+                            KW_TEST_DATA,
+                            KW_TEST_LOAD};
+    EXPECT_EQ(openers, std::vector<int>(std::begin(expected), std::end(expected)));
+    EXPECT_FALSE(KW_OpensRecord(-1));
+    EXPECT_FALSE(KW_OpensRecord(KW_NOT_KEY + 1));
+}
+
+/* A repeated name reaches its later rows only through the remap its row
+ * gives, whatever else holds. */
+TEST(KeywordTables, RemapsReachTheLaterRowsOfARepeatedName)
+{
+    const struct {
+        int code;
+        int previous;
+        bool board;
+        bool submodel;
+        int remapped;
+    } cases[] = {
+        {KW_MANUFACTURER, KW_DEFINE_PACKAGE_MODEL, false, false, KW_PKG_MANUFACTURER},
+        {KW_MANUFACTURER, KW_DESCRIPTION, false, true, KW_PKG_MANUFACTURER},
+        {KW_MANUFACTURER, KW_NUMBER_OF_PINS, false, false, KW_MANUFACTURER},
+        {KW_MANUFACTURER, KW_BEGIN_BOARD_DESCRIPTION, true, false, KW_EBD_MANUFACTURER},
+        {KW_MANUFACTURER, KW_EBD_MANUFACTURER, true, false, KW_EBD_MANUFACTURER},
+        {KW_MANUFACTURER, KW_PIN_LIST, true, false, KW_MANUFACTURER},
+        {KW_MANUFACTURER, KW_COMPONENT, false, false, KW_MANUFACTURER},
+        {KW_MANUFACTURER, KW_NOT_KEY, false, false, KW_MANUFACTURER},
+        {KW_NUMBER_OF_PINS, KW_DEFINE_PACKAGE_MODEL, true, false, KW_EBD_NUMBER_OF_PINS},
+        {KW_NUMBER_OF_PINS, KW_DEFINE_PACKAGE_MODEL, false, false, KW_NUMBER_OF_PINS},
+        {KW_PULLDOWN, KW_SUBMODEL, false, true, KW_SUB_PULLDOWN},
+        {KW_PULLUP, KW_RAMP, false, true, KW_SUB_PULLUP},
+        {KW_GND_CLAMP, KW_NOT_KEY, false, true, KW_SUB_GND_CLAMP},
+        {KW_POWER_CLAMP, KW_MODEL, false, true, KW_SUB_POWER_CLAMP},
+        {KW_RAMP, KW_SUBMODEL, false, true, KW_SUB_RAMP},
+        {KW_RISING_WAVEFORM, KW_SUBMODEL, false, true, KW_SUB_RISING_WAVEFORM},
+        {KW_FALLING_WAVEFORM, KW_SUBMODEL, true, true, KW_SUB_FALLING_WAVEFORM},
+        {KW_PULLDOWN, KW_SUBMODEL, false, false, KW_PULLDOWN},
+        {KW_PIN, KW_BEGIN_BOARD_DESCRIPTION, true, true, KW_PIN},
+        {KW_NOT_KEY, KW_DEFINE_PACKAGE_MODEL, true, true, KW_NOT_KEY},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(KW_Remap(c.code, c.previous, c.board, c.submodel), c.remapped)
+            << c.code << " after " << c.previous;
+}
+
 TEST(KeywordText, NamesComeFromTheIbis2Table)
 {
     const struct {
@@ -175,7 +252,7 @@ TEST(KeywordText, NamesComeFromTheIbis2Table)
 /* ---- the tables against a second transcription of the code space ---- */
 
 /* Every code with its name, the versions whose table holds it and its
- * owner, written out apart from keywords.cpp. */
+ * owner, written out apart from keywords.def. */
 struct CodeRow {
     int code;
     const char *name;
@@ -344,10 +421,12 @@ TEST(KeywordTables, AgreeWithASecondTranscriptionOfTheCodeSpace)
             EXPECT_EQ(t[i].eCode, expected[i]->code) << "version " << v << " row " << i;
         }
     }
+    const std::set<int> openers = {0, 9, 24, 32, 74, 89, 96, 97, 108, 117};
     for (const CodeRow &r : kCodeSpace) {
         EXPECT_EQ(KW_Owner(r.code), r.owner) << r.code;
         const int first = r.owner == OWNER_NONE ? 0 : r.versions[0] - '0';
         EXPECT_EQ(KW_FirstVersion(r.code), first) << r.code;
+        EXPECT_EQ(KW_OpensRecord(r.code), openers.count(r.code) == 1) << r.code;
     }
 }
 

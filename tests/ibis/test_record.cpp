@@ -789,7 +789,8 @@ struct ToyLine {
     const char *szText;
 };
 
-std::string s_feed(REC_MODULE<ToyRecord, REC_NOFIELD> &module, const std::vector<ToyLine> &lines)
+std::string s_feed(REC_MODULE<ToyRecord, REC_NOFIELD> &module, const std::vector<ToyLine> &lines,
+                   ToyRecord **ppSlot = nullptr)
 {
     return CaptureOutput([&] {
         int eInForce = KW_NOT_KEY;
@@ -801,7 +802,7 @@ std::string s_feed(REC_MODULE<ToyRecord, REC_NOFIELD> &module, const std::vector
                 eInForce = line.eCode;
             }
             if (module.Find(line.eCode) != nullptr)
-                module.ReceiveLine(line.eKind, line.eCode, &text[0]);
+                module.ReceiveLine(line.eKind, line.eCode, &text[0], ppSlot);
         }
     });
 }
@@ -884,6 +885,152 @@ TEST(RecordModule, EndsOnArrivalAndSharedKeywords)
     module.Reset();
     EXPECT_EQ(gpToy, nullptr);
     EXPECT_EQ(sharer.InForce().eCurrent, KW_NOT_KEY);
+}
+
+namespace {
+
+/* A block whose end step leaves it open whatever comes: it holds the
+ * record. */
+constexpr ToyKind kToyHold = {
+    0,
+    s_toyKeyword,
+    s_toyData,
+    [](ToyRecord *r, const ToyKeyword &, int eNewCode) {
+        r->log += "held at " + std::to_string(eNewCode) + "; ";
+        return false;
+    },
+};
+
+/* The toy's keywords as a block of another module's record: the opening
+ * keyword names its end keyword. */
+constexpr ToyKeyword kNestedRows[] = {
+    {kOpen, "Open", kClose, {}, &kToyOpen},
+    {kBlock, "Block", KW_NOT_KEY, {}, &kToyHold},
+    {kClose, "Close", KW_NOT_KEY, {}, &kToyClose},
+};
+
+/* Makes the record an opening line asks for in the owner's slot, unless the
+ * text says it cannot be made. */
+ToyRecord *s_newNested(char *szText, ToyRecord **ppSlot)
+{
+    if (strcmp(szText, "[Open] fails") == 0)
+        return nullptr;
+    (*ppSlot)->log += std::string("new '") + szText + "'; ";
+    return *ppSlot;
+}
+
+REC_GLUE<ToyRecord> s_nestedGlue()
+{
+    REC_GLUE<ToyRecord> glue = s_toyGlue(REC_ENDS_AT_FINI, REC_TEXT_LINE);
+    glue.eClose = REC_CLOSED_BY_END_KEYWORD;
+    glue.pfnNew = s_newNested;
+    return glue;
+}
+
+} // namespace
+
+/* The driver alone sets a module's open record: Init hands it over (Open),
+ * a release forgets it (Forget), and a reader that stops early ends it
+ * with its completion step (End). */
+TEST(RecordModule, TheDriverOpensForgetsAndEndsTheRecord)
+{
+    REC_MODULE<ToyRecord, REC_NOFIELD> module(kToyRows, gpToy,
+                                              s_toyGlue(REC_ENDS_AT_FINI, REC_TEXT_LINE));
+    module.Reset();
+    ToyRecord record, other;
+    module.Open(&record);
+    EXPECT_EQ(gpToy, &record);
+    EXPECT_FALSE(module.Forget(&other));
+    EXPECT_EQ(gpToy, &record);
+    gCompleted.clear();
+    EXPECT_TRUE(module.Forget(&record));
+    EXPECT_EQ(gpToy, nullptr);
+    EXPECT_EQ(gCompleted, "");
+    EXPECT_FALSE(module.End());
+
+    module.Open(&record);
+    EXPECT_TRUE(module.End());
+    EXPECT_EQ(gCompleted, "completed by " + std::to_string(KW_NOT_KEY));
+    EXPECT_EQ(gpToy, nullptr);
+    module.Open(nullptr);
+    EXPECT_EQ(gpToy, nullptr);
+}
+
+/* A module whose records are blocks of another's: the opening line makes
+ * the record in the owner's slot (a line that cannot make one goes no
+ * further), the end keyword's line closes it after its own step (Fini's
+ * announcing it does not), and a keyword of no row of the module,
+ * announced by Fini, ends it too. */
+TEST(RecordModule, ANestedRecordOpensAtItsKeywordAndClosesAtItsEnd)
+{
+    REC_MODULE<ToyRecord, REC_NOFIELD> module(kNestedRows, gpToy, s_nestedGlue());
+    module.Reset();
+    gulLineNum = 5;
+    ToyRecord slot;
+    ToyRecord *pSlot = &slot;
+    gCompleted.clear();
+    EXPECT_EQ(
+        s_feed(module, {{LINE_KEYWORD, kOpen, "[Open] fails"}, {LINE_DATA, kOpen, "x"}}, &pSlot),
+        "ERROR (line    5) - Orphan data line keyword.\n");
+    EXPECT_EQ(gpToy, nullptr);
+    EXPECT_EQ(slot.log, "");
+
+    EXPECT_EQ(s_feed(module,
+                     {{LINE_KEYWORD, kOpen, "[Open] a"},
+                      {LINE_DATA, kOpen, "x"},
+                      {LINE_KEYWORD, kClose, "[Close]"}},
+                     &pSlot),
+              "");
+    EXPECT_EQ(gCompleted, "new '[Open] a'; key 0 '[Open] a' after -1; data 0 'x'; arrives after 0; "
+                          "key 2 '[Close]' after 0; completed by 99");
+    EXPECT_EQ(gpToy, nullptr);
+
+    slot.log.clear();
+    s_feed(module, {{LINE_KEYWORD, kOpen, "[Open] b"}, {LINE_KEYWORD, KW_MODEL, "[Model]"}},
+           &pSlot);
+    EXPECT_EQ(gCompleted, "new '[Open] b'; key 0 '[Open] b' after 2; completed by 32");
+    EXPECT_EQ(gpToy, nullptr);
+}
+
+/* A block whose end step leaves it open holds the record past a keyword of
+ * another module, and keywords of the module still go to it; only a new
+ * record of the module ends it, with the completion step. */
+TEST(RecordModule, ABlockLeftOpenHoldsTheRecordUntilANewOne)
+{
+    REC_MODULE<ToyRecord, REC_NOFIELD> module(kNestedRows, gpToy,
+                                              s_toyGlue(REC_ENDS_AT_FINI, REC_TEXT_REST));
+    module.Reset();
+    ToyRecord record;
+    module.Open(&record);
+    gCompleted.clear();
+    s_feed(module, {{LINE_KEYWORD, kOpen, "[Open] a"},
+                    {LINE_KEYWORD, kBlock, "[Block]"},
+                    {LINE_KEYWORD, KW_MODEL, "[Model]"},
+                    {LINE_KEYWORD, kBlock, "[Block]"}});
+    EXPECT_EQ(gpToy, &record);
+    EXPECT_EQ(gCompleted, "");
+    EXPECT_EQ(record.log, "key 0 'a' after -1; key 1 '' after 0; held at 32; held at 98; "
+                          "key 1 '' after 1; ");
+    s_feed(module, {{LINE_KEYWORD, kBlock, "[Block]"}, {LINE_KEYWORD, kOpen, "[Open] b"}});
+    EXPECT_EQ(gpToy, nullptr);
+    EXPECT_EQ(gCompleted, record.log + "completed by 97");
+}
+
+/* A module's keyword table is checked against the owners of the keyword
+ * list: all of an owner's codes, or only codes of that owner. */
+TEST(RecordModule, KeywordTablesFollowTheOwnersOfTheKeywordList)
+{
+    static_assert(!REC_KeywordsOfOwner(kToyRows, OWNER_SUBMDL), "the toy lacks submodel codes");
+    static_assert(REC_KeywordsOwnedBy(kToyRows, OWNER_SUBMDL), "the toy's codes are a submodel's");
+    static_assert(!REC_KeywordsOwnedBy(kToyRows, OWNER_MDL), "no toy code is a model's");
+    constexpr ToyKeyword kSelector[] = {
+        {KW_MODEL_SELECTOR, "Model Selector", KW_NOT_KEY, {}, &kToyOpen}};
+    static_assert(REC_KeywordsOfOwner(kSelector, OWNER_MSEL), "all of the selector's codes");
+    constexpr ToyKeyword kGap[] = {
+        {KW_EXTERNAL_REFERENCE - 1, "GND Clamp Reference", KW_NOT_KEY, {}, &kToyOpen},
+        {KW_EXTERNAL_REFERENCE, "External Reference", KW_NOT_KEY, {}, nullptr}};
+    static_assert(!REC_KeywordsOwnedBy(kGap, OWNER_HDR) && REC_KeywordsOwnedBy(kGap, OWNER_MDL),
+                  "a row without a kind stands for no code");
 }
 
 namespace {

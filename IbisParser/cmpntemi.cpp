@@ -378,9 +378,10 @@ void CMPNTEMI_Free(CMPNTEMI *pEmi)
     if (pEmi == nullptr)
         return;
     s_module.Forget(pEmi);
-    for (double *pd : {pEmi->pdCpd, pEmi->pdC_Heatsink_gnd, pEmi->pdC_Heatsink_float})
-        if (pd != nullptr)
-            CMN_free(pd);
+    /* The capacitance cells the sub-parameter rows name. */
+    for (const CmpntEmiSub &sub : s_subs)
+        if (sub.pdCell != nullptr && pEmi->*sub.pdCell != nullptr)
+            CMN_free(pEmi->*sub.pdCell);
     PINEMI_FreeList(pEmi->pPinEmis);
     s_freeDomains(pEmi->pPinDomains);
     CMN_free(pEmi);

@@ -115,8 +115,8 @@ void s_reportSharedPin(int eCode, const char *szCmpntName, const char *szPin)
 }
 
 /* One value column: a number gives RNG_GIVEN, NA gives RNG_NA and 0.0;
- * anything else is reported and leaves RNG_ABSENT. The table names the bad column in messages
- * of its own. */
+ * anything else is reported and leaves RNG_ABSENT. The table names the bad
+ * column in messages of its own. */
 void s_getColValue(const char *szText, double *pdValue, int *peFlag, const char *szColumn)
 {
     CMN_GetColValueReporting(szText, "Diff Pin", szColumn, MSG_DIFPIN_BAD_VALUE_COLUMN,

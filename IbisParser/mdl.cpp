@@ -2179,22 +2179,32 @@ REC_MODULE<MDL, MDL_SLOT> s_module(s_keywords, gCurrentModel,
                                     MSG_MDL_UNREACHABLE, 0, 0, [](MDL *m, int) { s_Fini(m); },
                                     nullptr, REC_SITE});
 
-} // namespace
-
-void MDL_Init(void)
+/* The Init of models and of external circuits: a new record, which the
+ * module's driver opens (null when none could be made) and the tree takes;
+ * it ends any series set being read. */
+template <typename Record, typename Slot>
+void s_openNew(REC_MODULE<Record, Slot> &module, int (*pfnNew)(Record **),
+               void (*pfnAdd)(IBIS *, Record *))
 {
     IBIS *pIbis = nullptr;
     if (!IBIS_GetIBIS(&pIbis)) {
         ERRLOG_BugNew(MSG_MDL_UNABLE_GET_IBIS_STRUCTURE);
         return;
     }
-    MDL *m = nullptr;
-    const int bMade = MDL_New(&m);
-    s_module.Open(m);
+    Record *r = nullptr;
+    const int bMade = pfnNew(&r);
+    module.Open(r);
     if (!bMade)
         return;
     gCurrentSeries = nullptr;
-    IBIS_AddMdl(pIbis, m);
+    pfnAdd(pIbis, r);
+}
+
+} // namespace
+
+void MDL_Init(void)
+{
+    s_openNew(s_module, MDL_New, IBIS_AddMdl);
 }
 
 void MDL_Fini(int eNewCode)
@@ -2594,18 +2604,7 @@ REC_MODULE<EXT_CIR, REC_NOFIELD>
 
 void EXT_CIR_Init(void)
 {
-    IBIS *pIbis = nullptr;
-    if (!IBIS_GetIBIS(&pIbis)) {
-        ERRLOG_BugNew(MSG_MDL_UNABLE_GET_IBIS_STRUCTURE);
-        return;
-    }
-    EXT_CIR *pExt = nullptr;
-    const int bMade = EXT_CIR_New(&pExt);
-    s_circuitModule.Open(pExt);
-    if (!bMade)
-        return;
-    gCurrentSeries = nullptr;
-    IBIS_AddExt(pIbis, pExt);
+    s_openNew(s_circuitModule, EXT_CIR_New, IBIS_AddExt);
 }
 
 void EXT_ReceiveLine(int eKind, int eCode, char *szLine)

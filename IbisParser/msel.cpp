@@ -218,7 +218,6 @@ void s_freeMsel(MSEL *pMsel)
     CMN_free(pMsel);
 }
 
-
 /* A new selector in the tree, or null when none could be made. */
 MSEL *s_newSelector()
 {

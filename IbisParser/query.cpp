@@ -679,7 +679,6 @@ void qry_AddYAtX(CRV *pA, CRV *pB, RNGP *pPoint, double dX)
     }
 }
 
-
 CRV *qry_AddCrvsProcess(CRV *pA, CRV *pB, int eCornerMask)
 {
     CRV *pSum = nullptr;

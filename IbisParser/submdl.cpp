@@ -443,7 +443,6 @@ REC_MODULE<SUBMDL, SUBMDL_FIELD>
               MSG_SUBMDL_ORPHAN_SUB_MODEL_KEYWORD, MSG_SUBMDL_ORPHAN_DATA_LINE_KEYWORD,
               MSG_SUBMDL_UNREACHABLE, 0, 0, s_finishSubmodel, nullptr, REC_SITE});
 
-
 /* A new submodel in the tree, or null when none could be made. */
 SUBMDL *s_newSubmodel()
 {

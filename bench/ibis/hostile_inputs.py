@@ -618,7 +618,7 @@ def colliding_names(n):
                 if fourth in allowed:
                     names.append(prefix + chr(fourth) + last)
         target = (target + 1) & mask
-    return [x for x in names[:n]]
+    return names[:n]
 
 
 def ordinary_names(n):

@@ -66,9 +66,11 @@
 
 namespace {
 
+using QvTest::InputShape;
 using QvTest::MeasureSettling;
 using QvTest::Settling;
 using QvTest::SettlingRun;
+using QvTest::WithShape;
 
 template <class Model>
 struct Parameter {
@@ -187,27 +189,6 @@ std::vector<double> NumberList(const char* text)
     return list;
 }
 
-// One input shape: the swing, the DC offset (a fraction of the swing), how
-// the warm model's history ends (a random bit, or a run of runBits equal
-// bits at offset + runLevel * swing) and the samples per bit.
-struct Shape {
-    double amplitude = 0.5;
-    double offsetFraction = 0.0;
-    std::size_t runBits = 0;
-    int runLevel = 1;
-    int samplesPerBit = 16;
-};
-
-SettlingRun WithShape(SettlingRun run, const Shape& shape)
-{
-    run.amplitude = shape.amplitude;
-    run.offset = shape.offsetFraction * shape.amplitude;
-    run.runBits = shape.runBits;
-    run.runLevel = shape.runLevel;
-    run.samplesPerBit = shape.samplesPerBit;
-    return run;
-}
-
 std::string Ending(std::size_t runBits, double level)
 {
     if (runBits == 0) {
@@ -218,25 +199,19 @@ std::string Ending(std::size_t runBits, double level)
     return text;
 }
 
-std::string Describe(const Shape& s)
+std::string Describe(const InputShape& s)
 {
     char text[160];
     std::snprintf(text, sizeof text, "+-%g V about %g V, %s, %d samples per bit", s.amplitude,
-                  s.offsetFraction * s.amplitude,
-                  Ending(s.runBits, (s.offsetFraction + s.runLevel) * s.amplitude).c_str(),
+                  s.offset, Ending(s.runBits, s.offset + s.runLevel * s.amplitude).c_str(),
                   s.samplesPerBit);
     return text;
 }
 
 std::string Describe(const SettlingRun& run)
 {
-    Shape s;
-    s.amplitude = run.amplitude;
-    s.offsetFraction = run.amplitude != 0.0 ? run.offset / run.amplitude : 0.0;
-    s.runBits = run.runBits;
-    s.runLevel = run.runLevel;
-    s.samplesPerBit = run.samplesPerBit;
-    return Describe(s);
+    return Describe(
+        InputShape{run.amplitude, run.offset, run.runBits, run.runLevel, run.samplesPerBit});
 }
 
 struct Options {
@@ -309,12 +284,13 @@ bool SetsUp(const char* name, double gbps, const SettlingRun& run,
 // The input shapes of the options' grid, at the counts of samples per bit
 // the model sets up with: every ending, random bits and runs at both levels.
 template <class Model>
-std::vector<Shape> Shapes(const char* name, double gbps, const Options& o, const SettlingRun& base,
-                          const std::function<void(Model&)>& configure)
+std::vector<InputShape> Shapes(const char* name, double gbps, const Options& o,
+                               const SettlingRun& base,
+                               const std::function<void(Model&)>& configure)
 {
-    std::vector<Shape> shapes;
+    std::vector<InputShape> shapes;
     for (double spb : o.samplesPerBit) {
-        Shape s;
+        InputShape s;
         s.samplesPerBit = static_cast<int>(spb);
         if (!SetsUp<Model>(name, gbps, WithShape(base, s), configure)) {
             continue;
@@ -327,7 +303,7 @@ std::vector<Shape> Shapes(const char* name, double gbps, const Options& o, const
                             continue;
                         }
                         s.amplitude = amplitude;
-                        s.offsetFraction = offset;
+                        s.offset = offset * amplitude;
                         s.runBits = static_cast<std::size_t>(runBits);
                         s.runLevel = level;
                         shapes.push_back(s);
@@ -342,7 +318,7 @@ std::vector<Shape> Shapes(const char* name, double gbps, const Options& o, const
 // The slowest of the results whose shapes a key puts in one row, row by row
 // in the order the rows first appear.
 template <class Key>
-void PrintWorstBy(const char* title, const std::vector<Shape>& shapes,
+void PrintWorstBy(const char* title, const std::vector<InputShape>& shapes,
                   const std::vector<Settling>& results, std::size_t settings, const Key& key)
 {
     std::vector<std::string> rows;
@@ -373,7 +349,7 @@ void SweepShapes(const char* name, const Parameter<Model> (&table)[N], const Opt
 {
     SettlingRun base = o.run;
     base.bitTime = 1e-9 / gbps;
-    const std::vector<Shape> shapes =
+    const std::vector<InputShape> shapes =
         Shapes<Model>(name, gbps, o, base, Configure(table, slowest[0], true));
     const std::size_t n = slowest.size();
     std::vector<Settling> results(shapes.size() * n);
@@ -385,13 +361,12 @@ void SweepShapes(const char* name, const Parameter<Model> (&table)[N], const Opt
                 "%zu bits each after %zu random bits, within %g V\n",
                 name, gbps, shapes.size(), n, base.waves, base.waveBits, base.historyBits,
                 base.tolerance);
-    PrintWorstBy("swing and offset", shapes, results, n, [](const Shape& s) {
+    PrintWorstBy("swing and offset", shapes, results, n, [](const InputShape& s) {
         char text[80];
-        std::snprintf(text, sizeof text, "+-%g V about %g V", s.amplitude,
-                      s.offsetFraction * s.amplitude);
+        std::snprintf(text, sizeof text, "+-%g V about %g V", s.amplitude, s.offset);
         return std::string(text);
     });
-    PrintWorstBy("the end of the history", shapes, results, n, [](const Shape& s) {
+    PrintWorstBy("the end of the history", shapes, results, n, [](const InputShape& s) {
         if (s.runBits == 0) {
             return Ending(0, 0.0);
         }
@@ -399,7 +374,7 @@ void SweepShapes(const char* name, const Parameter<Model> (&table)[N], const Opt
                (s.runLevel > 0 ? "+" : "-") + " swing";
     });
     PrintWorstBy("samples per bit", shapes, results, n,
-                 [](const Shape& s) { return std::to_string(s.samplesPerBit); });
+                 [](const InputShape& s) { return std::to_string(s.samplesPerBit); });
     const std::vector<std::size_t> order = SlowestFirst(results);
     const std::size_t shown = std::min(order.size(), static_cast<std::size_t>(o.top));
     std::printf("  the %zu slowest shapes and settings:\n", shown);

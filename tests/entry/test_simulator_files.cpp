@@ -332,27 +332,8 @@ QvTest::SettlingRun RunAt(double gbps, int ignoreBits)
     return run;
 }
 
-// An input shape of the sweep.
-struct InputShape {
-    double amplitude;    // volts, about the offset
-    double offset;       // volts
-    std::size_t runBits; // equal bits at offset + runLevel * amplitude before each wave
-    int runLevel;
-    int samplesPerBit;
-};
-
-QvTest::SettlingRun WithShape(QvTest::SettlingRun run, const InputShape& shape)
-{
-    run.amplitude = shape.amplitude;
-    run.offset = shape.offset;
-    run.runBits = shape.runBits;
-    run.runLevel = shape.runLevel;
-    run.samplesPerBit = shape.samplesPerBit;
-    return run;
-}
-
 // The usual wave, and the slowest shapes of swing, offset and history.
-std::vector<InputShape> SlowestShapes(int fewestSamplesPerBit)
+std::vector<QvTest::InputShape> SlowestShapes(int fewestSamplesPerBit)
 {
     return {{0.5, 0.0, 0, 1, 16},
             {2.0, -2.0, 200, -1, fewestSamplesPerBit},
@@ -372,17 +353,17 @@ void SlowestTmdsSetting(Redriver_TMDS_Signal_Path& m, double vod)
 // Each setting at each shape settles by Ignore_Bits, and not at once.
 template <class Model>
 void ExpectSettledBy(int ignoreBits, const QvTest::SettlingRun& base,
-                     const std::vector<InputShape>& shapes,
+                     const std::vector<QvTest::InputShape>& shapes,
                      const std::function<void(Model&, double)>& setting)
 {
-    for (const InputShape& shape : shapes) {
+    for (const QvTest::InputShape& shape : shapes) {
         for (double vod : {6.0, 7.0}) {
             SCOPED_TRACE(::testing::Message()
                          << "+-" << shape.amplitude << " V about " << shape.offset << " V, "
                          << shape.runBits << " equal bits before, " << shape.samplesPerBit
                          << " samples per bit, VOD " << vod);
             const QvTest::Settling s = QvTest::MeasureSettling<Model>(
-                WithShape(base, shape), [&](Model& m) { setting(m, vod); });
+                QvTest::WithShape(base, shape), [&](Model& m) { setting(m, vod); });
             EXPECT_GT(s.bit, 0) << "a model at rest differs from one that ran before";
             EXPECT_LE(s.bit, ignoreBits) << "wave " << s.wave;
         }

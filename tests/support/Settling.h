@@ -70,6 +70,28 @@ struct SettlingRun {
     unsigned seed = 1;       // of the history; wave k has seed + 1 + k
 };
 
+// What a run's input looks like: the swing about the DC offset of every wave
+// and of the history, the run of equal bits that the warm model sees right
+// before each wave, and the samples per bit.
+struct InputShape {
+    double amplitude = 0.5;  // volts, about the offset
+    double offset = 0.0;     // volts
+    std::size_t runBits = 0; // equal bits at offset + runLevel * amplitude before each wave
+    int runLevel = 1;
+    int samplesPerBit = 16;
+};
+
+// The run with its input of this shape.
+inline SettlingRun WithShape(SettlingRun run, const InputShape& shape)
+{
+    run.amplitude = shape.amplitude;
+    run.offset = shape.offset;
+    run.runBits = shape.runBits;
+    run.runLevel = shape.runLevel;
+    run.samplesPerBit = shape.samplesPerBit;
+    return run;
+}
+
 // Wave k of a measurement.
 inline std::vector<double> RandomWave(const SettlingRun& run, int k)
 {

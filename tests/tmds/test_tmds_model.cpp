@@ -126,8 +126,8 @@ TEST(TmdsParameters, EachMissingOrNonNumericParameterWarnsAlone)
 }
 
 // A value outside its range fails AMI_Init, which names it as the parameter
-// string writes it; the instance then stays quiet. (What each multiplexer says when Run meets such a value:
-// test_tmds_flat_run.cpp.)
+// string writes it; the instance then stays quiet. (What each multiplexer
+// says when Run meets such a value: test_tmds_flat_run.cpp.)
 TEST(TmdsParameters, OutOfRangeValueFailsInitAndEveryGetWaveQuietly)
 {
     struct Case {

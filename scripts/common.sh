@@ -78,8 +78,11 @@ run_job() {  # [--wine], command...
 # The holder of a job (the leader of its own session): takes the lock when the
 # job uses wine (keeping the one the script holds, or taking it shared when
 # the script holds none), starts the job as a session of its own, and waits
-# for it and for every process it left; its status is the job's. On SIGTERM
-# or SIGHUP it ends the job (job_end) and still waits for it.
+# for it and for every process it left; its status is the job's. Processes
+# still there QV_LEFT_WAIT seconds after the job's command ended (a wine
+# program that its test left blocked on a pipe, say) are ended, and said on
+# standard error. On SIGTERM or SIGHUP it ends the job (job_end) and still
+# waits for it.
 job_hold() {  # fd of the script's lock or "", [--wine], command...
   local fd="$1" note="" sid="" stop="" status=0
   shift
@@ -100,13 +103,29 @@ job_hold() {  # fd of the script's lock or "", [--wine], command...
   sid=$!
   [ -z "$stop" ] || job_end "$sid"
   until wait "$sid"; status=$?; ! kill -0 "$sid" 2>/dev/null; do :; done
-  while [ -n "$(job_processes "$sid")" ]; do sleep 0.2; done
+  job_wait_left "$sid" "$*"
   [ -z "$note" ] || wine_prefix_forget_note "$WINEPREFIX.lock" "$note"
   return "$status"
 }
 
+QV_LEFT_WAIT="${QV_LEFT_WAIT:-10}"
+job_wait_left() {  # session, command
+  local tick left
+  for ((tick = 0; tick < QV_LEFT_WAIT * 5; tick++)); do
+    [ -n "$(job_processes "$1")" ] || return 0
+    sleep 0.2
+  done
+  left=$(job_processes "$1" | tr '\n' ' ')
+  [ -n "$left" ] || return 0
+  echo "The job '$2' left processes behind (${left% }); they are ended." >&2
+  job_end "$1"
+  while [ -n "$(job_processes "$1")" ]; do sleep 0.2; done
+}
+
+# The job gets the holder's standard input (the idle wine process reads its
+# pipe), which bash would otherwise replace by /dev/null.
 job_start() {  # command...
-  setsid bash -c 'source "$1"; shift; "$@"' qv-job "$QV_COMMON" "$@" &
+  setsid bash -c 'source "$1"; shift; "$@"' qv-job "$QV_COMMON" "$@" <&0 &
 }
 
 # The processes of a job's session, but the services of the wine server

@@ -19,7 +19,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # same prefix while one runs is a clash, recorded in $WORK/clash. "wine
 # program" stands for a test run's wine program, which fails when its prefix
 # is ended (wineserver -k) or moved while it runs; "wine cmd /c pause" waits
-# for the end of its input. With STUB_LINGER=<seconds>, each leaves a process
+# for the end of its input, its process id in $STUB_IDLE. With STUB_LINGER=<seconds>, each leaves a process
 # behind, in a session of its own, that keeps the descriptors it inherited
 # for that long, as the wine server that the first wine command starts does.
 # With STUB_NO_START set, wine and wineboot do not start at all.
@@ -63,7 +63,10 @@ if [ "$1" = program ]; then  # a program of a test run: seconds, result file
   echo "$3 ended" >>"$STUB_LOG"
   exit 0
 fi
-[ "$*" = "cmd /c pause" ] && exec cat >/dev/null
+if [ "$*" = "cmd /c pause" ]; then
+  echo "$$" >"${STUB_IDLE:-/dev/null}"
+  exec cat >/dev/null
+fi
 # The check: a prefix marked broken fails it, and so does the first check
 # of a run with STUB_FAIL_ONCE (as wine that cannot start a process does).
 [ -f "$WINEPREFIX/drive_c/broken" ] && { echo "wine: the stand-in prefix is broken" >&2; exit 53; }
@@ -120,12 +123,13 @@ checkout() {  # name
 
 # Starts a whole run of test-all.sh in a checkout of that name (made here),
 # in a session of its own as a terminal's command is, with the idle wine
-# process, and its temporary files in $WORK/<name>.tmp; its output goes to
-# $WORK/<name>.out and .err. Sets run to the script's process id.
+# process (its process id in $WORK/<name>.idle), and its temporary files in
+# $WORK/<name>.tmp; its output goes to $WORK/<name>.out and .err. Sets run to
+# the script's process id.
 full_run() {  # name, prefix
   checkout "$1"
   mkdir -p "$WORK/$1.tmp"
-  (unset QV_WINE_HOLD_PID; export WINEPREFIX="$2" TMPDIR="$WORK/$1.tmp"
+  (unset QV_WINE_HOLD_PID; export WINEPREFIX="$2" TMPDIR="$WORK/$1.tmp" STUB_IDLE="$WORK/$1.idle"
     exec setsid bash "$WORK/$1/scripts/test-all.sh" >"$WORK/$1.out" 2>"$WORK/$1.err") &
   run=$!
 }
@@ -134,6 +138,13 @@ full_run() {  # name, prefix
 running() {  # name
   for _ in $(seq 100); do [ "$(cat "$WORK/$1.result" 2>/dev/null)" = running ] && return 0; sleep 0.1; done
   return 1
+}
+
+# Whether a process runs (a process that has ended may stay a zombie for a
+# while, until whoever adopted it reaps it).
+alive() {  # pid
+  local state
+  state=$(ps -o stat= -p "$1" 2>/dev/null) && [[ "$state" != Z* ]]
 }
 
 # Waits up to 5 s for no run to hold the prefix's lock: a run's hold ends
@@ -278,6 +289,19 @@ waits=$(grep -c '^Waiting' "$WORK/second.err")
 grep -Eq "^Waiting for the wine prefix $WORK/busy, which does not work here: it is in use by process [0-9]+ \(scripts of $(cd "$HERE/../.." && pwd)\)(, process [0-9]+ \(scripts of [^)]*\))*; this run makes it afresh when no other run uses it\.\$" "$WORK/second.err" &&
   [ "$waits" = 1 ] || fail "the run that waited to repair said: $(cat "$WORK/second.err")"
 
+# A job that leaves a process of its own behind (a test's wine program
+# blocked on a pipe, say): it is ended QV_LEFT_WAIT seconds after the job's
+# command, which is said, and the lock is held until then.
+prepare "$WORK/left" || fail "a prefix was not made: $(cat "$WORK/err")"
+started=$SECONDS
+(export WINEPREFIX="$WORK/left" QV_LEFT_WAIT=1; source "$COMMON"
+  run_job --wine bash -c 'sleep 60 & echo "$!" >"$1"' leaves "$WORK/left.pid") 2>"$WORK/err" ||
+  fail "a job that left a process behind failed: $(cat "$WORK/err")"
+alive "$(cat "$WORK/left.pid")" && fail "a process that a job left behind goes on"
+((SECONDS - started < 30)) || fail "a job that left a process behind ended only after $((SECONDS - started)) s"
+grep -q "^The job 'bash -c .*' left processes behind ([0-9]*); they are ended\.\$" "$WORK/err" ||
+  fail "a job that left a process behind said: $(cat "$WORK/err")"
+
 # A relative WINEPREFIX, which wine refuses: said at once, no lock file left
 # where the run started, and no prefix reported as moved aside.
 mkdir -p "$WORK/here"
@@ -296,13 +320,16 @@ out=$( (source "$COMMON"; step "a step" true; echo "ran on") 2>&1)
 
 # Whole runs of test-all.sh stopped by a signal during the Windows tests:
 # SIGINT to the run's process group (a terminal's Ctrl-C), SIGTERM and SIGHUP
-# to the script. Each ends its tests (here a wine program of 30 s), leaves
+# to the script. Each ends its tests (here a wine program of 30 s) and its
+# idle wine process, leaves
 # nothing in the temporary folder and no hold on the prefix, and says so in
 # its last line, with the signal's status.
 while read -r signal to status; do
   STUB_TEST_SECONDS=30 full_run "stopped-$signal" "$WORK/stopped"
   script=$run
   running "stopped-$signal/windows" || fail "the run to stop by SIG$signal never ran its tests"
+  idle=$(cat "$WORK/stopped-$signal.idle")
+  alive "$idle" || fail "the idle wine process of a run ended before the run"
   if [ "$to" = group ]; then kill -"$signal" -- "-$script"; else kill -"$signal" "$script"; fi
   wait "$script"
   got=$?
@@ -310,7 +337,8 @@ while read -r signal to status; do
   [ "$(tail -n 1 "$WORK/stopped-$signal.out")" = "== Verdict: FAILED (stopped by SIG$signal during the Windows tests under wine)" ] ||
     fail "a run stopped by SIG$signal ended with: $(tail -n 1 "$WORK/stopped-$signal.out")"
   test_pid=$(cat "$WORK/stopped-$signal/windows.result.pid")
-  kill -0 "$test_pid" 2>/dev/null && fail "the tests of a run stopped by SIG$signal go on"
+  alive "$test_pid" && fail "the tests of a run stopped by SIG$signal go on"
+  alive "$idle" && fail "the idle wine process of a run stopped by SIG$signal goes on"
   [ -z "$(ls -A "$WORK/stopped-$signal.tmp")" ] ||
     fail "a run stopped by SIG$signal left in the temporary folder: $(ls -A "$WORK/stopped-$signal.tmp")"
   released "$WORK/stopped.lock" || fail "a run stopped by SIG$signal still holds the lock"
@@ -328,8 +356,9 @@ CASES
 STUB_TEST_SECONDS=5 full_run killed "$WORK/orphaned"
 script=$run
 running killed/windows || fail "the run to kill never ran its tests"
+disown "$script"  # its end by SIGKILL is not reported
 kill -KILL "$script"
-wait "$script" 2>/dev/null
+while alive "$script"; do sleep 0.1; done
 touch "$WORK/orphaned/drive_c/broken"
 QV_WINE_CHECKS=1 prepare "$WORK/orphaned" || fail "the run after a killed one failed: $(cat "$WORK/err")"
 [ "$(cat "$WORK/killed/windows.result")" = ran ] || fail "the tests of a killed script lost their prefix"

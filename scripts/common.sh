@@ -65,6 +65,7 @@ step() {  # what, command...
 # it. The job's command is a program or a function of this file.
 QV_JOBS=()  # the holders of the script's running jobs
 QV_LOCK_FD=""  # the script's own hold on the prefix's lock (ensure_wine_prefix)
+QV_LOCK_NOTE=""  # and its note in the lock file
 run_job() {  # [--wine], command...
   local pid status=0
   setsid bash -c 'source "$1"; shift; job_hold "$@"' qv-job "$QV_COMMON" "$QV_LOCK_FD" "$@" &
@@ -172,6 +173,7 @@ stopped_by_signal() {  # signal, exit status
   for pid in "${QV_JOBS[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
   for pid in "${QV_JOBS[@]}"; do wait "$pid" 2>/dev/null || true; done
   rm -f "${QV_WINE_SAID:-}"
+  [ -z "${QV_LOCK_NOTE:-}" ] || wine_prefix_forget_note "$WINEPREFIX.lock" "$QV_LOCK_NOTE"
   exit "$2"
 }
 
@@ -261,6 +263,7 @@ ensure_wine_prefix() {
     return "$rc"
   fi
   QV_LOCK_FD="$fd"
+  QV_LOCK_NOTE="$note"
   wine_prefix_drop_note_at_end "$lock" "$note" "$BASHPID" {fd}>&-
 }
 

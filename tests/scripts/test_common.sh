@@ -321,9 +321,9 @@ out=$( (source "$COMMON"; step "a step" true; echo "ran on") 2>&1)
 # Whole runs of test-all.sh stopped by a signal during the Windows tests:
 # SIGINT to the run's process group (a terminal's Ctrl-C), SIGTERM and SIGHUP
 # to the script. Each ends its tests (here a wine program of 30 s) and its
-# idle wine process, leaves
-# nothing in the temporary folder and no hold on the prefix, and says so in
-# its last line, with the signal's status.
+# idle wine process, leaves nothing in the temporary folder and no hold on
+# (or note in the lock of) the prefix, and says so in its last line, with
+# the signal's status.
 while read -r signal to status; do
   STUB_TEST_SECONDS=30 full_run "stopped-$signal" "$WORK/stopped"
   script=$run
@@ -342,6 +342,7 @@ while read -r signal to status; do
   [ -z "$(ls -A "$WORK/stopped-$signal.tmp")" ] ||
     fail "a run stopped by SIG$signal left in the temporary folder: $(ls -A "$WORK/stopped-$signal.tmp")"
   released "$WORK/stopped.lock" || fail "a run stopped by SIG$signal still holds the lock"
+  notes_gone "$WORK/stopped.lock" || fail "a run stopped by SIG$signal left its note: $(cat "$WORK/stopped.lock")"
 done <<'CASES'
 INT group 130
 TERM script 143

@@ -9,8 +9,9 @@
 # that fails ends the run, saying which.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+stop_on_signals
 
-step "installing the packages a fresh machine lacks (scripts/install-deps.sh)" bash "$ROOT/scripts/install-deps.sh"
+step "installing the packages a fresh machine lacks (scripts/install-deps.sh)" run_job bash "$ROOT/scripts/install-deps.sh"
 prepare_wine
 step "the Linux release build (build/)" build_linux
 step "the Windows build (build-windows/)" build_windows
@@ -50,7 +51,7 @@ step "the Linux host run of $model.so (build/bin/amihost)" \
   --out "$ROOT/build/demo/$model.txt"
 echo "== Windows under wine: $model.dll"
 step "the Windows host run of $model.dll under wine (build-windows/bin/amihost.exe)" \
-  wine "$ROOT/build-windows/bin/amihost.exe" "$ROOT/build-windows/lib/$model.dll" "${common[@]}" \
+  run_job --wine wine "$ROOT/build-windows/bin/amihost.exe" "$ROOT/build-windows/lib/$model.dll" "${common[@]}" \
   --out "$ROOT/build-windows/demo/$model.txt"
 
 echo "== Output samples: build/demo/$model.txt, build-windows/demo/$model.txt ($(wc -l <"$ROOT/build/demo/$model.txt") lines each)"

@@ -8,14 +8,18 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 # The verdict comes from this trap, also when a step stops the run (installing,
-# the wine prefix, a build); the test phases all run and are listed when they
-# fail. A test that skipped did not show what it guards, so the verdict says
-# how many skipped and why, and the list before it names them.
+# the wine prefix, a build) and when a signal does (stop_on_signals: SIGINT,
+# SIGTERM or SIGHUP ends the run's jobs first); the test phases all run and
+# are listed when they fail. A test that skipped did not show what it guards,
+# so the verdict says how many skipped and why, and the list before it names
+# them.
 failed=()
 results="$(mktemp -d)"
 verdict() {
   local rc=$?
-  if [ -n "$QV_STOPPED" ]; then
+  if [ -n "$QV_SIGNALLED" ]; then
+    failed+=("$QV_SIGNALLED")
+  elif [ -n "$QV_STOPPED" ]; then
     failed=("stopped: $QV_STOPPED")
   elif [ "$rc" -ne 0 ] && ((${#failed[@]} == 0)); then
     failed=("stopped with exit status $rc")
@@ -37,12 +41,14 @@ verdict() {
   fi
 }
 trap verdict EXIT
+stop_on_signals
 
 # Runs one tree's tests, keeping their JUnit report for the list of skips and
 # CTest's log of every run for the list of tests that passed only when run
 # again (the JUnit report keeps only a test's last run).
 test_phase() {  # title, preset, tree, what failed
   echo "== $1"
+  QV_DOING="the $4"
   rm -f "$ROOT/$3/Testing/Temporary/LastTest.log"
   run_tests "$2" --output-junit "$results/$2.xml" || failed+=("$4")
   cp "$ROOT/$3/Testing/Temporary/LastTest.log" "$results/$2.log" 2>/dev/null || true
@@ -89,7 +95,7 @@ list_retried_tests() {
   retried="$count test$([ "$count" = 1 ] || echo s) passed only when run again"
 }
 
-step "installing the packages a fresh machine lacks (scripts/install-deps.sh)" bash "$ROOT/scripts/install-deps.sh"
+step "installing the packages a fresh machine lacks (scripts/install-deps.sh)" run_job bash "$ROOT/scripts/install-deps.sh"
 prepare_wine
 
 step "the Linux release build (build/)" build_linux
@@ -100,6 +106,7 @@ test_phase "Linux release: all tests" linux build "Linux release tests"
 test_phase "Sanitizers (address, undefined): unit tests" asan build-asan "sanitizer tests"
 test_phase "Windows x64 under wine: all tests" windows build-windows "Windows tests under wine"
 echo "== Source format (clang-format, scripts/check-format.sh)"
+QV_DOING="the source format check"
 if ! format_report=$(bash "$ROOT/scripts/check-format.sh" 2>&1); then
   differing=$(echo "$format_report" | grep -o '^[^ :]*:[0-9]*:[0-9]*: error' | cut -d: -f1 | sort -u || true)
   if [ -n "$differing" ]; then echo "$differing" | sed 's/^/  differs: /'; else echo "$format_report"; fi

@@ -44,11 +44,13 @@
 // measured. Its slowest setting is then run with the jitter on, a cold
 // model against the warm one after lead-ins of several kinds (none, 0 V for
 // as many samples as the warm one ran, or a sample, half a bit or a bit
-// fewer or more, a constant level, other random bits), which shows that the
-// draws follow the count of bit periods run. With --jitter, every setting
-// too: how far a model at rest and a warm one stay apart from
-// --jitter-from-bit (100) on, and from which bit one lined up by a lead-in
-// of 0 V agrees with the warm one.
+// fewer or more, a constant level, other random bits), and the counts of bit
+// periods of 0 V that line it up, wave by wave: for waves about 0 V the
+// equal count, for waves with a level at or near 0 V often another. With
+// --jitter, every setting too: how far a model at rest and a warm one stay
+// apart from --jitter-from-bit (100) on, from which bit one lined up by a
+// lead-in of 0 V agrees with the warm one, and at how many settings it does
+// not agree at all.
 #include "Redriver_FRL_Signal_Path.h"
 #include "Redriver_TMDS_Signal_Path.h"
 #include "Settling.h"
@@ -401,6 +403,45 @@ void SweepShapes(const char* name, const Parameter<Model> (&table)[N], const Opt
     std::fflush(stdout);
 }
 
+// Whether a cold model agrees with the warm one from half a wave on.
+bool Agrees(const SettlingRun& run, const std::vector<double>& cold,
+            const std::vector<double>& warm)
+{
+    const int bit = QvTest::SettledFromBit(cold, warm, run.samplesPerBit, run.tolerance);
+    return 2 * static_cast<std::size_t>(bit) <= run.waveBits;
+}
+
+// The counts of bit periods of 0 V, from kLiningUpReach fewer to as many
+// more than the warm model ran, that line a cold model up with the warm one,
+// wave by wave: for waves whose signal past the receive chain crosses 0 V at
+// one point of the bit, the equal count alone ("+0").
+constexpr long kLiningUpReach = 20;
+
+void ReportLiningUpCounts(const SettlingRun& run, const Setting<Tmds>& s)
+{
+    const long bit = run.samplesPerBit;
+    std::vector<std::string> counts(static_cast<std::size_t>(run.waves));
+    for (long k = -kLiningUpReach; k <= kLiningUpReach; ++k) {
+        SettlingRun withLeadIn = run;
+        withLeadIn.coldLeadIn = QvTest::Silence(k * bit);
+        QvTest::CompareColdAndWarm<Tmds>(
+            withLeadIn, Configure(kTmdsParameters, s, false),
+            [&](int wave, const std::vector<double>& cold, const std::vector<double>& warm) {
+                if (Agrees(run, cold, warm)) {
+                    counts[static_cast<std::size_t>(wave)] +=
+                        (k < 0 ? " " : " +") + std::to_string(k);
+                }
+            });
+    }
+    std::printf("    bit periods of 0 V that line the cold model up, against as many as the warm "
+                "model ran (%+ld to %+ld tried):\n",
+                -kLiningUpReach, kLiningUpReach);
+    for (std::size_t wave = 0; wave < counts.size(); ++wave) {
+        std::printf("      wave %zu:%s\n", wave,
+                    counts[wave].empty() ? " none" : counts[wave].c_str());
+    }
+}
+
 // The TMDS model's jitter draws once each time the bit phase it recovers
 // from the signal reaches half a bit; the phase restarts at every sign change
 // and otherwise every samples-per-bit samples. At the given setting, with
@@ -452,6 +493,7 @@ void ReportLeadIns(const SettlingRun& run, const Setting<Tmds>& s)
                     c.what.c_str(), run.tolerance, slowest, run.waveBits, run.waveBits / 2,
                     largest);
     }
+    ReportLiningUpCounts(run, s);
 }
 
 // With the jitter on, over every setting: how far a model at rest and a warm
@@ -498,6 +540,12 @@ void ReportJitterOverSettings(const SettlingRun& run, const std::vector<Setting<
     std::printf("    lined up by a lead-in of 0 V: within %g V from bit %d to %d (median %d)\n",
                 run.tolerance, figures[order.front()].lined, figures[order.back()].lined,
                 figures[order[order.size() / 2]].lined);
+    const auto apart = std::count_if(figures.begin(), figures.end(), [&](const Figures& f) {
+        return 2 * static_cast<std::size_t>(f.lined) > run.waveBits;
+    });
+    std::printf("    %ld of the %zu settings do not agree from half a wave on after as many bit "
+                "periods of 0 V\n",
+                static_cast<long>(apart), settings.size());
     std::printf("      slowest: %s\n", Describe(kTmdsParameters, settings[order.back()]).c_str());
 }
 

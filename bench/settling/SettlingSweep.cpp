@@ -403,42 +403,48 @@ void SweepShapes(const char* name, const Parameter<Model> (&table)[N], const Opt
     std::fflush(stdout);
 }
 
-// Whether a cold model agrees with the warm one from half a wave on.
-bool Agrees(const SettlingRun& run, const std::vector<double>& cold,
-            const std::vector<double>& warm)
+// Whether a cold model that agrees with the warm one from this bit on is
+// lined up with it: from half a wave on.
+bool LinedUp(const SettlingRun& run, int settledFromBit)
 {
-    const int bit = QvTest::SettledFromBit(cold, warm, run.samplesPerBit, run.tolerance);
-    return 2 * static_cast<std::size_t>(bit) <= run.waveBits;
+    return 2 * static_cast<std::size_t>(settledFromBit) <= run.waveBits;
 }
 
 // The counts of bit periods of 0 V, from kLiningUpReach fewer to as many
 // more than the warm model ran, that line a cold model up with the warm one,
 // wave by wave: for waves whose signal past the receive chain crosses 0 V at
-// one point of the bit, the equal count alone ("+0").
+// points of the bit less than half a bit apart, or not at all, the equal
+// count alone ("+0").
 constexpr long kLiningUpReach = 20;
 
-void ReportLiningUpCounts(const SettlingRun& run, const Setting<Tmds>& s)
+void ReportLiningUpCounts(const SettlingRun& run, const Setting<Tmds>& s, int jobs)
 {
     const long bit = run.samplesPerBit;
-    std::vector<std::string> counts(static_cast<std::size_t>(run.waves));
-    for (long k = -kLiningUpReach; k <= kLiningUpReach; ++k) {
+    const std::size_t tries = 2 * kLiningUpReach + 1;
+    // lined[t][wave]: whether kLiningUpReach - t more bit periods line it up.
+    std::vector<std::vector<char>> lined(tries, std::vector<char>(run.waves, 0));
+    Parallel(tries, jobs, [&](std::size_t t) {
         SettlingRun withLeadIn = run;
-        withLeadIn.coldLeadIn = QvTest::Silence(k * bit);
+        withLeadIn.coldLeadIn = QvTest::Silence((static_cast<long>(t) - kLiningUpReach) * bit);
         QvTest::CompareColdAndWarm<Tmds>(
             withLeadIn, Configure(kTmdsParameters, s, false),
             [&](int wave, const std::vector<double>& cold, const std::vector<double>& warm) {
-                if (Agrees(run, cold, warm)) {
-                    counts[static_cast<std::size_t>(wave)] +=
-                        (k < 0 ? " " : " +") + std::to_string(k);
-                }
+                lined[t][static_cast<std::size_t>(wave)] = LinedUp(
+                    run, QvTest::SettledFromBit(cold, warm, run.samplesPerBit, run.tolerance));
             });
-    }
+    });
     std::printf("    bit periods of 0 V that line the cold model up, against as many as the warm "
                 "model ran (%+ld to %+ld tried):\n",
                 -kLiningUpReach, kLiningUpReach);
-    for (std::size_t wave = 0; wave < counts.size(); ++wave) {
-        std::printf("      wave %zu:%s\n", wave,
-                    counts[wave].empty() ? " none" : counts[wave].c_str());
+    for (std::size_t wave = 0; wave < static_cast<std::size_t>(run.waves); ++wave) {
+        std::string counts;
+        for (std::size_t t = 0; t < tries; ++t) {
+            if (lined[t][wave]) {
+                const long k = static_cast<long>(t) - kLiningUpReach;
+                counts += (k < 0 ? " " : " +") + std::to_string(k);
+            }
+        }
+        std::printf("      wave %zu:%s\n", wave, counts.empty() ? " none" : counts.c_str());
     }
 }
 
@@ -447,7 +453,7 @@ void ReportLiningUpCounts(const SettlingRun& run, const Setting<Tmds>& s)
 // and otherwise every samples-per-bit samples. At the given setting, with
 // the jitter on: a cold model against the warm one after lead-ins of several
 // kinds, to show what the draws follow.
-void ReportLeadIns(const SettlingRun& run, const Setting<Tmds>& s)
+void ReportLeadIns(const SettlingRun& run, const Setting<Tmds>& s, int jobs)
 {
     const long bit = run.samplesPerBit;
     struct LeadInCase {
@@ -493,7 +499,7 @@ void ReportLeadIns(const SettlingRun& run, const Setting<Tmds>& s)
                     c.what.c_str(), run.tolerance, slowest, run.waveBits, run.waveBits / 2,
                     largest);
     }
-    ReportLiningUpCounts(run, s);
+    ReportLiningUpCounts(run, s, jobs);
 }
 
 // With the jitter on, over every setting: how far a model at rest and a warm
@@ -540,13 +546,12 @@ void ReportJitterOverSettings(const SettlingRun& run, const std::vector<Setting<
     std::printf("    lined up by a lead-in of 0 V: within %g V from bit %d to %d (median %d)\n",
                 run.tolerance, figures[order.front()].lined, figures[order.back()].lined,
                 figures[order[order.size() / 2]].lined);
-    const auto apart = std::count_if(figures.begin(), figures.end(), [&](const Figures& f) {
-        return 2 * static_cast<std::size_t>(f.lined) > run.waveBits;
-    });
+    std::printf("      slowest: %s\n", Describe(kTmdsParameters, settings[order.back()]).c_str());
+    const auto apart = std::count_if(figures.begin(), figures.end(),
+                                     [&](const Figures& f) { return !LinedUp(run, f.lined); });
     std::printf("    %ld of the %zu settings do not agree from half a wave on after as many bit "
                 "periods of 0 V\n",
                 static_cast<long>(apart), settings.size());
-    std::printf("      slowest: %s\n", Describe(kTmdsParameters, settings[order.back()]).c_str());
 }
 
 template <class Model, std::size_t N>
@@ -605,7 +610,7 @@ void Sweep(const char* name, const Parameter<Model> (&table)[N], const Options& 
         }
         if constexpr (std::is_same_v<Model, Tmds>) {
             if (!order.empty()) {
-                ReportLeadIns(run, settings[order[0]]);
+                ReportLeadIns(run, settings[order[0]], o.jobs);
                 if (o.jitter) {
                     ReportJitterOverSettings(run, settings, o.jitterFromBit, o.jobs);
                 }

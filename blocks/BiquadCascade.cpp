@@ -2,9 +2,10 @@
 
 #include <cfloat>
 #include <cmath>
-#include <sstream>
+#include <string>
 
 #include "BlockReadiness.h"
+#include "c_numeric.h"
 
 namespace QuorvelixModelBuilder {
 
@@ -13,9 +14,11 @@ namespace {
 constexpr int kTapsPerBiquad = 6;
 enum Coefficient { N0 = 0, N1, N2, D0, D1, D2 };
 
-void s_PostStream(DFModel* pBlock, const std::ostringstream& text)
+// The counts in the texts are written as in the C locale, whatever locale
+// the host has set.
+void s_PostText(DFModel* pBlock, const std::string& text)
 {
-    DFErrorHandler::PostError(pBlock, text.str().c_str());
+    DFErrorHandler::PostError(pBlock, text.c_str());
 }
 
 } // namespace
@@ -35,11 +38,10 @@ bool BiquadCascade::Initialize()
 {
     m_bReady = false;
     if (m_iNumTaps < 1 || m_iNumTaps % kTapsPerBiquad != 0) {
-        std::ostringstream text;
-        text << "The number of parameter taps must not be zero "
-             << "and must be a multiple of " << kTapsPerBiquad << " taps. "
-             << "There are currently " << m_iNumTaps << " taps.";
-        s_PostStream(this, text);
+        s_PostText(this,
+                   "The number of parameter taps must not be zero and must be a multiple of " +
+                       NumberTextC(kTapsPerBiquad) + " taps. There are currently " +
+                       NumberTextC(m_iNumTaps) + " taps.");
         return false;
     }
     if (m_pTaps == nullptr) {
@@ -53,11 +55,10 @@ bool BiquadCascade::Initialize()
     ResetStates();
     const size_t outputs = m_dOutput.GetSize();
     if (outputs > m_iNumBiquads) {
-        std::ostringstream text;
-        text << "The number of outputs must be less than or equal to the "
-             << "number of biquads in the cascade.  Currently, there are " << outputs
-             << " outputs and " << m_iNumBiquads << " biquads.";
-        s_PostStream(this, text);
+        s_PostText(this, "The number of outputs must be less than or equal to the number of "
+                         "biquads in the cascade.  Currently, there are " +
+                             NumberTextC(outputs) + " outputs and " + NumberTextC(m_iNumBiquads) +
+                             " biquads.");
         return false;
     }
     m_bReady = true;
@@ -72,9 +73,8 @@ bool BiquadCascade::NormaliseSections()
         double* c = m_pTaps + kTapsPerBiquad * b;
         const double d0 = c[D0];
         if (std::fabs(d0) < DBL_MIN) {
-            std::ostringstream text;
-            text << "The D0 coefficient for biquad number " << (b + 1) << " cannot be zero. ";
-            s_PostStream(this, text);
+            s_PostText(this, "The D0 coefficient for biquad number " + NumberTextC(b + 1) +
+                                 " cannot be zero. ");
             return false;
         }
         c[D0] = 1.0;

@@ -4,11 +4,11 @@
 #define QUORVELIX_TRIG_H
 
 #include <cmath>
-#include <sstream>
 #include <string>
 
 #include "CircularBuffer.h"
 #include "DFModel.h"
+#include "c_numeric.h"
 
 namespace QuorvelixModelBuilder {
 
@@ -29,14 +29,23 @@ protected:
     bool Emit(double value);
     bool Fail(const std::string& text, double fallback);
 
-    // Joins the pieces with nothing between them; numbers in the stream's
-    // default format (six significant digits by the %g rule).
+    // Joins the pieces with nothing between them; numbers by the %g rule
+    // with six significant digits, as in the C locale whatever locale the
+    // host has set.
     template <typename... Pieces>
     static std::string Compose(const Pieces&... pieces)
     {
-        std::ostringstream text;
-        (text << ... << pieces);
-        return text.str();
+        std::string text;
+        (AppendPiece(text, pieces), ...);
+        return text;
+    }
+
+private:
+    static constexpr int kMessageDigits = 6;
+    static void AppendPiece(std::string& text, const char* piece) { text += piece; }
+    static void AppendPiece(std::string& text, double number)
+    {
+        text += NumberTextC(number, kMessageDigits);
     }
 };
 

@@ -3,40 +3,13 @@
 #ifndef QUORVELIX_PARAMETERRANGE_H
 #define QUORVELIX_PARAMETERRANGE_H
 
-#include <charconv>
-#include <cmath>
+#include "c_numeric.h"
+
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace QuorvelixModelBuilder {
-
-// "nan", "inf" or "-inf" for a value that is not finite, else null: the
-// same words on every platform (C libraries differ in theirs).
-inline const char* NonFiniteText(double value)
-{
-    if (std::isnan(value)) {
-        return "nan";
-    }
-    if (std::isinf(value)) {
-        return value < 0.0 ? "-inf" : "inf";
-    }
-    return nullptr;
-}
-
-// The shortest text that reads back as the same double ("16", "15.5",
-// "-0.5", "1e+20"), and NonFiniteText's words for the others. Made by the C++
-// library's conversion rather than printf, whose texts differ between C
-// libraries (exponent digits). 32 characters hold any double's shortest form.
-inline std::string ShortestText(double value)
-{
-    if (const char* word = NonFiniteText(value)) {
-        return word;
-    }
-    char text[32];
-    const std::to_chars_result r = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, r.ptr);
-}
 
 // The values of a parameter string as it writes them ("16", "16.0", "0x10",
 // "1e400", "NaN"), by parameter name: what a refusal names, so that the host
@@ -62,7 +35,7 @@ private:
 
 // Appends "<name> = <value> is outside its range <range>." as a line of its
 // own: the value as given when given holds its text, else the shortest text
-// of the double.
+// of the double (as in the C locale, whatever locale the host has set).
 inline void AppendRangeText(std::string& message, const char* name, double value, const char* range,
                             const GivenValues& given = GivenValues())
 {
@@ -72,7 +45,7 @@ inline void AppendRangeText(std::string& message, const char* name, double value
     message += name;
     message += " = ";
     const char* text = given.Find(name);
-    message += text != nullptr ? std::string(text) : ShortestText(value);
+    message += text != nullptr ? std::string(text) : NumberTextC(value);
     message += " is outside its range ";
     message += range;
     message += ".\n";

@@ -44,11 +44,13 @@
 // measured. Its slowest setting is then run with the jitter on, a cold
 // model against the warm one after lead-ins of several kinds (none, 0 V for
 // as many samples as the warm one ran, or a sample, half a bit or a bit
-// fewer or more, a constant level, other random bits), which shows that the
-// draws follow the count of bit periods run. With --jitter, every setting
-// too: how far a model at rest and a warm one stay apart from
-// --jitter-from-bit (100) on, and from which bit one lined up by a lead-in
-// of 0 V agrees with the warm one.
+// fewer or more, a constant level, other random bits), and the counts of bit
+// periods of 0 V that line it up, wave by wave: for waves about 0 V the
+// equal count, for waves with a level at or near 0 V often another. With
+// --jitter, every setting too: how far a model at rest and a warm one stay
+// apart from --jitter-from-bit (100) on, from which bit one lined up by a
+// lead-in of 0 V agrees with the warm one, and at how many settings it does
+// not agree at all.
 #include "Redriver_FRL_Signal_Path.h"
 #include "Redriver_TMDS_Signal_Path.h"
 #include "Settling.h"
@@ -401,12 +403,57 @@ void SweepShapes(const char* name, const Parameter<Model> (&table)[N], const Opt
     std::fflush(stdout);
 }
 
+// Whether a cold model that agrees with the warm one from this bit on is
+// lined up with it: from half a wave on.
+bool LinedUp(const SettlingRun& run, int settledFromBit)
+{
+    return 2 * static_cast<std::size_t>(settledFromBit) <= run.waveBits;
+}
+
+// The counts of bit periods of 0 V, from kLiningUpReach fewer to as many
+// more than the warm model ran, that line a cold model up with the warm one,
+// wave by wave: for waves whose signal past the receive chain crosses 0 V at
+// points of the bit less than half a bit apart, or not at all, the equal
+// count alone ("+0").
+constexpr long kLiningUpReach = 20;
+
+void ReportLiningUpCounts(const SettlingRun& run, const Setting<Tmds>& s, int jobs)
+{
+    const long bit = run.samplesPerBit;
+    const std::size_t tries = 2 * kLiningUpReach + 1;
+    // lined[t][wave]: whether kLiningUpReach - t more bit periods line it up.
+    std::vector<std::vector<char>> lined(tries, std::vector<char>(run.waves, 0));
+    Parallel(tries, jobs, [&](std::size_t t) {
+        SettlingRun withLeadIn = run;
+        withLeadIn.coldLeadIn = QvTest::Silence((static_cast<long>(t) - kLiningUpReach) * bit);
+        QvTest::CompareColdAndWarm<Tmds>(
+            withLeadIn, Configure(kTmdsParameters, s, false),
+            [&](int wave, const std::vector<double>& cold, const std::vector<double>& warm) {
+                lined[t][static_cast<std::size_t>(wave)] = LinedUp(
+                    run, QvTest::SettledFromBit(cold, warm, run.samplesPerBit, run.tolerance));
+            });
+    });
+    std::printf("    bit periods of 0 V that line the cold model up, against as many as the warm "
+                "model ran (%+ld to %+ld tried):\n",
+                -kLiningUpReach, kLiningUpReach);
+    for (std::size_t wave = 0; wave < static_cast<std::size_t>(run.waves); ++wave) {
+        std::string counts;
+        for (std::size_t t = 0; t < tries; ++t) {
+            if (lined[t][wave]) {
+                const long k = static_cast<long>(t) - kLiningUpReach;
+                counts += (k < 0 ? " " : " +") + std::to_string(k);
+            }
+        }
+        std::printf("      wave %zu:%s\n", wave, counts.empty() ? " none" : counts.c_str());
+    }
+}
+
 // The TMDS model's jitter draws once each time the bit phase it recovers
 // from the signal reaches half a bit; the phase restarts at every sign change
 // and otherwise every samples-per-bit samples. At the given setting, with
 // the jitter on: a cold model against the warm one after lead-ins of several
 // kinds, to show what the draws follow.
-void ReportLeadIns(const SettlingRun& run, const Setting<Tmds>& s)
+void ReportLeadIns(const SettlingRun& run, const Setting<Tmds>& s, int jobs)
 {
     const long bit = run.samplesPerBit;
     struct LeadInCase {
@@ -452,6 +499,7 @@ void ReportLeadIns(const SettlingRun& run, const Setting<Tmds>& s)
                     c.what.c_str(), run.tolerance, slowest, run.waveBits, run.waveBits / 2,
                     largest);
     }
+    ReportLiningUpCounts(run, s, jobs);
 }
 
 // With the jitter on, over every setting: how far a model at rest and a warm
@@ -499,6 +547,11 @@ void ReportJitterOverSettings(const SettlingRun& run, const std::vector<Setting<
                 run.tolerance, figures[order.front()].lined, figures[order.back()].lined,
                 figures[order[order.size() / 2]].lined);
     std::printf("      slowest: %s\n", Describe(kTmdsParameters, settings[order.back()]).c_str());
+    const auto apart = std::count_if(figures.begin(), figures.end(),
+                                     [&](const Figures& f) { return !LinedUp(run, f.lined); });
+    std::printf("    %ld of the %zu settings do not agree from half a wave on after as many bit "
+                "periods of 0 V\n",
+                static_cast<long>(apart), settings.size());
 }
 
 template <class Model, std::size_t N>
@@ -557,7 +610,7 @@ void Sweep(const char* name, const Parameter<Model> (&table)[N], const Options& 
         }
         if constexpr (std::is_same_v<Model, Tmds>) {
             if (!order.empty()) {
-                ReportLeadIns(run, settings[order[0]]);
+                ReportLeadIns(run, settings[order[0]], o.jobs);
                 if (o.jitter) {
                     ReportJitterOverSettings(run, settings, o.jitterFromBit, o.jobs);
                 }

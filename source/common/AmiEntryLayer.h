@@ -66,7 +66,6 @@
 
 #include <cmath>
 #include <cstddef>
-#include <cstdio>
 #include <memory>
 #include <new>
 #include <string>
@@ -134,18 +133,6 @@ constexpr double kSamplesPerBitLimit = 2147483648.0;
 // not a time base of its own.
 constexpr double kWholeRatioTolerance = 1e-9;
 
-// %g (with this many significant digits), with the same words for the
-// non-finite values on every platform.
-inline std::string FormatNumber(double value, int digits = 6)
-{
-    if (const char* word = QuorvelixModelBuilder::NonFiniteText(value)) {
-        return word;
-    }
-    char text[40];
-    std::snprintf(text, sizeof text, "%.*g", digits, value);
-    return text;
-}
-
 // The integer part of 0.5 + bit time / sample interval; false when the
 // timing is not finite and positive or the count does not fit an int.
 inline bool ComputeSamplesPerBit(double bitTime, double sampleInterval, int& samplesPerBit)
@@ -165,16 +152,16 @@ inline bool ComputeSamplesPerBit(double bitTime, double sampleInterval, int& sam
 inline std::string TimingText(const char* className, double bitTime, double sampleInterval)
 {
     return std::string("The IBIS-AMI model, ") + className +
-           ", cannot run with bit_time = " + FormatNumber(bitTime) +
-           " and sample_interval = " + FormatNumber(sampleInterval) +
+           ", cannot run with bit_time = " + NumberTextC(bitTime, 6) +
+           " and sample_interval = " + NumberTextC(sampleInterval, 6) +
            ": both must be finite and positive, with at most 2147483647 samples per bit. ";
 }
 
 inline std::string SamplesPerBitText(const char* className, int needed, int given)
 {
     return std::string("The IBIS-AMI model, ") + className + ", needs at least " +
-           std::to_string(needed) + " samples per bit; bit_time / sample_interval gives " +
-           std::to_string(given) + ". ";
+           NumberTextC(needed) + " samples per bit; bit_time / sample_interval gives " +
+           NumberTextC(given) + ". ";
 }
 
 // Twelve digits show a ratio apart from the count it rounds to whenever it
@@ -182,8 +169,8 @@ inline std::string SamplesPerBitText(const char* className, int needed, int give
 inline std::string RoundedRatioText(const char* className, int samplesPerBit, double ratio)
 {
     return std::string("The IBIS-AMI model, ") + className + ", runs at " +
-           std::to_string(samplesPerBit) + " samples per bit; bit_time / sample_interval gives " +
-           FormatNumber(ratio, 12) + ". ";
+           NumberTextC(samplesPerBit) + " samples per bit; bit_time / sample_interval gives " +
+           NumberTextC(ratio, 12) + ". ";
 }
 
 inline std::string ParameterText(const char* className, const char* parameter)

@@ -4,6 +4,7 @@
 #include "AmiEntryLayer.h"
 #include "WaveTestModel.h"
 #include "AllocationCounter.h"
+#include "DecimalCommaLocale.h"
 #include "ProcessSupport.h"
 
 #include <gtest/gtest.h>
@@ -418,6 +419,30 @@ TEST(WaveformLayer, SamplesPerBitIsTheRoundedRatio)
     WaveRun run("", 15.5, 1.0);
     EXPECT_EQ(std::string(run.msg), RunsAt(16, "15.5") + Unable("GAIN") + Unable("ECHO") +
                                         Unable("FAIL") + Unable("RUN_OK") + Unable("MIN_SPB"));
+}
+
+// The numbers of the layer's texts are written as in the C locale whatever
+// locale the host has set, C or C++ (std::locale::global): 15.5, never 15,5.
+TEST(WaveformLayer, NumbersInTheCLocale)
+{
+    const QvTest::DecimalCommaLocale locale;
+    if (!locale.IsSet())
+        GTEST_SKIP() << QvTest::kNoDecimalCommaLocale;
+    const struct {
+        double bitTime, sampleInterval;
+        std::string message;
+    } cases[] = {
+        {15.5, 1.0, RunsAt(16, "15.5")},
+        {16.0 * (1.0 + 1.1e-9), 1.0, RunsAt(16, "16.0000000176")},
+        {-1.5e-10, 6.25e-12, TimingText("Wave_Test_Model", "-1.5e-10", "6.25e-12")},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.message);
+        WaveRun run("(Wave_Test_Model (GAIN 3) (ECHO 0.25) (FAIL 0) (RUN_OK 0) (MIN_SPB 0))",
+                    k.bitTime, k.sampleInterval);
+        ASSERT_NE(run.msg, nullptr);
+        EXPECT_EQ(std::string(run.msg), k.message);
+    }
 }
 
 TEST(WaveformLayer, ReadsEveryParameterInTableOrderAndWarnsForEachOneMissing)

@@ -391,11 +391,13 @@ TEST(SimulatorFiles, IgnoreBitsCoverTheFiltersStartUp)
     });
 }
 
-// The TMDS model's jitter draws once per bit period it runs, whatever the
-// bits were: a model that ran as many bit periods as the warm one, of 0 V
-// or of other bits, meets the same draws and agrees with it by Ignore_Bits,
-// with the jitter on; one at rest, or one bit ahead or behind, meets other
-// draws and stays apart at the edges past Ignore_Bits, however long it runs.
+// The TMDS model's jitter draws once per bit period it runs of a wave about
+// 0 V (as the README's waves are), whatever the bits were: a model that ran
+// as many bit periods as the warm one, of 0 V or of other such bits, meets
+// the same draws and agrees with it by Ignore_Bits, with the jitter on; one
+// at rest, or one bit ahead or behind, meets other draws and stays apart at
+// the edges past Ignore_Bits, however long it runs. (A wave with a level at
+// 0 V draws fewer: TmdsJitter.DrawsFollowTheBitPeriodsOfWavesAbout0V.)
 TEST(SimulatorFiles, TheJitterDrawsFollowTheBitPeriodsRun)
 {
     const int tmdsBits = IgnoreBits("Redriver_TMDS_Signal_Path");

@@ -230,7 +230,7 @@ TEST(FrlParameterText, ValuesPrintAsTheyReadBack)
         {-std::numeric_limits<double>::quiet_NaN(), "nan"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(QuorvelixModelBuilder::ShortestText(c.value), c.text);
+        EXPECT_EQ(NumberTextC(c.value), c.text);
     }
     // Each text starts a line of its own.
     std::string message;

@@ -4,6 +4,8 @@
 #define QV_DECIMAL_COMMA_LOCALE_H
 
 #include <clocale>
+#include <locale>
+#include <stdexcept>
 #include <string>
 
 namespace QvTest {
@@ -13,9 +15,20 @@ namespace QvTest {
 inline constexpr const char *kNoDecimalCommaLocale =
     "no locale with a decimal comma on this machine";
 
+// Numbers as a German host writes them: 1.234,5.
+class CommaNumpunct : public std::numpunct<char> {
+protected:
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
 // Sets the first locale with a decimal comma the machine has (glibc's and
-// Windows' names) for the lifetime of the object, then the locale the process
-// had before (even when an assertion ends the test early).
+// Windows' names) for the lifetime of the object, as the C library's locale
+// and as the C++ global locale (std::locale::global, as a host would), then
+// the locales the process had before (even when an assertion ends the test
+// early). Where the C++ library knows no locale by that name (mingw's knows
+// only "C"), the C++ global locale is the classic one with German numbers.
 class DecimalCommaLocale {
 public:
     DecimalCommaLocale() : m_saved(std::setlocale(LC_ALL, nullptr))
@@ -24,11 +37,19 @@ public:
              {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "German_Germany.1252", "German"})
             if (std::setlocale(LC_ALL, name) && std::localeconv()->decimal_point[0] == ',') {
                 m_set = true;
+                std::locale::global(CppLocale(name));
+                // A named C++ locale set the C one as well; an unnamed one
+                // left it as set above.
                 return;
             }
         std::setlocale(LC_ALL, m_saved.c_str());
     }
-    ~DecimalCommaLocale() { std::setlocale(LC_ALL, m_saved.c_str()); }
+    ~DecimalCommaLocale()
+    {
+        if (m_set)
+            std::locale::global(m_savedGlobal);
+        std::setlocale(LC_ALL, m_saved.c_str());
+    }
     DecimalCommaLocale(const DecimalCommaLocale &) = delete;
     DecimalCommaLocale &operator=(const DecimalCommaLocale &) = delete;
 
@@ -36,7 +57,17 @@ public:
     bool IsSet() const { return m_set; }
 
 private:
+    static std::locale CppLocale(const char *name)
+    {
+        try {
+            return std::locale(name);
+        } catch (const std::runtime_error &) {
+            return std::locale(std::locale::classic(), new CommaNumpunct);
+        }
+    }
+
     std::string m_saved;
+    std::locale m_savedGlobal;
     bool m_set = false;
 };
 

@@ -12,8 +12,10 @@
 // before each compared wave (its state then is furthest from rest), and the
 // samples per bit. A cold model may also first run a lead-in of its own,
 // as long as what the warm model ran before the wave: the TMDS model's
-// jitter draws follow the count of bit periods run, so a lead-in of silence
-// lines its draws up with the warm model's while its filters stay at rest.
+// jitter draws follow the count of bit periods run of waves about 0 V, so
+// for those a lead-in of silence lines its draws up with the warm model's
+// while its filters stay at rest (a wave with a level at 0 V draws fewer:
+// bench/settling finds the count of silence that lines it up).
 //
 // The model class is driven as AMI_Init and AMI_GetWave drive it (timing,
 // parameters, one double per port, Setup and Initialize in a set-up scope,

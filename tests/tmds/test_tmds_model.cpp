@@ -2,6 +2,7 @@
 // points. Expected values come from the model's data sheet tables (swing
 // gains per variant, limiter constants, the equaliser filters' DC gains),
 // read here independently of the netlist.
+#include "Settling.h"
 #include "TmdsHarness.h"
 
 #include <gtest/gtest.h>
@@ -505,6 +506,65 @@ TEST(TmdsJitter, MovesTheEdgesFromBitToBit)
         largest = std::max(largest, std::fabs(out[i] - out[i - 32]));
     }
     EXPECT_GT(largest, 1e-4);
+}
+
+// The jitter source draws once each time the bit phase it recovers from the
+// signal past the receive chain reaches half a bit; the phase restarts at
+// each sign change of that signal and otherwise every bit period. So an
+// instance that ran a wave and one that ran bit periods of 0 V meet the same
+// draws from a common wave on (and agree within 1 uV once their filters
+// settle) when the count of 0 V bit periods lines their draws up, and never
+// otherwise. For a wave about 0 V, whose edges all cross 0 V past the chain
+// at one point of the bit, and for a constant level, that is the count of
+// bit periods the other ran, whatever the bits. A wave with a level at 0 V
+// crosses 0 V past the chain at points that wander with the bits, a draw is
+// lost where two crossings come half a bit apart, and it lines up with
+// fewer: at the slowest setting, 200 random bits at 0 and 1 V with 193, at
+// -1 and 0 V with 183.
+TEST(TmdsJitter, DrawsFollowTheBitPeriodsOfWavesAbout0V)
+{
+    const int bit = 16;
+    const std::string slowest = Text(With({{"CTLE_SEL", "1"},
+                                           {"EQ", "0"},
+                                           {"VOD", "6"},
+                                           {"SLEW_3G", "3"},
+                                           {"SLEW_6G", "5"},
+                                           {"TERM", "2"}}));
+    const std::vector<double> common = RandomNrz(300, bit, 3); // +-0.5 V about 0 V
+    const size_t settled = 150;
+    const struct {
+        const char* what;
+        std::vector<double> before;
+        long linedUpBy; // bit periods of 0 V that line it up, less its own bits
+    } cases[] = {
+        {"random bits at +-0.5 V", RandomNrz(200, bit, 7), 0},
+        {"a constant 1 V", std::vector<double>(60 * bit, 1.0), 0},
+        {"random bits at 0 and 1 V", RandomNrz(200, bit, 7, 0.5, 0.5), -7},
+        {"random bits at -1 and 0 V", RandomNrz(200, bit, 7, 0.5, -0.5), -17},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Instance ran(slowest);
+        ran.Process(c.before);
+        const std::vector<double> expected = ran.Process(common);
+        const long bits = static_cast<long>(c.before.size()) / bit;
+        const long linedUp = bits + c.linedUpBy;
+        std::vector<long> counts = {linedUp - 1, linedUp, linedUp + 1};
+        if (c.linedUpBy != 0) {
+            counts.push_back(bits);
+        }
+        for (long count : counts) {
+            SCOPED_TRACE(testing::Message() << count << " bit periods of 0 V before");
+            Instance silent(slowest);
+            silent.Process(std::vector<double>(static_cast<size_t>(count * bit), 0.0));
+            const std::vector<double> out = silent.Process(common);
+            if (count == linedUp) {
+                EXPECT_LE(SettledFromBit(out, expected, bit, 1e-6), static_cast<int>(settled));
+            } else {
+                EXPECT_GT(LargestDifference(out, expected, bit, settled), 0.05);
+            }
+        }
+    }
 }
 
 TEST(TmdsStreaming, ZeroInGivesZeroOutAndNegatedInGivesNegatedOut)

@@ -234,6 +234,13 @@ extern MDL *gCurrentModel;
 extern struct WVFRM *gLastRiseFallParsed;
 /* The external circuit being read; null outside one. */
 extern EXT_CIR *gCurrentExt;
+/* The series set ([On], [Off] or the implicit one) that the series
+ * keywords of the current model fill; null when none is being read. A new
+ * model or external circuit ends it. */
+extern struct SINFO *gCurrentSeries;
+/* The keywords in force of the model family: the model's keyword lines and
+ * the external circuit's set them alike. */
+extern REC_INFORCE gMdlKeywordsInForce;
 
 #ifdef __cplusplus
 extern "C" {
@@ -287,7 +294,14 @@ int MDL_isReservedDigitalPort(const char *szName);
  * counts as one without lines. */
 void MDL_CnrMustMatchTyp(EXTCNR *pTyp, EXTCNR *pCnr, const char *szOwner, const char *szLabel);
 
-/* ---- external bodies and circuits ------------------------------------- */
+/* ---- external bodies and circuits (extmdl.cpp) ------------------------ */
+
+/* One sub-parameter line of an [External Model] body (bCircuit 0, the model
+ * module's data lines of the section) or of an [External Circuit] body
+ * (bCircuit 1). */
+void s_SetExtMdlSubParms(const char *szLine, EXTMDL *pBody, int bCircuit);
+/* The [End External Model] checks of the model's body. */
+void s_endExternalModel(MDL *pMdl);
 
 /* A zero-filled body in *ppBody: 1; on failure null, bug 100 and 0. */
 int EXTMDL_New(EXTMDL **ppBody);

@@ -26,6 +26,7 @@
 #include "ibis.h"
 #include "keywords.h"
 #include "parse.h"
+#include "rec_subrow.h"
 #include "strlist.h"
 
 MDL *gCurrentModel = nullptr;
@@ -99,45 +100,6 @@ const char *s_addSubmodelName(const ADDSUBMDL *p)
 REC_TableIndex<ADDSUBMDL> gAddSubmodels(s_addSubmodelName);
 
 /* ---- tables ----------------------------------------------------------- */
-
-enum {
-    SUB_MODEL_TYPE = 1,
-    SUB_POLARITY,
-    SUB_ENABLE,
-    SUB_VINL,
-    SUB_VINH,
-    SUB_VMEAS,
-    SUB_CREF,
-    SUB_RREF,
-    SUB_VREF,
-    SUB_RREF_DIFF,
-    SUB_CREF_DIFF,
-    SUB_C_COMP,
-    SUB_C_COMP_PULLUP,
-    SUB_C_COMP_PULLDOWN,
-    SUB_C_COMP_POWER_CLAMP,
-    SUB_C_COMP_GND_CLAMP
-};
-
-const REC_NAMECODE model_subs[] = {
-    {"Model_type", SUB_MODEL_TYPE},
-    {"Polarity", SUB_POLARITY},
-    {"Enable", SUB_ENABLE},
-    {"Vinl", SUB_VINL},
-    {"Vinh", SUB_VINH},
-    {"Vmeas", SUB_VMEAS},
-    {"Cref", SUB_CREF},
-    {"Rref", SUB_RREF},
-    {"Vref", SUB_VREF},
-    {"Rref_diff", SUB_RREF_DIFF},
-    {"Cref_diff", SUB_CREF_DIFF},
-    {"C_comp", SUB_C_COMP},
-    {"C_comp_pullup", SUB_C_COMP_PULLUP},
-    {"C_comp_pulldown", SUB_C_COMP_PULLDOWN},
-    {"C_comp_power_clamp", SUB_C_COMP_POWER_CLAMP},
-    {"C_comp_gnd_clamp", SUB_C_COMP_GND_CLAMP},
-    {"NOT_SUB", 0},
-};
 
 const REC_NAMECODE polarities[] = {
     {"Non-Inverting", MDL_POLARITY_NON_INVERTING},
@@ -612,140 +574,110 @@ void s_setPartialCcomp(MDL *pMdl, const char *szLine, const char *szName, RNG **
         s_SetCcompParams(szLine, pMdl, ppRng, szName);
 }
 
-/* How a [Model] sub-parameter is read. */
-enum MDL_SUB_KIND {
-    MDL_SUB_MODEL_TYPE,     /* a word of io_types, of the rows the version allows */
-    MDL_SUB_WORD,           /* a word of the row's value table */
-    MDL_SUB_THRESHOLD,      /* input types only; eWarn for other known types */
-    MDL_SUB_TEST_LOAD,      /* eWarn for types that take no timing test load */
-    MDL_SUB_DIFF_LOAD,      /* IBIS 4.0 on (eVersionError); eWarn for other types */
-    MDL_SUB_C_COMP,         /* a typ/min/max triple */
-    MDL_SUB_PARTIAL_C_COMP, /* a typ/min/max triple, IBIS 4.0 on (eVersionError) */
-};
-
-/* The model's field a sub-parameter fills. Each constructor takes one type
- * of member, so that a row names its field with the field's own type. */
-struct MDL_SUB_SLOT {
+/* What a [Model] sub-parameter fills and how its line is read: the step
+ * (pfnRead), the field of the type the step reads, the value table of a
+ * word, and the codes the step raises (0 where it raises none). */
+struct MDL_SUBFIELD {
+    void (*pfnRead)(MDL *m, const MDL_SUBFIELD &f, const char *szLine, const char *szSub);
     int MDL::*peWord = nullptr;
     double *MDL::*ppdValue = nullptr;
     RNG *MDL::*ppRange = nullptr;
-
-    constexpr MDL_SUB_SLOT(int MDL::*p) : peWord(p) {}
-    constexpr MDL_SUB_SLOT(double *MDL::*p) : ppdValue(p) {}
-    constexpr MDL_SUB_SLOT(RNG *MDL::*p) : ppRange(p) {}
+    const REC_NAMECODE *pValues = nullptr;
+    int nValues = 0;
+    int eVersionError = 0;
+    int eWarn = 0;
 };
 
-/* Every sub-parameter by its model_subs code (the row of code c stands at
- * c - 1): its kind, its field, the value table of a word, and the codes its
- * kind raises (0 where it raises none). */
-struct MDL_SUBPARAM {
-    int eCode;
-    MDL_SUB_KIND eKind;
-    MDL_SUB_SLOT slot;
-    const REC_NAMECODE *pValues;
-    int nValues;
-    int eVersionError;
-    int eWarn;
-};
-
-constexpr MDL_SUBPARAM s_subParams[] = {
-    {SUB_MODEL_TYPE, MDL_SUB_MODEL_TYPE, &MDL::eModel_type, io_types, 0, 0, 0},
-    {SUB_POLARITY, MDL_SUB_WORD, &MDL::ePolarity, polarities, REC_ROWS(polarities), 0, 0},
-    {SUB_ENABLE, MDL_SUB_WORD, &MDL::eEnable, enables, REC_ROWS(enables), 0, 0},
-    {SUB_VINL, MDL_SUB_THRESHOLD, &MDL::pdVinl, nullptr, 0, 0,
-     MSG_MDL_VINL_NOT_SPECIFIED_MODEL_TYPE},
-    {SUB_VINH, MDL_SUB_THRESHOLD, &MDL::pdVinh, nullptr, 0, 0,
-     MSG_MDL_VINH_NOT_SPECIFIED_MODEL_TYPE},
-    {SUB_VMEAS, MDL_SUB_TEST_LOAD, &MDL::pdVmeas, nullptr, 0, 0,
-     MSG_MDL_VMEAS_NOT_SPECIFIED_MODEL_TYPE},
-    {SUB_CREF, MDL_SUB_TEST_LOAD, &MDL::pdCref, nullptr, 0, 0,
-     MSG_MDL_CREF_NOT_SPECIFIED_MODEL_TYPE},
-    {SUB_RREF, MDL_SUB_TEST_LOAD, &MDL::pdRref, nullptr, 0, 0,
-     MSG_MDL_RREF_NOT_SPECIFIED_MODEL_TYPE},
-    {SUB_VREF, MDL_SUB_TEST_LOAD, &MDL::pdVref, nullptr, 0, 0,
-     MSG_MDL_VREF_NOT_SPECIFIED_MODEL_TYPE},
-    {SUB_RREF_DIFF, MDL_SUB_DIFF_LOAD, &MDL::pdRref_diff, nullptr, 0,
-     MSG_MDL_SUB_PARAMETER_RREF_DIFF_VALID, MSG_MDL_RREFF_DIFF_NOT_SPECIFIED_MODEL},
-    {SUB_CREF_DIFF, MDL_SUB_DIFF_LOAD, &MDL::pdCref_diff, nullptr, 0,
-     MSG_MDL_SUB_PARAMETER_CREF_DIFF_VALID, MSG_MDL_CREFF_DIFF_NOT_SPECIFIED_MODEL},
-    {SUB_C_COMP, MDL_SUB_C_COMP, &MDL::rngC_comp, nullptr, 0, 0, 0},
-    {SUB_C_COMP_PULLUP, MDL_SUB_PARTIAL_C_COMP, &MDL::rngC_comp_pullup, nullptr, 0,
-     MSG_MDL_SUB_PARAMETER_C_COMP_PULLUP, 0},
-    {SUB_C_COMP_PULLDOWN, MDL_SUB_PARTIAL_C_COMP, &MDL::rngC_comp_pulldown, nullptr, 0,
-     MSG_MDL_SUB_PARAMETER_C_COMP_PULLDOWN, 0},
-    {SUB_C_COMP_POWER_CLAMP, MDL_SUB_PARTIAL_C_COMP, &MDL::rngC_comp_power_clamp, nullptr, 0,
-     MSG_MDL_SUB_PARAMETER_C_COMP_POWER, 0},
-    {SUB_C_COMP_GND_CLAMP, MDL_SUB_PARTIAL_C_COMP, &MDL::rngC_comp_gnd_clamp, nullptr, 0,
-     MSG_MDL_SUB_PARAMETER_C_COMP_GND, 0},
-};
-
-constexpr int kSubParams = static_cast<int>(sizeof s_subParams / sizeof s_subParams[0]);
-
-/* Rows stand at their code's place, one for every model_subs row, and each
- * names a field of the type its kind reads. */
-constexpr bool s_subParamsAreSound()
+/* A word of the row's value table (of the rows the version allows). */
+constexpr MDL_SUBFIELD s_word(int MDL::*p, const REC_NAMECODE *pValues, int nValues)
 {
-    for (int i = 0; i < kSubParams; ++i) {
-        const MDL_SUBPARAM &r = s_subParams[i];
-        bool bSlot = false;
-        switch (r.eKind) {
-        case MDL_SUB_MODEL_TYPE:
-        case MDL_SUB_WORD:
-            bSlot = r.slot.peWord != nullptr && r.pValues != nullptr;
-            break;
-        case MDL_SUB_THRESHOLD:
-        case MDL_SUB_TEST_LOAD:
-        case MDL_SUB_DIFF_LOAD:
-            bSlot = r.slot.ppdValue != nullptr;
-            break;
-        case MDL_SUB_C_COMP:
-        case MDL_SUB_PARTIAL_C_COMP:
-            bSlot = r.slot.ppRange != nullptr;
-            break;
-        }
-        if (r.eCode != i + 1 || !bSlot)
-            return false;
-    }
-    return true;
+    MDL_SUBFIELD f = {[](MDL *m, const MDL_SUBFIELD &r, const char *szLine, const char *szSub) {
+        s_setWord(m, szLine, szSub, &(m->*r.peWord), r.pValues, r.nValues);
+    }};
+    f.peWord = p;
+    f.pValues = pValues;
+    f.nValues = nValues;
+    return f;
 }
-static_assert(kSubParams == REC_ROWS(model_subs), "one row for every sub-parameter");
-static_assert(s_subParamsAreSound(), "sub-parameter rows in code order, each with its field");
+
+/* A "name = value" line of input types only; eWarn for other known types. */
+constexpr MDL_SUBFIELD s_threshold(double *MDL::*p, int eWarn)
+{
+    MDL_SUBFIELD f = {[](MDL *m, const MDL_SUBFIELD &r, const char *szLine, const char *szSub) {
+        s_setVinlVinh(m, szLine, szSub, &(m->*r.ppdValue), r.eWarn);
+    }};
+    f.ppdValue = p;
+    f.eWarn = eWarn;
+    return f;
+}
+
+/* A "name = value" line; eWarn for types that take no timing test load. */
+constexpr MDL_SUBFIELD s_testLoad(double *MDL::*p, int eWarn)
+{
+    MDL_SUBFIELD f = {[](MDL *m, const MDL_SUBFIELD &r, const char *szLine, const char *szSub) {
+        s_setTestLoad(m, szLine, szSub, &(m->*r.ppdValue), r.eWarn);
+    }};
+    f.ppdValue = p;
+    f.eWarn = eWarn;
+    return f;
+}
+
+/* A "name = value" line from IBIS 4.0 on (eVersionError); eWarn for types
+ * that take no differential test load. */
+constexpr MDL_SUBFIELD s_diffLoad(double *MDL::*p, int eVersionError, int eWarn)
+{
+    MDL_SUBFIELD f = {[](MDL *m, const MDL_SUBFIELD &r, const char *szLine, const char *szSub) {
+        s_setDiffLoad(m, szLine, szSub, &(m->*r.ppdValue), r.eVersionError, r.eWarn);
+    }};
+    f.ppdValue = p;
+    f.eVersionError = eVersionError;
+    f.eWarn = eWarn;
+    return f;
+}
+
+/* A typ/min/max triple; from IBIS 4.0 on where eVersionError is given. */
+constexpr MDL_SUBFIELD s_cComp(RNG *MDL::*p, int eVersionError = 0)
+{
+    MDL_SUBFIELD f = {[](MDL *m, const MDL_SUBFIELD &r, const char *szLine, const char *szSub) {
+        if (r.eVersionError != 0)
+            s_setPartialCcomp(m, szLine, szSub, &(m->*r.ppRange), r.eVersionError);
+        else
+            s_SetCcompParams(szLine, m, &(m->*r.ppRange), szSub);
+    }};
+    f.ppRange = p;
+    f.eVersionError = eVersionError;
+    return f;
+}
+
+/* Every [Model] sub-parameter, one row each. */
+constexpr REC_SUBPARAM<MDL_SUBFIELD> model_subs[] = {
+    {"Model_type", s_word(&MDL::eModel_type, io_types, REC_ROWS(io_types))},
+    {"Polarity", s_word(&MDL::ePolarity, polarities, REC_ROWS(polarities))},
+    {"Enable", s_word(&MDL::eEnable, enables, REC_ROWS(enables))},
+    {"Vinl", s_threshold(&MDL::pdVinl, MSG_MDL_VINL_NOT_SPECIFIED_MODEL_TYPE)},
+    {"Vinh", s_threshold(&MDL::pdVinh, MSG_MDL_VINH_NOT_SPECIFIED_MODEL_TYPE)},
+    {"Vmeas", s_testLoad(&MDL::pdVmeas, MSG_MDL_VMEAS_NOT_SPECIFIED_MODEL_TYPE)},
+    {"Cref", s_testLoad(&MDL::pdCref, MSG_MDL_CREF_NOT_SPECIFIED_MODEL_TYPE)},
+    {"Rref", s_testLoad(&MDL::pdRref, MSG_MDL_RREF_NOT_SPECIFIED_MODEL_TYPE)},
+    {"Vref", s_testLoad(&MDL::pdVref, MSG_MDL_VREF_NOT_SPECIFIED_MODEL_TYPE)},
+    {"Rref_diff", s_diffLoad(&MDL::pdRref_diff, MSG_MDL_SUB_PARAMETER_RREF_DIFF_VALID,
+                             MSG_MDL_RREFF_DIFF_NOT_SPECIFIED_MODEL)},
+    {"Cref_diff", s_diffLoad(&MDL::pdCref_diff, MSG_MDL_SUB_PARAMETER_CREF_DIFF_VALID,
+                             MSG_MDL_CREFF_DIFF_NOT_SPECIFIED_MODEL)},
+    {"C_comp", s_cComp(&MDL::rngC_comp)},
+    {"C_comp_pullup", s_cComp(&MDL::rngC_comp_pullup, MSG_MDL_SUB_PARAMETER_C_COMP_PULLUP)},
+    {"C_comp_pulldown", s_cComp(&MDL::rngC_comp_pulldown, MSG_MDL_SUB_PARAMETER_C_COMP_PULLDOWN)},
+    {"C_comp_power_clamp",
+     s_cComp(&MDL::rngC_comp_power_clamp, MSG_MDL_SUB_PARAMETER_C_COMP_POWER)},
+    {"C_comp_gnd_clamp", s_cComp(&MDL::rngC_comp_gnd_clamp, MSG_MDL_SUB_PARAMETER_C_COMP_GND)},
+};
 
 /* One data line directly after the [Model] line. */
 void s_subParamLine(MDL *m, const char *szLine)
 {
-    char szName[CMN_PATH_SIZE];
-    REC_FirstToken(szLine, szName, sizeof szName);
-    const REC_NAMECODE *pRow = REC_FindRow(model_subs, REC_ROWS(model_subs), szName);
-    if (!pRow) {
-        ERRLOG_LineErrorNew(MSG_MDL_UNKNOWN_LINE_AMONG_MODEL_DATA);
-        return;
-    }
-    const char *szSub = pRow->szName;
-    const MDL_SUBPARAM &r = s_subParams[pRow->eCode - 1];
-    switch (r.eKind) {
-    case MDL_SUB_MODEL_TYPE:
-        s_setWord(m, szLine, szSub, &(m->*r.slot.peWord), r.pValues, REC_ROWS(io_types));
-        break;
-    case MDL_SUB_WORD:
-        s_setWord(m, szLine, szSub, &(m->*r.slot.peWord), r.pValues, r.nValues);
-        break;
-    case MDL_SUB_THRESHOLD:
-        s_setVinlVinh(m, szLine, szSub, &(m->*r.slot.ppdValue), r.eWarn);
-        break;
-    case MDL_SUB_TEST_LOAD:
-        s_setTestLoad(m, szLine, szSub, &(m->*r.slot.ppdValue), r.eWarn);
-        break;
-    case MDL_SUB_DIFF_LOAD:
-        s_setDiffLoad(m, szLine, szSub, &(m->*r.slot.ppdValue), r.eVersionError, r.eWarn);
-        break;
-    case MDL_SUB_C_COMP:
-        s_SetCcompParams(szLine, m, &(m->*r.slot.ppRange), szSub);
-        break;
-    case MDL_SUB_PARTIAL_C_COMP:
-        s_setPartialCcomp(m, szLine, szSub, &(m->*r.slot.ppRange), r.eVersionError);
-        break;
-    }
+    if (const REC_SUBPARAM<MDL_SUBFIELD> *pRow =
+            REC_ReadSubParam(szLine, model_subs, MSG_MDL_UNKNOWN_LINE_AMONG_MODEL_DATA))
+        pRow->field.pfnRead(m, pRow->field, szLine, pRow->szName);
 }
 
 /* ---- section and model ends ------------------------------------------- */
@@ -1449,11 +1381,11 @@ namespace {
  * (the words are plain ints). */
 void s_freeSubParams(MDL *m)
 {
-    for (const MDL_SUBPARAM &r : s_subParams) {
-        if (r.slot.ppdValue != nullptr && m->*r.slot.ppdValue != nullptr)
-            CMN_free(m->*r.slot.ppdValue);
-        if (r.slot.ppRange != nullptr)
-            RNG_Free(m->*r.slot.ppRange);
+    for (const REC_SUBPARAM<MDL_SUBFIELD> &r : model_subs) {
+        if (r.field.ppdValue != nullptr && m->*r.field.ppdValue != nullptr)
+            CMN_free(m->*r.field.ppdValue);
+        if (r.field.ppRange != nullptr)
+            RNG_Free(m->*r.field.ppRange);
     }
 }
 

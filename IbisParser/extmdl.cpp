@@ -21,6 +21,7 @@
 #include "keywords.h"
 #include "mdl.h"
 #include "parse.h"
+#include "rec_subrow.h"
 #include "strlist.h"
 
 EXT_CIR *gCurrentExt = nullptr;
@@ -50,16 +51,6 @@ REC_TableIndex<EXT_CIR> gCircuits(s_circuitKey);
 
 /* ---- tables ----------------------------------------------------------- */
 
-enum {
-    EXTSUB_LANGUAGE = 17,
-    EXTSUB_CORNER = 18,
-    EXTSUB_PORTS = 19,
-    EXTSUB_D_TO_A = 20,
-    EXTSUB_A_TO_D = 21,
-    EXTSUB_PARAMETERS = 22,
-    EXTSUB_PORT_TYPE = 23
-};
-
 const REC_NAMECODE extlanguage_subs[] = {
     {"SPICE", EXT_LANGUAGE_SPICE},         {"VHDL-AMS", EXT_LANGUAGE_VHDL_AMS},
     {"VHDL-A(MS)", EXT_LANGUAGE_SPICE},    {"Verilog-AMS", EXT_LANGUAGE_VERILOG_AMS},
@@ -75,7 +66,8 @@ const REC_NAMECODE extcorner_subs[] = {
     {"NOT_SUB", 0},
 };
 
-/* Port_type classes; any other text is of the mixed-signal unknown kind. */
+/* Port_type classes, every row matched; any other text is of the
+ * mixed-signal unknown kind, as OTHER is. */
 const REC_NAMECODE port_type_classes[] = {
     {"DIGITAL_DRIVER", CCALL_DIGITAL_DRIVER},
     {"DIGITAL_RECEIVER", CCALL_DIGITAL_RECEIVER},
@@ -552,8 +544,7 @@ void s_extPortType(EXTMDL *pBody, const CMN_ARGS &args)
         ERRLOG_LineErrorNew(MSG_MDL_WRONG_NUMBER_ARGS_PORT_TYPE);
         return;
     }
-    const REC_NAMECODE *pClass =
-        REC_FindRow(port_type_classes, REC_ROWS(port_type_classes), args.ppArgs[2]);
+    const REC_NAMECODE *pClass = EXT_FindPortTypeClass(args.ppArgs[2]);
     EXTPORTTYPE *pEntry = nullptr;
     if (!CMN_malloc(&pEntry, sizeof *pEntry)) {
         ERRLOG_BugNew(MSG_MDL_UNABLE_ALLOCATE_MEMORY, REC_HERE);
@@ -575,28 +566,19 @@ void s_extPorts(EXTMDL *pBody, const CMN_ARGS &args, int)
         s_MDL_AddPort(pBody, args.ppArgs[i], 0);
 }
 
-/* One [External Model] / [External Circuit] sub-parameter: its name, its
- * code and the reader of its line (the line's words, and whether the block
- * is a circuit). */
-struct EXTMDL_SUB {
-    const char *szName;
-    int eCode;
-    void (*pfnRead)(EXTMDL *pBody, const CMN_ARGS &args, int bCircuit);
-};
+/* The [External Model] and [External Circuit] sub-parameters, each with the
+ * step that reads its line (the line's words, and whether the block is a
+ * circuit). */
+typedef void (*EXTMDL_READ)(EXTMDL *pBody, const CMN_ARGS &args, int bCircuit);
 
-const EXTMDL_SUB extmodel_subs[] = {
-    {"Language", EXTSUB_LANGUAGE,
-     [](EXTMDL *pBody, const CMN_ARGS &args, int) { s_extLanguage(pBody, args); }},
-    {"Corner", EXTSUB_CORNER,
-     [](EXTMDL *pBody, const CMN_ARGS &args, int) { s_extCorner(pBody, args); }},
-    {"Ports", EXTSUB_PORTS, s_extPorts},
-    {"D_to_A", EXTSUB_D_TO_A, s_extD2A},
-    {"A_to_D", EXTSUB_A_TO_D, s_extA2D},
-    {"Parameters", EXTSUB_PARAMETERS,
-     [](EXTMDL *pBody, const CMN_ARGS &args, int) { s_extParameters(pBody, args); }},
-    {"Port_type", EXTSUB_PORT_TYPE,
-     [](EXTMDL *pBody, const CMN_ARGS &args, int) { s_extPortType(pBody, args); }},
-    {"NOT_SUB", 0, nullptr},
+constexpr REC_SUBPARAM<EXTMDL_READ> extmodel_subs[] = {
+    {"Language", [](EXTMDL *pBody, const CMN_ARGS &args, int) { s_extLanguage(pBody, args); }},
+    {"Corner", [](EXTMDL *pBody, const CMN_ARGS &args, int) { s_extCorner(pBody, args); }},
+    {"Ports", s_extPorts},
+    {"D_to_A", s_extD2A},
+    {"A_to_D", s_extA2D},
+    {"Parameters", [](EXTMDL *pBody, const CMN_ARGS &args, int) { s_extParameters(pBody, args); }},
+    {"Port_type", [](EXTMDL *pBody, const CMN_ARGS &args, int) { s_extPortType(pBody, args); }},
 };
 
 } // namespace
@@ -614,9 +596,8 @@ void s_SetExtMdlSubParms(const char *szLine, EXTMDL *pBody, int bCircuit)
         CMN_ArgFree(&args);
         return;
     }
-    const EXTMDL_SUB *pSub = REC_FindRow(extmodel_subs, REC_ROWS(extmodel_subs), args.ppArgs[0]);
-    if (pSub)
-        pSub->pfnRead(pBody, args, bCircuit);
+    if (const REC_SUBPARAM<EXTMDL_READ> *pSub = REC_FindSubParam(extmodel_subs, args.ppArgs[0]))
+        pSub->field(pBody, args, bCircuit);
     else
         ERRLOG_LineErrorNew(MSG_MDL_INVALID_SETTING, "[External Model] subparameter",
                             args.ppArgs[0]);
@@ -865,6 +846,13 @@ const EXTPORTTYPE *MDL_FindPortType(const EXTPORTTYPE *pList, const char *szPort
     CMN_ASSERT(szPort != nullptr);
     /* the index only reads the list */
     return gPortTypes.Find(const_cast<EXTPORTTYPE *>(pList), szPort);
+}
+
+const REC_NAMECODE *EXT_FindPortTypeClass(const char *szClass)
+{
+    CMN_ASSERT(szClass != nullptr);
+    return REC_FindRow(port_type_classes,
+                       int(sizeof port_type_classes / sizeof port_type_classes[0]), szClass);
 }
 
 int MDL_isReservedAnalogPort(const char *szName)

@@ -284,6 +284,10 @@ int MDL_isSubModel(MDL *pMdl, SUBMDL *pSubMdl);
  * null. */
 const EXTPORTTYPE *MDL_FindPortType(const EXTPORTTYPE *pList, const char *szPort);
 
+/* The Port_type class row that names szClass exactly, or null: a class no
+ * row names is of the mixed-signal unknown kind (CCALL_AMS_UNKNOWN). */
+const REC_NAMECODE *EXT_FindPortTypeClass(const char *szClass);
+
 /* 1 when the name is a reserved analog (A_...) or digital (D_...) port. */
 int MDL_isReservedAnalogPort(const char *szName);
 int MDL_isReservedDigitalPort(const char *szName);

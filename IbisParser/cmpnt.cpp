@@ -22,6 +22,7 @@
 #include "mdl.h"
 #include "parse.h"
 #include "pkgmdl.h"
+#include "rec_subrow.h"
 #include "record.h"
 #include "submdl.h"
 
@@ -207,12 +208,9 @@ void s_readPackage(const char *szRest)
 /* ---- data lines --------------------------------------------------------------- */
 
 /* The component's sub-parameters and their fields. */
-struct LocationField {
-    const char *szName;
-    int CMPNT::*peField;
-};
+typedef REC_SUBPARAM<int CMPNT::*> LocationField;
 
-const LocationField s_locationFields[] = {
+constexpr LocationField s_locationFields[] = {
     {"Si_location", &CMPNT::eSi_location},
     {"Timing_location", &CMPNT::eTiming_location},
 };
@@ -225,16 +223,13 @@ void s_readSubParameter(char *szLine)
         ERRLOG_LineErrorNew(MSG_CMPNT_DATA_LINE_APPEARS_COMPONENT_KEYWORD);
         return;
     }
-    char szName[32];
     /* These lines are split at blanks only: '=' is no token of its own. */
-    REC_FirstToken(szLine, szName, sizeof szName, '\0');
-    const LocationField *pRow = REC_FindRow(
-        s_locationFields, int(sizeof s_locationFields / sizeof s_locationFields[0]), szName);
-    if (pRow == nullptr) {
-        ERRLOG_LineErrorNew(MSG_CMPNT_UNKNOWN_LINE_AFTER_COMPONENT_DESCRIPTION);
+    const LocationField *pRow = REC_ReadSubParam(
+        szLine, s_locationFields, MSG_CMPNT_UNKNOWN_LINE_AFTER_COMPONENT_DESCRIPTION, '\0');
+    if (pRow == nullptr)
         return;
-    }
-    int *peField = &(gpCmpnt->*pRow->peField);
+    const char *szName = pRow->szName;
+    int *peField = &(gpCmpnt->*pRow->field);
     if (*peField != CMPNT_LOCATION_ABSENT)
         ERRLOG_LineErrorNew(MSG_CMPNT_ALREADY_DEFINED_COMPONENT, szName, gpCmpnt->szName);
     *peField = CMPNT_LOCATION_INVALID;

@@ -11,6 +11,7 @@
 
 #include "errlog.h"
 #include "keywords.h"
+#include "rec_subrow.h"
 #include "record.h"
 
 namespace {
@@ -97,38 +98,38 @@ void s_domain(const char *szLine, CMPNTEMI *pEmi)
  * the capacitances, each a "name = value" line into a cell of its own. A
  * heat-sink capacitance excludes the other one, which is reported (and
  * the line read all the same). */
-struct CmpntEmiSub {
-    const char *szName;
+struct CmpntEmiField {
     double *CMPNTEMI::*pdCell; /* null: Domain */
     double *CMPNTEMI::*pdExcluded;
     int eExcluded; /* the message when the excluded cell is present */
 };
+typedef REC_SUBPARAM<CmpntEmiField> CmpntEmiSub;
 
 constexpr CmpntEmiSub s_subs[] = {
-    {"Domain", nullptr, nullptr, 0},
-    {"Cpd", &CMPNTEMI::pdCpd, nullptr, 0},
-    {"C_Heatsink_gnd", &CMPNTEMI::pdC_Heatsink_gnd, &CMPNTEMI::pdC_Heatsink_float,
-     MSG_CMPNTEMI_C_HEATSINK_GND_SPECIFIED_SINCE},
-    {"C_Heatsink_float", &CMPNTEMI::pdC_Heatsink_float, &CMPNTEMI::pdC_Heatsink_gnd,
-     MSG_CMPNTEMI_C_HEATSINK_FLOAT_SPECIFIED_SINCE},
+    {"Domain", {nullptr, nullptr, 0}},
+    {"Cpd", {&CMPNTEMI::pdCpd, nullptr, 0}},
+    {"C_Heatsink_gnd",
+     {&CMPNTEMI::pdC_Heatsink_gnd, &CMPNTEMI::pdC_Heatsink_float,
+      MSG_CMPNTEMI_C_HEATSINK_GND_SPECIFIED_SINCE}},
+    {"C_Heatsink_float",
+     {&CMPNTEMI::pdC_Heatsink_float, &CMPNTEMI::pdC_Heatsink_gnd,
+      MSG_CMPNTEMI_C_HEATSINK_FLOAT_SPECIFIED_SINCE}},
 };
 
 void s_subParameter(const char *szLine, CMPNTEMI *pEmi)
 {
-    char szSub[24];
-    REC_FirstToken(szLine, szSub, sizeof szSub, '\0');
-    const CmpntEmiSub *pSub = REC_FindRow(s_subs, int(sizeof s_subs / sizeof s_subs[0]), szSub);
-    if (pSub == nullptr) {
-        ERRLOG_LineErrorNew(MSG_CMPNTEMI_UNKNOWN_LINE_AFTER_BEGIN_EMI);
+    const CmpntEmiSub *pSub =
+        REC_ReadSubParam(szLine, s_subs, MSG_CMPNTEMI_UNKNOWN_LINE_AFTER_BEGIN_EMI, '\0');
+    if (pSub == nullptr)
         return;
-    }
-    if (pSub->pdCell == nullptr) {
+    const CmpntEmiField &f = pSub->field;
+    if (f.pdCell == nullptr) {
         s_domain(szLine, pEmi);
         return;
     }
-    if (pSub->pdExcluded != nullptr && pEmi->*pSub->pdExcluded != nullptr)
-        ERRLOG_LineErrorNew(pSub->eExcluded);
-    s_capacitance(szLine, &(pEmi->*pSub->pdCell), pSub->szName);
+    if (f.pdExcluded != nullptr && pEmi->*f.pdExcluded != nullptr)
+        ERRLOG_LineErrorNew(f.eExcluded);
+    s_capacitance(szLine, &(pEmi->*f.pdCell), pSub->szName);
 }
 
 /* The [Pin EMI] header names its two columns. */
@@ -380,8 +381,8 @@ void CMPNTEMI_Free(CMPNTEMI *pEmi)
     s_module.Forget(pEmi);
     /* The capacitance cells the sub-parameter rows name. */
     for (const CmpntEmiSub &sub : s_subs)
-        if (sub.pdCell != nullptr && pEmi->*sub.pdCell != nullptr)
-            CMN_free(pEmi->*sub.pdCell);
+        if (sub.field.pdCell != nullptr && pEmi->*sub.field.pdCell != nullptr)
+            CMN_free(pEmi->*sub.field.pdCell);
     PINEMI_FreeList(pEmi->pPinEmis);
     s_freeDomains(pEmi->pPinDomains);
     CMN_free(pEmi);

@@ -29,7 +29,9 @@
 #include "errlog.h"
 #include "mdl.h"
 #include "parse_state.h"
-#include "record.h"
+#include "rec_index.h"
+#include "rec_list.h"
+#include "rec_words.h"
 
 /* gbEtcFlag (circuit.h) is defined with the model records (mdl.cpp), whose
  * external circuits read it too. */

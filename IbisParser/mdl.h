@@ -20,7 +20,7 @@
 #include "curves.h"
 #include "ibis_modules.h"
 #include "mspec.h"
-#include "record.h"
+#include "rec_subparam.h"
 #include "rng.h"
 #include "submdl.h"
 

@@ -16,7 +16,9 @@
 #include "mdl.h"
 #include "mspec.h"
 #include "parse.h"
-#include "record.h"
+#include "rec_subparam.h"
+#include "rec_table.h"
+#include "rec_words.h"
 
 unsigned long gMspecBeginLine = 0;
 

@@ -9,7 +9,8 @@
 
 #include "curves.h"
 #include "parse_state.h"
-#include "record.h"
+#include "rec_subparam.h"
+#include "rec_words.h"
 
 unsigned long gRampBeginLine = 0;
 

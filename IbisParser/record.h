@@ -45,14 +45,6 @@
 #include "ibis_modules.h"
 #include "keywords.h"
 
-/* The other record headers, until every module includes those it uses. */
-#include "rec_hash.h"
-#include "rec_index.h"
-#include "rec_list.h"
-#include "rec_subparam.h"
-#include "rec_table.h"
-#include "rec_words.h"
-
 /* ---- the keywords of a record module: one registration row each ---------- */
 
 /* Every record module registers the keywords it owns in one table of rows,

@@ -14,7 +14,8 @@
 
 #include "cmn.h"
 #include "errlog.h"
-#include "record.h"
+#include "rec_hash.h"
+#include "rec_words.h"
 
 namespace {
 

@@ -4,7 +4,8 @@
  */
 #include "cmn.h"
 #include "errlog.h"
-#include "record.h"
+#include "rec_subparam.h"
+#include "rec_words.h"
 #include "submdl.h"
 
 namespace {

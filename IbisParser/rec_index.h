@@ -23,12 +23,10 @@
 
 #include <stddef.h>
 #include <stdint.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include <deque>
 #include <initializer_list>
-#include <new>
 #include <string>
 
 #include "rec_hash.h"
@@ -48,27 +46,40 @@ struct REC_NAMEENTRY {
     V last;
 };
 
+/* The description of a REC_NameTable's slots for the open table. */
+template <typename V>
+struct REC_NAMESLOTS {
+    typedef REC_NAMEENTRY<V> Slot;
+    typedef const char *Key;
+    static bool Free(const Slot &slot) { return slot.szKey == nullptr; }
+    static bool Holds(const Slot &slot, const char *szKey, uint32_t uHash)
+    {
+        return slot.uHash == uHash && strcmp(slot.szKey, szKey) == 0;
+    }
+    static uint64_t Hash(const REC_HASHKEY &key, const char *szKey)
+    {
+        return REC_HashText(key, szKey);
+    }
+};
+
 /* The one hash of names that every index of the checker is built on: names
  * (compared exactly, borrowed from the caller, who keeps them alive while
- * they are in the table) with a count and a first and last value each.
- * Adding and finding a name walk nothing, whatever the number of names and
- * whatever names a file chose: an empty table takes the process's hash
- * key (REC_HashKey) with its first name and keeps it while it holds names.
+ * they are in the table) with a count and a first and last value each, in
+ * the open table (REC_OpenTable): adding and finding a name probe a few
+ * slots from its home slot, never the names added before it, whatever
+ * their number and whatever names a file chose.
  *
  * What a full memory does depends on the user: an index that can fall back
  * on walking its rows (REC_TableIndex) builds the table REC_WALK_WHEN_FULL
  * and is told by a result of -1; a table that the checks cannot do without
  * is built REC_FAIL_WHEN_FULL and ends the entry point through the
  * allocation report (std::bad_alloc, as a standard container would). */
-enum REC_WHENFULL { REC_FAIL_WHEN_FULL, REC_WALK_WHEN_FULL };
-
 template <typename V>
 class REC_NameTable {
 public:
     typedef REC_NAMEENTRY<V> Entry;
 
-    explicit REC_NameTable(REC_WHENFULL eWhenFull = REC_FAIL_WHEN_FULL) : m_eWhenFull(eWhenFull) {}
-    ~REC_NameTable() { s_release(m_pSlots); }
+    explicit REC_NameTable(REC_WHENFULL eWhenFull = REC_FAIL_WHEN_FULL) : m_slots(eWhenFull) {}
     REC_NameTable(const REC_NameTable &) = delete;
     REC_NameTable &operator=(const REC_NameTable &) = delete;
 
@@ -79,19 +90,14 @@ public:
      * could not grow (REC_WALK_WHEN_FULL): the name was not added. */
     int Add(const char *szKey, V value, bool bFront = false)
     {
-        if (m_nUsed == 0)
-            m_key = REC_HashKey();
-        if ((m_nUsed + 1) * 2 > m_nSlots && !s_grow())
+        Entry *pSlot = m_slots.Add(szKey, m_slots.Hash(szKey));
+        if (pSlot == nullptr)
             return -1;
-        const uint32_t uHash = s_hash(szKey);
-        Entry *pSlot = s_slot(szKey, uHash);
         if (pSlot->szKey == nullptr) {
             pSlot->szKey = szKey;
             pSlot->nCount = 0;
             pSlot->first = value;
             pSlot->last = value;
-            pSlot->uHash = uHash;
-            ++m_nUsed;
         } else if (bFront) {
             pSlot->first = value;
         } else {
@@ -101,119 +107,17 @@ public:
     }
 
     /* The entry of szKey, or null when the name was never added. */
-    Entry *Find(const char *szKey)
-    {
-        if (m_nUsed == 0)
-            return nullptr;
-        Entry *pSlot = s_slot(szKey, s_hash(szKey));
-        return pSlot->szKey != nullptr ? pSlot : nullptr;
-    }
-    const Entry *Find(const char *szKey) const
-    {
-        return const_cast<REC_NameTable *>(this)->Find(szKey);
-    }
+    Entry *Find(const char *szKey) { return m_slots.Find(szKey); }
+    const Entry *Find(const char *szKey) const { return m_slots.Find(szKey); }
 
     /* Takes the entry (from Find) out of the table. */
-    void Remove(Entry *pEntry)
-    {
-        /* Later slots of the same run move back into the gap, so that every
-         * name stays reachable from its home slot without markers. */
-        const size_t uMask = m_nSlots - 1;
-        size_t iGap = static_cast<size_t>(pEntry - m_pSlots);
-        m_pSlots[iGap].szKey = nullptr;
-        --m_nUsed;
-        for (size_t i = (iGap + 1) & uMask; m_pSlots[i].szKey != nullptr; i = (i + 1) & uMask) {
-            const size_t iHome = m_pSlots[i].uHash & uMask;
-            /* the slot may move to the gap when its home is not after the
-             * gap on the way round to it */
-            if (((i - iHome) & uMask) >= ((i - iGap) & uMask)) {
-                m_pSlots[iGap] = m_pSlots[i];
-                m_pSlots[i].szKey = nullptr;
-                iGap = i;
-            }
-        }
-    }
+    void Remove(Entry *pEntry) { m_slots.Remove(pEntry); }
 
-    /* Forgets every name. A table grown beyond its first size gives its
-     * room back, so that forgetting costs what the names added since the
-     * last time did, however large the table once grew. */
-    void Clear()
-    {
-        if (m_nSlots > kFirstSlots) {
-            s_release(m_pSlots);
-            m_pSlots = nullptr;
-            m_nSlots = 0;
-        } else if (m_nUsed != 0) {
-            for (size_t i = 0; i < m_nSlots; ++i)
-                m_pSlots[i].szKey = nullptr;
-        }
-        m_nUsed = 0;
-    }
+    /* Forgets every name (a grown table gives its room back). */
+    void Clear() { m_slots.Clear(); }
 
 private:
-    enum : size_t { kFirstSlots = 64 };
-
-    /* The low bits of a name's hash: a table holds far fewer than 2^31
-     * names, so they are all its slots ever use. */
-    uint32_t s_hash(const char *sz) const { return static_cast<uint32_t>(REC_HashText(m_key, sz)); }
-
-    /* The slot of szKey, whose hash is uHash: the one holding it, or the
-     * free one where it goes. */
-    Entry *s_slot(const char *szKey, uint32_t uHash) const
-    {
-        const size_t uMask = m_nSlots - 1;
-        size_t i = uHash & uMask;
-        while (m_pSlots[i].szKey != nullptr &&
-               (m_pSlots[i].uHash != uHash || strcmp(m_pSlots[i].szKey, szKey) != 0))
-            i = (i + 1) & uMask;
-        return &m_pSlots[i];
-    }
-
-    /* Doubles the slots (at most half of them are used); false when memory
-     * is refused and the table walks when full. A table that must hold
-     * every name takes its memory as the standard containers do, so that a
-     * refusal ends the entry point through the allocation report. */
-    bool s_grow()
-    {
-        const size_t nNew = m_nSlots ? m_nSlots * 2 : kFirstSlots;
-        Entry *pNew = nullptr;
-        if (m_eWhenFull == REC_FAIL_WHEN_FULL) {
-            pNew = static_cast<Entry *>(::operator new(nNew * sizeof(Entry)));
-            memset(static_cast<void *>(pNew), 0, nNew * sizeof(Entry));
-        } else {
-            pNew = static_cast<Entry *>(calloc(nNew, sizeof(Entry)));
-            if (pNew == nullptr)
-                return false;
-        }
-        /* Every name is new to the grown slots: the first free slot from
-         * its home takes it. */
-        for (size_t i = 0; i < m_nSlots; ++i) {
-            if (m_pSlots[i].szKey == nullptr)
-                continue;
-            size_t j = m_pSlots[i].uHash & (nNew - 1);
-            while (pNew[j].szKey != nullptr)
-                j = (j + 1) & (nNew - 1);
-            pNew[j] = m_pSlots[i];
-        }
-        s_release(m_pSlots);
-        m_pSlots = pNew;
-        m_nSlots = nNew;
-        return true;
-    }
-
-    void s_release(Entry *pSlots)
-    {
-        if (m_eWhenFull == REC_FAIL_WHEN_FULL)
-            ::operator delete(pSlots);
-        else
-            free(pSlots);
-    }
-
-    REC_WHENFULL m_eWhenFull;
-    REC_HASHKEY m_key = {0, 0}; /* taken when the first name comes */
-    Entry *m_pSlots = nullptr;
-    size_t m_nSlots = 0; /* a power of two, or 0 */
-    size_t m_nUsed = 0;
+    REC_OpenTable<REC_NAMESLOTS<V>> m_slots;
 };
 
 /* ---- keys of several names ------------------------------------------------- */

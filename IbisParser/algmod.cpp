@@ -24,7 +24,10 @@
 #include "ibis_modules.h"
 #include "mdl.h"
 #include "parse.h"
-#include "record.h"
+#include "rec_index.h"
+#include "rec_list.h"
+#include "rec_subparam.h"
+#include "rec_words.h"
 
 unsigned long gAlgmodBeginLine = 0;
 

@@ -29,8 +29,10 @@
 #include "errlog.h"
 #include "mdl.h"
 #include "parse_state.h"
-#include "rec_subrow.h"
-#include "record.h"
+#include "rec_index.h"
+#include "rec_list.h"
+#include "rec_subparam.h"
+#include "rec_words.h"
 
 /* gbEtcFlag (circuit.h) is defined with the model records (mdl.cpp), whose
  * external circuits read it too. */

@@ -22,7 +22,11 @@
 #include "mdl.h"
 #include "parse.h"
 #include "pkgmdl.h"
-#include "rec_subrow.h"
+#include "rec_index.h"
+#include "rec_list.h"
+#include "rec_subparam.h"
+#include "rec_table.h"
+#include "rec_words.h"
 #include "record.h"
 #include "submdl.h"
 

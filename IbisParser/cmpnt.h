@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "ibis_modules.h"
-#include "record.h"
+#include "rec_index.h"
 #include "rng.h"
 
 struct CCALL;

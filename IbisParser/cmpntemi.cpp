@@ -11,7 +11,11 @@
 
 #include "errlog.h"
 #include "keywords.h"
-#include "rec_subrow.h"
+#include "rec_index.h"
+#include "rec_list.h"
+#include "rec_subparam.h"
+#include "rec_table.h"
+#include "rec_words.h"
 #include "record.h"
 
 namespace {

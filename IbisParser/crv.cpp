@@ -15,7 +15,7 @@
 #include "keywords.h"
 #include "mdl.h"
 #include "parse_state.h"
-#include "record.h"
+#include "rec_words.h"
 
 namespace {
 

@@ -26,6 +26,9 @@
 #include "ibis.h"
 #include "keywords.h"
 #include "parse.h"
+#include "rec_index.h"
+#include "rec_list.h"
+#include "rec_words.h"
 #include "record.h"
 
 namespace {

@@ -16,6 +16,9 @@
 #include "ibis.h"
 #include "keywords.h"
 #include "parse.h"
+#include "rec_list.h"
+#include "rec_subparam.h"
+#include "rec_table.h"
 #include "record.h"
 
 extern "C" {

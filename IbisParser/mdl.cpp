@@ -26,7 +26,12 @@
 #include "ibis.h"
 #include "keywords.h"
 #include "parse.h"
-#include "rec_subrow.h"
+#include "rec_index.h"
+#include "rec_list.h"
+#include "rec_subparam.h"
+#include "rec_table.h"
+#include "rec_words.h"
+#include "record.h"
 #include "strlist.h"
 
 MDL *gCurrentModel = nullptr;

@@ -20,7 +20,7 @@
 #include "curves.h"
 #include "ibis_modules.h"
 #include "mspec.h"
-#include "record.h"
+#include "rec_subparam.h"
 #include "rng.h"
 #include "submdl.h"
 
@@ -240,7 +240,7 @@ extern EXT_CIR *gCurrentExt;
 extern struct SINFO *gCurrentSeries;
 /* The keywords in force of the model family: the model's keyword lines and
  * the external circuit's set them alike. */
-extern REC_INFORCE gMdlKeywordsInForce;
+extern struct REC_INFORCE gMdlKeywordsInForce;
 
 #ifdef __cplusplus
 extern "C" {

@@ -5,8 +5,9 @@
 #include "emi.h"
 
 #include "errlog.h"
-#include "rec_subrow.h"
-#include "record.h"
+#include "rec_subparam.h"
+#include "rec_table.h"
+#include "rec_words.h"
 
 namespace {
 

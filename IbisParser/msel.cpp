@@ -18,6 +18,9 @@
 #include "keywords.h"
 #include "mdl.h"
 #include "parse.h"
+#include "rec_index.h"
+#include "rec_list.h"
+#include "rec_words.h"
 #include "record.h"
 #include "submdl.h"
 

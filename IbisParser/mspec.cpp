@@ -16,8 +16,9 @@
 #include "mdl.h"
 #include "mspec.h"
 #include "parse.h"
-#include "rec_subrow.h"
-#include "record.h"
+#include "rec_subparam.h"
+#include "rec_table.h"
+#include "rec_words.h"
 
 unsigned long gMspecBeginLine = 0;
 

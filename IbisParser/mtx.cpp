@@ -11,7 +11,8 @@
 
 #include "cmn.h"
 #include "errlog.h"
-#include "record.h"
+#include "rec_subparam.h"
+#include "rec_table.h"
 
 namespace {
 

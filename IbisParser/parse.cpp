@@ -19,7 +19,8 @@
 #include "ibis.h"
 #include "ibis_modules.h"
 #include "keywords.h"
-#include "record.h"
+#include "rec_index.h"
+#include "rec_words.h"
 
 extern "C" {
 

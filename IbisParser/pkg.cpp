@@ -6,8 +6,9 @@
 
 #include "cmn.h"
 #include "errlog.h"
-#include "rec_subrow.h"
-#include "record.h"
+#include "rec_subparam.h"
+#include "rec_table.h"
+#include "rec_words.h"
 
 namespace {
 

@@ -23,6 +23,9 @@
 #include "keywords.h"
 #include "parse.h"
 #include "pkglist.h"
+#include "rec_index.h"
+#include "rec_list.h"
+#include "rec_words.h"
 #include "record.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include "curves.h"
 #include "parse_state.h"
-#include "rec_subrow.h"
-#include "record.h"
+#include "rec_subparam.h"
+#include "rec_words.h"
 
 unsigned long gRampBeginLine = 0;
 

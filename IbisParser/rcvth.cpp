@@ -18,8 +18,9 @@
 #include "errlog.h"
 #include "mdl.h"
 #include "mspec.h"
-#include "rec_subrow.h"
-#include "record.h"
+#include "rec_subparam.h"
+#include "rec_table.h"
+#include "rec_words.h"
 
 namespace {
 

@@ -3,11 +3,14 @@
  * record.h). Each routine raises only the codes its caller hands it, so the
  * printed texts stay those of the calling module.
  */
-#include "record.h"
 
 #include <string.h>
 
 #include "ibis_modules.h"
+#include "rec_subparam.h"
+#include "rec_table.h"
+#include "rec_words.h"
+#include "record.h"
 
 namespace {
 

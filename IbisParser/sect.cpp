@@ -9,7 +9,7 @@
 
 #include "cmn.h"
 #include "errlog.h"
-#include "record.h"
+#include "rec_words.h"
 
 namespace {
 

@@ -20,7 +20,9 @@
 #include "mdl.h"
 #include "mspec.h"
 #include "parse.h"
-#include "record.h"
+#include "rec_list.h"
+#include "rec_subparam.h"
+#include "rec_words.h"
 
 namespace {
 

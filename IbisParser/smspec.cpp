@@ -4,8 +4,8 @@
  */
 #include "cmn.h"
 #include "errlog.h"
-#include "rec_subrow.h"
-#include "record.h"
+#include "rec_subparam.h"
+#include "rec_words.h"
 #include "submdl.h"
 
 namespace {

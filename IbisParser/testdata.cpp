@@ -12,7 +12,11 @@
 #include "keywords.h"
 #include "mdl.h"
 #include "parse.h"
-#include "rec_subrow.h"
+#include "rec_index.h"
+#include "rec_list.h"
+#include "rec_subparam.h"
+#include "rec_table.h"
+#include "rec_words.h"
 #include "record.h"
 
 namespace {

@@ -13,8 +13,9 @@
 #include "curves.h"
 #include "parse.h"
 #include "parse_state.h"
-#include "rec_subrow.h"
-#include "record.h"
+#include "rec_list.h"
+#include "rec_subparam.h"
+#include "rec_words.h"
 
 WVFRM *gCurrentWvfrm = nullptr;
 unsigned long gCurrentWvfrmBeginLine = 0;

@@ -10,7 +10,7 @@
 #include "cmn.h"
 #include "ibis_test_support.h"
 #include "parse.h"
-#include "record.h"
+#include "rec_words.h"
 #include "rng.h"
 #include "rngp.h"
 

@@ -1035,20 +1035,11 @@ REC_MODULE<EXT_CIR, REC_NOFIELD>
 
 } // namespace
 
+/* A new circuit ends any series set of the model being read. */
 void EXT_CIR_Init(void)
 {
-    IBIS *pIbis = nullptr;
-    if (!IBIS_GetIBIS(&pIbis)) {
-        ERRLOG_BugNew(MSG_MDL_UNABLE_GET_IBIS_STRUCTURE);
-        return;
-    }
-    EXT_CIR *r = nullptr;
-    const int bMade = EXT_CIR_New(&r);
-    s_circuitModule.Open(r);
-    if (!bMade)
-        return;
-    gCurrentSeries = nullptr;
-    IBIS_AddExt(pIbis, r);
+    if (s_circuitModule.Init(EXT_CIR_New, IBIS_AddExt, MSG_MDL_UNABLE_GET_IBIS_STRUCTURE, REC_HERE))
+        gCurrentSeries = nullptr;
 }
 
 void EXT_ReceiveLine(int eKind, int eCode, char *szLine)

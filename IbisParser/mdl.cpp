@@ -1335,32 +1335,13 @@ REC_MODULE<MDL, MDL_SLOT> s_module(s_keywords, gCurrentModel,
                                     nullptr, REC_SITE},
                                    gMdlKeywordsInForce);
 
-/* The Init of models and of external circuits: a new record, which the
- * module's driver opens (null when none could be made) and the tree takes;
- * it ends any series set being read. */
-template <typename Record, typename Slot>
-void s_openNew(REC_MODULE<Record, Slot> &module, int (*pfnNew)(Record **),
-               void (*pfnAdd)(IBIS *, Record *))
-{
-    IBIS *pIbis = nullptr;
-    if (!IBIS_GetIBIS(&pIbis)) {
-        ERRLOG_BugNew(MSG_MDL_UNABLE_GET_IBIS_STRUCTURE);
-        return;
-    }
-    Record *r = nullptr;
-    const int bMade = pfnNew(&r);
-    module.Open(r);
-    if (!bMade)
-        return;
-    gCurrentSeries = nullptr;
-    pfnAdd(pIbis, r);
-}
-
 } // namespace
 
+/* A new model ends any series set being read. */
 void MDL_Init(void)
 {
-    s_openNew(s_module, MDL_New, IBIS_AddMdl);
+    if (s_module.Init(MDL_New, IBIS_AddMdl, MSG_MDL_UNABLE_GET_IBIS_STRUCTURE, REC_HERE))
+        gCurrentSeries = nullptr;
 }
 
 void MDL_Fini(int eNewCode)

@@ -259,3 +259,24 @@ void REC_RaiseGlueMessage(int eCode, const char *szFile, int iLine)
     else
         ERRLOG_LineBugNew(eCode, szSource, iLine);
 }
+
+void REC_RaiseMessage(int eCode, const char *szFile, int iLine)
+{
+    if (eCode == 0)
+        return;
+    const int i = BSearchErrorLogTable(eCode);
+    switch (i >= 0 ? errorLogTable[i].kind : ERRLOG_LINE_BUG) {
+    case ERRLOG_BUG:
+        ERRLOG_BugNew(eCode, szFile, iLine);
+        break;
+    case ERRLOG_ERROR:
+        ERRLOG_ErrorNew(eCode, szFile, iLine);
+        break;
+    case ERRLOG_LINE_ERROR:
+        ERRLOG_LineErrorNew(eCode, szFile, iLine);
+        break;
+    default:
+        ERRLOG_LineBugNew(eCode, szFile, iLine);
+        break;
+    }
+}

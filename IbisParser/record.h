@@ -42,6 +42,7 @@
 #include <stddef.h>
 
 #include "cmn.h"
+#include "ibis.h"
 #include "ibis_modules.h"
 #include "keywords.h"
 
@@ -292,6 +293,11 @@ struct REC_INFORCE {
  * bug or a line error), passing the site for the texts that print it. */
 void REC_RaiseGlueMessage(int eCode, const char *szFile, int iLine);
 
+/* Raises eCode (0: nothing) with its table's kind, whichever it is,
+ * passing the site (the printed source name and line, REC_HERE) for the
+ * texts that print it. */
+void REC_RaiseMessage(int eCode, const char *szFile, int iLine);
+
 template <typename Record, typename Field>
 class REC_MODULE {
 public:
@@ -383,6 +389,31 @@ public:
 
     /* Init made r (null: none could be made); it is the open record now. */
     void Open(Record *r) { m_rCurrent = r; }
+
+    /* The Init of every module whose keyword opens a record, one path for
+     * all: with no tree to add a record to, eNoTree (raised with its
+     * table's kind, at the site szFile, iLine for the texts that print it)
+     * and nothing opens; otherwise pfnNew makes the record (and reports its
+     * own failure), the driver opens it (none when it could not be made,
+     * so that no earlier record takes the new block's lines) and pfnAdd
+     * places it at the head of its list in the tree. Returns the record
+     * opened, or null. */
+    Record *Init(int (*pfnNew)(Record **), void (*pfnAdd)(IBIS *, Record *), int eNoTree,
+                 const char *szFile, int iLine)
+    {
+        IBIS *pIbis = nullptr;
+        if (!IBIS_GetIBIS(&pIbis)) {
+            REC_RaiseMessage(eNoTree, szFile, iLine);
+            return nullptr;
+        }
+        Record *r = nullptr;
+        if (!pfnNew(&r))
+            r = nullptr;
+        Open(r);
+        if (r != nullptr)
+            pfnAdd(pIbis, r);
+        return r;
+    }
 
     /* The open record ends outside the keyword protocol (a reader that
      * stops before the keyword that would end it): its completion step runs

@@ -645,19 +645,14 @@ void s_testComponent(CMPNT *pCmpnt, EXT_CIR *pExts, MDL *pMdls)
 
 void CMPNT_Init(void)
 {
-    IBIS *pIbis = nullptr;
-    if (!IBIS_GetIBIS(&pIbis)) {
-        ERRLOG_LineBugNew(MSG_CMPNT_NO_IBIS_FOR_LINE, REC_HERE);
-        return;
-    }
-    CMPNT *pCmpnt = nullptr;
-    if (!CMN_malloc(&pCmpnt, sizeof *pCmpnt)) {
+    const auto pfnNew = [](CMPNT **ppCmpnt) {
+        if (CMN_malloc(ppCmpnt, sizeof **ppCmpnt))
+            return 1;
         ERRLOG_LineErrorNew(MSG_CMPNT_UNABLE_CREATE_NEW_CMPNT);
-        s_module.Open(nullptr);
+        return 0;
+    };
+    if (!s_module.Init(pfnNew, IBIS_AddCmpnt, MSG_CMPNT_NO_IBIS_FOR_LINE, REC_HERE))
         return;
-    }
-    IBIS_AddCmpnt(pIbis, pCmpnt);
-    s_module.Open(pCmpnt);
     gbFoundManufacturer = 0;
     s_resetRlcOrder();
 }

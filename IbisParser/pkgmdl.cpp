@@ -975,20 +975,14 @@ bool s_searchedBefore(const char *szModel)
 
 void PKGMDL_Init(void)
 {
-    IBIS *pIbis = nullptr;
-    if (!IBIS_GetIBIS(&pIbis)) {
-        ERRLOG_LineBugNew(MSG_PKGMDL_INIT_UNABLE_GET_IBIS, REC_HERE);
-        return;
-    }
-    PKGMDL *p = nullptr;
-    if (!CMN_malloc(&p, sizeof *p)) {
+    const auto pfnNew = [](PKGMDL **ppPkgMdl) {
+        if (CMN_malloc(ppPkgMdl, sizeof **ppPkgMdl))
+            return 1;
         ERRLOG_LineErrorNew(MSG_PKGMDL_UNABLE_CREATE_NEW_PKGMDL);
-        s_module.Open(nullptr);
-        return;
-    }
-    IBIS_AddPkgMdl(pIbis, p);
-    s_module.Open(p);
-    s_clearReadingState();
+        return 0;
+    };
+    if (s_module.Init(pfnNew, IBIS_AddPkgMdl, MSG_PKGMDL_INIT_UNABLE_GET_IBIS, REC_HERE))
+        s_clearReadingState();
 }
 
 void PKGMDL_ReceiveLine(int eKind, int eCode, char *szLine)

@@ -374,18 +374,14 @@ int s_giveText(char *szText, char **pszOut)
 
 void HDR_Init(void)
 {
-    IBIS *pIbis = nullptr;
-    if (!IBIS_GetIBIS(&pIbis)) {
-        ERRLOG_BugNew(MSG_HDR_UNABLE_GET_PTR_IBIS_STRUCT);
-        return;
-    }
-    HDR *pHdr = nullptr;
-    if (CMN_malloc(&pHdr, sizeof *pHdr))
-        IBIS_AddHdr(pIbis, pHdr);
-    else
+    const auto pfnNew = [](HDR **ppHdr) {
+        if (CMN_malloc(ppHdr, sizeof **ppHdr))
+            return 1;
         ERRLOG_ErrorNew(MSG_HDR_UNABLE_CREATE_NEW_FILE_HEADER);
-    s_module.Open(pHdr);
-    s_clearFound();
+        return 0;
+    };
+    if (s_module.Init(pfnNew, IBIS_AddHdr, MSG_HDR_UNABLE_GET_PTR_IBIS_STRUCT, REC_HERE))
+        s_clearFound();
 }
 
 void HDR_ReceiveLine(int eKind, int eCode, char *szLine)

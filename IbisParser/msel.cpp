@@ -222,28 +222,22 @@ void s_freeMsel(MSEL *pMsel)
 }
 
 /* A new selector in the tree, or null when none could be made. */
-MSEL *s_newSelector()
+/* A new selector, its differential state not decided yet. */
+int s_newSelector(MSEL **ppMsel)
 {
-    IBIS *pIbis = nullptr;
-    if (!IBIS_GetIBIS(&pIbis)) {
-        ERRLOG_LineBugNew(MSG_MSEL_INIT_UNABLE_GET_IBIS, REC_HERE);
-        return nullptr;
-    }
-    MSEL *pMsel = nullptr;
-    if (!CMN_malloc(&pMsel, sizeof *pMsel)) {
+    if (!CMN_malloc(ppMsel, sizeof **ppMsel)) {
         ERRLOG_LineErrorNew(MSG_MSEL_UNABLE_CREATE_NEW_MSEL);
-        return nullptr;
+        return 0;
     }
-    pMsel->eDiffState = MSEL_UNDECIDED;
-    IBIS_AddMsel(pIbis, pMsel);
-    return pMsel;
+    (*ppMsel)->eDiffState = MSEL_UNDECIDED;
+    return 1;
 }
 
 } // namespace
 
 void MSEL_Init(void)
 {
-    s_module.Open(s_newSelector());
+    s_module.Init(s_newSelector, IBIS_AddMsel, MSG_MSEL_INIT_UNABLE_GET_IBIS, REC_HERE);
 }
 
 void MSEL_ReceiveLine(int eKind, int eCode, char *szLine)

@@ -357,16 +357,7 @@ int TESTDATA_NameExists(const char *szName, TESTDATA *pList)
 
 void TESTDATA_Init(void)
 {
-    IBIS *pIbis = nullptr;
-    if (!IBIS_GetIBIS(&pIbis)) {
-        ERRLOG_BugNew(MSG_TESTDATA_UNABLE_GET_IBIS_STRUCTURE);
-        return;
-    }
-    TESTDATA *pTestData = nullptr;
-    if (!TESTDATA_New(&pTestData))
-        return;
-    IBIS_AddTestData(pIbis, pTestData);
-    s_module.Open(pTestData);
+    s_module.Init(TESTDATA_New, IBIS_AddTestData, MSG_TESTDATA_UNABLE_GET_IBIS_STRUCTURE, REC_HERE);
 }
 
 void TESTDATA_ReceiveLine(int eKind, int eCode, char *szLine)

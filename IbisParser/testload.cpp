@@ -332,16 +332,7 @@ TESTLOAD *TESTLOAD_FindTestLoad(const char *szName, TESTLOAD *pList)
 
 void TESTLOAD_Init(void)
 {
-    IBIS *pIbis = nullptr;
-    if (!IBIS_GetIBIS(&pIbis)) {
-        ERRLOG_BugNew(MSG_TESTLOAD_UNABLE_GET_IBIS_STRUCTURE);
-        return;
-    }
-    TESTLOAD *pTestLoad = nullptr;
-    if (!TESTLOAD_New(&pTestLoad))
-        return;
-    IBIS_AddTestLoad(pIbis, pTestLoad);
-    s_module.Open(pTestLoad);
+    s_module.Init(TESTLOAD_New, IBIS_AddTestLoad, MSG_TESTLOAD_UNABLE_GET_IBIS_STRUCTURE, REC_HERE);
 }
 
 void TESTLOAD_ReceiveLine(int eKind, int eCode, char *szLine)

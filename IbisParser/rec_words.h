@@ -154,16 +154,22 @@ int REC_SplitLine(const char *szLine, int iSlots, const char *szWhat, int eFailC
 int REC_ExpectNoItems(const char *szRest, const char *szName, int eItemCount, int eParseBug,
                       ERRLOG_LEVEL eBugKind, const char *szFile, int iLine);
 
-/* The codes of a block keyword line that names its block (as [Test Data]
- * and [Test Load] do):
- *  eNoBracketBug: bug (line) "Unable to eat keyword <%s>: %s %d" (szTag, site)
+/* The codes of a block keyword line that names its block ([Model], [Model
+ * Selector], [External Circuit], [Submodel], [Test Data], [Test Load]), and
+ * where the blocks' readings differ:
+ *  eNoBracketBug: bug (line) "Unable to eat keyword <%s>: %s %d" (szTag,
+ *                 site); 0: none
  *  eSaveFailed:   error "Unable to Save ... Name" (the split failed)
- *  eMissing:      error (line) "'...' Keyword Missing name"
+ *  eMissing:      error (line) "'...' Keyword Missing name"; 0: a line
+ *                 without a name gives eItemCount with the count 0
  *  eItemCount:    error (line) "Incorrect Number of Line Items (%d) For
- *                 Keyword %s: Expecting %d" (count, szWhat, 1)
+ *                 Keyword %s: Expecting %d" (count, szCounted or szWhat, 1)
  *  eTooLong:      error (line) "... Name Over %d Characters Long" (nMax)
  *  eReserved:     error (line) "Invalid ... Name ("%s"); Reserved Word."
- *  eDuplicate:    error (line) "... Name Previously Defined ("%s")" */
+ *  eDuplicate:    error (line) "... Name Previously Defined ("%s")"
+ *  bReadOnWithoutBracket: a line without ']' is read on as a line without
+ *                 a name (else its reading ends after eNoBracketBug);
+ *  bCheckCutName: a name over nMax is checked, once cut, as any other. */
 typedef struct REC_NAMECODES {
     const char *szTag;  /* "TestData" */
     const char *szWhat; /* "Test Data" */
@@ -174,14 +180,17 @@ typedef struct REC_NAMECODES {
     int eTooLong;
     int eReserved;
     int eDuplicate;
+    const char *szCounted = nullptr;
+    bool bReadOnWithoutBracket = false;
+    bool bCheckCutName = false;
 } REC_NAMECODES;
 
-/* Reads the name of a keyword line (the whole line, from its '[') into
- * szName (nMax characters and the terminator). The first token is the name;
- * a name over nMax is reported and cut and gets no further check; else a
- * reserved word is reported, and a name for which bTaken(name) holds is
- * reported as defined before; the name is stored in every case. 0 when the
- * line held no ']' or no name. */
+/* The one reader of a block's name: the name of a keyword line (the whole
+ * line, from its '[') into szName (nMax characters and the terminator).
+ * The first token is the name; a name over nMax is reported and cut and
+ * gets no further check (unless bCheckCutName); else a reserved word is
+ * reported, and a name for which bTaken(name) holds is reported as defined
+ * before; the name is stored in every case. 0 when no name was read. */
 int REC_ReadBlockName(char *szLine, char *szName, int nMax, const REC_NAMECODES *pCodes,
                       const char *szFile, int iLine, int (*bTaken)(const char *szName));
 

@@ -200,25 +200,31 @@ int REC_ReadBlockName(char *szLine, char *szName, int nMax, const REC_NAMECODES 
     char *szCursor = szLine;
     szName[0] = '\0';
     if (!CMN_EatKeyword(&szCursor)) {
-        ERRLOG_LineBugNew(pCodes->eNoBracketBug, pCodes->szTag, szFile, iLine);
-        return 0;
+        if (pCodes->eNoBracketBug != 0)
+            ERRLOG_LineBugNew(pCodes->eNoBracketBug, pCodes->szTag, szFile, iLine);
+        if (!pCodes->bReadOnWithoutBracket)
+            return 0;
     }
     CMN_ARGS args;
     if (!REC_SplitLine(szCursor, 1, pCodes->szWhat, pCodes->eSaveFailed, szFile, iLine, &args, '\0',
                        ERRLOG_ERROR))
         return 0;
     int bNamed = 0;
+    const char *szCounted = pCodes->szCounted != nullptr ? pCodes->szCounted : pCodes->szWhat;
     if (args.iCount == 0) {
-        ERRLOG_LineErrorNew(pCodes->eMissing);
+        if (pCodes->eMissing != 0)
+            ERRLOG_LineErrorNew(pCodes->eMissing);
+        else
+            ERRLOG_LineErrorNew(pCodes->eItemCount, 0, szCounted, 1);
     } else {
         if (args.iCount > 1)
-            ERRLOG_LineErrorNew(pCodes->eItemCount, args.iCount, pCodes->szWhat, 1);
+            ERRLOG_LineErrorNew(pCodes->eItemCount, args.iCount, szCounted, 1);
         const char *szToken = s_arg(args, 0);
-        if (strlen(szToken) > static_cast<size_t>(nMax)) {
+        const bool bTooLong = strlen(szToken) > static_cast<size_t>(nMax);
+        if (bTooLong)
             ERRLOG_LineErrorNew(pCodes->eTooLong, nMax);
-            s_copyCut(szName, szToken, nMax + 1);
-        } else {
-            s_copyCut(szName, szToken, nMax + 1);
+        s_copyCut(szName, szToken, nMax + 1);
+        if (!bTooLong || pCodes->bCheckCutName) {
             if (!CMN_ReservedWord(szName))
                 ERRLOG_LineErrorNew(pCodes->eReserved, szName);
             if (bTaken != nullptr && bTaken(szName))

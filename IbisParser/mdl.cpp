@@ -413,34 +413,28 @@ void s_addSubmodelLine(MDL *pMdl, const char *szLine)
 
 /* ---- [Model] name ------------------------------------------------------- */
 
+/* A line without ']' is reported and read on as a line without a name,
+ * which the count of its items reports. */
+const REC_NAMECODES kModelNameCodes = {"Model",
+                                       "Model",
+                                       MSG_MDL_UNABLE_EAT_KEYWORD,
+                                       MSG_MDL_KEYWORD_MISSING_NAME,
+                                       0,
+                                       MSG_MDL_INCORRECT_NUMBER_LINE_ITEMS_KEYWORD,
+                                       MSG_MDL_NAME_OVER_CHARACTERS_LONG,
+                                       MSG_MDL_INVALID_MODEL_NAME_RESERVED_WORD,
+                                       MSG_MDL_NAME_PREVIOUSLY_DEFINED,
+                                       nullptr,
+                                       true};
+
 void s_modelName(MDL *pMdl, char *szLine)
 {
-    char *szRest = s_afterKeyword(szLine, "Model", REC_HERE);
-    if (!szRest)
-        szRest = szLine + strlen(szLine);
-    CMN_ARGS args;
-    if (!REC_SplitLine(szRest, 1, "Model", MSG_MDL_KEYWORD_MISSING_NAME, REC_HERE, &args, '\0',
-                       ERRLOG_ERROR))
-        return;
-    if (args.iCount < 1) {
-        ERRLOG_LineErrorNew(MSG_MDL_INCORRECT_NUMBER_LINE_ITEMS_KEYWORD, 0, "Model", 1);
-        CMN_ArgFree(&args);
-        return;
-    }
-    if (args.iCount > 1)
-        ERRLOG_LineErrorNew(MSG_MDL_INCORRECT_NUMBER_LINE_ITEMS_KEYWORD, args.iCount, "Model", 1);
-    const char *szName = args.ppArgs[0];
-    const unsigned int limit = REC_NameLimit(MDL_NAME_MAX);
-    if (strlen(szName) > limit) {
-        ERRLOG_LineErrorNew(MSG_MDL_NAME_OVER_CHARACTERS_LONG, limit);
-    } else {
-        if (!CMN_ReservedWord(szName))
-            ERRLOG_LineErrorNew(MSG_MDL_INVALID_MODEL_NAME_RESERVED_WORD, szName);
-        if (pMdl->pNext && MDL_FindModel(szName, pMdl->pNext))
-            ERRLOG_LineErrorNew(MSG_MDL_NAME_PREVIOUSLY_DEFINED, szName);
-    }
-    CMN_strncpy(pMdl->szName, szName, limit);
-    CMN_ArgFree(&args);
+    /* pMdl is the current model, the newest of the list. */
+    REC_ReadBlockName(szLine, pMdl->szName, int(REC_NameLimit(MDL_NAME_MAX)), &kModelNameCodes,
+                      REC_HERE, [](const char *szName) {
+                          const MDL *pMdl = gCurrentModel;
+                          return pMdl->pNext && MDL_FindModel(szName, pMdl->pNext) ? 1 : 0;
+                      });
 }
 
 /* ---- [Composite Current] ---------------------------------------------- */

@@ -97,17 +97,6 @@ const char *const ALWAYS_ALLOWED_PORTS[] = {"A_gnd",   "A_puref", "A_pcref",
 
 /* ---- small helpers ---------------------------------------------------- */
 
-/* The text after a keyword line's ']': null after bug (line) 125 with the
- * keyword's name and the caller's site when the line has none. */
-char *s_afterKeyword(char *szLine, const char *szKeyword, const char *szFile, int iLine)
-{
-    char *p = szLine;
-    if (CMN_EatKeyword(&p))
-        return p;
-    ERRLOG_LineBugNew(MSG_MDL_UNABLE_EAT_KEYWORD, szKeyword, szFile, iLine);
-    return nullptr;
-}
-
 bool s_inList(const char *szName, std::initializer_list<const char *> names)
 {
     for (const char *sz : names)
@@ -943,35 +932,27 @@ int EXT_CIR_New(EXT_CIR **ppExt)
 
 namespace {
 
+/* A line without ']' is reported and read on as a line without a name; the
+ * count of a line's items names the block "Externa Circuit". */
+const REC_NAMECODES kCircuitNameCodes = {"External Circuit",
+                                         "External Circuit",
+                                         MSG_MDL_UNABLE_EAT_KEYWORD,
+                                         MSG_MDL_UNABLE_SAVE_EXTERNAL_CIRCUIT_NAME,
+                                         MSG_MDL_EXTERNAL_CIRCUIT_KEYWORD_MISSING_NAME,
+                                         MSG_MDL_INCORRECT_NUMBER_LINE_ITEMS_KEYWORD,
+                                         MSG_MDL_EXTERNAL_CIRCUIT_NAME_OVER_CHARACTERS,
+                                         MSG_MDL_INVALID_EXTERNAL_CIRCUIT_NAME_RESERVED,
+                                         MSG_MDL_EXTERNAL_CIRCUIT_NAME_PREVIOUSLY_DEFINED,
+                                         "Externa Circuit",
+                                         true};
+
 void s_circuitName(EXT_CIR *pExt, char *szLine)
 {
-    char *szRest = s_afterKeyword(szLine, "External Circuit", REC_HERE);
-    if (!szRest)
-        szRest = szLine + strlen(szLine);
-    CMN_ARGS args;
-    if (!REC_SplitLine(szRest, 1, "External Circuit", MSG_MDL_UNABLE_SAVE_EXTERNAL_CIRCUIT_NAME,
-                       REC_HERE, &args, '\0', ERRLOG_ERROR))
-        return;
-    if (args.iCount < 1) {
-        ERRLOG_LineErrorNew(MSG_MDL_EXTERNAL_CIRCUIT_KEYWORD_MISSING_NAME);
-        CMN_ArgFree(&args);
-        return;
-    }
-    if (args.iCount > 1)
-        ERRLOG_LineErrorNew(MSG_MDL_INCORRECT_NUMBER_LINE_ITEMS_KEYWORD, args.iCount,
-                            "Externa Circuit", 1);
-    const char *szName = args.ppArgs[0];
-    const unsigned int limit = REC_NameLimit(MDL_NAME_MAX);
-    if (strlen(szName) > limit) {
-        ERRLOG_LineErrorNew(MSG_MDL_EXTERNAL_CIRCUIT_NAME_OVER_CHARACTERS, limit);
-    } else {
-        if (!CMN_ReservedWord(szName))
-            ERRLOG_LineErrorNew(MSG_MDL_INVALID_EXTERNAL_CIRCUIT_NAME_RESERVED, szName);
-        if (gCircuits.Find(pExt->pNext, szName))
-            ERRLOG_LineErrorNew(MSG_MDL_EXTERNAL_CIRCUIT_NAME_PREVIOUSLY_DEFINED, szName);
-    }
-    CMN_strncpy(pExt->szName, szName, limit);
-    CMN_ArgFree(&args);
+    /* pExt is the current circuit, the newest of the list. */
+    REC_ReadBlockName(szLine, pExt->szName, int(REC_NameLimit(MDL_NAME_MAX)), &kCircuitNameCodes,
+                      REC_HERE, [](const char *szName) {
+                          return gCircuits.Find(gCurrentExt->pNext, szName) != nullptr ? 1 : 0;
+                      });
 }
 
 /* The [End External Circuit] checks. */

@@ -166,7 +166,7 @@ bool s_portListHas(const EXTMDL *pBody, EXTPORT *const *ppList, const char *szNa
 }
 
 /* A copy of the name in front of the list (the body's Ports or digital
- * ports); bug 100 and nothing on failure. */
+ * ports); MSG_MDL_UNABLE_ALLOCATE_MEMORY and nothing on failure. */
 void s_prependPort(const EXTMDL *pBody, EXTPORT **ppList, const char *szName)
 {
     EXTPORT *pPort = nullptr;
@@ -234,7 +234,7 @@ void s_reportDigitalAsAnalog(const char *szPort1, const char *szPort2)
             ERRLOG_LineErrorNew(MSG_MDL_RESERVED_DIGITAL_PORT_USED_ANALOG, szPort);
 }
 
-/* A converter value: error 149 unless it reads as a plain number. */
+/* A converter value: MSG_MDL_INVALID_VALUE unless it reads as a plain number. */
 bool s_readConverterValue(const char *szLabel, const char *szText, double *pdValue)
 {
     if (CMN_Get_Value(szText, pdValue) == 1)

@@ -209,7 +209,8 @@ const char *s_typeName(int eType, const char *szNone)
 
 /* ---- small helpers ---------------------------------------------------- */
 
-/* A new owned double (0.0) in the slot: 1; bug 100 and 0 on failure. */
+/* A new owned double (0.0) in the slot: 1; MSG_MDL_UNABLE_ALLOCATE_MEMORY and
+ * 0 on failure. */
 int s_newValueCell(double **ppdValue)
 {
     if (CMN_malloc(ppdValue, sizeof **ppdValue))
@@ -218,8 +219,8 @@ int s_newValueCell(double **ppdValue)
     return 0;
 }
 
-/* The text after a keyword line's ']': null after bug (line) 125 with the
- * keyword's name and the caller's site when the line has none. */
+/* The text after a keyword line's ']': null after MSG_MDL_UNABLE_EAT_KEYWORD
+ * with the keyword's name and the caller's site when the line has none. */
 char *s_afterKeyword(char *szLine, const char *szKeyword, const char *szFile, int iLine)
 {
     char *p = szLine;

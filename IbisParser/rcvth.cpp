@@ -157,8 +157,10 @@ int RCVTH_New(char *szLine, RCVTH **ppRcvth)
 void RCVTH_ReceiveLine(char *szLine, RCVTH *pRcvth, const char *szModelName)
 {
     CMN_ASSERT(szLine != nullptr && szModelName != nullptr);
+    /* A record that could not be allocated (MSG_RCVTH_UNABLE_ALLOCATE_MEMORY)
+     * takes no lines. */
     if (pRcvth == nullptr)
-        return; /* the record could not be allocated (bug 3201) */
+        return;
     const RcvthSub *pRow =
         REC_ReadSubParam(szLine, rcvth_subs, MSG_RCVTH_UNKNOWN_LINE_AMONG_RECEIVER_THRESHOLD);
     if (pRow == nullptr)

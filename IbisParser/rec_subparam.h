@@ -3,15 +3,19 @@
  * rows that name them and their values, the look-ups in those rows, and
  * the readers of sub-parameter lines.
  *
- * Rows: a table of sub-parameters or of values is an array of rows, each
- * with its name as written (szName) and, in a table that grew with IBIS,
- * the first version that knows it (rec_table.h). A row is either a {name,
- * code} row (REC_NAMECODE), whose code the module turns into what the
- * sub-parameter fills, or a row type of the module's own that names that
- * itself (a pointer to member, a reader, a table of its values). A
- * sub-parameter line is read by its first word (REC_FirstToken,
- * rec_words.h), finds its row by that name (REC_FindRow, for rows of
- * either shape) and stores its value through the row or its code.
+ * Sub-parameters: every block that has sub-parameters keeps them in one
+ * table of REC_SUBPARAM rows, a row per name: the name as written, what its
+ * line fills (the module's own Field: a member of the record, a code, or
+ * the step that reads the line with the member it fills), the name its
+ * messages print, and the first IBIS version that knows it. A line finds
+ * its row by its first word (REC_ReadSubParam, or REC_FindSubParam for a
+ * word already taken from its line) and is read through the row; the
+ * module's Fini and Free walk the same table.
+ *
+ * Values: a table of the values a sub-parameter may take (Model_type,
+ * Polarity, Test_load_type, ...) is a table of {name, code} rows
+ * (REC_NAMECODE), the code being what the record stores; a table that grew
+ * with IBIS names the first version of each row (rec_table.h).
  *
  * Look-ups, one per job: a name matched exactly (REC_FindRow) or ignoring
  * case (REC_FindIgnoringCase); a value walked through a value table that

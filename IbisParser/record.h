@@ -23,7 +23,8 @@
  *    of the family other than the one that opens a record (and that one's
  *    end keyword) continues the record, and any other ends it through the
  *    module's completion step. The driver alone opens and ends the
- *    module's records (no step does). What differs between modules (the
+ *    module's records (no step does); a module's Init opens its record
+ *    through REC_MODULE::Init, one path for every module. What differs between modules (the
  *    messages of lines that find nothing to go to, whether a keyword step
  *    gets the whole line, when block ends are checked, whether an ended
  *    record stays current, where an end keyword closes it) is the module's
@@ -204,8 +205,8 @@ int REC_RequireOpen(const void *pCurrent, int eLineKind, int eKeywordCode, int e
  *
  * The driver alone opens and ends a module's records: the module's current
  * record is the driver's to set. The parse driver calls the Init of a
- * keyword that opens a record (keywords.def), which makes the record and
- * hands it to Open; a module whose records are blocks of another module's
+ * keyword that opens a record (keywords.def), which opens it through Init
+ * (made, opened, placed in the tree); a module whose records are blocks of another module's
  * record has its opening keyword line make one (the glue's pfnNew). A
  * record ends when Fini announces a keyword that does not continue it, or
  * at the line of its opening keyword's end keyword where the glue says so

@@ -12,6 +12,7 @@
 #include <string.h>
 
 #include <initializer_list>
+#include <iterator>
 #include <vector>
 
 #include "circuit.h"
@@ -845,8 +846,7 @@ const EXTPORTTYPE *MDL_FindPortType(const EXTPORTTYPE *pList, const char *szPort
 const REC_NAMECODE *EXT_FindPortTypeClass(const char *szClass)
 {
     CMN_ASSERT(szClass != nullptr);
-    return REC_FindRow(port_type_classes,
-                       int(sizeof port_type_classes / sizeof port_type_classes[0]), szClass);
+    return REC_FindRow(port_type_classes, int(std::size(port_type_classes)), szClass);
 }
 
 int MDL_isReservedAnalogPort(const char *szName)

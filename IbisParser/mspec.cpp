@@ -11,6 +11,8 @@
  */
 #include <string.h>
 
+#include <iterator>
+
 #include "cmn.h"
 #include "errlog.h"
 #include "mdl.h"
@@ -75,7 +77,7 @@ constexpr MspecSub s_mspecSubs[] = {
     {"D_overshoot_area_l", {&MSPEC::rngD_overshoot_area_l, GROUP_NONE}, nullptr, 5},
 };
 
-static_assert(REC_VersionsAscend(s_mspecSubs, int(sizeof s_mspecSubs / sizeof s_mspecSubs[0])),
+static_assert(REC_VersionsAscend(s_mspecSubs, int(std::size(s_mspecSubs))),
               "versions grow at the end");
 
 int s_inInputSet(int eType)

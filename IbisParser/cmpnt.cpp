@@ -14,6 +14,8 @@
 
 #include <string.h>
 
+#include <iterator>
+
 #include "circuit.h"
 #include "cmn.h"
 #include "errlog.h"
@@ -233,8 +235,8 @@ void s_readSubParameter(char *szLine)
     char szName[32];
     /* These lines are split at blanks only: '=' is no token of its own. */
     REC_FirstToken(szLine, szName, sizeof szName, '\0');
-    const LocationField *pRow = REC_FindRow(
-        s_locationFields, int(sizeof s_locationFields / sizeof s_locationFields[0]), szName);
+    const LocationField *pRow =
+        REC_FindRow(s_locationFields, int(std::size(s_locationFields)), szName);
     if (pRow == nullptr) {
         ERRLOG_LineErrorNew(MSG_CMPNT_UNKNOWN_LINE_AFTER_COMPONENT_DESCRIPTION);
         return;

@@ -4,6 +4,8 @@
  */
 #include "emi.h"
 
+#include <iterator>
+
 #include "errlog.h"
 #include "rec_subparam.h"
 #include "rec_table.h"
@@ -60,7 +62,7 @@ const MdlEmiSub s_subs[] = {
     {"Model_emi_type", &MDLEMI::eModel_emi_type, mdlemi_types, REC_ROWS(mdlemi_types)},
     {"Domain", &MDLEMI::eDomain, mdlemi_domains, REC_ROWS(mdlemi_domains)},
 };
-constexpr int kSubs = int(sizeof s_subs / sizeof s_subs[0]);
+constexpr int kSubs = int(std::size(s_subs));
 
 } // namespace
 

@@ -11,6 +11,8 @@
  */
 #include <string.h>
 
+#include <iterator>
+
 #include "cmn.h"
 #include "errlog.h"
 #include "mdl.h"
@@ -75,7 +77,7 @@ constexpr MspecSub s_mspecSubs[] = {
     {"D_overshoot_area_l", 32, &MSPEC::rngD_overshoot_area_l, "D_overshoot_area_l", GROUP_NONE, 5},
 };
 
-constexpr int kMspecSubs = int(sizeof s_mspecSubs / sizeof s_mspecSubs[0]);
+constexpr int kMspecSubs = int(std::size(s_mspecSubs));
 static_assert(REC_VersionsAscend(s_mspecSubs, kMspecSubs), "versions grow at the end");
 
 int s_inInputSet(int eType)

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "curves.h"
 #include "parse_state.h"
@@ -184,7 +185,7 @@ constexpr RampSub s_subs[] = {
     {"dV/dt_f", &RAMP::pdVdt_f},
     {"R_load", nullptr},
 };
-constexpr int kSubs = int(sizeof s_subs / sizeof s_subs[0]);
+constexpr int kSubs = int(std::size(s_subs));
 
 } // namespace
 

@@ -2,6 +2,8 @@
  * smspec.cpp - [Submodel Spec] blocks: the trigger voltages and the
  * turn-off delay of a submodel, each a typ/min/max value.
  */
+#include <iterator>
+
 #include "cmn.h"
 #include "errlog.h"
 #include "rec_subparam.h"
@@ -21,7 +23,7 @@ constexpr SmspecSub s_subs[] = {
     {"V_trigger_f", &SMSPEC::rngV_trigger_f},
     {"Off_delay", &SMSPEC::rngOff_delay},
 };
-constexpr int kSubs = int(sizeof s_subs / sizeof s_subs[0]);
+constexpr int kSubs = int(std::size(s_subs));
 
 } // namespace
 

@@ -6,6 +6,8 @@
  */
 #include "testdata.h"
 
+#include <iterator>
+
 #include "cmpnt.h"
 #include "errlog.h"
 #include "ibis.h"
@@ -82,7 +84,7 @@ void s_subParameter(char *szLine)
     TESTDATA *pTd = gCurrentTestData;
     char szSub[24];
     REC_FirstToken(szLine, szSub, sizeof szSub);
-    const TestDataSub *pSub = REC_FindRow(s_subs, int(sizeof s_subs / sizeof s_subs[0]), szSub);
+    const TestDataSub *pSub = REC_FindRow(s_subs, int(std::size(s_subs)), szSub);
     if (pSub == nullptr) {
         ERRLOG_LineErrorNew(MSG_TESTDATA_UNKNOWN_LINE_AMONG_TEST_DATA);
         return;

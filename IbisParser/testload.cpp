@@ -8,6 +8,8 @@
 
 #include <string.h>
 
+#include <iterator>
+
 #include "cmpnt.h"
 #include "errlog.h"
 #include "ibis.h"
@@ -111,7 +113,7 @@ constexpr TL_SUB kSubs[] = {
     {21, TL_NUMBER, &TESTLOAD::pdR_diff_far},
 };
 
-constexpr int kSubCount = static_cast<int>(sizeof kSubs / sizeof kSubs[0]);
+constexpr int kSubCount = static_cast<int>(std::size(kSubs));
 
 /* Rows stand at their code's place, one for every testload_subs row, and
  * each names a field of the type its kind reads. */

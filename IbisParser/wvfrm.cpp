@@ -10,6 +10,8 @@
 #include <math.h>
 #include <string.h>
 
+#include <iterator>
+
 #include "curves.h"
 #include "parse.h"
 #include "parse_state.h"
@@ -58,7 +60,7 @@ const SubParam kSubParams[] = {{"R_fixture", &WVFRM::pR_fixture},
                                {"R_dut", &WVFRM::pR_dut},
                                {"L_dut", &WVFRM::pL_dut},
                                {"C_dut", &WVFRM::pC_dut}};
-constexpr int kSubParamCount = int(sizeof kSubParams / sizeof kSubParams[0]);
+constexpr int kSubParamCount = int(std::size(kSubParams));
 
 int s_isGolden(const char *szName)
 {

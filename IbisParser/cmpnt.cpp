@@ -14,6 +14,8 @@
 
 #include <string.h>
 
+#include <iterator>
+
 #include "circuit.h"
 #include "cmn.h"
 #include "errlog.h"

@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include <initializer_list>
+#include <iterator>
 
 #include "errlog.h"
 #include "keywords.h"
@@ -307,8 +308,7 @@ constexpr CMPNTEMI_KEYWORD s_keywords[] = {
     {KW_PIN_EMI, "Pin EMI", KW_NOT_KEY, {}, &kPinEmi},
     {KW_PIN_DOMAIN_EMI, "Pin Domain EMI", KW_NOT_KEY, {}, &kPinDomainEmi},
 };
-static_assert(sizeof s_keywords / sizeof s_keywords[0] ==
-                  KW_PIN_DOMAIN_EMI - KW_BEGIN_EMI_COMPONENT + 1,
+static_assert(std::size(s_keywords) == KW_PIN_DOMAIN_EMI - KW_BEGIN_EMI_COMPONENT + 1,
               "one row for every EMI block keyword");
 static_assert(REC_KeywordsInOrder(s_keywords), "EMI block keyword rows in code order");
 static_assert(REC_KeywordsOwnedBy(s_keywords, OWNER_CMPNT),

@@ -4,6 +4,8 @@
  */
 #include "emi.h"
 
+#include <iterator>
+
 #include "errlog.h"
 #include "rec_subparam.h"
 #include "rec_table.h"

@@ -13,6 +13,8 @@
 
 #include <string.h>
 
+#include <iterator>
+
 
 #include "cmn.h"
 #include "errlog.h"
@@ -113,7 +115,7 @@ constexpr ModuleOps s_modules[] = {
  * end. */
 constexpr bool s_modulesStandAtTheirOwners()
 {
-    constexpr int n = static_cast<int>(sizeof s_modules / sizeof s_modules[0]);
+    constexpr int n = static_cast<int>(std::size(s_modules));
     if (n != OWNER_TESTLOAD + 1)
         return false;
     for (int i = 0; i < n; ++i)

@@ -14,13 +14,19 @@
 #ifndef QV_REC_TABLE_H
 #define QV_REC_TABLE_H
 
+#include <iterator>
+
 #include "parse.h"
 
 /* ---- rows of tables ------------------------------------------------------ */
 
 /* Number of rows of a table before its end row (the row that carries the
- * "not found" name and code, such as {"NOT_SUB", 0}). */
-#define REC_ROWS(table) ((int)(sizeof(table) / sizeof((table)[0])) - 1)
+ * "not found" name and code, such as {"NOT_SUB", 0}): the rows a look-up
+ * reads. Every length of a table is taken with std::size, which refuses a
+ * pointer where a division of sizeofs would count its bytes; an end row is
+ * walked to only where the walk is the table's design (the keyword
+ * tables, the reserved words). */
+#define REC_ROWS(table) (static_cast<int>(std::size(table)) - 1)
 
 /* The first version that knows a row: its iFirstVersion, or 0 for rows of
  * tables that serve every version alike and carry no such field. */

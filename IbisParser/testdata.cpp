@@ -6,6 +6,8 @@
  */
 #include "testdata.h"
 
+#include <iterator>
+
 #include "cmpnt.h"
 #include "errlog.h"
 #include "ibis.h"

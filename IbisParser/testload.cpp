@@ -8,6 +8,8 @@
 
 #include <string.h>
 
+#include <iterator>
+
 #include "cmpnt.h"
 #include "errlog.h"
 #include "ibis.h"

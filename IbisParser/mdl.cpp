@@ -588,62 +588,63 @@ struct MDL_SUBFIELD {
     int eWarn = 0;
 };
 
+/* The steps of the rows. */
+void s_readWord(MDL *m, const MDL_SUBFIELD &r, const char *szLine, const char *szSub)
+{
+    s_setWord(m, szLine, szSub, &(m->*r.peWord), r.pValues, r.nValues);
+}
+
+void s_readThreshold(MDL *m, const MDL_SUBFIELD &r, const char *szLine, const char *szSub)
+{
+    s_setVinlVinh(m, szLine, szSub, &(m->*r.ppdValue), r.eWarn);
+}
+
+void s_readTestLoad(MDL *m, const MDL_SUBFIELD &r, const char *szLine, const char *szSub)
+{
+    s_setTestLoad(m, szLine, szSub, &(m->*r.ppdValue), r.eWarn);
+}
+
+void s_readDiffLoad(MDL *m, const MDL_SUBFIELD &r, const char *szLine, const char *szSub)
+{
+    s_setDiffLoad(m, szLine, szSub, &(m->*r.ppdValue), r.eVersionError, r.eWarn);
+}
+
+void s_readCcomp(MDL *m, const MDL_SUBFIELD &r, const char *szLine, const char *szSub)
+{
+    if (r.eVersionError != 0)
+        s_setPartialCcomp(m, szLine, szSub, &(m->*r.ppRange), r.eVersionError);
+    else
+        s_SetCcompParams(szLine, m, &(m->*r.ppRange), szSub);
+}
+
 /* A word of the row's value table (of the rows the version allows). */
 constexpr MDL_SUBFIELD s_word(int MDL::*p, const REC_NAMECODE *pValues, int nValues)
 {
-    MDL_SUBFIELD f = {[](MDL *m, const MDL_SUBFIELD &r, const char *szLine, const char *szSub) {
-        s_setWord(m, szLine, szSub, &(m->*r.peWord), r.pValues, r.nValues);
-    }};
+    MDL_SUBFIELD f = {s_readWord};
     f.peWord = p;
     f.pValues = pValues;
     f.nValues = nValues;
     return f;
 }
 
-/* A "name = value" line of input types only; eWarn for other known types. */
-constexpr MDL_SUBFIELD s_threshold(double *MDL::*p, int eWarn)
+/* A "name = value" line read by pfnRead: input types only (s_readThreshold),
+ * types that take a timing test load (s_readTestLoad), or those that take
+ * a differential one from IBIS 4.0 on (s_readDiffLoad, eVersionError);
+ * eWarn for the other known types. */
+constexpr MDL_SUBFIELD s_value(decltype(MDL_SUBFIELD::pfnRead) pfnRead, double *MDL::*p, int eWarn,
+                               int eVersionError = 0)
 {
-    MDL_SUBFIELD f = {[](MDL *m, const MDL_SUBFIELD &r, const char *szLine, const char *szSub) {
-        s_setVinlVinh(m, szLine, szSub, &(m->*r.ppdValue), r.eWarn);
-    }};
+    MDL_SUBFIELD f = {pfnRead};
     f.ppdValue = p;
     f.eWarn = eWarn;
-    return f;
-}
-
-/* A "name = value" line; eWarn for types that take no timing test load. */
-constexpr MDL_SUBFIELD s_testLoad(double *MDL::*p, int eWarn)
-{
-    MDL_SUBFIELD f = {[](MDL *m, const MDL_SUBFIELD &r, const char *szLine, const char *szSub) {
-        s_setTestLoad(m, szLine, szSub, &(m->*r.ppdValue), r.eWarn);
-    }};
-    f.ppdValue = p;
-    f.eWarn = eWarn;
-    return f;
-}
-
-/* A "name = value" line from IBIS 4.0 on (eVersionError); eWarn for types
- * that take no differential test load. */
-constexpr MDL_SUBFIELD s_diffLoad(double *MDL::*p, int eVersionError, int eWarn)
-{
-    MDL_SUBFIELD f = {[](MDL *m, const MDL_SUBFIELD &r, const char *szLine, const char *szSub) {
-        s_setDiffLoad(m, szLine, szSub, &(m->*r.ppdValue), r.eVersionError, r.eWarn);
-    }};
-    f.ppdValue = p;
     f.eVersionError = eVersionError;
-    f.eWarn = eWarn;
     return f;
 }
 
 /* A typ/min/max triple; from IBIS 4.0 on where eVersionError is given. */
 constexpr MDL_SUBFIELD s_cComp(RNG *MDL::*p, int eVersionError = 0)
 {
-    MDL_SUBFIELD f = {[](MDL *m, const MDL_SUBFIELD &r, const char *szLine, const char *szSub) {
-        if (r.eVersionError != 0)
-            s_setPartialCcomp(m, szLine, szSub, &(m->*r.ppRange), r.eVersionError);
-        else
-            s_SetCcompParams(szLine, m, &(m->*r.ppRange), szSub);
-    }};
+    MDL_SUBFIELD f = {s_readCcomp};
     f.ppRange = p;
     f.eVersionError = eVersionError;
     return f;
@@ -654,16 +655,16 @@ constexpr REC_SUBPARAM<MDL_SUBFIELD> model_subs[] = {
     {"Model_type", s_word(&MDL::eModel_type, io_types, REC_ROWS(io_types))},
     {"Polarity", s_word(&MDL::ePolarity, polarities, REC_ROWS(polarities))},
     {"Enable", s_word(&MDL::eEnable, enables, REC_ROWS(enables))},
-    {"Vinl", s_threshold(&MDL::pdVinl, MSG_MDL_VINL_NOT_SPECIFIED_MODEL_TYPE)},
-    {"Vinh", s_threshold(&MDL::pdVinh, MSG_MDL_VINH_NOT_SPECIFIED_MODEL_TYPE)},
-    {"Vmeas", s_testLoad(&MDL::pdVmeas, MSG_MDL_VMEAS_NOT_SPECIFIED_MODEL_TYPE)},
-    {"Cref", s_testLoad(&MDL::pdCref, MSG_MDL_CREF_NOT_SPECIFIED_MODEL_TYPE)},
-    {"Rref", s_testLoad(&MDL::pdRref, MSG_MDL_RREF_NOT_SPECIFIED_MODEL_TYPE)},
-    {"Vref", s_testLoad(&MDL::pdVref, MSG_MDL_VREF_NOT_SPECIFIED_MODEL_TYPE)},
-    {"Rref_diff", s_diffLoad(&MDL::pdRref_diff, MSG_MDL_SUB_PARAMETER_RREF_DIFF_VALID,
-                             MSG_MDL_RREFF_DIFF_NOT_SPECIFIED_MODEL)},
-    {"Cref_diff", s_diffLoad(&MDL::pdCref_diff, MSG_MDL_SUB_PARAMETER_CREF_DIFF_VALID,
-                             MSG_MDL_CREFF_DIFF_NOT_SPECIFIED_MODEL)},
+    {"Vinl", s_value(s_readThreshold, &MDL::pdVinl, MSG_MDL_VINL_NOT_SPECIFIED_MODEL_TYPE)},
+    {"Vinh", s_value(s_readThreshold, &MDL::pdVinh, MSG_MDL_VINH_NOT_SPECIFIED_MODEL_TYPE)},
+    {"Vmeas", s_value(s_readTestLoad, &MDL::pdVmeas, MSG_MDL_VMEAS_NOT_SPECIFIED_MODEL_TYPE)},
+    {"Cref", s_value(s_readTestLoad, &MDL::pdCref, MSG_MDL_CREF_NOT_SPECIFIED_MODEL_TYPE)},
+    {"Rref", s_value(s_readTestLoad, &MDL::pdRref, MSG_MDL_RREF_NOT_SPECIFIED_MODEL_TYPE)},
+    {"Vref", s_value(s_readTestLoad, &MDL::pdVref, MSG_MDL_VREF_NOT_SPECIFIED_MODEL_TYPE)},
+    {"Rref_diff", s_value(s_readDiffLoad, &MDL::pdRref_diff, MSG_MDL_RREFF_DIFF_NOT_SPECIFIED_MODEL,
+                          MSG_MDL_SUB_PARAMETER_RREF_DIFF_VALID)},
+    {"Cref_diff", s_value(s_readDiffLoad, &MDL::pdCref_diff, MSG_MDL_CREFF_DIFF_NOT_SPECIFIED_MODEL,
+                          MSG_MDL_SUB_PARAMETER_CREF_DIFF_VALID)},
     {"C_comp", s_cComp(&MDL::rngC_comp)},
     {"C_comp_pullup", s_cComp(&MDL::rngC_comp_pullup, MSG_MDL_SUB_PARAMETER_C_COMP_PULLUP)},
     {"C_comp_pulldown", s_cComp(&MDL::rngC_comp_pulldown, MSG_MDL_SUB_PARAMETER_C_COMP_PULLDOWN)},

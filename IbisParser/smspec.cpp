@@ -48,7 +48,7 @@ void SMSPEC_ReceiveLine(char *szLine, SMSPEC *pSpec, const char *szSubmodelName)
 {
     CMN_ASSERT(szLine != nullptr && szSubmodelName != nullptr);
     if (pSpec == nullptr)
-        return; /* the Submodel Spec record could not be allocated (bug 2701) */
+        return; /* the record could not be allocated (MSG_SMSPEC_UNABLE_ALLOCATE_MEMORY) */
     char szName[32];
     REC_FirstToken(szLine, szName, sizeof szName);
     const SmspecSub *pSub = REC_FindRow(s_subs, kSubs, szName);

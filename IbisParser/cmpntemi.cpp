@@ -259,8 +259,11 @@ bool s_isEmpty(const CMPNTEMI *pEmi)
 
 /* ---- the EMI block's keywords: one row each ------------------------------ */
 
-/* One keyword of the EMI block (record.h); the rows name no field. Every
- * keyword step gets the rest of its line (after the ']'). The line of
+/* One keyword of the EMI block (record.h); the rows name no field. The
+ * glue hands a keyword step the whole text it receives (REC_TEXT_LINE):
+ * the component has already cut its keyword line to the rest after the
+ * ']' (its own glue's REC_TEXT_REST), which is what every step here reads
+ * and [Begin EMI Component]'s opening gets. The line of
  * [Begin EMI Component] opens the block (the driver calls CMPNTEMI_New
  * before any row is asked), and the keyword takes the block's
  * sub-parameter lines; a data line under a keyword without a data step is

@@ -374,7 +374,7 @@ void s_pinRow(char *szLine)
 
 /* ---- path lines ------------------------------------------------------------------- */
 
-/* Links a new element into the current path (record.h): a path's first
+/* Links a new element into the current path (rec_list.h): a path's first
  * element is its Pin; after a failed allocation the chain goes on at its
  * end. */
 void s_linkElement(EBDELEM *pElem)

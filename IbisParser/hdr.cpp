@@ -95,7 +95,7 @@ void s_versionRule(const char *szValue)
         return;
     }
     if (!*szValue)
-        return; /* error 1913 has been reported */
+        return; /* MSG_CMN_ZERO_LENGTH_VALUE_KEYWORD has been reported */
     if (const REC_NAMECODE *pRow = REC_FindRow(s_versions, REC_ROWS(s_versions), szValue)) {
         geFileVersion = pRow->eCode;
         return;

@@ -103,9 +103,9 @@ int s_typeInGroup(int eType, int eGroup)
     }
 }
 
-/* Warning 3805 for a sub-parameter that the model's type does not use. A
- * model without a valid Model_type yet is named by the type table's own
- * word for that, "No Type". */
+/* MSG_MSPEC_NOT_SPECIFIED_MODEL_TYPE for a sub-parameter that the model's
+ * type does not use. A model without a valid Model_type yet is named by the
+ * type table's own word for that, "No Type". */
 void s_checkModelType(const MspecSub &sub)
 {
     if (gCurrentModel == nullptr || !s_typeInGroup(gCurrentModel->eModel_type, sub.field.eGroup))
@@ -200,8 +200,9 @@ void s_checkAgainstModelValue(const RNG *pA, double dModel, const char *szA, con
     s_checkRanges(pA, &model, szA, szB, eRel);
 }
 
-/* Sign checks: warning 3811 for each corner below zero (bBelow) or 3810
- * for each corner above zero, in the order Typ, Max, Min. */
+/* Sign checks: MSG_MSPEC_LESS_ZERO_MODEL_SPEC_DEFINED for each corner below
+ * zero (bBelow) or MSG_MSPEC_GREATER_ZERO_MODEL_SPEC_DEFINED for each corner
+ * above zero, in the order Typ, Max, Min. */
 void s_checkSign(const RNG *pValue, const char *szName, int bBelow)
 {
     const double dCorners[3] = {pValue->dTyp,
@@ -386,7 +387,7 @@ void MSPEC_ReceiveLine(char *szLine, MSPEC *pMspec, const char *szModelName)
 {
     CMN_ASSERT(szLine != nullptr && szModelName != nullptr);
     if (pMspec == nullptr)
-        return; /* the record could not be allocated (bug 3801) */
+        return; /* the record could not be allocated (MSG_MSPEC_UNABLE_ALLOCATE_MEMORY) */
     const MspecSub *pSub =
         REC_ReadSubParam(szLine, s_mspecSubs, MSG_MSPEC_UNKNOWN_LINE_AMONG_MODEL_SPEC);
     if (pSub == nullptr)
@@ -409,7 +410,7 @@ int MSPEC_Fini(MDL *pMdl)
     CMN_ASSERT(pMdl != nullptr);
     MSPEC *p = pMdl->pModel_Spec;
     if (p == nullptr)
-        return 0; /* the record could not be allocated (bug 3801) */
+        return 0; /* the record could not be allocated (MSG_MSPEC_UNABLE_ALLOCATE_MEMORY) */
     s_checkHysteresis(p);
     s_checkOvershoot(p);
     s_checkOvershootShape(p);

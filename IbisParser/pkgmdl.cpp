@@ -389,7 +389,7 @@ void s_plainPinLine(const char *szLine)
     s_storePinName(szLine, &uiPinCount);
 }
 
-/* Links a new element into the current pin's sections (record.h); after a
+/* Links a new element into the current pin's sections (rec_list.h); after a
  * failure left no current element, the chain goes on at its end. 0 when
  * the record has no section lists to link into. */
 int s_linkElement(PKGELEM *pElem)

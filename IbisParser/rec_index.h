@@ -163,8 +163,8 @@ private:
 /* The one index of a row list by name, for duplicate detection and look-up
  * by name. Follows one row list while it is built: its last row and how
  * many rows carry each name, so that adding a row and counting the earlier
- * rows of the same name ("Duplicate Pin") walk nothing, whatever the size
- * of the table, and finding the first (or last) row of a name at TEST does
+ * rows of the same name ("Duplicate Pin") walk none of the list's rows,
+ * whatever the size of the table, and finding the first (or last) row of a name at TEST does
  * not walk the list either. File-order lists add through Append;
  * newest-first lists link the row with REC_Prepend and add it through
  * AddHead once its name is set. The list is recognised by its head: a call

@@ -1,9 +1,10 @@
 /*
- * record.cpp - the reading patterns shared by the record modules (see
- * record.h). Each routine raises only the codes its caller hands it, so the
- * printed texts stay those of the calling module.
+ * record.cpp - the reading patterns shared by the record modules: the
+ * readers of words and keyword lines (rec_words.h), the look-ups and
+ * readers of sub-parameters (rec_subparam.h) and the glue messages of the
+ * record driver (record.h). Each routine raises only the codes its caller
+ * hands it, so the printed texts stay those of the calling module.
  */
-
 #include <string.h>
 
 #include "ibis_modules.h"

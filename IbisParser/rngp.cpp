@@ -3,6 +3,14 @@
  *
  * Which columns may be NA and which must be given is decided by the module
  * that owns the table; here every column is read as it stands.
+ *
+ * The lines come from an allocator of their own: blocks of many lines, on
+ * Linux each a 2 MiB page-aligned mapping that the kernel may back with a
+ * huge page (elsewhere a 64 KiB heap block), released lines kept for the
+ * next request, and every block but one given back when the last line in
+ * use goes. A line appended to a table is checked for a repeated x without
+ * a walk of the table: by the table's order while its x values rise or
+ * fall, else by an index of its x values (the open table of rec_hash.h).
  */
 #include "rngp.h"
 

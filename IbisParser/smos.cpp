@@ -127,7 +127,7 @@ void SMOS_ReceiveLine(char *szLine)
 {
     CMN_ASSERT(szLine != nullptr);
     if (gCurrentSmos == nullptr)
-        return; /* the table could not be allocated (bug 2809) */
+        return; /* the table could not be allocated (MSG_SMOS_UNABLE_ALLOCATE_MEMORY) */
     if (gbFirstLine) {
         s_vdsLine(szLine);
         gbFirstLine = 0;

@@ -42,7 +42,7 @@ void SMSPEC_ReceiveLine(char *szLine, SMSPEC *pSpec, const char *szSubmodelName)
 {
     CMN_ASSERT(szLine != nullptr && szSubmodelName != nullptr);
     if (pSpec == nullptr)
-        return; /* the Submodel Spec record could not be allocated (bug 2701) */
+        return; /* the record could not be allocated (MSG_SMSPEC_UNABLE_ALLOCATE_MEMORY) */
     const SmspecSub *pSub =
         REC_ReadSubParam(szLine, s_subs, MSG_SMSPEC_UNKNOWN_LINE_AMONG_SUB_MODEL);
     if (pSub == nullptr)

@@ -34,8 +34,8 @@
 #include "rec_subparam.h"
 #include "rec_words.h"
 
-/* gbEtcFlag (circuit.h) is defined with the model records (mdl.cpp), whose
- * external circuits read it too. */
+/* gbEtcFlag (circuit.h) is defined with the external circuits (extmdl.cpp),
+ * whose Port_type lines read it too. */
 
 namespace {
 

@@ -32,6 +32,11 @@
 
 EXT_CIR *gCurrentExt = nullptr;
 
+/* Declared with the circuit calls (circuit.h), which read it too. */
+extern "C" {
+int gbEtcFlag = 0;
+}
+
 namespace {
 
 /* Where the last Parameters name of an external model or circuit was

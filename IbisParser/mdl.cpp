@@ -39,11 +39,6 @@ WVFRM *gLastRiseFallParsed = nullptr;
 SINFO *gCurrentSeries = nullptr;
 REC_INFORCE gMdlKeywordsInForce;
 
-/* Declared with the circuit calls (circuit.h), which read it too. */
-extern "C" {
-int gbEtcFlag = 0;
-}
-
 /* Model_type values, each with the first version that allows it; the end
  * row names a type no row carries. */
 constexpr REC_NAMECODE io_types[] = {

@@ -46,9 +46,9 @@ int s_hasTwoPoints(const CRV *pCrv, int eCorner)
     return pCrv && !qry_RngpIsBad(pCrv->pLines, eCorner);
 }
 
-/* Monotonicity of a built curve for one corner: warning 1509 at the first
- * reversal of each column. (Only the combined curves are checked, always
- * as warnings.) */
+/* Monotonicity of a built curve for one corner: MSG_ACDC_DATA_NON_MONOTONIC
+ * at the first reversal of each column. (Only the combined curves are
+ * checked, always as warnings.) */
 int s_CheckMonotonicity(CRV *pCrv, const char *szModel, const char *szLabel, int eCorner)
 {
     gVol.eStatus = gTyp.eStatus = gMin.eStatus = gMax.eStatus = MONO_NO_VALUE;

@@ -16,6 +16,7 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,10 @@
 #include "ibis_modules.h"
 #include "mdl.h"
 #include "parse.h"
-#include "record.h"
+#include "rec_index.h"
+#include "rec_list.h"
+#include "rec_subparam.h"
+#include "rec_words.h"
 
 unsigned long gAlgmodBeginLine = 0;
 
@@ -398,8 +402,7 @@ const ReservedRule s_reservedRules[] = {
 
 const ReservedRule *s_findReserved(const char *szName)
 {
-    return REC_FindRow(s_reservedRules, int(sizeof s_reservedRules / sizeof s_reservedRules[0]),
-                       szName);
+    return REC_FindRow(s_reservedRules, int(std::size(s_reservedRules)), szName);
 }
 
 bool s_defaultFits(DefaultRule eRule, const VALUE_STRUCT &value)

@@ -9,7 +9,8 @@
 
 #include "cmn.h"
 #include "errlog.h"
-#include "record.h"
+#include "rec_index.h"
+#include "rec_list.h"
 
 namespace {
 

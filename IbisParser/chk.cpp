@@ -11,7 +11,7 @@
 #include "cmpnt.h"
 #include "curves.h"
 #include "mdl.h"
-#include "record.h"
+#include "rec_index.h"
 #include "submdl.h"
 
 namespace {

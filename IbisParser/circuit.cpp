@@ -29,10 +29,13 @@
 #include "errlog.h"
 #include "mdl.h"
 #include "parse_state.h"
-#include "record.h"
+#include "rec_index.h"
+#include "rec_list.h"
+#include "rec_subparam.h"
+#include "rec_words.h"
 
-/* gbEtcFlag (circuit.h) is defined with the model records (mdl.cpp), whose
- * external circuits read it too. */
+/* gbEtcFlag (circuit.h) is defined with the external circuits (extmdl.cpp),
+ * whose Port_type lines read it too. */
 
 namespace {
 
@@ -326,6 +329,15 @@ int s_readPortMap(CCALL *pCall, char **ppCursor)
     gPortMaps.AddHead(pMap);
     return 1;
 }
+
+/* The sub-parameters of a [Circuit Call] line: the pins that Signal_pin,
+ * Diff_signal_pins and Series_pins name (how many), or a Port_map (0). */
+constexpr REC_SUBPARAM<int> s_callSubs[] = {
+    {"Signal_pin", 1},
+    {"Diff_signal_pins", 2},
+    {"Series_pins", 2},
+    {"Port_map", 0},
+};
 
 void s_freePortMap(CCALL_PORTMAP *p)
 {
@@ -1309,18 +1321,15 @@ int CCALL_ParseLine(char *szLine, CCALL **ppHead)
     /* No record when the keyword line's allocation failed (reported then). */
     if (pCall == nullptr || szSub == nullptr)
         return 1;
-    if (strcmp(szSub, "Signal_pin") == 0) {
-        s_readPins(pCall, szSub, 1, &pCursor);
-        return 1;
+    const REC_SUBPARAM<int> *pSub = REC_FindSubParam(s_callSubs, szSub);
+    if (pSub == nullptr) {
+        ERRLOG_LineErrorNew(MSG_CIRCUIT_ILLEGAL_PARAMETER, szSub);
+        return 0;
     }
-    if (strcmp(szSub, "Diff_signal_pins") == 0 || strcmp(szSub, "Series_pins") == 0) {
-        s_readPins(pCall, szSub, 2, &pCursor);
-        return 1;
-    }
-    if (strcmp(szSub, "Port_map") == 0)
+    if (pSub->field == 0)
         return s_readPortMap(pCall, &pCursor);
-    ERRLOG_LineErrorNew(MSG_CIRCUIT_ILLEGAL_PARAMETER, szSub);
-    return 0;
+    s_readPins(pCall, szSub, pSub->field, &pCursor);
+    return 1;
 }
 
 void CCALL_FreeList(CCALL *pHead)

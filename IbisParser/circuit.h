@@ -104,7 +104,7 @@ void TestCcallErrors(void);
 /* Non-zero turns on the Port_type lines of external circuits and the
  * driver/receiver rules of the connectivity check: 0 at load, set by
  * nothing in the checker (a loading program may set it). Defined with the
- * model records (mdl.cpp), whose external circuits read it too. */
+ * external circuits (extmdl.cpp), whose Port_type lines read it too. */
 extern "C" int gbEtcFlag;
 
 #endif /* QV_CIRCUIT_H */

@@ -440,11 +440,14 @@ void CMN_ArgFree(CMN_ARGS *pArgs)
 
 /* ---- the parameter-tree parser's failed allocations ---------------------
  * The parser (amiparam/) stands on its own and reports an allocation that
- * fails through the function it is handed. This one logs what the
- * allocation routines above log for the same failure: 1906 for a block,
- * 1907 for a grown array, 1906 and bug 1908 for a copy of a text. It is
- * handed over when the program or library is loaded, so the checker and
- * the models' AMI_Init alike log the parser's failures. */
+ * fails through the function it is handed. This one logs what the allocation
+ * routines above log for the same failure:
+ * MSG_CMN_MEMORY_ALLOCATION_FAILED_REQUEST for a block,
+ * MSG_CMN_MEMORY_REALLOCATION_FAILED_REQUEST for a grown array, and
+ * MSG_CMN_MEMORY_ALLOCATION_FAILED_REQUEST with
+ * MSG_CMN_UNABLE_ALLOCATE_MEMORY for a copy of a text. It is handed over when
+ * the program or library is loaded, so the checker and the models' AMI_Init
+ * alike log the parser's failures. */
 
 namespace {
 

@@ -61,15 +61,16 @@ void CMN_DrawSecret(uint64_t *pWord0, uint64_t *pWord1);
 /* ppBlock is the address of the caller's pointer (any object pointer type),
  * e.g. CMN_malloc(&pNode, sizeof *pNode). */
 
-/* Stores a zero-filled block of n bytes (n > 0); on failure stores null,
- * logs error 1906 and returns 0. */
+/* Stores a zero-filled block of n bytes (n > 0); on failure stores null, logs
+ * MSG_CMN_MEMORY_ALLOCATION_FAILED_REQUEST and returns 0. */
 int CMN_malloc(void *ppBlock, size_t n);
-/* Logs error 1906 for an allocation of unknown size (0): what a failed
- * allocation of a standard container reports (CMN_AllocationBoundary). */
+/* Logs MSG_CMN_MEMORY_ALLOCATION_FAILED_REQUEST for an allocation of unknown
+ * size (0): what a failed allocation of a standard container reports
+ * (CMN_AllocationBoundary). */
 void CMN_ReportFailedAllocation(void);
 /* Resizes the block as realloc does (null: a fresh block; the added part is
  * not cleared); on failure stores null (the old block is not freed), logs
- * error 1907 and returns 0. */
+ * MSG_CMN_MEMORY_REALLOCATION_FAILED_REQUEST and returns 0. */
 int CMN_realloc(void *ppBlock, size_t n);
 /* Frees a non-null block. */
 void CMN_free(void *pBlock);
@@ -81,7 +82,8 @@ void CMN_freeSetNull(void *ppBlock);
 /* Copies at most n characters as strncpy does and always writes a terminator
  * at index n: the destination holds n + 1 characters. Returns szDest. */
 char *CMN_strncpy(char *szDest, const char *szSrc, size_t n);
-/* Heap copy of the text (null for null); on failure bug 1908 and null. */
+/* Heap copy of the text (null for null); on failure
+ * MSG_CMN_UNABLE_ALLOCATE_MEMORY and null. */
 char *CMN_StrMake(const char *szText);
 /* Zero-filled heap block of n + 1 characters holding the first n characters
  * of the source (fewer when it ends earlier); null on failure or for a
@@ -118,10 +120,10 @@ typedef struct CMN_ARGS {
 } CMN_ARGS;
 
 /* Splits the line at whitespace; a non-zero cSeparator also ends a token and
- * is a one-character token of its own. 1, or 0 after bug 1908 when an
- * allocation fails: then every word copied so far and the slot array are
- * released (ppArgs null, iStored 0), and there is nothing to free. With
- * iMaxArgs <= 0 no slot array is made. */
+ * is a one-character token of its own. 1, or 0 after
+ * MSG_CMN_UNABLE_ALLOCATE_MEMORY when an allocation fails: then every word
+ * copied so far and the slot array are released (ppArgs null, iStored 0), and
+ * there is nothing to free. With iMaxArgs <= 0 no slot array is made. */
 int CMN_ArgParsePlus(const char *szLine, int iMaxArgs, char cSeparator, CMN_ARGS *pArgs);
 int CMN_ArgParse(const char *szLine, int iMaxArgs, CMN_ARGS *pArgs);
 /* Frees the stored tokens and the slot array (fields are left as they are). */
@@ -141,15 +143,15 @@ int CMN_vsnprintf(char *szBuf, size_t size, const char *szFormat, va_list args);
 int CMN_Get_Value(const char *szText, double *pdValue);
 /* As CMN_Get_Value; "NA" in any case gives 0.0, *piNA = 1 and 1. */
 int CMN_Get_ValueOrNA(const char *szText, double *pdValue, int *piNA);
-/* A table column value. *piState: 0 absent (null text), 1 number, 2 NA.
- * An invalid text logs line error 1909 and gives 0; a number with a digit in
- * its suffix logs line warning 1910 and gives 1. */
+/* A table column value. *piState: 0 absent (null text), 1 number, 2 NA. An
+ * invalid text logs MSG_CMN_INVALID_VALUE and gives 0; a number with a digit
+ * in its suffix logs MSG_CMN_SUSPICIOUS_VALUE_NUMERIC_SCALE and gives 1. */
 int CMN_GetColValue(const char *szText, const char *szQualifier, const char *szColumn,
                     double *pdValue, int *piState);
-/* CMN_GetColValue with a table's own messages in place of 1909 and 1910:
- * eInvalid is raised with the column and the text, eSuspicious with the
- * column, the qualifier and the text (a message's format may take only the
- * leading ones). */
+/* CMN_GetColValue with a table's own messages in place of
+ * MSG_CMN_INVALID_VALUE and MSG_CMN_SUSPICIOUS_VALUE_NUMERIC_SCALE: eInvalid
+ * is raised with the column and the text, eSuspicious with the column, the
+ * qualifier and the text (a message's format may take only the leading ones). */
 int CMN_GetColValueReporting(const char *szText, const char *szQualifier, const char *szColumn,
                              int eInvalid, int eSuspicious, double *pdValue, int *piState);
 /* Unsigned base-10 number: 0 (leading '-' or none), 1, or 2 (text after). */
@@ -161,20 +163,24 @@ char *CMN_ultoa(unsigned long ulValue);
 
 /* ---- record fields ----------------------------------------------------- */
 
-/* Copies szText into szDest (max + 1 characters): too long: line error 1912
- * and the first max characters kept; empty: line error 1913. */
+/* Copies szText into szDest (max + 1 characters): too long:
+ * MSG_CMN_STRING_TOO_LONG_TRUNCATING_CHARACTERS and the first max characters
+ * kept; empty: MSG_CMN_ZERO_LENGTH_VALUE_KEYWORD. */
 char *CMN_SetStr(char *szDest, const char *szText, unsigned int max, const char *szLabel);
-/* A destination already holding text: line error 1911 and 0, unchanged;
- * otherwise CMN_SetStr and 1. */
+/* A destination already holding text: MSG_CMN_DUPLICATE_KEYWORD and 0,
+ * unchanged; otherwise CMN_SetStr and 1. */
 int CMN_SetKeywordStr(char *szDest, const char *szText, unsigned int max, const char *szLabel);
 /* As CMN_SetKeywordStr for a file name in a CMN_PATH_SIZE buffer: too long
- * logs line error 1914 but up to 1024 characters are kept. */
+ * logs MSG_CMN_STRING_TOO_LONG_MAXIMUM_LENGTH but up to 1024 characters are
+ * kept. */
 int CMN_SetFilenameStr(char *szDest, const char *szText, unsigned int max, const char *szLabel);
-/* Error 1915 naming the file being parsed when bFound is 0. */
+/* MSG_CMN_REQUIRED_KEYWORD_NOT_FOUND_FILE naming the file being parsed when
+ * bFound is 0. */
 void CMN_TestRequiredKeyword(const char *szKeyword, int bFound);
 /* 0 when the word is GND, NC, POWER, CIRCUITCALL or NA (any case), else 1. */
 int CMN_ReservedWord(const char *szWord);
-/* As CMN_ReservedWord; a reserved word also logs line error 1916. */
+/* As CMN_ReservedWord; a reserved word also logs
+ * MSG_CMN_ILLEGAL_USE_RESERVED_WORD. */
 int CMN_ReservedWordErr(const char *szWord);
 void CMN_ConvertToLower(char *szText);
 void CMN_ConvertToUpper(char *szText);
@@ -201,10 +207,13 @@ extern char gsFilePath_ibs[CMN_PATH_SIZE];
 extern int gbAllowAnyCharacter;
 
 /* Opens an IBIS-family file for reading. The base name (default extension
- * added, case as given) goes to szBaseName (CMN_PATH_SIZE characters); a
- * name with a directory sets gsFilePath_ibs, a name without one is opened
- * in gsFilePath_ibs. Tries the path as given, in lower case, then in upper
- * case. 1 with *ppFile open; 0 after an error (1900-1905, 1924). */
+ * added, case as given) goes to szBaseName (CMN_PATH_SIZE characters); a name
+ * with a directory sets gsFilePath_ibs, a name without one is opened in
+ * gsFilePath_ibs. Tries the path as given, in lower case, then in upper case.
+ * 1 with *ppFile open; 0 after an error: a name without its type's extension
+ * (MSG_CMN_FILE_NAME_REQUIRES_IBS_EXTENSION and the other types' like it),
+ * MSG_CMN_UNABLE_APPEND_FILENAME_EXTENSION, MSG_CMN_UNABLE_ASSEMBLE_FILENAME
+ * or MSG_CMN_UNABLE_OPEN_FILE. */
 int CMN_OpenFile(const char *szName, int type, FILE **ppFile, char *szBaseName);
 /* fopen; the Windows build opens in binary mode. */
 FILE *CMN_fopen(const char *szPath, const char *szMode);
@@ -216,8 +225,9 @@ char *CMN_getBasename(char *szPath);
 
 /* Reads one line into szBuf (at most size - 1 characters, the rest of a
  * longer line dropped); LF and CR LF end a line and are stored as one LF
- * where room remains; illegal characters log line error 1917 and become
- * blanks. Null at the end of the file. */
+ * where room remains; illegal characters log
+ * MSG_CMN_FOUND_ILLEGAL_CHARACTER_CODE and become blanks. Null at the end of
+ * the file. */
 char *CMN_GetLine(char *szBuf, unsigned int size, FILE *fp);
 /* As CMN_GetLine without a limit: a new heap text (caller frees) and in
  * *puLength its length plus one. Null at the end of the file. */
@@ -240,9 +250,11 @@ enum {
     CMN_TOK_END = 6
 };
 
-/* One token of an R/L/C section line ("Len=0 L=1.2nH C=0.5pF R=0.1 /"):
- * a name with its value in *pdValue, a slash, the end, or an error after a
- * line error 1918-1923. *ppNext receives where the next call starts. */
+/* One token of an R/L/C section line ("Len=0 L=1.2nH C=0.5pF R=0.1 /"): a
+ * name with its value in *pdValue, a slash, the end, or an error after one of
+ * the R/L/C line errors (MSG_CMN_UNEXPECTED_FOUND to
+ * MSG_CMN_NUMERICAL_VALUE_EXPECTED in the message list). *ppNext receives
+ * where the next call starts. */
 int CMN_gettok(char *szLine, double *pdValue, char **ppNext);
 
 #ifdef __cplusplus
@@ -253,12 +265,12 @@ int CMN_gettok(char *szLine, double *pdValue, char **ppNext);
 #include <new>
 
 /* Memory at the checker's entry points (INIT, PARSE, TEST, FINI): records
- * come from CMN_malloc, which logs error 1906 when it fails; the indexes and
- * checks use standard containers, whose failure (std::bad_alloc) ends the
- * entry point here with the same error and the entry point's failure
- * result, so exhausted memory never stops the process. The size of the
- * failed request is not known there and is given as 0
- * (CMN_ReportFailedAllocation). */
+ * come from CMN_malloc, which logs MSG_CMN_MEMORY_ALLOCATION_FAILED_REQUEST
+ * when it fails; the indexes and checks use standard containers, whose
+ * failure (std::bad_alloc) ends the entry point here with the same error and
+ * the entry point's failure result, so exhausted memory never stops the
+ * process. The size of the failed request is not known there and is given as
+ * 0 (CMN_ReportFailedAllocation). */
 template <typename R, typename F>
 R CMN_AllocationBoundary(R failed, F body)
 {

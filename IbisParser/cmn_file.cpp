@@ -64,8 +64,9 @@ void s_SplitName(const char *szName, char *szBase)
     CMN_strncpy(gsFilePath_ibs, szName, static_cast<size_t>(pSep - szName) + 1);
 }
 
-/* The base name must carry the type's extension; a name without '.' gets
- * it. 0 after the error of the type (or 1901 when it does not fit). */
+/* The base name must carry the type's extension; a name without '.' gets it.
+ * 0 after the error of the type (or MSG_CMN_UNABLE_APPEND_FILENAME_EXTENSION
+ * when it does not fit). */
 int s_CheckExtension(char *szBase, const FileType &type)
 {
     const char *pDot = strrchr(szBase, '.');

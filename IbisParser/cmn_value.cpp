@@ -252,8 +252,9 @@ int s_TokenOfName(const char *szWord)
     return CMN_TOK_ERROR;
 }
 
-/* Reads the value after "name =": an empty value is 1923 and 0.0; a value
- * that is not a clean number is 1922, with what could be read (0.0 when
+/* Reads the value after "name =": an empty value is
+ * MSG_CMN_NUMERICAL_VALUE_EXPECTED and 0.0; a value that is not a clean
+ * number is MSG_CMN_ILLEGAL_NUMBER_FOUND, with what could be read (0.0 when
  * nothing could). Returns the position after the value. */
 char *s_ReadTokenValue(char *p, double *pdValue)
 {

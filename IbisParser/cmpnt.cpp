@@ -14,6 +14,8 @@
 
 #include <string.h>
 
+#include <iterator>
+
 #include "circuit.h"
 #include "cmn.h"
 #include "errlog.h"
@@ -22,6 +24,11 @@
 #include "mdl.h"
 #include "parse.h"
 #include "pkgmdl.h"
+#include "rec_index.h"
+#include "rec_list.h"
+#include "rec_subparam.h"
+#include "rec_table.h"
+#include "rec_words.h"
 #include "record.h"
 #include "submdl.h"
 
@@ -207,12 +214,9 @@ void s_readPackage(const char *szRest)
 /* ---- data lines --------------------------------------------------------------- */
 
 /* The component's sub-parameters and their fields. */
-struct LocationField {
-    const char *szName;
-    int CMPNT::*peField;
-};
+typedef REC_SUBPARAM<int CMPNT::*> LocationField;
 
-const LocationField s_locationFields[] = {
+constexpr LocationField s_locationFields[] = {
     {"Si_location", &CMPNT::eSi_location},
     {"Timing_location", &CMPNT::eTiming_location},
 };
@@ -225,16 +229,13 @@ void s_readSubParameter(char *szLine)
         ERRLOG_LineErrorNew(MSG_CMPNT_DATA_LINE_APPEARS_COMPONENT_KEYWORD);
         return;
     }
-    char szName[32];
     /* These lines are split at blanks only: '=' is no token of its own. */
-    REC_FirstToken(szLine, szName, sizeof szName, '\0');
-    const LocationField *pRow = REC_FindRow(
-        s_locationFields, int(sizeof s_locationFields / sizeof s_locationFields[0]), szName);
-    if (pRow == nullptr) {
-        ERRLOG_LineErrorNew(MSG_CMPNT_UNKNOWN_LINE_AFTER_COMPONENT_DESCRIPTION);
+    const LocationField *pRow = REC_ReadSubParam(
+        szLine, s_locationFields, MSG_CMPNT_UNKNOWN_LINE_AFTER_COMPONENT_DESCRIPTION, '\0');
+    if (pRow == nullptr)
         return;
-    }
-    int *peField = &(gpCmpnt->*pRow->peField);
+    const char *szName = pRow->szName;
+    int *peField = &(gpCmpnt->*pRow->field);
     if (*peField != CMPNT_LOCATION_ABSENT)
         ERRLOG_LineErrorNew(MSG_CMPNT_ALREADY_DEFINED_COMPONENT, szName, gpCmpnt->szName);
     *peField = CMPNT_LOCATION_INVALID;
@@ -646,19 +647,14 @@ void s_testComponent(CMPNT *pCmpnt, EXT_CIR *pExts, MDL *pMdls)
 
 void CMPNT_Init(void)
 {
-    IBIS *pIbis = nullptr;
-    if (!IBIS_GetIBIS(&pIbis)) {
-        ERRLOG_LineBugNew(MSG_CMPNT_NO_IBIS_FOR_LINE, REC_HERE);
-        return;
-    }
-    CMPNT *pCmpnt = nullptr;
-    if (!CMN_malloc(&pCmpnt, sizeof *pCmpnt)) {
+    const auto pfnNew = [](CMPNT **ppCmpnt) {
+        if (CMN_malloc(ppCmpnt, sizeof **ppCmpnt))
+            return 1;
         ERRLOG_LineErrorNew(MSG_CMPNT_UNABLE_CREATE_NEW_CMPNT);
-        s_module.Open(nullptr);
+        return 0;
+    };
+    if (!s_module.Init(pfnNew, IBIS_AddCmpnt, MSG_CMPNT_NO_IBIS_FOR_LINE, REC_HERE))
         return;
-    }
-    IBIS_AddCmpnt(pIbis, pCmpnt);
-    s_module.Open(pCmpnt);
     gbFoundManufacturer = 0;
     s_resetRlcOrder();
 }

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "ibis_modules.h"
-#include "record.h"
+#include "rec_index.h"
 #include "rng.h"
 
 struct CCALL;
@@ -175,12 +175,13 @@ private:
     };
 
     /* Whether a pin of a [Diff Pin] pair uses the model, asked of the index
- * made for the check: 1 when one does, the first such pin going to *ppPin
- * when ppPin is not null, and the model's differential mark set to 0. Every
- * selector named by a pair pin met before that first pin (by any pair pin,
- * when none uses the model) is marked as not differential. Without a root
- * (bug 500) or without components (bug 547): 0, and the bug is raised at
- * each question. */
+     * made for the check: 1 when one does, the first such pin going to *ppPin
+     * when ppPin is not null, and the model's differential mark set to 0.
+     * Every selector named by a pair pin met before that first pin (by any
+     * pair pin, when none uses the model) is marked as not differential.
+     * Without a root (MSG_CMPNT_NO_IBIS_FOR_LINE) or without components
+     * (MSG_CMPNT_UNABLE_GET_COMPONENTS): 0, and the bug is raised at each
+     * question. */
     int CMPNT_IsDifferentialPinModel(CMPNT_DiffPinModels *pIndex, MDL *pModel, PIN **ppPin);
     struct Selector {
         size_t iPlace; /* the first pair pin that names it */

@@ -8,9 +8,15 @@
 #include <string.h>
 
 #include <initializer_list>
+#include <iterator>
 
 #include "errlog.h"
 #include "keywords.h"
+#include "rec_index.h"
+#include "rec_list.h"
+#include "rec_subparam.h"
+#include "rec_table.h"
+#include "rec_words.h"
 #include "record.h"
 
 namespace {
@@ -97,38 +103,38 @@ void s_domain(const char *szLine, CMPNTEMI *pEmi)
  * the capacitances, each a "name = value" line into a cell of its own. A
  * heat-sink capacitance excludes the other one, which is reported (and
  * the line read all the same). */
-struct CmpntEmiSub {
-    const char *szName;
+struct CmpntEmiField {
     double *CMPNTEMI::*pdCell; /* null: Domain */
     double *CMPNTEMI::*pdExcluded;
     int eExcluded; /* the message when the excluded cell is present */
 };
+typedef REC_SUBPARAM<CmpntEmiField> CmpntEmiSub;
 
 constexpr CmpntEmiSub s_subs[] = {
-    {"Domain", nullptr, nullptr, 0},
-    {"Cpd", &CMPNTEMI::pdCpd, nullptr, 0},
-    {"C_Heatsink_gnd", &CMPNTEMI::pdC_Heatsink_gnd, &CMPNTEMI::pdC_Heatsink_float,
-     MSG_CMPNTEMI_C_HEATSINK_GND_SPECIFIED_SINCE},
-    {"C_Heatsink_float", &CMPNTEMI::pdC_Heatsink_float, &CMPNTEMI::pdC_Heatsink_gnd,
-     MSG_CMPNTEMI_C_HEATSINK_FLOAT_SPECIFIED_SINCE},
+    {"Domain", {nullptr, nullptr, 0}},
+    {"Cpd", {&CMPNTEMI::pdCpd, nullptr, 0}},
+    {"C_Heatsink_gnd",
+     {&CMPNTEMI::pdC_Heatsink_gnd, &CMPNTEMI::pdC_Heatsink_float,
+      MSG_CMPNTEMI_C_HEATSINK_GND_SPECIFIED_SINCE}},
+    {"C_Heatsink_float",
+     {&CMPNTEMI::pdC_Heatsink_float, &CMPNTEMI::pdC_Heatsink_gnd,
+      MSG_CMPNTEMI_C_HEATSINK_FLOAT_SPECIFIED_SINCE}},
 };
 
 void s_subParameter(const char *szLine, CMPNTEMI *pEmi)
 {
-    char szSub[24];
-    REC_FirstToken(szLine, szSub, sizeof szSub, '\0');
-    const CmpntEmiSub *pSub = REC_FindRow(s_subs, int(sizeof s_subs / sizeof s_subs[0]), szSub);
-    if (pSub == nullptr) {
-        ERRLOG_LineErrorNew(MSG_CMPNTEMI_UNKNOWN_LINE_AFTER_BEGIN_EMI);
+    const CmpntEmiSub *pSub =
+        REC_ReadSubParam(szLine, s_subs, MSG_CMPNTEMI_UNKNOWN_LINE_AFTER_BEGIN_EMI, '\0');
+    if (pSub == nullptr)
         return;
-    }
-    if (pSub->pdCell == nullptr) {
+    const CmpntEmiField &f = pSub->field;
+    if (f.pdCell == nullptr) {
         s_domain(szLine, pEmi);
         return;
     }
-    if (pSub->pdExcluded != nullptr && pEmi->*pSub->pdExcluded != nullptr)
-        ERRLOG_LineErrorNew(pSub->eExcluded);
-    s_capacitance(szLine, &(pEmi->*pSub->pdCell), pSub->szName);
+    if (f.pdExcluded != nullptr && pEmi->*f.pdExcluded != nullptr)
+        ERRLOG_LineErrorNew(f.eExcluded);
+    s_capacitance(szLine, &(pEmi->*f.pdCell), pSub->szName);
 }
 
 /* The [Pin EMI] header names its two columns. */
@@ -253,8 +259,11 @@ bool s_isEmpty(const CMPNTEMI *pEmi)
 
 /* ---- the EMI block's keywords: one row each ------------------------------ */
 
-/* One keyword of the EMI block (record.h); the rows name no field. Every
- * keyword step gets the rest of its line (after the ']'). The line of
+/* One keyword of the EMI block (record.h); the rows name no field. The
+ * glue hands a keyword step the whole text it receives (REC_TEXT_LINE):
+ * the component has already cut its keyword line to the rest after the
+ * ']' (its own glue's REC_TEXT_REST), which is what every step here reads
+ * and [Begin EMI Component]'s opening gets. The line of
  * [Begin EMI Component] opens the block (the driver calls CMPNTEMI_New
  * before any row is asked), and the keyword takes the block's
  * sub-parameter lines; a data line under a keyword without a data step is
@@ -302,8 +311,7 @@ constexpr CMPNTEMI_KEYWORD s_keywords[] = {
     {KW_PIN_EMI, "Pin EMI", KW_NOT_KEY, {}, &kPinEmi},
     {KW_PIN_DOMAIN_EMI, "Pin Domain EMI", KW_NOT_KEY, {}, &kPinDomainEmi},
 };
-static_assert(sizeof s_keywords / sizeof s_keywords[0] ==
-                  KW_PIN_DOMAIN_EMI - KW_BEGIN_EMI_COMPONENT + 1,
+static_assert(std::size(s_keywords) == KW_PIN_DOMAIN_EMI - KW_BEGIN_EMI_COMPONENT + 1,
               "one row for every EMI block keyword");
 static_assert(REC_KeywordsInOrder(s_keywords), "EMI block keyword rows in code order");
 static_assert(REC_KeywordsOwnedBy(s_keywords, OWNER_CMPNT),
@@ -380,8 +388,8 @@ void CMPNTEMI_Free(CMPNTEMI *pEmi)
     s_module.Forget(pEmi);
     /* The capacitance cells the sub-parameter rows name. */
     for (const CmpntEmiSub &sub : s_subs)
-        if (sub.pdCell != nullptr && pEmi->*sub.pdCell != nullptr)
-            CMN_free(pEmi->*sub.pdCell);
+        if (sub.field.pdCell != nullptr && pEmi->*sub.field.pdCell != nullptr)
+            CMN_free(pEmi->*sub.field.pdCell);
     PINEMI_FreeList(pEmi->pPinEmis);
     s_freeDomains(pEmi->pPinDomains);
     CMN_free(pEmi);

@@ -15,7 +15,7 @@
 #include "keywords.h"
 #include "mdl.h"
 #include "parse_state.h"
-#include "record.h"
+#include "rec_words.h"
 
 namespace {
 
@@ -35,7 +35,8 @@ void s_resetTracker(MONOTONIC_STATE *pState)
     pState->eStatus = MONO_NO_VALUE;
 }
 
-/* One tracker step on a column value; reports 1110 when the column turns. */
+/* One tracker step on a column value; reports MSG_CRV_DATA_NON_MONOTONIC when
+ * the column turns. */
 void s_trackColumn(MONOTONIC_STATE *pState, int eFlag, double dValue, const char *szName,
                    const char *szColumn)
 {
@@ -142,8 +143,8 @@ void s_cornerValues(const RNGP *pLine, double adValue[3], int abAvail[3])
     abAvail[2] = pLine->eMaxFlag != RNG_ABSENT;
 }
 
-/* A new double holding dValue in *ppOut; bug 1101 and null when it cannot
- * be allocated. */
+/* A new double holding dValue in *ppOut; MSG_CRV_UNABLE_ALLOCATE_MEMORY and
+ * null when it cannot be allocated. */
 void s_newResult(double **ppOut, double dValue)
 {
     double *pd = nullptr;

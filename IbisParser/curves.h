@@ -77,7 +77,8 @@ void CRV_GetRefValCurrent(CRV *pCrv, double **ppTyp, double **ppMin, double **pp
  * *ppCopy null. */
 int CRV_CopyCrv(CRV *pCrv, CRV **ppCopy);
 /* NA on the first or last line of a table (first and last in file order):
- * error eCode (1109 for I-V tables, 2006 for waveforms) with "First" or
+ * error eCode (MSG_CRV_VALUE_NA_BEGINNING_LINE for I-V tables,
+ * MSG_WVFRM_VALUE_NA_WAVEFORM_BEGINNING_LINE for waveforms) with "First" or
  * "Last", the column, szName and the begin line, for the typical column
  * always and for the minimum and maximum only when some line gives one. */
 void CRV_CheckEndsNotNA(const RNGP *pFirst, const RNGP *pLast, int eCode, const char *szName,
@@ -131,7 +132,7 @@ void WVFRM_Fini(const char *szLabel, int eMode);
 /* Releases the record, every record after it, and what each owns. */
 void WVFRM_Free(WVFRM *pFirst);
 /* 1 when the waveform and its composite current have the same time points;
- * else error 2021 and 0. */
+ * else MSG_WVFRM_WAVEFORM_COMPOSITE_CURRENT_DONT_IDENTICAL and 0. */
 int WVFRM_Compare(WVFRM *pWvfrm, WVFRM *pComposite, int iIndex, const char *szModel,
                   const char *szEdge);
 

@@ -13,7 +13,9 @@
 
 #include "cmn.h"
 #include "errlog.h"
-#include "record.h"
+#include "rec_index.h"
+#include "rec_list.h"
+#include "rec_words.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "cmn.h"
 #include "errlog.h"
 #include "mspec.h"
-#include "record.h"
+#include "rec_words.h"
 
 namespace {
 

@@ -13,7 +13,9 @@
 #include "mdl.h"
 #include "mspec.h"
 #include "parse.h"
-#include "record.h"
+#include "rec_index.h"
+#include "rec_list.h"
+#include "rec_words.h"
 
 namespace {
 
@@ -86,7 +88,7 @@ void DRVSH_ReceiveLine(char *szLine, DRVSH *pDrvsh, const char *szModelName)
 {
     CMN_ASSERT(szLine != nullptr && szModelName != nullptr);
     if (pDrvsh == nullptr)
-        return; /* the block could not be allocated (bug 4201) */
+        return; /* the block could not be allocated (MSG_DRVSH_UNABLE_ALLOCATE_MEMORY) */
     DRVSH_ROW *pRow = nullptr;
     if (!CMN_malloc(&pRow, sizeof *pRow)) {
         ERRLOG_LineErrorNew(MSG_DRVSH_UNABLE_CREATE_NEW_DRIVER_SCHEDULE);

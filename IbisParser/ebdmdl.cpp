@@ -26,6 +26,9 @@
 #include "ibis.h"
 #include "keywords.h"
 #include "parse.h"
+#include "rec_index.h"
+#include "rec_list.h"
+#include "rec_words.h"
 #include "record.h"
 
 namespace {
@@ -371,7 +374,7 @@ void s_pinRow(char *szLine)
 
 /* ---- path lines ------------------------------------------------------------------- */
 
-/* Links a new element into the current path (record.h): a path's first
+/* Links a new element into the current path (rec_list.h): a path's first
  * element is its Pin; after a failed allocation the chain goes on at its
  * end. */
 void s_linkElement(EBDELEM *pElem)
@@ -1127,20 +1130,14 @@ void s_testRefDsm(const FILEREF &f, const std::string &dir, const std::string &c
 
 void EBDMDL_Init(void)
 {
-    IBIS *pIbis = nullptr;
-    if (!IBIS_GetIBIS(&pIbis)) {
-        ERRLOG_LineBugNew(MSG_EBDMDL_INIT_UNABLE_GET_IBIS, REC_HERE);
-        return;
-    }
-    EBDMDL *b = nullptr;
-    if (!CMN_malloc(&b, sizeof *b)) {
+    const auto pfnNew = [](EBDMDL **ppBoard) {
+        if (CMN_malloc(ppBoard, sizeof **ppBoard))
+            return 1;
         ERRLOG_LineErrorNew(MSG_EBDMDL_UNABLE_CREATE_NEW_EBDMDL);
-        s_module.Open(nullptr);
-        return;
-    }
-    IBIS_AddEbdMdl(pIbis, b);
-    s_module.Open(b);
-    s_clearReadingState();
+        return 0;
+    };
+    if (s_module.Init(pfnNew, IBIS_AddEbdMdl, MSG_EBDMDL_INIT_UNABLE_GET_IBIS, REC_HERE))
+        s_clearReadingState();
 }
 
 void EBDMDL_ReceiveLine(int eKind, int eCode, char *szLine)

@@ -16,6 +16,9 @@
 #include "ibis.h"
 #include "keywords.h"
 #include "parse.h"
+#include "rec_list.h"
+#include "rec_subparam.h"
+#include "rec_table.h"
 #include "record.h"
 
 extern "C" {
@@ -92,7 +95,7 @@ void s_versionRule(const char *szValue)
         return;
     }
     if (!*szValue)
-        return; /* error 1913 has been reported */
+        return; /* MSG_CMN_ZERO_LENGTH_VALUE_KEYWORD has been reported */
     if (const REC_NAMECODE *pRow = REC_FindRow(s_versions, REC_ROWS(s_versions), szValue)) {
         geFileVersion = pRow->eCode;
         return;
@@ -371,18 +374,14 @@ int s_giveText(char *szText, char **pszOut)
 
 void HDR_Init(void)
 {
-    IBIS *pIbis = nullptr;
-    if (!IBIS_GetIBIS(&pIbis)) {
-        ERRLOG_BugNew(MSG_HDR_UNABLE_GET_PTR_IBIS_STRUCT);
-        return;
-    }
-    HDR *pHdr = nullptr;
-    if (CMN_malloc(&pHdr, sizeof *pHdr))
-        IBIS_AddHdr(pIbis, pHdr);
-    else
+    const auto pfnNew = [](HDR **ppHdr) {
+        if (CMN_malloc(ppHdr, sizeof **ppHdr))
+            return 1;
         ERRLOG_ErrorNew(MSG_HDR_UNABLE_CREATE_NEW_FILE_HEADER);
-    s_module.Open(pHdr);
-    s_clearFound();
+        return 0;
+    };
+    if (s_module.Init(pfnNew, IBIS_AddHdr, MSG_HDR_UNABLE_GET_PTR_IBIS_STRUCT, REC_HERE))
+        s_clearFound();
 }
 
 void HDR_ReceiveLine(int eKind, int eCode, char *szLine)

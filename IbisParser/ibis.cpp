@@ -5,7 +5,7 @@
 
 #include "cmn.h"
 #include "errlog.h"
-#include "record.h"
+#include "rec_list.h"
 
 extern "C" {
 IBIS *gpIbis = nullptr;

@@ -7,9 +7,15 @@
  *  - Init: start a new top-level record, add it to the tree on top of the
  *    stack and make it the module's current record;
  *  - Fini (new code): the block of one of the module's keywords ends because
- *    a new keyword line was recognised; the module returns at once while
- *    the code is one of its own sub-keywords, else it completes and checks
- *    its current record and closes it;
+ *    a new keyword line was recognised. The module's record driver
+ *    (REC_MODULE, record.h) runs the end step of the block left and the
+ *    arrival step of the new code, unless the module checks block ends as
+ *    its keyword lines arrive (it then returns at once for a code of its
+ *    own); a code of the module other than the one that opens a record
+ *    (and that one's end keyword) goes on with the current record, and any
+ *    other code completes and checks the current record and closes it (a
+ *    block whose end step keeps it open holds the record until a new record
+ *    of the module starts);
  *  - ReceiveLine (kind, code, line): one line of the block, kind
  *    LINE_KEYWORD (the text starts at its '[') or LINE_DATA, with the code
  *    of the keyword line or of the keyword in force.

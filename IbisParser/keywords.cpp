@@ -9,6 +9,8 @@
  */
 #include "keywords.h"
 
+#include <iterator>
+
 /* One table per version from the one list of rows: KEYWORD_n stands for the
  * rows that came with version n, and each later table takes in the rows of
  * one more version. */
@@ -50,10 +52,8 @@ extern const IbisKeyword keywords_Ver5[] = {
 #undef KW_NO_ROW
 #undef KEYWORD
 
-static_assert(sizeof keywords / sizeof keywords[0] == 50 &&
-                  sizeof keywords_Ver3 / sizeof keywords_Ver3[0] == 88 &&
-                  sizeof keywords_Ver4 / sizeof keywords_Ver4[0] == 109 &&
-                  sizeof keywords_Ver5 / sizeof keywords_Ver5[0] == 120,
+static_assert(std::size(keywords) == 50 && std::size(keywords_Ver3) == 88 &&
+                  std::size(keywords_Ver4) == 109 && std::size(keywords_Ver5) == 120,
               "rows of each version's table, end row included");
 
 namespace {
@@ -103,7 +103,7 @@ constexpr KeywordRow s_rows[] = {
 #undef KW_REMAP_IN_BOARD_FILE
 #undef KW_REMAP_IN_SUBMODEL
 
-constexpr int kRows = static_cast<int>(sizeof s_rows / sizeof s_rows[0]);
+constexpr int kRows = static_cast<int>(std::size(s_rows));
 
 constexpr bool s_sameName(const char *a, const char *b)
 {

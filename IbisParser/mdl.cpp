@@ -1,8 +1,8 @@
 /*
  * mdl.cpp - the model module: [Model] records with their sub-parameters and
- * sections, the [External Model] bodies and [External Circuit] records with
- * their converter lines, the checks when a section or a whole model ends,
- * and the checks TEST runs over all models.
+ * sections, the checks when a section or a whole model ends, and the
+ * checks TEST runs over all models. The [External Model] bodies and the
+ * [External Circuit] records are extmdl.cpp's.
  *
  * Sections of a model are closed by the next keyword line (MDL_Fini), which
  * hands the finished sub-record to the module that owns it; the model
@@ -26,16 +26,18 @@
 #include "ibis.h"
 #include "keywords.h"
 #include "parse.h"
+#include "rec_index.h"
+#include "rec_list.h"
+#include "rec_subparam.h"
+#include "rec_table.h"
+#include "rec_words.h"
+#include "record.h"
 #include "strlist.h"
 
 MDL *gCurrentModel = nullptr;
 WVFRM *gLastRiseFallParsed = nullptr;
-EXT_CIR *gCurrentExt = nullptr;
-
-/* Declared with the circuit calls (circuit.h), which read it too. */
-extern "C" {
-int gbEtcFlag = 0;
-}
+SINFO *gCurrentSeries = nullptr;
+REC_INFORCE gMdlKeywordsInForce;
 
 /* Model_type values, each with the first version that allows it; the end
  * row names a type no row carries. */
@@ -74,14 +76,9 @@ const REC_NAMECODE submdlmodes[] = {
 
 namespace {
 
-/* The series set that the series keywords of the current model fill. */
-SINFO *gCurrentSeries = nullptr;
 /* Where the last [Add Submodel] line was appended: the lines of a block
  * are linked one step each, not by a walk of the entries before them. */
 REC_TAIL<ADDSUBMDL> gAddSubmodelTail;
-/* Where the last Parameters name of an external model or circuit was
- * appended. */
-REC_TAIL<EXTPORT> gParametersTail;
 
 const char *s_modelKey(const MDL *pMdl)
 {
@@ -102,63 +99,7 @@ const char *s_addSubmodelName(const ADDSUBMDL *p)
 /* A model's [Add Submodel] entries by name, for MDL_isSubModel. */
 REC_TableIndex<ADDSUBMDL> gAddSubmodels(s_addSubmodelName);
 
-const char *s_portTypePort(const EXTPORTTYPE *p)
-{
-    return p->szPort;
-}
-
-/* A body's Port_type entries by port, newest first: the kind of every port
- * of a circuit call is looked up in them. */
-REC_TableIndex<EXTPORTTYPE> gPortTypes(s_portTypePort);
-
-const char *s_circuitKey(const EXT_CIR *pExt)
-{
-    return pExt->szName;
-}
-
-/* External circuits by name, for the repeated-name check of a new one. */
-REC_TableIndex<EXT_CIR> gCircuits(s_circuitKey);
-
 /* ---- tables ----------------------------------------------------------- */
-
-enum {
-    SUB_MODEL_TYPE = 1,
-    SUB_POLARITY,
-    SUB_ENABLE,
-    SUB_VINL,
-    SUB_VINH,
-    SUB_VMEAS,
-    SUB_CREF,
-    SUB_RREF,
-    SUB_VREF,
-    SUB_RREF_DIFF,
-    SUB_CREF_DIFF,
-    SUB_C_COMP,
-    SUB_C_COMP_PULLUP,
-    SUB_C_COMP_PULLDOWN,
-    SUB_C_COMP_POWER_CLAMP,
-    SUB_C_COMP_GND_CLAMP
-};
-
-const REC_NAMECODE model_subs[] = {
-    {"Model_type", SUB_MODEL_TYPE},
-    {"Polarity", SUB_POLARITY},
-    {"Enable", SUB_ENABLE},
-    {"Vinl", SUB_VINL},
-    {"Vinh", SUB_VINH},
-    {"Vmeas", SUB_VMEAS},
-    {"Cref", SUB_CREF},
-    {"Rref", SUB_RREF},
-    {"Vref", SUB_VREF},
-    {"Rref_diff", SUB_RREF_DIFF},
-    {"Cref_diff", SUB_CREF_DIFF},
-    {"C_comp", SUB_C_COMP},
-    {"C_comp_pullup", SUB_C_COMP_PULLUP},
-    {"C_comp_pulldown", SUB_C_COMP_PULLDOWN},
-    {"C_comp_power_clamp", SUB_C_COMP_POWER_CLAMP},
-    {"C_comp_gnd_clamp", SUB_C_COMP_GND_CLAMP},
-    {"NOT_SUB", 0},
-};
 
 const REC_NAMECODE polarities[] = {
     {"Non-Inverting", MDL_POLARITY_NON_INVERTING},
@@ -171,54 +112,6 @@ const REC_NAMECODE enables[] = {
     {"Active-Low", MDL_ENABLE_ACTIVE_LOW},
     {"No Enable", 1},
 };
-
-enum {
-    EXTSUB_LANGUAGE = 17,
-    EXTSUB_CORNER = 18,
-    EXTSUB_PORTS = 19,
-    EXTSUB_D_TO_A = 20,
-    EXTSUB_A_TO_D = 21,
-    EXTSUB_PARAMETERS = 22,
-    EXTSUB_PORT_TYPE = 23
-};
-
-const REC_NAMECODE extlanguage_subs[] = {
-    {"SPICE", EXT_LANGUAGE_SPICE},         {"VHDL-AMS", EXT_LANGUAGE_VHDL_AMS},
-    {"VHDL-A(MS)", EXT_LANGUAGE_SPICE},    {"Verilog-AMS", EXT_LANGUAGE_VERILOG_AMS},
-    {"Verilog-A(MS)", EXT_LANGUAGE_SPICE}, {"NOT_SUB", 0},
-};
-
-enum { CORNER_CODE_TYP = 24, CORNER_CODE_MIN = 25, CORNER_CODE_MAX = 26 };
-
-const REC_NAMECODE extcorner_subs[] = {
-    {"Min", CORNER_CODE_MIN},
-    {"Typ", CORNER_CODE_TYP},
-    {"Max", CORNER_CODE_MAX},
-    {"NOT_SUB", 0},
-};
-
-/* Port_type classes; any other text is of the mixed-signal unknown kind. */
-const REC_NAMECODE port_type_classes[] = {
-    {"DIGITAL_DRIVER", CCALL_DIGITAL_DRIVER},
-    {"DIGITAL_RECEIVER", CCALL_DIGITAL_RECEIVER},
-    {"DIGITAL_BI", CCALL_DIGITAL_DRIVER | CCALL_DIGITAL_RECEIVER},
-    {"ANALOG_DRIVER", CCALL_ANALOG_DRIVER},
-    {"ANALOG_RECEIVER", CCALL_ANALOG_RECEIVER},
-    {"ANALOG_BI", CCALL_ANALOG_DRIVER | CCALL_ANALOG_RECEIVER},
-    {"OTHER", CCALL_AMS_UNKNOWN},
-};
-
-const char *const ANALOG_PORTS[] = {
-    "A_puref", "A_pcref", "A_pdref", "A_gcref",      "A_signal",     "A_extref",
-    "A_gnd",   "A_pos",   "A_neg",   "A_signal_pos", "A_signal_neg", "END",
-};
-
-const char *const DIGITAL_PORTS[] = {"D_drive", "D_enable", "D_receive", "D_switch"};
-
-/* Reserved ports that every external model may hold besides the ones its
- * type requires. */
-const char *const ALWAYS_ALLOWED_PORTS[] = {"A_gnd",   "A_puref", "A_pcref",
-                                            "A_pdref", "A_gcref", "A_extref"};
 
 /* ---- model type sets -------------------------------------------------- */
 
@@ -311,29 +204,8 @@ const char *s_typeName(int eType, const char *szNone)
 
 /* ---- small helpers ---------------------------------------------------- */
 
-bool s_inList(const char *szName, std::initializer_list<const char *> names)
-{
-    for (const char *sz : names)
-        if (strcmp(sz, szName) == 0)
-            return true;
-    return false;
-}
-
-template <size_t N>
-bool s_inArray(const char *szName, const char *const (&names)[N])
-{
-    for (const char *sz : names)
-        if (strcmp(sz, szName) == 0)
-            return true;
-    return false;
-}
-
-bool s_isReservedPort(const char *szName)
-{
-    return MDL_isReservedAnalogPort(szName) || MDL_isReservedDigitalPort(szName);
-}
-
-/* A new owned double (0.0) in the slot: 1; bug 100 and 0 on failure. */
+/* A new owned double (0.0) in the slot: 1; MSG_MDL_UNABLE_ALLOCATE_MEMORY and
+ * 0 on failure. */
 int s_newValueCell(double **ppdValue)
 {
     if (CMN_malloc(ppdValue, sizeof **ppdValue))
@@ -342,8 +214,8 @@ int s_newValueCell(double **ppdValue)
     return 0;
 }
 
-/* The text after a keyword line's ']': null after bug (line) 125 with the
- * keyword's name and the caller's site when the line has none. */
+/* The text after a keyword line's ']': null after MSG_MDL_UNABLE_EAT_KEYWORD
+ * with the keyword's name and the caller's site when the line has none. */
 char *s_afterKeyword(char *szLine, const char *szKeyword, const char *szFile, int iLine)
 {
     char *p = szLine;
@@ -537,34 +409,28 @@ void s_addSubmodelLine(MDL *pMdl, const char *szLine)
 
 /* ---- [Model] name ------------------------------------------------------- */
 
+/* A line without ']' is reported and read on as a line without a name,
+ * which the count of its items reports. */
+const REC_NAMECODES kModelNameCodes = {"Model",
+                                       "Model",
+                                       MSG_MDL_UNABLE_EAT_KEYWORD,
+                                       MSG_MDL_KEYWORD_MISSING_NAME,
+                                       0,
+                                       MSG_MDL_INCORRECT_NUMBER_LINE_ITEMS_KEYWORD,
+                                       MSG_MDL_NAME_OVER_CHARACTERS_LONG,
+                                       MSG_MDL_INVALID_MODEL_NAME_RESERVED_WORD,
+                                       MSG_MDL_NAME_PREVIOUSLY_DEFINED,
+                                       nullptr,
+                                       true};
+
 void s_modelName(MDL *pMdl, char *szLine)
 {
-    char *szRest = s_afterKeyword(szLine, "Model", REC_HERE);
-    if (!szRest)
-        szRest = szLine + strlen(szLine);
-    CMN_ARGS args;
-    if (!REC_SplitLine(szRest, 1, "Model", MSG_MDL_KEYWORD_MISSING_NAME, REC_HERE, &args, '\0',
-                       ERRLOG_ERROR))
-        return;
-    if (args.iCount < 1) {
-        ERRLOG_LineErrorNew(MSG_MDL_INCORRECT_NUMBER_LINE_ITEMS_KEYWORD, 0, "Model", 1);
-        CMN_ArgFree(&args);
-        return;
-    }
-    if (args.iCount > 1)
-        ERRLOG_LineErrorNew(MSG_MDL_INCORRECT_NUMBER_LINE_ITEMS_KEYWORD, args.iCount, "Model", 1);
-    const char *szName = args.ppArgs[0];
-    const unsigned int limit = REC_NameLimit(MDL_NAME_MAX);
-    if (strlen(szName) > limit) {
-        ERRLOG_LineErrorNew(MSG_MDL_NAME_OVER_CHARACTERS_LONG, limit);
-    } else {
-        if (!CMN_ReservedWord(szName))
-            ERRLOG_LineErrorNew(MSG_MDL_INVALID_MODEL_NAME_RESERVED_WORD, szName);
-        if (pMdl->pNext && MDL_FindModel(szName, pMdl->pNext))
-            ERRLOG_LineErrorNew(MSG_MDL_NAME_PREVIOUSLY_DEFINED, szName);
-    }
-    CMN_strncpy(pMdl->szName, szName, limit);
-    CMN_ArgFree(&args);
+    /* pMdl is the current model, the newest of the list. */
+    REC_ReadBlockName(szLine, pMdl->szName, int(REC_NameLimit(MDL_NAME_MAX)), &kModelNameCodes,
+                      REC_HERE, [](const char *szName) {
+                          const MDL *pMdl = gCurrentModel;
+                          return pMdl->pNext && MDL_FindModel(szName, pMdl->pNext) ? 1 : 0;
+                      });
 }
 
 /* ---- [Composite Current] ---------------------------------------------- */
@@ -703,834 +569,114 @@ void s_setPartialCcomp(MDL *pMdl, const char *szLine, const char *szName, RNG **
         s_SetCcompParams(szLine, pMdl, ppRng, szName);
 }
 
-/* How a [Model] sub-parameter is read. */
-enum MDL_SUB_KIND {
-    MDL_SUB_MODEL_TYPE,     /* a word of io_types, of the rows the version allows */
-    MDL_SUB_WORD,           /* a word of the row's value table */
-    MDL_SUB_THRESHOLD,      /* input types only; eWarn for other known types */
-    MDL_SUB_TEST_LOAD,      /* eWarn for types that take no timing test load */
-    MDL_SUB_DIFF_LOAD,      /* IBIS 4.0 on (eVersionError); eWarn for other types */
-    MDL_SUB_C_COMP,         /* a typ/min/max triple */
-    MDL_SUB_PARTIAL_C_COMP, /* a typ/min/max triple, IBIS 4.0 on (eVersionError) */
-};
-
-/* The model's field a sub-parameter fills. Each constructor takes one type
- * of member, so that a row names its field with the field's own type. */
-struct MDL_SUB_SLOT {
+/* What a [Model] sub-parameter fills and how its line is read: the step
+ * (pfnRead), the field of the type the step reads, the value table of a
+ * word, and the codes the step raises (0 where it raises none). */
+struct MDL_SUBFIELD {
+    void (*pfnRead)(MDL *m, const MDL_SUBFIELD &f, const char *szLine, const char *szSub);
     int MDL::*peWord = nullptr;
     double *MDL::*ppdValue = nullptr;
     RNG *MDL::*ppRange = nullptr;
-
-    constexpr MDL_SUB_SLOT(int MDL::*p) : peWord(p) {}
-    constexpr MDL_SUB_SLOT(double *MDL::*p) : ppdValue(p) {}
-    constexpr MDL_SUB_SLOT(RNG *MDL::*p) : ppRange(p) {}
+    const REC_NAMECODE *pValues = nullptr;
+    int nValues = 0;
+    int eVersionError = 0;
+    int eWarn = 0;
 };
 
-/* Every sub-parameter by its model_subs code (the row of code c stands at
- * c - 1): its kind, its field, the value table of a word, and the codes its
- * kind raises (0 where it raises none). */
-struct MDL_SUBPARAM {
-    int eCode;
-    MDL_SUB_KIND eKind;
-    MDL_SUB_SLOT slot;
-    const REC_NAMECODE *pValues;
-    int nValues;
-    int eVersionError;
-    int eWarn;
-};
-
-constexpr MDL_SUBPARAM s_subParams[] = {
-    {SUB_MODEL_TYPE, MDL_SUB_MODEL_TYPE, &MDL::eModel_type, io_types, 0, 0, 0},
-    {SUB_POLARITY, MDL_SUB_WORD, &MDL::ePolarity, polarities, REC_ROWS(polarities), 0, 0},
-    {SUB_ENABLE, MDL_SUB_WORD, &MDL::eEnable, enables, REC_ROWS(enables), 0, 0},
-    {SUB_VINL, MDL_SUB_THRESHOLD, &MDL::pdVinl, nullptr, 0, 0,
-     MSG_MDL_VINL_NOT_SPECIFIED_MODEL_TYPE},
-    {SUB_VINH, MDL_SUB_THRESHOLD, &MDL::pdVinh, nullptr, 0, 0,
-     MSG_MDL_VINH_NOT_SPECIFIED_MODEL_TYPE},
-    {SUB_VMEAS, MDL_SUB_TEST_LOAD, &MDL::pdVmeas, nullptr, 0, 0,
-     MSG_MDL_VMEAS_NOT_SPECIFIED_MODEL_TYPE},
-    {SUB_CREF, MDL_SUB_TEST_LOAD, &MDL::pdCref, nullptr, 0, 0,
-     MSG_MDL_CREF_NOT_SPECIFIED_MODEL_TYPE},
-    {SUB_RREF, MDL_SUB_TEST_LOAD, &MDL::pdRref, nullptr, 0, 0,
-     MSG_MDL_RREF_NOT_SPECIFIED_MODEL_TYPE},
-    {SUB_VREF, MDL_SUB_TEST_LOAD, &MDL::pdVref, nullptr, 0, 0,
-     MSG_MDL_VREF_NOT_SPECIFIED_MODEL_TYPE},
-    {SUB_RREF_DIFF, MDL_SUB_DIFF_LOAD, &MDL::pdRref_diff, nullptr, 0,
-     MSG_MDL_SUB_PARAMETER_RREF_DIFF_VALID, MSG_MDL_RREFF_DIFF_NOT_SPECIFIED_MODEL},
-    {SUB_CREF_DIFF, MDL_SUB_DIFF_LOAD, &MDL::pdCref_diff, nullptr, 0,
-     MSG_MDL_SUB_PARAMETER_CREF_DIFF_VALID, MSG_MDL_CREFF_DIFF_NOT_SPECIFIED_MODEL},
-    {SUB_C_COMP, MDL_SUB_C_COMP, &MDL::rngC_comp, nullptr, 0, 0, 0},
-    {SUB_C_COMP_PULLUP, MDL_SUB_PARTIAL_C_COMP, &MDL::rngC_comp_pullup, nullptr, 0,
-     MSG_MDL_SUB_PARAMETER_C_COMP_PULLUP, 0},
-    {SUB_C_COMP_PULLDOWN, MDL_SUB_PARTIAL_C_COMP, &MDL::rngC_comp_pulldown, nullptr, 0,
-     MSG_MDL_SUB_PARAMETER_C_COMP_PULLDOWN, 0},
-    {SUB_C_COMP_POWER_CLAMP, MDL_SUB_PARTIAL_C_COMP, &MDL::rngC_comp_power_clamp, nullptr, 0,
-     MSG_MDL_SUB_PARAMETER_C_COMP_POWER, 0},
-    {SUB_C_COMP_GND_CLAMP, MDL_SUB_PARTIAL_C_COMP, &MDL::rngC_comp_gnd_clamp, nullptr, 0,
-     MSG_MDL_SUB_PARAMETER_C_COMP_GND, 0},
-};
-
-constexpr int kSubParams = static_cast<int>(sizeof s_subParams / sizeof s_subParams[0]);
-
-/* Rows stand at their code's place, one for every model_subs row, and each
- * names a field of the type its kind reads. */
-constexpr bool s_subParamsAreSound()
+/* The steps of the rows. */
+void s_readWord(MDL *m, const MDL_SUBFIELD &r, const char *szLine, const char *szSub)
 {
-    for (int i = 0; i < kSubParams; ++i) {
-        const MDL_SUBPARAM &r = s_subParams[i];
-        bool bSlot = false;
-        switch (r.eKind) {
-        case MDL_SUB_MODEL_TYPE:
-        case MDL_SUB_WORD:
-            bSlot = r.slot.peWord != nullptr && r.pValues != nullptr;
-            break;
-        case MDL_SUB_THRESHOLD:
-        case MDL_SUB_TEST_LOAD:
-        case MDL_SUB_DIFF_LOAD:
-            bSlot = r.slot.ppdValue != nullptr;
-            break;
-        case MDL_SUB_C_COMP:
-        case MDL_SUB_PARTIAL_C_COMP:
-            bSlot = r.slot.ppRange != nullptr;
-            break;
-        }
-        if (r.eCode != i + 1 || !bSlot)
-            return false;
-    }
-    return true;
+    s_setWord(m, szLine, szSub, &(m->*r.peWord), r.pValues, r.nValues);
 }
-static_assert(kSubParams == REC_ROWS(model_subs), "one row for every sub-parameter");
-static_assert(s_subParamsAreSound(), "sub-parameter rows in code order, each with its field");
+
+void s_readThreshold(MDL *m, const MDL_SUBFIELD &r, const char *szLine, const char *szSub)
+{
+    s_setVinlVinh(m, szLine, szSub, &(m->*r.ppdValue), r.eWarn);
+}
+
+void s_readTestLoad(MDL *m, const MDL_SUBFIELD &r, const char *szLine, const char *szSub)
+{
+    s_setTestLoad(m, szLine, szSub, &(m->*r.ppdValue), r.eWarn);
+}
+
+void s_readDiffLoad(MDL *m, const MDL_SUBFIELD &r, const char *szLine, const char *szSub)
+{
+    s_setDiffLoad(m, szLine, szSub, &(m->*r.ppdValue), r.eVersionError, r.eWarn);
+}
+
+void s_readCcomp(MDL *m, const MDL_SUBFIELD &r, const char *szLine, const char *szSub)
+{
+    if (r.eVersionError != 0)
+        s_setPartialCcomp(m, szLine, szSub, &(m->*r.ppRange), r.eVersionError);
+    else
+        s_SetCcompParams(szLine, m, &(m->*r.ppRange), szSub);
+}
+
+/* A word of the row's value table (of the rows the version allows). */
+constexpr MDL_SUBFIELD s_word(int MDL::*p, const REC_NAMECODE *pValues, int nValues)
+{
+    MDL_SUBFIELD f = {s_readWord};
+    f.peWord = p;
+    f.pValues = pValues;
+    f.nValues = nValues;
+    return f;
+}
+
+/* A "name = value" line read by pfnRead: input types only (s_readThreshold),
+ * types that take a timing test load (s_readTestLoad), or those that take
+ * a differential one from IBIS 4.0 on (s_readDiffLoad, eVersionError);
+ * eWarn for the other known types. */
+constexpr MDL_SUBFIELD s_value(decltype(MDL_SUBFIELD::pfnRead) pfnRead, double *MDL::*p, int eWarn,
+                               int eVersionError = 0)
+{
+    MDL_SUBFIELD f = {pfnRead};
+    f.ppdValue = p;
+    f.eWarn = eWarn;
+    f.eVersionError = eVersionError;
+    return f;
+}
+
+/* A typ/min/max triple; from IBIS 4.0 on where eVersionError is given. */
+constexpr MDL_SUBFIELD s_cComp(RNG *MDL::*p, int eVersionError = 0)
+{
+    MDL_SUBFIELD f = {s_readCcomp};
+    f.ppRange = p;
+    f.eVersionError = eVersionError;
+    return f;
+}
+
+/* Every [Model] sub-parameter, one row each. */
+constexpr REC_SUBPARAM<MDL_SUBFIELD> model_subs[] = {
+    {"Model_type", s_word(&MDL::eModel_type, io_types, REC_ROWS(io_types))},
+    {"Polarity", s_word(&MDL::ePolarity, polarities, REC_ROWS(polarities))},
+    {"Enable", s_word(&MDL::eEnable, enables, REC_ROWS(enables))},
+    {"Vinl", s_value(s_readThreshold, &MDL::pdVinl, MSG_MDL_VINL_NOT_SPECIFIED_MODEL_TYPE)},
+    {"Vinh", s_value(s_readThreshold, &MDL::pdVinh, MSG_MDL_VINH_NOT_SPECIFIED_MODEL_TYPE)},
+    {"Vmeas", s_value(s_readTestLoad, &MDL::pdVmeas, MSG_MDL_VMEAS_NOT_SPECIFIED_MODEL_TYPE)},
+    {"Cref", s_value(s_readTestLoad, &MDL::pdCref, MSG_MDL_CREF_NOT_SPECIFIED_MODEL_TYPE)},
+    {"Rref", s_value(s_readTestLoad, &MDL::pdRref, MSG_MDL_RREF_NOT_SPECIFIED_MODEL_TYPE)},
+    {"Vref", s_value(s_readTestLoad, &MDL::pdVref, MSG_MDL_VREF_NOT_SPECIFIED_MODEL_TYPE)},
+    {"Rref_diff", s_value(s_readDiffLoad, &MDL::pdRref_diff, MSG_MDL_RREFF_DIFF_NOT_SPECIFIED_MODEL,
+                          MSG_MDL_SUB_PARAMETER_RREF_DIFF_VALID)},
+    {"Cref_diff", s_value(s_readDiffLoad, &MDL::pdCref_diff, MSG_MDL_CREFF_DIFF_NOT_SPECIFIED_MODEL,
+                          MSG_MDL_SUB_PARAMETER_CREF_DIFF_VALID)},
+    {"C_comp", s_cComp(&MDL::rngC_comp)},
+    {"C_comp_pullup", s_cComp(&MDL::rngC_comp_pullup, MSG_MDL_SUB_PARAMETER_C_COMP_PULLUP)},
+    {"C_comp_pulldown", s_cComp(&MDL::rngC_comp_pulldown, MSG_MDL_SUB_PARAMETER_C_COMP_PULLDOWN)},
+    {"C_comp_power_clamp",
+     s_cComp(&MDL::rngC_comp_power_clamp, MSG_MDL_SUB_PARAMETER_C_COMP_POWER)},
+    {"C_comp_gnd_clamp", s_cComp(&MDL::rngC_comp_gnd_clamp, MSG_MDL_SUB_PARAMETER_C_COMP_GND)},
+};
 
 /* One data line directly after the [Model] line. */
 void s_subParamLine(MDL *m, const char *szLine)
 {
-    char szName[CMN_PATH_SIZE];
-    REC_FirstToken(szLine, szName, sizeof szName);
-    const REC_NAMECODE *pRow = REC_FindRow(model_subs, REC_ROWS(model_subs), szName);
-    if (!pRow) {
-        ERRLOG_LineErrorNew(MSG_MDL_UNKNOWN_LINE_AMONG_MODEL_DATA);
-        return;
-    }
-    const char *szSub = pRow->szName;
-    const MDL_SUBPARAM &r = s_subParams[pRow->eCode - 1];
-    switch (r.eKind) {
-    case MDL_SUB_MODEL_TYPE:
-        s_setWord(m, szLine, szSub, &(m->*r.slot.peWord), r.pValues, REC_ROWS(io_types));
-        break;
-    case MDL_SUB_WORD:
-        s_setWord(m, szLine, szSub, &(m->*r.slot.peWord), r.pValues, r.nValues);
-        break;
-    case MDL_SUB_THRESHOLD:
-        s_setVinlVinh(m, szLine, szSub, &(m->*r.slot.ppdValue), r.eWarn);
-        break;
-    case MDL_SUB_TEST_LOAD:
-        s_setTestLoad(m, szLine, szSub, &(m->*r.slot.ppdValue), r.eWarn);
-        break;
-    case MDL_SUB_DIFF_LOAD:
-        s_setDiffLoad(m, szLine, szSub, &(m->*r.slot.ppdValue), r.eVersionError, r.eWarn);
-        break;
-    case MDL_SUB_C_COMP:
-        s_SetCcompParams(szLine, m, &(m->*r.slot.ppRange), szSub);
-        break;
-    case MDL_SUB_PARTIAL_C_COMP:
-        s_setPartialCcomp(m, szLine, szSub, &(m->*r.slot.ppRange), r.eVersionError);
-        break;
-    }
+    if (const REC_SUBPARAM<MDL_SUBFIELD> *pRow =
+            REC_ReadSubParam(szLine, model_subs, MSG_MDL_UNKNOWN_LINE_AMONG_MODEL_DATA))
+        pRow->field.pfnRead(m, pRow->field, szLine, pRow->szName);
 }
-
-/* ---- external bodies: ports and converter lines ------------------------ */
-
-int s_plistlength(const EXTPORT *pList)
-{
-    int n = 0;
-    for (; pList; pList = pList->pNext)
-        ++n;
-    return n;
-}
-
-const char *s_portName(const EXTPORT *pPort)
-{
-    return pPort->szName;
-}
-
-/* The Ports names and the digital ports of the body being read, by name:
- * the converter lines look their ports up without walking the lists. */
-REC_TableIndex<EXTPORT> gPorts(s_portName);
-REC_TableIndex<EXTPORT> gDigitalPorts(s_portName);
-
-REC_TableIndex<EXTPORT> &s_portIndex(const EXTMDL *pBody, const EXTPORT *const *ppList)
-{
-    return ppList == &pBody->pDigitalPorts ? gDigitalPorts : gPorts;
-}
-
-const char *s_digitalPort(const A2D *pA2D)
-{
-    return pA2D->szD_port;
-}
-
-/* The A_to_D lines of the body's typ, min and max corners by digital port,
- * for the check that a port serves one line of a corner. */
-REC_TableIndex<A2D> gA2Ds[3] = {REC_TableIndex<A2D>(s_digitalPort),
-                                REC_TableIndex<A2D>(s_digitalPort),
-                                REC_TableIndex<A2D>(s_digitalPort)};
-
-REC_TableIndex<A2D> &s_a2dIndex(const EXTMDL *pBody, const EXTCNR *pCnr)
-{
-    return gA2Ds[pCnr == pBody->pTyp ? 0 : pCnr == pBody->pMin ? 1 : 2];
-}
-
-bool s_portListHas(const EXTMDL *pBody, EXTPORT *const *ppList, const char *szName)
-{
-    return s_portIndex(pBody, ppList).Find(*ppList, szName) != nullptr;
-}
-
-/* A copy of the name in front of the list (the body's Ports or digital
- * ports); bug 100 and nothing on failure. */
-void s_prependPort(const EXTMDL *pBody, EXTPORT **ppList, const char *szName)
-{
-    EXTPORT *pPort = nullptr;
-    if (!CMN_malloc(&pPort, sizeof *pPort)) {
-        ERRLOG_BugNew(MSG_MDL_UNABLE_ALLOCATE_MEMORY, REC_HERE);
-        return;
-    }
-    pPort->szName = CMN_StrMake(szName);
-    if (!pPort->szName) {
-        CMN_free(pPort);
-        return;
-    }
-    REC_Prepend(ppList, pPort);
-    s_portIndex(pBody, ppList).AddHead(pPort);
-}
-
-/* The port rule: a Ports name (bDigital 0) goes to pPorts, a reserved
- * digital port of a circuit's converter line (bDigital 1) to pDigitalPorts.
- * D_switch excludes the other three reserved digital ports. */
-void s_MDL_AddPort(EXTMDL *pBody, const char *szName, int bDigital)
-{
-    EXTPORT **ppList = bDigital ? &pBody->pDigitalPorts : &pBody->pPorts;
-    if (!bDigital && pBody->eLanguage == EXT_LANGUAGE_SPICE) {
-        if (MDL_isReservedDigitalPort(szName))
-            ERRLOG_LineErrorNew(MSG_MDL_ILLEGAL_DIGITAL_PORT_NOT_ALLOWED, szName);
-        s_prependPort(pBody, ppList, szName);
-        return;
-    }
-    if (strcmp(szName, "D_switch") == 0) {
-        if (s_portListHas(pBody, ppList, "D_drive") || s_portListHas(pBody, ppList, "D_receive") ||
-            s_portListHas(pBody, ppList, "D_enable"))
-            ERRLOG_LineErrorNew(MSG_MDL_D_SWITCH_WITH_OTHER_DIGITAL_PORTS);
-    } else if (s_inList(szName, {"D_drive", "D_receive", "D_enable"})) {
-        if (s_portListHas(pBody, ppList, "D_switch"))
-            ERRLOG_LineErrorNew(MSG_MDL_PORT_NOT_ALLOWED_WITH_D_SWITCH, szName);
-    }
-    s_prependPort(pBody, ppList, szName);
-}
-
-/* A digital port of a circuit's converter line joins pDigitalPorts. */
-void s_addDigitalPort(EXTMDL *pBody, const char *szPort)
-{
-    if (s_isReservedPort(szPort))
-        s_MDL_AddPort(pBody, szPort, 1);
-    else
-        s_prependPort(pBody, &pBody->pDigitalPorts, szPort);
-}
-
-/* Both analog ports of a converter line must be A_gnd or a Ports name. */
-bool s_analogPortsKnown(const EXTMDL *pBody, const char *szPort1, const char *szPort2)
-{
-    for (const char *szPort : {szPort1, szPort2}) {
-        if (strcmp(szPort, "A_gnd") != 0 && !s_portListHas(pBody, &pBody->pPorts, szPort)) {
-            ERRLOG_LineErrorNew(MSG_MDL_ILLEGAL_ANALOG_PORT_NOT_PORT, szPort);
-            return false;
-        }
-    }
-    return true;
-}
-
-void s_reportDigitalAsAnalog(const char *szPort1, const char *szPort2)
-{
-    for (const char *szPort : {szPort1, szPort2})
-        if (MDL_isReservedDigitalPort(szPort))
-            ERRLOG_LineErrorNew(MSG_MDL_RESERVED_DIGITAL_PORT_USED_ANALOG, szPort);
-}
-
-/* A converter value: error 149 unless it reads as a plain number. */
-bool s_readConverterValue(const char *szLabel, const char *szText, double *pdValue)
-{
-    if (CMN_Get_Value(szText, pdValue) == 1)
-        return true;
-    ERRLOG_LineErrorNew(MSG_MDL_INVALID_VALUE, szLabel, szText);
-    return false;
-}
-
-/* Copies of a converter line's three port names: 1, or 0 (all released). */
-int s_copyPortNames(char *const *ppItems, char **pszD, char **psz1, char **psz2)
-{
-    *pszD = CMN_StrMake(ppItems[0]);
-    *psz1 = CMN_StrMake(ppItems[1]);
-    *psz2 = CMN_StrMake(ppItems[2]);
-    if (*pszD && *psz1 && *psz2)
-        return 1;
-    for (char **pp : {pszD, psz1, psz2})
-        if (*pp)
-            CMN_freeSetNull(pp);
-    return 0;
-}
-
-void s_freeD2A(D2A *p)
-{
-    CMN_free(p->szD_port);
-    CMN_free(p->szPort1);
-    CMN_free(p->szPort2);
-    CMN_free(p);
-}
-
-void s_freeA2D(A2D *p)
-{
-    CMN_free(p->szD_port);
-    CMN_free(p->szPort1);
-    CMN_free(p->szPort2);
-    CMN_free(p);
-}
-
-/* One D_to_A line (items: digital port, port1, port2, vlow, vhigh, trise,
- * tfall). Value errors are reported and the line is kept. */
-void s_MDL_Add_D2A(EXTMDL *pBody, char *const *ppItems, D2A **ppList, int bCircuit)
-{
-    if (!s_analogPortsKnown(pBody, ppItems[1], ppItems[2]))
-        return;
-    D2A *pD2A = nullptr;
-    if (!CMN_malloc(&pD2A, sizeof *pD2A)) {
-        ERRLOG_BugNew(MSG_MDL_UNABLE_ALLOCATE_MEMORY, REC_HERE);
-        return;
-    }
-    if (!s_copyPortNames(ppItems, &pD2A->szD_port, &pD2A->szPort1, &pD2A->szPort2)) {
-        CMN_free(pD2A);
-        return;
-    }
-    pD2A->ulLine = (unsigned int)PARSE_GetLineNum();
-    const char *szD = pD2A->szD_port;
-    if (!bCircuit) {
-        if (!s_inList(szD, {"D_drive", "D_enable", "D_switch"}))
-            ERRLOG_LineErrorNew(MSG_MDL_ILLEGAL_DIGITAL_PORT_D2A, szD);
-    } else {
-        if (strcmp(szD, "D_receive") == 0)
-            ERRLOG_LineErrorNew(MSG_MDL_ILLEGAL_DIGITAL_PORT_D2A, szD);
-        if (MDL_isReservedAnalogPort(szD))
-            ERRLOG_LineErrorNew(MSG_MDL_RESERVED_ANALOG_PORT_USED_DIGITAL, szD);
-        s_reportDigitalAsAnalog(pD2A->szPort1, pD2A->szPort2);
-        s_addDigitalPort(pBody, szD);
-    }
-    s_readConverterValue("vlow", ppItems[3], &pD2A->dVlow);
-    s_readConverterValue("vhigh", ppItems[4], &pD2A->dVhigh);
-    s_readConverterValue("trise", ppItems[5], &pD2A->dTrise);
-    s_readConverterValue("tfall", ppItems[6], &pD2A->dTfall);
-    if (!(pD2A->dTrise > 0))
-        ERRLOG_LineErrorNew(MSG_MDL_TRISE_0, ppItems[5]);
-    if (!(pD2A->dTfall > 0))
-        ERRLOG_LineErrorNew(MSG_MDL_TFALL_0, ppItems[6]);
-    if (!(pD2A->dVlow < pD2A->dVhigh))
-        ERRLOG_LineErrorNew(MSG_MDL_VLOW_NOT_BELOW_VHIGH, ppItems[3], ppItems[4]);
-    s_reportDigitalAsAnalog(pD2A->szPort1, pD2A->szPort2);
-    REC_Prepend(ppList, pD2A);
-}
-
-/* One A_to_D line (items: digital port, port1, port2, vlow, vhigh). A bad
- * or reversed threshold drops the line. 1 when the line was added. */
-int s_MDL_Add_A2D(EXTMDL *pBody, char *const *ppItems, A2D **ppList, int bCircuit)
-{
-    if (!s_analogPortsKnown(pBody, ppItems[1], ppItems[2]))
-        return 0;
-    A2D *pA2D = nullptr;
-    if (!CMN_malloc(&pA2D, sizeof *pA2D)) {
-        ERRLOG_BugNew(MSG_MDL_UNABLE_ALLOCATE_MEMORY, REC_HERE);
-        return 0;
-    }
-    if (!s_copyPortNames(ppItems, &pA2D->szD_port, &pA2D->szPort1, &pA2D->szPort2)) {
-        CMN_free(pA2D);
-        return 0;
-    }
-    pA2D->ulLine = (unsigned int)PARSE_GetLineNum();
-    const char *szD = pA2D->szD_port;
-    if (bCircuit) {
-        if (MDL_isReservedAnalogPort(szD))
-            ERRLOG_LineErrorNew(MSG_MDL_RESERVED_ANALOG_PORT_USED_DIGITAL, szD);
-        s_reportDigitalAsAnalog(pA2D->szPort1, pA2D->szPort2);
-        s_addDigitalPort(pBody, szD);
-        if (s_inList(szD, {"D_switch", "D_drive", "D_enable"}))
-            ERRLOG_LineErrorNew(MSG_MDL_ILLEGAL_DIGITAL_PORT_A2D_USE_D_RECEIVE_USER, szD);
-    } else if (strcmp(szD, "D_receive") != 0) {
-        ERRLOG_LineErrorNew(MSG_MDL_ILLEGAL_DIGITAL_PORT_A2D_USE_D_RECEIVE, szD);
-    }
-    const bool bLow = s_readConverterValue("vlow", ppItems[3], &pA2D->dVlow);
-    const bool bHigh = s_readConverterValue("vhigh", ppItems[4], &pA2D->dVhigh);
-    bool bKeep = bLow && bHigh;
-    if (bKeep && pA2D->dVlow > pA2D->dVhigh) {
-        ERRLOG_LineErrorNew(MSG_MDL_VLOW_ABOVE_VHIGH, ppItems[3], ppItems[4]);
-        bKeep = false;
-    }
-    if (!bKeep) {
-        s_freeA2D(pA2D);
-        return 0;
-    }
-    s_reportDigitalAsAnalog(pA2D->szPort1, pA2D->szPort2);
-    REC_Prepend(ppList, pA2D);
-    return 1;
-}
-
-/* A new corner with copies of its file and circuit names; null after the
- * allocation's message. */
-EXTCNR *s_newCorner(const char *szFile, const char *szCircuit)
-{
-    EXTCNR *pCnr = nullptr;
-    if (!CMN_malloc(&pCnr, sizeof *pCnr)) {
-        ERRLOG_BugNew(MSG_MDL_UNABLE_ALLOCATE_MEMORY, REC_HERE);
-        return nullptr;
-    }
-    pCnr->szFile_name = CMN_StrMake(szFile);
-    pCnr->szCircuit_name = CMN_StrMake(szCircuit);
-    if (!pCnr->szFile_name || !pCnr->szCircuit_name) {
-        if (pCnr->szFile_name)
-            CMN_free(pCnr->szFile_name);
-        if (pCnr->szCircuit_name)
-            CMN_free(pCnr->szCircuit_name);
-        CMN_free(pCnr);
-        return nullptr;
-    }
-    return pCnr;
-}
-
-/* The corner a converter line names: Typ must exist (eNoTyp otherwise);
- * Min and Max are made from the Typ corner's names when absent. A Min or
- * Max line without a Typ corner has no names to copy: it is reported as
- * missing its Typ corner and dropped. */
-EXTCNR *s_converterCorner(EXTMDL *pBody, const char *szCorner, int eNoTyp)
-{
-    EXTCNR **ppCnr = nullptr;
-    if (strcmp(szCorner, "Typ") == 0) {
-        if (!pBody->pTyp)
-            ERRLOG_LineErrorNew(eNoTyp);
-        return pBody->pTyp;
-    }
-    if (strcmp(szCorner, "Min") == 0)
-        ppCnr = &pBody->pMin;
-    else if (strcmp(szCorner, "Max") == 0)
-        ppCnr = &pBody->pMax;
-    else {
-        ERRLOG_LineErrorNew(MSG_MDL_INVALID_VALUE, "Corner", szCorner);
-        return nullptr;
-    }
-    if (!*ppCnr) {
-        if (!pBody->pTyp) {
-            ERRLOG_LineErrorNew(eNoTyp);
-            return nullptr;
-        }
-        *ppCnr = s_newCorner(pBody->pTyp->szFile_name, pBody->pTyp->szCircuit_name);
-    }
-    return *ppCnr;
-}
-
-void s_extLanguage(EXTMDL *pBody, const CMN_ARGS &args)
-{
-    if (pBody->eLanguage) {
-        ERRLOG_LineErrorNew(MSG_MDL_DUPLICATE_EXTERNAL_LANGUAGE_LINE);
-        return;
-    }
-    if (args.iCount < 2) {
-        /* A Language line without its value. */
-        ERRLOG_LineErrorNew(MSG_MDL_SUBPARAMETER_MISSING_SETTING, "Language");
-        return;
-    }
-    const char *szValue = args.ppArgs[1];
-    const REC_NAMECODE *pRow = REC_FindRow(extlanguage_subs, REC_ROWS(extlanguage_subs), szValue);
-    if (pRow) {
-        pBody->eLanguage = pRow->eCode;
-        return;
-    }
-    ERRLOG_LineErrorNew(MSG_MDL_INVALID_SETTING_TRY, "Language", szValue,
-                        "SPICE, VHDL-AMS, VHDL-A(MS), Verilog-AMS, Verilog-A(MS)");
-    pBody->eLanguage = 0;
-}
-
-void s_extCorner(EXTMDL *pBody, const CMN_ARGS &args)
-{
-    /* The line reads as Corner and three words; further words are not
-     * read. The count printed is of the words read (-1 for none). */
-    const int nWords = args.iCount - 1 < 3 ? args.iCount - 1 : 3;
-    if (nWords < 3) {
-        ERRLOG_LineErrorNew(MSG_MDL_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING, nWords > 0 ? nWords : -1,
-                            "Corner", 3);
-        return;
-    }
-    if (!pBody->eLanguage)
-        ERRLOG_LineErrorNew(MSG_MDL_MISSING_LANGUAGE_SUB_PARAMETER_LANGUAGE);
-    const char *szCorner = args.ppArgs[1];
-    const REC_NAMECODE *pRow = REC_FindRow(extcorner_subs, REC_ROWS(extcorner_subs), szCorner);
-    if (!pRow) {
-        ERRLOG_LineErrorNew(MSG_MDL_INVALID_SETTING_TRY, "Corner", szCorner, "Typ,Min,Max");
-        return;
-    }
-    EXTCNR **ppCnr = pRow->eCode == CORNER_CODE_TYP   ? &pBody->pTyp
-                     : pRow->eCode == CORNER_CODE_MIN ? &pBody->pMin
-                                                      : &pBody->pMax;
-    if (*ppCnr) {
-        ERRLOG_LineErrorNew(pRow->eCode == CORNER_CODE_TYP   ? MSG_MDL_DUPLICATE_TYP_CORNER
-                            : pRow->eCode == CORNER_CODE_MIN ? MSG_MDL_DUPLICATE_MIN_CORNER
-                                                             : MSG_MDL_DUPLICATE_MAX_CORNER);
-        return;
-    }
-    *ppCnr = s_newCorner(args.ppArgs[2], args.ppArgs[3]);
-}
-
-/* The language gate of converter lines: SPICE-like languages only. */
-bool s_converterLanguageOk(const EXTMDL *pBody, int eNotSpice, int eNoLanguage)
-{
-    if (pBody->eLanguage == EXT_LANGUAGE_SPICE)
-        return true;
-    ERRLOG_LineErrorNew(pBody->eLanguage ? eNotSpice : eNoLanguage);
-    return false;
-}
-
-void s_extD2A(EXTMDL *pBody, const CMN_ARGS &args, int bCircuit)
-{
-    if (!s_converterLanguageOk(pBody, MSG_MDL_D2A_ONLY_ALLOWED_LANGUAGE_SPICE,
-                               MSG_MDL_LANGUAGE_DEFINED_BEFORE_D2A))
-        return;
-    const char *szCorner = "Typ";
-    if (args.iCount == 9)
-        szCorner = args.ppArgs[8];
-    else if (args.iCount != 8) {
-        ERRLOG_LineErrorNew(MSG_MDL_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING, args.iCount, "D_to_A",
-                            9);
-        return;
-    }
-    EXTCNR *pCnr = s_converterCorner(pBody, szCorner, MSG_MDL_NO_TYP_CORNER_DEFINED_REQUIRED);
-    if (pCnr)
-        s_MDL_Add_D2A(pBody, args.ppArgs + 1, &pCnr->pD2A, bCircuit);
-}
-
-void s_extA2D(EXTMDL *pBody, const CMN_ARGS &args, int bCircuit)
-{
-    if (!s_converterLanguageOk(pBody, MSG_MDL_A2D_ONLY_ALLOWED_LANGUAGE_SPICE,
-                               MSG_MDL_LANGUAGE_DEFINED_BEFORE_A2D))
-        return;
-    const char *szCorner = "Typ";
-    if (args.iCount == 7)
-        szCorner = args.ppArgs[6];
-    else if (args.iCount != 6) {
-        ERRLOG_LineErrorNew(MSG_MDL_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING, args.iCount, "A_to_D",
-                            7);
-        return;
-    }
-    EXTCNR *pCnr = s_converterCorner(pBody, szCorner, MSG_MDL_NO_TYP_CORNER_DEFINED_A2D);
-    if (!pCnr || !s_MDL_Add_A2D(pBody, args.ppArgs + 1, &pCnr->pA2D, bCircuit))
-        return;
-    /* A digital port serves one A_to_D line of a corner. */
-    A2D *pNew = pCnr->pA2D;
-    if (s_a2dIndex(pBody, pCnr).AddHead(pNew) > 0)
-        ERRLOG_LineErrorNew(MSG_MDL_DIGITAL_PORT_ALREADY_USED_PREVIOUS, pNew->szD_port);
-}
-
-void s_extParameters(EXTMDL *pBody, const CMN_ARGS &args)
-{
-    for (int i = 1; i < args.iStored; ++i) {
-        EXTPORT *pParam = nullptr;
-        if (!CMN_malloc(&pParam, sizeof *pParam)) {
-            ERRLOG_BugNew(MSG_MDL_UNABLE_ALLOCATE_MEMORY, REC_HERE);
-            return;
-        }
-        pParam->szName = CMN_StrMake(args.ppArgs[i]);
-        if (!pParam->szName) {
-            CMN_free(pParam);
-            return;
-        }
-        REC_Append(&pBody->pParameters, &gParametersTail, pParam);
-    }
-}
-
-void s_extPortType(EXTMDL *pBody, const CMN_ARGS &args)
-{
-    if (!gbEtcFlag) {
-        ERRLOG_LineErrorNew(MSG_MDL_PORT_TYPE_NOT_ALLOWED_WITHOUT);
-        return;
-    }
-    if (args.iCount != 3) {
-        ERRLOG_LineErrorNew(MSG_MDL_WRONG_NUMBER_ARGS_PORT_TYPE);
-        return;
-    }
-    const REC_NAMECODE *pClass =
-        REC_FindRow(port_type_classes, REC_ROWS(port_type_classes), args.ppArgs[2]);
-    EXTPORTTYPE *pEntry = nullptr;
-    if (!CMN_malloc(&pEntry, sizeof *pEntry)) {
-        ERRLOG_BugNew(MSG_MDL_UNABLE_ALLOCATE_MEMORY, REC_HERE);
-        return;
-    }
-    pEntry->szPort = CMN_StrMake(args.ppArgs[1]);
-    if (!pEntry->szPort) {
-        CMN_free(pEntry);
-        return;
-    }
-    pEntry->ePort_type = pClass ? pClass->eCode : CCALL_AMS_UNKNOWN;
-    REC_Prepend(&pBody->pPortTypes, pEntry);
-    gPortTypes.AddHead(pEntry);
-}
-
-void s_extPorts(EXTMDL *pBody, const CMN_ARGS &args, int)
-{
-    for (int i = 1; i < args.iStored; ++i)
-        s_MDL_AddPort(pBody, args.ppArgs[i], 0);
-}
-
-/* One [External Model] / [External Circuit] sub-parameter: its name, its
- * code and the reader of its line (the line's words, and whether the block
- * is a circuit). */
-struct EXTMDL_SUB {
-    const char *szName;
-    int eCode;
-    void (*pfnRead)(EXTMDL *pBody, const CMN_ARGS &args, int bCircuit);
-};
-
-const EXTMDL_SUB extmodel_subs[] = {
-    {"Language", EXTSUB_LANGUAGE,
-     [](EXTMDL *pBody, const CMN_ARGS &args, int) { s_extLanguage(pBody, args); }},
-    {"Corner", EXTSUB_CORNER,
-     [](EXTMDL *pBody, const CMN_ARGS &args, int) { s_extCorner(pBody, args); }},
-    {"Ports", EXTSUB_PORTS, s_extPorts},
-    {"D_to_A", EXTSUB_D_TO_A, s_extD2A},
-    {"A_to_D", EXTSUB_A_TO_D, s_extA2D},
-    {"Parameters", EXTSUB_PARAMETERS,
-     [](EXTMDL *pBody, const CMN_ARGS &args, int) { s_extParameters(pBody, args); }},
-    {"Port_type", EXTSUB_PORT_TYPE,
-     [](EXTMDL *pBody, const CMN_ARGS &args, int) { s_extPortType(pBody, args); }},
-    {"NOT_SUB", 0, nullptr},
-};
-
-} // namespace
-
-/* One sub-parameter line of an [External Model] (bCircuit 0) or an
- * [External Circuit] (bCircuit 1). */
-static void s_SetExtMdlSubParms(const char *szLine, EXTMDL *pBody, int bCircuit)
-{
-    CMN_ASSERT(pBody != nullptr);
-    CMN_ARGS args;
-    if (!REC_SplitLine(szLine, EXT_MAX_ITEMS, "External Model Sub-Parameter", MSG_MDL_UNABLE_PARSE,
-                       REC_HERE, &args, '\0'))
-        return;
-    if (args.iStored < 1) {
-        CMN_ArgFree(&args);
-        return;
-    }
-    const EXTMDL_SUB *pSub = REC_FindRow(extmodel_subs, REC_ROWS(extmodel_subs), args.ppArgs[0]);
-    if (pSub)
-        pSub->pfnRead(pBody, args, bCircuit);
-    else
-        ERRLOG_LineErrorNew(MSG_MDL_INVALID_SETTING, "[External Model] subparameter",
-                            args.ppArgs[0]);
-    CMN_ArgFree(&args);
-}
-
-namespace {
 
 /* ---- section and model ends ------------------------------------------- */
-
-/* The Typ corner's converter lines by their three ports, so that each line
- * of a Min or Max corner finds its Typ match in one step rather than by a
- * walk of the Typ lines. Built when first asked, once for both corners. */
-class TYP_CONVERTERS {
-public:
-    explicit TYP_CONVERTERS(const EXTCNR *pTyp) : m_pTyp(pTyp) {}
-
-    bool Has(const A2D *p) { return s_built().m_a2d.Find(s_key(p, false)) != nullptr; }
-    bool Has(const D2A *p) { return s_built().m_d2a.Find(s_key(p, false)) != nullptr; }
-
-private:
-    /* A converter line's three ports as one key: kept for the table, or
-     * made for one look-up. */
-    template <typename T>
-    const char *s_key(const T *p, bool bKeep)
-    {
-        return bKeep ? m_keys.Keep({p->szD_port, p->szPort1, p->szPort2})
-                     : m_keys.Probe({p->szD_port, p->szPort1, p->szPort2});
-    }
-
-    TYP_CONVERTERS &s_built()
-    {
-        if (m_bBuilt || !m_pTyp)
-            return *this;
-        m_bBuilt = true;
-        for (const A2D *p = m_pTyp->pA2D; p; p = p->pNext)
-            m_a2d.Add(s_key(p, true), 0);
-        for (const D2A *p = m_pTyp->pD2A; p; p = p->pNext)
-            m_d2a.Add(s_key(p, true), 0);
-        return *this;
-    }
-
-    const EXTCNR *m_pTyp;
-    bool m_bBuilt = false;
-    REC_JoinedKeys m_keys;
-    REC_NameTable<int> m_a2d;
-    REC_NameTable<int> m_d2a;
-};
-
-/* The corner rule: every converter line of a Min or Max corner needs a
- * Typ line of the same three ports. A missing Typ corner matches none. */
-void s_cornerMustMatchTyp(TYP_CONVERTERS *pTyp, const EXTCNR *pCnr, const char *szOwner,
-                          const char *szLabel)
-{
-    if (!pCnr || (!pCnr->pA2D && !pCnr->pD2A))
-        return;
-    for (const A2D *p = pCnr->pA2D; p; p = p->pNext)
-        if (!pTyp->Has(p))
-            ERRLOG_ErrorNew(MSG_MDL_CORNER_LINE_A2D_NOT_MATCHING, szOwner, szLabel, p->ulLine,
-                            p->szD_port, p->szPort1, p->szPort2);
-    for (const D2A *p = pCnr->pD2A; p; p = p->pNext)
-        if (!pTyp->Has(p))
-            ERRLOG_ErrorNew(MSG_MDL_CORNER_LINE_D2A_NOT_MATCHING, szOwner, szLabel, p->ulLine,
-                            p->szD_port, p->szPort1, p->szPort2);
-}
-
-/* The corner rule for both corners of a body. */
-void s_cornersMustMatchTyp(const EXTMDL *pBody, const char *szOwner)
-{
-    TYP_CONVERTERS typ(pBody->pTyp);
-    s_cornerMustMatchTyp(&typ, pBody->pMin, szOwner, "Min");
-    s_cornerMustMatchTyp(&typ, pBody->pMax, szOwner, "Max");
-}
-
-/* Every D_to_A line whose two analog ports each serve more than one
- * D_to_A line of the corner connects two analog drivers. */
-void s_D2APortPairCheck(const EXTCNR *pCnr)
-{
-    if (!pCnr)
-        return;
-    STR_INT_init();
-    for (const D2A *p = pCnr->pD2A; p; p = p->pNext) {
-        STR_INT_incr(p->szPort1);
-        STR_INT_incr(p->szPort2);
-    }
-    for (const D2A *p = pCnr->pD2A; p; p = p->pNext)
-        if (STR_INT_value(p->szPort1) > 1 && STR_INT_value(p->szPort2) > 1)
-            ERRLOG_ErrorNew(MSG_MDL_EXTERNAL_MODEL_D2A_LINE_ILLEGAL, p->ulLine, p->szPort1,
-                            p->szPort2);
-    /* The counters borrow the corner's names, which go with its body. */
-    STR_INT_init();
-}
-
-/* A port of a circuit's corner used both as a digital and an analog port. */
-void s_checkMixedPort(const char *szCircuit, const EXTCNR *pCnr, const char *szLabel)
-{
-    CMN_ASSERT(szCircuit != nullptr && pCnr != nullptr);
-    std::vector<const char *> digital;
-    REC_NameTable<int> analog;
-    for (const A2D *p = pCnr->pA2D; p; p = p->pNext) {
-        digital.push_back(p->szD_port);
-        analog.Add(p->szPort1, 0);
-        analog.Add(p->szPort2, 0);
-    }
-    for (const D2A *p = pCnr->pD2A; p; p = p->pNext) {
-        digital.push_back(p->szD_port);
-        analog.Add(p->szPort1, 0);
-        analog.Add(p->szPort2, 0);
-    }
-    for (const char *szD : digital)
-        if (analog.Find(szD) != nullptr)
-            ERRLOG_ErrorNew(MSG_MDL_EXTERNAL_CIRCUIT_CORNER_PORT_USED, szCircuit, szLabel, szD);
-}
-
-/* Reserved ports an external model of each type must contain. */
-struct REQUIRED_PORTS {
-    std::initializer_list<int> types;
-    std::initializer_list<const char *> ports;
-};
-
-const REQUIRED_PORTS s_requiredPorts[] = {
-    {{MDL_TYPE_INPUT, MDL_TYPE_INPUT_ECL}, {"D_receive", "A_signal"}},
-    {{MDL_TYPE_OUTPUT, MDL_TYPE_OPEN_DRAIN, MDL_TYPE_OPEN_SINK, MDL_TYPE_OPEN_SOURCE,
-      MDL_TYPE_OUTPUT_ECL},
-     {"D_drive", "A_signal"}},
-    {{MDL_TYPE_IO, MDL_TYPE_IO_OPEN_DRAIN, MDL_TYPE_IO_OPEN_SINK, MDL_TYPE_IO_OPEN_SOURCE,
-      MDL_TYPE_IO_ECL},
-     {"D_drive", "D_enable", "D_receive", "A_signal"}},
-    {{MDL_TYPE_3STATE, MDL_TYPE_3STATE_ECL}, {"D_drive", "D_enable", "A_signal"}},
-    {{MDL_TYPE_TERMINATOR}, {"A_signal"}},
-    {{MDL_TYPE_SERIES}, {"A_pos", "A_neg"}},
-    {{MDL_TYPE_SERIES_SWITCH}, {"D_switch", "A_pos", "A_neg"}},
-    {{MDL_TYPE_IO_DIFF}, {"D_drive", "D_enable", "D_receive", "A_signal_pos", "A_signal_neg"}},
-    {{MDL_TYPE_OUTPUT_DIFF}, {"D_drive", "A_signal_pos", "A_signal_neg"}},
-    {{MDL_TYPE_3STATE_DIFF}, {"D_drive", "D_enable", "A_signal_pos", "A_signal_neg"}},
-    {{MDL_TYPE_INPUT_DIFF}, {"D_receive", "A_signal_pos", "A_signal_neg"}},
-};
-
-std::initializer_list<const char *> s_requiredFor(int eType)
-{
-    for (const REQUIRED_PORTS &r : s_requiredPorts)
-        if (s_typeIn(eType, r.types))
-            return r.ports;
-    return {};
-}
-
-/* The port names of an external model, each once, in the order of their
- * first use. */
-struct PORT_NAMES {
-    std::vector<const char *> order;
-    REC_NameTable<int> known;
-
-    void Add(const char *szName)
-    {
-        if (known.Add(szName, 0) == 0)
-            order.push_back(szName);
-    }
-};
-
-/* The reserved-port rule of an external model's port names. */
-void s_typePortCheck(const char *szModel, int eType, const PORT_NAMES &ports, const char *szTag)
-{
-    const char *szType = s_typeName(eType, "Unknown");
-    const std::initializer_list<const char *> required = s_requiredFor(eType);
-    for (const char *szPort : required)
-        if (ports.known.Find(szPort) == nullptr)
-            ERRLOG_ErrorNew(MSG_MDL_EXTERNAL_MODEL_CORNER_TYPE_DOES, szModel, szTag, szType,
-                            szPort);
-    for (const char *szName : ports.order) {
-        if (!s_isReservedPort(szName) || s_inList(szName, required) ||
-            s_inArray(szName, ALWAYS_ALLOWED_PORTS))
-            continue;
-        ERRLOG_ErrorNew(MSG_MDL_EXTERNAL_MODEL_CORNER_TYPE_CONTAINS, szModel, szTag, szType,
-                        szName);
-    }
-}
-
-/* The [End External Model] checks. */
-void s_endExternalModel(MDL *pMdl)
-{
-    const EXTMDL *pBody = pMdl->pExternal_Model;
-    if (!pBody->pTyp)
-        ERRLOG_LineErrorNew(MSG_MDL_NO_TYP_CORNER_DEFINED_EXTERNAL);
-    s_cornersMustMatchTyp(pBody, pMdl->szName);
-    const int nPorts = s_plistlength(pBody->pPorts);
-    if (nPorts <= 1)
-        ERRLOG_WarnNew(MSG_MDL_EXTERNAL_MODEL_SUSPICIOUSLY_FEW_PORTS, pMdl->szName, nPorts);
-    s_D2APortPairCheck(pBody->pTyp);
-    s_D2APortPairCheck(pBody->pMax);
-    s_D2APortPairCheck(pBody->pMin);
-    if (!pMdl->eModel_type)
-        return;
-    PORT_NAMES ports;
-    if (pBody->eLanguage == EXT_LANGUAGE_SPICE) {
-        if (!pBody->pTyp)
-            return;
-        for (const A2D *p = pBody->pTyp->pA2D; p; p = p->pNext)
-            for (const char *sz : {p->szD_port, p->szPort1, p->szPort2})
-                ports.Add(sz);
-        for (const D2A *p = pBody->pTyp->pD2A; p; p = p->pNext)
-            for (const char *sz : {p->szD_port, p->szPort1, p->szPort2})
-                ports.Add(sz);
-    }
-    for (const EXTPORT *p = pBody->pPorts; p; p = p->pNext)
-        ports.Add(p->szName);
-    s_typePortCheck(pMdl->szName, pMdl->eModel_type, ports,
-                    pBody->eLanguage == EXT_LANGUAGE_SPICE ? "TYP" : "ALL");
-}
 
 /* The end of the sub-parameters (the [Model] section). */
 void s_subParamsEnd(const MDL *m)
@@ -2177,34 +1323,16 @@ REC_MODULE<MDL, MDL_SLOT> s_module(s_keywords, gCurrentModel,
                                    {KW_MODEL, REC_ENDS_AT_FINI, REC_TEXT_LINE, REC_RECORD_CLOSES,
                                     MSG_MDL_ORPHAN_MODEL_KEYWORD, MSG_MDL_ORPHAN_DATA_LINE_KEYWORD,
                                     MSG_MDL_UNREACHABLE, 0, 0, [](MDL *m, int) { s_Fini(m); },
-                                    nullptr, REC_SITE});
-
-/* The Init of models and of external circuits: a new record, which the
- * module's driver opens (null when none could be made) and the tree takes;
- * it ends any series set being read. */
-template <typename Record, typename Slot>
-void s_openNew(REC_MODULE<Record, Slot> &module, int (*pfnNew)(Record **),
-               void (*pfnAdd)(IBIS *, Record *))
-{
-    IBIS *pIbis = nullptr;
-    if (!IBIS_GetIBIS(&pIbis)) {
-        ERRLOG_BugNew(MSG_MDL_UNABLE_GET_IBIS_STRUCTURE);
-        return;
-    }
-    Record *r = nullptr;
-    const int bMade = pfnNew(&r);
-    module.Open(r);
-    if (!bMade)
-        return;
-    gCurrentSeries = nullptr;
-    pfnAdd(pIbis, r);
-}
+                                    nullptr, REC_SITE},
+                                   gMdlKeywordsInForce);
 
 } // namespace
 
+/* A new model ends any series set being read. */
 void MDL_Init(void)
 {
-    s_openNew(s_module, MDL_New, IBIS_AddMdl);
+    if (s_module.Init(MDL_New, IBIS_AddMdl, MSG_MDL_UNABLE_GET_IBIS_STRUCTURE, REC_HERE))
+        gCurrentSeries = nullptr;
 }
 
 void MDL_Fini(int eNewCode)
@@ -2226,42 +1354,15 @@ void MDL_ReceiveLine(int eKind, int eCode, char *szLine)
 
 namespace {
 
-void s_freeCorner(EXTCNR *pCnr)
-{
-    if (!pCnr)
-        return;
-    if (pCnr->szFile_name)
-        CMN_free(pCnr->szFile_name);
-    if (pCnr->szCircuit_name)
-        CMN_free(pCnr->szCircuit_name);
-    REC_FreeList(pCnr->pD2A, s_freeD2A);
-    for (REC_TableIndex<A2D> &index : gA2Ds)
-        index.Forget(pCnr->pA2D);
-    REC_FreeList(pCnr->pA2D, s_freeA2D);
-    CMN_free(pCnr);
-}
-
-void s_freePort(EXTPORT *p)
-{
-    CMN_free(p->szName);
-    CMN_free(p);
-}
-
-void s_freePortType(EXTPORTTYPE *p)
-{
-    CMN_free(p->szPort);
-    CMN_free(p);
-}
-
 /* The fields the sub-parameter rows name: values and typ/min/max triples
  * (the words are plain ints). */
 void s_freeSubParams(MDL *m)
 {
-    for (const MDL_SUBPARAM &r : s_subParams) {
-        if (r.slot.ppdValue != nullptr && m->*r.slot.ppdValue != nullptr)
-            CMN_free(m->*r.slot.ppdValue);
-        if (r.slot.ppRange != nullptr)
-            RNG_Free(m->*r.slot.ppRange);
+    for (const REC_SUBPARAM<MDL_SUBFIELD> &r : model_subs) {
+        if (r.field.ppdValue != nullptr && m->*r.field.ppdValue != nullptr)
+            CMN_free(m->*r.field.ppdValue);
+        if (r.field.ppRange != nullptr)
+            RNG_Free(m->*r.field.ppRange);
     }
 }
 
@@ -2373,37 +1474,6 @@ int MDL_isSubModel(MDL *pMdl, SUBMDL *pSubMdl)
     return gAddSubmodels.Find(pMdl->pAdd_Submodel, pSubMdl->szName) != nullptr;
 }
 
-const EXTPORTTYPE *MDL_FindPortType(const EXTPORTTYPE *pList, const char *szPort)
-{
-    CMN_ASSERT(szPort != nullptr);
-    /* the index only reads the list */
-    return gPortTypes.Find(const_cast<EXTPORTTYPE *>(pList), szPort);
-}
-
-int MDL_isReservedAnalogPort(const char *szName)
-{
-    CMN_ASSERT(szName != nullptr);
-    for (const char *sz : ANALOG_PORTS) {
-        if (strcmp(sz, "END") == 0)
-            break;
-        if (strcmp(sz, szName) == 0)
-            return 1;
-    }
-    return 0;
-}
-
-int MDL_isReservedDigitalPort(const char *szName)
-{
-    CMN_ASSERT(szName != nullptr);
-    return s_inArray(szName, DIGITAL_PORTS) ? 1 : 0;
-}
-
-void MDL_CnrMustMatchTyp(EXTCNR *pTyp, EXTCNR *pCnr, const char *szOwner, const char *szLabel)
-{
-    TYP_CONVERTERS typ(pTyp);
-    s_cornerMustMatchTyp(&typ, pCnr, szOwner, szLabel);
-}
-
 /* ---- checks that TEST runs ----------------------------------------------- */
 
 void MDL_TestSubMdlReferences(MDL *pMdls, SUBMDL *pSubMdls)
@@ -2438,203 +1508,9 @@ void MDL_TestMdlReference(MDL *pMdls)
 void MDL_ResetState(void)
 {
     gModels.Reset();
-    gPorts.Reset();
-    gDigitalPorts.Reset();
-    for (REC_TableIndex<A2D> &index : gA2Ds)
-        index.Reset();
     gAddSubmodels.Reset();
-    gPortTypes.Reset();
     s_module.Reset();
     gLastRiseFallParsed = nullptr;
     gCurrentSeries = nullptr;
     gAddSubmodelTail = REC_TAIL<ADDSUBMDL>();
-    gParametersTail = REC_TAIL<EXTPORT>();
-}
-
-/* ---- external bodies and circuits --------------------------------------- */
-
-int EXTMDL_New(EXTMDL **ppBody)
-{
-    CMN_ASSERT(ppBody != nullptr);
-    if (CMN_malloc(ppBody, sizeof **ppBody))
-        return 1;
-    *ppBody = nullptr;
-    ERRLOG_BugNew(MSG_MDL_UNABLE_ALLOCATE_MEMORY, REC_HERE);
-    return 0;
-}
-
-/* The indexes of ports and A_to_D lines and the Parameters tail forget the
- * body's lists as they go: a body replaced by a repeated [External Model]
- * goes while its model is still being read. */
-void EXTMDL_Free(EXTMDL *pBody)
-{
-    if (!pBody)
-        return;
-    s_freeCorner(pBody->pTyp);
-    s_freeCorner(pBody->pMin);
-    s_freeCorner(pBody->pMax);
-    gDigitalPorts.Forget(pBody->pDigitalPorts);
-    REC_FreeList(pBody->pDigitalPorts, s_freePort);
-    if (gParametersTail.ppHead == &pBody->pParameters)
-        gParametersTail = REC_TAIL<EXTPORT>();
-    REC_FreeList(pBody->pParameters, s_freePort);
-    gPorts.Forget(pBody->pPorts);
-    REC_FreeList(pBody->pPorts, s_freePort);
-    gPortTypes.Forget(pBody->pPortTypes);
-    REC_FreeList(pBody->pPortTypes, s_freePortType);
-    CMN_free(pBody);
-}
-
-int EXTMDL_HasPort(const EXTMDL *pBody, EXTPORT *const *ppList, const char *szName)
-{
-    CMN_ASSERT(pBody != nullptr && ppList != nullptr && szName != nullptr);
-    return s_portListHas(pBody, ppList, szName);
-}
-
-int EXT_CIR_New(EXT_CIR **ppExt)
-{
-    CMN_ASSERT(ppExt != nullptr);
-    if (!CMN_malloc(ppExt, sizeof **ppExt)) {
-        *ppExt = nullptr;
-        ERRLOG_BugNew(MSG_MDL_UNABLE_ALLOCATE_MEMORY, REC_HERE);
-        return 0;
-    }
-    /* A circuit without its body is not kept: every circuit has one. */
-    if (!EXTMDL_New(&(*ppExt)->pExtModel)) {
-        CMN_freeSetNull(ppExt);
-        return 0;
-    }
-    (*ppExt)->ulLine = (unsigned int)PARSE_GetLineNum();
-    return 1;
-}
-
-namespace {
-
-void s_circuitName(EXT_CIR *pExt, char *szLine)
-{
-    char *szRest = s_afterKeyword(szLine, "External Circuit", REC_HERE);
-    if (!szRest)
-        szRest = szLine + strlen(szLine);
-    CMN_ARGS args;
-    if (!REC_SplitLine(szRest, 1, "External Circuit", MSG_MDL_UNABLE_SAVE_EXTERNAL_CIRCUIT_NAME,
-                       REC_HERE, &args, '\0', ERRLOG_ERROR))
-        return;
-    if (args.iCount < 1) {
-        ERRLOG_LineErrorNew(MSG_MDL_EXTERNAL_CIRCUIT_KEYWORD_MISSING_NAME);
-        CMN_ArgFree(&args);
-        return;
-    }
-    if (args.iCount > 1)
-        ERRLOG_LineErrorNew(MSG_MDL_INCORRECT_NUMBER_LINE_ITEMS_KEYWORD, args.iCount,
-                            "Externa Circuit", 1);
-    const char *szName = args.ppArgs[0];
-    const unsigned int limit = REC_NameLimit(MDL_NAME_MAX);
-    if (strlen(szName) > limit) {
-        ERRLOG_LineErrorNew(MSG_MDL_EXTERNAL_CIRCUIT_NAME_OVER_CHARACTERS, limit);
-    } else {
-        if (!CMN_ReservedWord(szName))
-            ERRLOG_LineErrorNew(MSG_MDL_INVALID_EXTERNAL_CIRCUIT_NAME_RESERVED, szName);
-        if (gCircuits.Find(pExt->pNext, szName))
-            ERRLOG_LineErrorNew(MSG_MDL_EXTERNAL_CIRCUIT_NAME_PREVIOUSLY_DEFINED, szName);
-    }
-    CMN_strncpy(pExt->szName, szName, limit);
-    CMN_ArgFree(&args);
-}
-
-/* The [End External Circuit] checks. */
-void s_endExternalCircuit(const EXT_CIR *pExt)
-{
-    const EXTMDL *pBody = pExt->pExtModel;
-    if (!pBody->pTyp)
-        ERRLOG_LineErrorNew(MSG_MDL_NO_TYP_CORNER_DEFINED_EXTERNAL);
-    s_cornersMustMatchTyp(pBody, pExt->szName);
-    const int nPorts = s_plistlength(pBody->pPorts);
-    if (nPorts <= 1)
-        ERRLOG_WarnNew(MSG_MDL_EXTERNAL_CIRCUIT_SUSPICIOUSLY_FEW_PORTS, pExt->szName, nPorts);
-    if (pBody->eLanguage != EXT_LANGUAGE_SPICE)
-        return;
-    s_D2APortPairCheck(pBody->pTyp);
-    if (pBody->pTyp)
-        s_checkMixedPort(pExt->szName, pBody->pTyp, "Typ");
-    if (pBody->pMin)
-        s_checkMixedPort(pExt->szName, pBody->pMin, "Min");
-    if (pBody->pMax)
-        s_checkMixedPort(pExt->szName, pBody->pMax, "Max");
-}
-
-/* The external circuit's two keywords (record.h); the rows name no field.
- * A data line goes by the driver's code of the line: the sub-parameter
- * lines of [External Circuit]; any other is passed over. */
-typedef REC_KIND<EXT_CIR, REC_NOFIELD> EXT_KIND;
-typedef REC_KEYWORD<EXT_CIR, REC_NOFIELD> EXT_KEYWORD;
-
-constexpr EXT_KIND kExternalCircuit = {
-    0,
-    [](EXT_CIR *pExt, const EXT_KEYWORD &, char *szLine, int) {
-        s_circuitName(pExt, szLine);
-        gCircuits.AddHead(pExt); /* named now, or left without a name */
-    },
-    [](EXT_CIR *pExt, const EXT_KEYWORD &, char *szLine) {
-        s_SetExtMdlSubParms(szLine, pExt->pExtModel, 1);
-    },
-};
-
-/* [End External Circuit]: its work is the end of the circuit. */
-constexpr EXT_KIND kEndExternalCircuit = {0};
-
-constexpr EXT_KEYWORD s_circuitKeywords[] = {
-    {KW_EXTERNAL_CIRCUIT, "External Circuit", KW_END_EXTERNAL_CIRCUIT, {}, &kExternalCircuit},
-    {KW_END_EXTERNAL_CIRCUIT, "End External Circuit", KW_NOT_KEY, {}, &kEndExternalCircuit},
-};
-static_assert(REC_KeywordsInOrder(s_circuitKeywords), "external circuit rows in code order");
-static_assert(REC_KeywordsOfOwner(s_circuitKeywords, OWNER_EXT),
-              "one row for every external circuit keyword");
-
-/* The line of [End External Circuit] checks and closes the circuit: the
- * module has no Fini, so no other keyword ends it. */
-REC_MODULE<EXT_CIR, REC_NOFIELD>
-    s_circuitModule(s_circuitKeywords, gCurrentExt,
-                    {KW_EXTERNAL_CIRCUIT, REC_ENDS_AT_FINI, REC_TEXT_LINE, REC_RECORD_CLOSES,
-                     MSG_MDL_ORPHAN_EXTERNAL_CUCUIT_KEYWORD, MSG_MDL_ORPHAN_DATA_LINE_KEYWORD, 0, 0,
-                     0, [](EXT_CIR *pExt, int) { s_endExternalCircuit(pExt); }, nullptr, REC_SITE,
-                     REC_CLOSED_BY_END_KEYWORD},
-                    s_module.InForce());
-
-} // namespace
-
-void EXT_CIR_Init(void)
-{
-    s_openNew(s_circuitModule, EXT_CIR_New, IBIS_AddExt);
-}
-
-void EXT_ReceiveLine(int eKind, int eCode, char *szLine)
-{
-    s_circuitModule.ReceiveLine(eKind, eCode, szLine);
-}
-
-EXT_CIR *EXT_FindCircuit(const char *szName, EXT_CIR *pExts)
-{
-    CMN_ASSERT(szName != nullptr);
-    return gCircuits.Find(pExts, szName);
-}
-
-void EXT_AddLink(EXT_CIR *pExt, EXT_CIR *pNext)
-{
-    CMN_ASSERT(pExt != nullptr);
-    pExt->pNext = pNext;
-}
-
-void EXT_CIR_FreeList(EXT_CIR *pHead)
-{
-    gCircuits.Forget(pHead);
-    REC_FreeList(pHead, [](EXT_CIR *p) {
-        EXTMDL_Free(p->pExtModel);
-        CMN_free(p);
-    });
-}
-
-void EXT_ResetState(void)
-{
-    s_circuitModule.Reset();
-    gCircuits.Reset();
 }

@@ -20,7 +20,7 @@
 #include "curves.h"
 #include "ibis_modules.h"
 #include "mspec.h"
-#include "record.h"
+#include "rec_subparam.h"
 #include "rng.h"
 #include "submdl.h"
 
@@ -234,6 +234,13 @@ extern MDL *gCurrentModel;
 extern struct WVFRM *gLastRiseFallParsed;
 /* The external circuit being read; null outside one. */
 extern EXT_CIR *gCurrentExt;
+/* The series set ([On], [Off] or the implicit one) that the series
+ * keywords of the current model fill; null when none is being read. A new
+ * model or external circuit ends it. */
+extern struct SINFO *gCurrentSeries;
+/* The keywords in force of the model family: the model's keyword lines and
+ * the external circuit's set them alike. */
+extern struct REC_INFORCE gMdlKeywordsInForce;
 
 #ifdef __cplusplus
 extern "C" {
@@ -255,7 +262,7 @@ void s_Fini(MDL *pMdl);
 int MDL_EndCurrentModel(void);
 
 /* A zero-filled model with eDiffState MDL_DIFF_STATE_NEW in *ppMdl: 1; on
- * failure null, bug 100 and 0. */
+ * failure null, MSG_MDL_UNABLE_ALLOCATE_MEMORY and 0. */
 int MDL_New(MDL **ppMdl);
 /* Releases the model with everything it owns; null does nothing. */
 void MDL_Free(MDL *pMdl);
@@ -277,19 +284,32 @@ int MDL_isSubModel(MDL *pMdl, SUBMDL *pSubMdl);
  * null. */
 const EXTPORTTYPE *MDL_FindPortType(const EXTPORTTYPE *pList, const char *szPort);
 
+/* The Port_type class row that names szClass exactly, or null: a class no
+ * row names is of the mixed-signal unknown kind (CCALL_AMS_UNKNOWN). */
+const REC_NAMECODE *EXT_FindPortTypeClass(const char *szClass);
+
 /* 1 when the name is a reserved analog (A_...) or digital (D_...) port. */
 int MDL_isReservedAnalogPort(const char *szName);
 int MDL_isReservedDigitalPort(const char *szName);
 
 /* Every converter line of the corner needs a Typ line with the same three
- * ports (errors 226, 227 name the owner and the corner's label). Nothing
- * for a null corner or one without converter lines; a null Typ corner
- * counts as one without lines. */
+ * ports (MSG_MDL_CORNER_LINE_A2D_NOT_MATCHING and
+ * MSG_MDL_CORNER_LINE_D2A_NOT_MATCHING name the owner and the corner's
+ * label). Nothing for a null corner or one without converter lines; a null
+ * Typ corner counts as one without lines. */
 void MDL_CnrMustMatchTyp(EXTCNR *pTyp, EXTCNR *pCnr, const char *szOwner, const char *szLabel);
 
-/* ---- external bodies and circuits ------------------------------------- */
+/* ---- external bodies and circuits (extmdl.cpp) ------------------------ */
 
-/* A zero-filled body in *ppBody: 1; on failure null, bug 100 and 0. */
+/* One sub-parameter line of an [External Model] body (bCircuit 0, the model
+ * module's data lines of the section) or of an [External Circuit] body
+ * (bCircuit 1). */
+void s_SetExtMdlSubParms(const char *szLine, EXTMDL *pBody, int bCircuit);
+/* The [End External Model] checks of the model's body. */
+void s_endExternalModel(MDL *pMdl);
+
+/* A zero-filled body in *ppBody: 1; on failure null,
+ * MSG_MDL_UNABLE_ALLOCATE_MEMORY and 0. */
 int EXTMDL_New(EXTMDL **ppBody);
 /* Releases the corners, the port and parameter lists and the body; null
  * does nothing. */
@@ -298,8 +318,8 @@ void EXTMDL_Free(EXTMDL *pBody);
  * &pBody->pDigitalPorts, its converter lines' digital ports) holds exactly
  * szName, else 0; looked up through the lists' name index. */
 int EXTMDL_HasPort(const EXTMDL *pBody, EXTPORT *const *ppList, const char *szName);
-/* A circuit with an empty body and the current line number in *ppExt: 1;
- * on failure null, bug 100 and 0. */
+/* A circuit with an empty body and the current line number in *ppExt: 1; on
+ * failure null, MSG_MDL_UNABLE_ALLOCATE_MEMORY and 0. */
 int EXT_CIR_New(EXT_CIR **ppExt);
 /* The first (newest) external circuit of exactly that name, or null. */
 EXT_CIR *EXT_FindCircuit(const char *szName, EXT_CIR *pExts);

@@ -4,8 +4,12 @@
  */
 #include "emi.h"
 
+#include <iterator>
+
 #include "errlog.h"
-#include "record.h"
+#include "rec_subparam.h"
+#include "rec_table.h"
+#include "rec_words.h"
 
 namespace {
 
@@ -47,18 +51,16 @@ void s_setting(const char *szLine, const char *szName, int *peField, const REC_N
 
 /* The block's sub-parameters, each a word of its value table into a field
  * of its own. */
-struct MdlEmiSub {
-    const char *szName;
+struct MdlEmiField {
     int MDLEMI::*pField;
     const REC_NAMECODE *pValues;
     int nValues;
 };
 
-const MdlEmiSub s_subs[] = {
-    {"Model_emi_type", &MDLEMI::eModel_emi_type, mdlemi_types, REC_ROWS(mdlemi_types)},
-    {"Domain", &MDLEMI::eDomain, mdlemi_domains, REC_ROWS(mdlemi_domains)},
+const REC_SUBPARAM<MdlEmiField> s_subs[] = {
+    {"Model_emi_type", {&MDLEMI::eModel_emi_type, mdlemi_types, REC_ROWS(mdlemi_types)}},
+    {"Domain", {&MDLEMI::eDomain, mdlemi_domains, REC_ROWS(mdlemi_domains)}},
 };
-constexpr int kSubs = int(sizeof s_subs / sizeof s_subs[0]);
 
 } // namespace
 
@@ -80,11 +82,10 @@ int MDLEMI_New(char *szLine, MDLEMI **ppEmi)
 void MDLEMI_ReceiveLine(char *szLine, MDLEMI *pEmi)
 {
     CMN_ASSERT(szLine != nullptr && pEmi != nullptr);
-    char szSub[24];
-    REC_FirstToken(szLine, szSub, sizeof szSub, '\0');
     /* A line of any other name is passed over without a message. */
-    if (const MdlEmiSub *pSub = REC_FindRow(s_subs, kSubs, szSub))
-        s_setting(szLine, pSub->szName, &(pEmi->*pSub->pField), pSub->pValues, pSub->nValues);
+    if (const REC_SUBPARAM<MdlEmiField> *pSub = REC_ReadSubParam(szLine, s_subs, 0, '\0'))
+        s_setting(szLine, pSub->szName, &(pEmi->*pSub->field.pField), pSub->field.pValues,
+                  pSub->field.nValues);
 }
 
 void MDLEMI_Fini(MDL *)

@@ -18,6 +18,9 @@
 #include "keywords.h"
 #include "mdl.h"
 #include "parse.h"
+#include "rec_index.h"
+#include "rec_list.h"
+#include "rec_words.h"
 #include "record.h"
 #include "submdl.h"
 
@@ -46,30 +49,27 @@ REC_TableIndex<MSEL_MODEL> gEntries(s_entryModel);
 
 enum { MSEL_DIFFERENTIAL = 0, MSEL_SINGLE_ENDED = 1, MSEL_UNDECIDED = 2 };
 
-/* The selector's name, the text after the keyword. */
-void s_readName(char *pRest)
+/* A name over the limit is checked, once cut, as any other. */
+const REC_NAMECODES kNameCodes = {"Model Selector",
+                                  "Model Selector",
+                                  0,
+                                  MSG_MSEL_UNABLE_SAVE_MODEL_SELECTOR_NAME,
+                                  MSG_MSEL_KEYWORD_MISSING_NAME,
+                                  MSG_MSEL_INCORRECT_NUMBER_LINE_ITEMS_KEYWORD,
+                                  MSG_MSEL_NAME_OVER_CHARACTERS_LONG,
+                                  MSG_MSEL_INVALID_MODEL_SELECTOR_NAME_RESERVED,
+                                  MSG_MSEL_NAME_PREVIOUSLY_DEFINED,
+                                  nullptr,
+                                  true,
+                                  true};
+
+/* The selector's name (the whole keyword line). */
+void s_readName(char *szLine)
 {
-    CMN_ARGS args;
-    if (!REC_SplitLine(pRest, 1, "Model Selector", MSG_MSEL_UNABLE_SAVE_MODEL_SELECTOR_NAME,
-                       REC_HERE, &args, '\0', ERRLOG_ERROR))
-        return;
-    if (args.iCount == 0) {
-        ERRLOG_LineErrorNew(MSG_MSEL_KEYWORD_MISSING_NAME);
-        CMN_ArgFree(&args);
-        return;
-    }
-    if (args.iCount > 1)
-        ERRLOG_LineErrorNew(MSG_MSEL_INCORRECT_NUMBER_LINE_ITEMS_KEYWORD, args.iCount,
-                            "Model Selector", 1);
-    const unsigned int uLimit = REC_NameLimit(MSEL_NAME_MAX);
-    if (strlen(args.ppArgs[0]) > uLimit)
-        ERRLOG_LineErrorNew(MSG_MSEL_NAME_OVER_CHARACTERS_LONG, uLimit);
-    CMN_strncpy(gCurrentMsel->szName, args.ppArgs[0], uLimit);
-    CMN_ArgFree(&args);
-    if (!CMN_ReservedWord(gCurrentMsel->szName))
-        ERRLOG_LineErrorNew(MSG_MSEL_INVALID_MODEL_SELECTOR_NAME_RESERVED, gCurrentMsel->szName);
-    if (MSEL_FindMsel(gCurrentMsel->szName, gCurrentMsel->pNext) != nullptr)
-        ERRLOG_LineErrorNew(MSG_MSEL_NAME_PREVIOUSLY_DEFINED, gCurrentMsel->szName);
+    REC_ReadBlockName(szLine, gCurrentMsel->szName, int(REC_NameLimit(MSEL_NAME_MAX)), &kNameCodes,
+                      REC_HERE, [](const char *szName) {
+                          return MSEL_FindMsel(szName, gCurrentMsel->pNext) != nullptr ? 1 : 0;
+                      });
 }
 
 
@@ -140,8 +140,8 @@ typedef REC_KEYWORD<MSEL, REC_NOFIELD> MSEL_KEYWORD;
 
 constexpr MSEL_KIND kModelSelector = {
     0,
-    [](MSEL *pMsel, const MSEL_KEYWORD &, char *szRest, int) {
-        s_readName(szRest);
+    [](MSEL *pMsel, const MSEL_KEYWORD &, char *szLine, int) {
+        s_readName(szLine);
         gSelectors.AddHead(pMsel); /* named now, or left without a name */
     },
     [](MSEL *, const MSEL_KEYWORD &, char *szLine) { s_dataLine(szLine); },
@@ -154,7 +154,7 @@ static_assert(REC_KeywordsOfOwner(s_keywords, OWNER_MSEL), "the model selector's
 
 REC_MODULE<MSEL, REC_NOFIELD>
     s_module(s_keywords, gCurrentMsel,
-             {KW_MODEL_SELECTOR, REC_ENDS_AT_FINI, REC_TEXT_REST, REC_RECORD_STAYS,
+             {KW_MODEL_SELECTOR, REC_ENDS_AT_FINI, REC_TEXT_LINE, REC_RECORD_STAYS,
               MSG_MSEL_ORPHAN_MODEL_SELECTOR_KEYWORD, MSG_MSEL_ORPHAN_DATA_LINE,
               MSG_MSEL_ORPHAN_DATA_LINE, MSG_MSEL_ILLEGAL_KEYWORD,
               MSG_MSEL_ILLEGAL_LINE_TYPE_RECEIVED, s_checkModels, nullptr, REC_SITE});
@@ -219,28 +219,22 @@ void s_freeMsel(MSEL *pMsel)
 }
 
 /* A new selector in the tree, or null when none could be made. */
-MSEL *s_newSelector()
+/* A new selector, its differential state not decided yet. */
+int s_newSelector(MSEL **ppMsel)
 {
-    IBIS *pIbis = nullptr;
-    if (!IBIS_GetIBIS(&pIbis)) {
-        ERRLOG_LineBugNew(MSG_MSEL_INIT_UNABLE_GET_IBIS, REC_HERE);
-        return nullptr;
-    }
-    MSEL *pMsel = nullptr;
-    if (!CMN_malloc(&pMsel, sizeof *pMsel)) {
+    if (!CMN_malloc(ppMsel, sizeof **ppMsel)) {
         ERRLOG_LineErrorNew(MSG_MSEL_UNABLE_CREATE_NEW_MSEL);
-        return nullptr;
+        return 0;
     }
-    pMsel->eDiffState = MSEL_UNDECIDED;
-    IBIS_AddMsel(pIbis, pMsel);
-    return pMsel;
+    (*ppMsel)->eDiffState = MSEL_UNDECIDED;
+    return 1;
 }
 
 } // namespace
 
 void MSEL_Init(void)
 {
-    s_module.Open(s_newSelector());
+    s_module.Init(s_newSelector, IBIS_AddMsel, MSG_MSEL_INIT_UNABLE_GET_IBIS, REC_HERE);
 }
 
 void MSEL_ReceiveLine(int eKind, int eCode, char *szLine)

@@ -11,12 +11,16 @@
  */
 #include <string.h>
 
+#include <iterator>
+
 #include "cmn.h"
 #include "errlog.h"
 #include "mdl.h"
 #include "mspec.h"
 #include "parse.h"
-#include "record.h"
+#include "rec_subparam.h"
+#include "rec_table.h"
+#include "rec_words.h"
 
 unsigned long gMspecBeginLine = 0;
 
@@ -26,55 +30,55 @@ namespace {
  * input set, B input, terminator and series types, C every type. */
 enum { GROUP_NONE = 0, GROUP_A, GROUP_B, GROUP_C };
 
-struct MspecSub {
-    const char *szName; /* as written in the file */
-    int eCode;
+/* What a sub-parameter fills: its field, and the model types it does not
+ * suit. */
+struct MspecField {
     RNG *MSPEC::*pField;
-    const char *szMsgName; /* name in the value and duplicate messages */
     int eGroup;
-    int iFirstVersion; /* 0: every version */
 };
+typedef REC_SUBPARAM<MspecField> MspecSub;
 
-/* All sub-parameters in code order, one table for every IBIS version: the
- * rows up to Vmeas serve every version, those up to Vmeas_falling came with
- * IBIS 4.0, the overshoot amplitudes and areas with 5.0. */
+/* All sub-parameters, one table for every IBIS version: the rows up to
+ * Vmeas serve every version, those up to Vmeas_falling came with IBIS 4.0,
+ * the overshoot amplitudes and areas with 5.0. The pulse limits print
+ * names of their own. */
 constexpr MspecSub s_mspecSubs[] = {
-    {"Vinh", 1, &MSPEC::rngVinh, "Vinh", GROUP_A, 0},
-    {"Vinl", 2, &MSPEC::rngVinl, "Vinl", GROUP_A, 0},
-    {"Vinh+", 3, &MSPEC::rngVinh_plus, "Vinh+", GROUP_A, 0},
-    {"Vinh-", 4, &MSPEC::rngVinh_minus, "Vinh-", GROUP_A, 0},
-    {"Vinl+", 5, &MSPEC::rngVinl_plus, "Vinl+", GROUP_A, 0},
-    {"Vinl-", 6, &MSPEC::rngVinl_minus, "Vinl-", GROUP_A, 0},
-    {"S_overshoot_high", 7, &MSPEC::rngS_overshoot_high, "S_overshoot_high", GROUP_A, 0},
-    {"S_overshoot_low", 8, &MSPEC::rngS_overshoot_low, "S_overshoot_low", GROUP_A, 0},
-    {"D_overshoot_high", 9, &MSPEC::rngD_overshoot_high, "D_overshoot_high", GROUP_A, 0},
-    {"D_overshoot_low", 10, &MSPEC::rngD_overshoot_low, "D_overshoot_low", GROUP_A, 0},
-    {"D_overshoot_time", 11, &MSPEC::rngD_overshoot_time, "D_overshoot_time", GROUP_A, 0},
-    {"Pulse_high", 12, &MSPEC::rngPulse_high, "PulseHigh", GROUP_A, 0},
-    {"Pulse_low", 13, &MSPEC::rngPulse_low, "PulseLow", GROUP_A, 0},
-    {"Pulse_time", 14, &MSPEC::rngPulse_time, "PulseTime", GROUP_A, 0},
-    {"Vmeas", 15, &MSPEC::rngVmeas, "Vmeas", GROUP_B, 0},
-    {"Vref", 16, &MSPEC::rngVref, "Vref", GROUP_B, 4},
-    {"Cref", 17, &MSPEC::rngCref, "Cref", GROUP_B, 4},
-    {"Rref", 18, &MSPEC::rngRref, "Rref", GROUP_B, 4},
-    {"Rref_diff", 19, &MSPEC::rngRref_diff, "Rref_diff", GROUP_C, 4},
-    {"Cref_diff", 20, &MSPEC::rngCref_diff, "Cref_diff", GROUP_C, 4},
-    {"Vref_rising", 21, &MSPEC::rngVref_rising, "Vref_rising", GROUP_B, 4},
-    {"Vref_falling", 22, &MSPEC::rngVref_falling, "Vref_falling", GROUP_B, 4},
-    {"Cref_rising", 23, &MSPEC::rngCref_rising, "Cref_rising", GROUP_B, 4},
-    {"Cref_falling", 24, &MSPEC::rngCref_falling, "Cref_falling", GROUP_B, 4},
-    {"Rref_rising", 25, &MSPEC::rngRref_rising, "Rref_rising", GROUP_B, 4},
-    {"Rref_falling", 26, &MSPEC::rngRref_falling, "Rref_falling", GROUP_B, 4},
-    {"Vmeas_rising", 27, &MSPEC::rngVmeas_rising, "Vmeas_rising", GROUP_B, 4},
-    {"Vmeas_falling", 28, &MSPEC::rngVmeas_falling, "Vmeas_falling", GROUP_B, 4},
-    {"D_overshoot_amp_h", 29, &MSPEC::rngD_overshoot_amp_h, "D_overshoot_amp_h", GROUP_NONE, 5},
-    {"D_overshoot_amp_l", 30, &MSPEC::rngD_overshoot_amp_l, "D_overshoot_amp_l", GROUP_NONE, 5},
-    {"D_overshoot_area_h", 31, &MSPEC::rngD_overshoot_area_h, "D_overshoot_area_h", GROUP_NONE, 5},
-    {"D_overshoot_area_l", 32, &MSPEC::rngD_overshoot_area_l, "D_overshoot_area_l", GROUP_NONE, 5},
+    {"Vinh", {&MSPEC::rngVinh, GROUP_A}},
+    {"Vinl", {&MSPEC::rngVinl, GROUP_A}},
+    {"Vinh+", {&MSPEC::rngVinh_plus, GROUP_A}},
+    {"Vinh-", {&MSPEC::rngVinh_minus, GROUP_A}},
+    {"Vinl+", {&MSPEC::rngVinl_plus, GROUP_A}},
+    {"Vinl-", {&MSPEC::rngVinl_minus, GROUP_A}},
+    {"S_overshoot_high", {&MSPEC::rngS_overshoot_high, GROUP_A}},
+    {"S_overshoot_low", {&MSPEC::rngS_overshoot_low, GROUP_A}},
+    {"D_overshoot_high", {&MSPEC::rngD_overshoot_high, GROUP_A}},
+    {"D_overshoot_low", {&MSPEC::rngD_overshoot_low, GROUP_A}},
+    {"D_overshoot_time", {&MSPEC::rngD_overshoot_time, GROUP_A}},
+    {"Pulse_high", {&MSPEC::rngPulse_high, GROUP_A}, "PulseHigh", 0},
+    {"Pulse_low", {&MSPEC::rngPulse_low, GROUP_A}, "PulseLow", 0},
+    {"Pulse_time", {&MSPEC::rngPulse_time, GROUP_A}, "PulseTime", 0},
+    {"Vmeas", {&MSPEC::rngVmeas, GROUP_B}},
+    {"Vref", {&MSPEC::rngVref, GROUP_B}, nullptr, 4},
+    {"Cref", {&MSPEC::rngCref, GROUP_B}, nullptr, 4},
+    {"Rref", {&MSPEC::rngRref, GROUP_B}, nullptr, 4},
+    {"Rref_diff", {&MSPEC::rngRref_diff, GROUP_C}, nullptr, 4},
+    {"Cref_diff", {&MSPEC::rngCref_diff, GROUP_C}, nullptr, 4},
+    {"Vref_rising", {&MSPEC::rngVref_rising, GROUP_B}, nullptr, 4},
+    {"Vref_falling", {&MSPEC::rngVref_falling, GROUP_B}, nullptr, 4},
+    {"Cref_rising", {&MSPEC::rngCref_rising, GROUP_B}, nullptr, 4},
+    {"Cref_falling", {&MSPEC::rngCref_falling, GROUP_B}, nullptr, 4},
+    {"Rref_rising", {&MSPEC::rngRref_rising, GROUP_B}, nullptr, 4},
+    {"Rref_falling", {&MSPEC::rngRref_falling, GROUP_B}, nullptr, 4},
+    {"Vmeas_rising", {&MSPEC::rngVmeas_rising, GROUP_B}, nullptr, 4},
+    {"Vmeas_falling", {&MSPEC::rngVmeas_falling, GROUP_B}, nullptr, 4},
+    {"D_overshoot_amp_h", {&MSPEC::rngD_overshoot_amp_h, GROUP_NONE}, nullptr, 5},
+    {"D_overshoot_amp_l", {&MSPEC::rngD_overshoot_amp_l, GROUP_NONE}, nullptr, 5},
+    {"D_overshoot_area_h", {&MSPEC::rngD_overshoot_area_h, GROUP_NONE}, nullptr, 5},
+    {"D_overshoot_area_l", {&MSPEC::rngD_overshoot_area_l, GROUP_NONE}, nullptr, 5},
 };
 
-constexpr int kMspecSubs = int(sizeof s_mspecSubs / sizeof s_mspecSubs[0]);
-static_assert(REC_VersionsAscend(s_mspecSubs, kMspecSubs), "versions grow at the end");
+static_assert(REC_VersionsAscend(s_mspecSubs, int(std::size(s_mspecSubs))),
+              "versions grow at the end");
 
 int s_inInputSet(int eType)
 {
@@ -99,16 +103,16 @@ int s_typeInGroup(int eType, int eGroup)
     }
 }
 
-/* Warning 3805 for a sub-parameter that the model's type does not use. A
- * model without a valid Model_type yet is named by the type table's own
- * word for that, "No Type". */
+/* MSG_MSPEC_NOT_SPECIFIED_MODEL_TYPE for a sub-parameter that the model's
+ * type does not use. A model without a valid Model_type yet is named by the
+ * type table's own word for that, "No Type". */
 void s_checkModelType(const MspecSub &sub)
 {
-    if (gCurrentModel == nullptr || !s_typeInGroup(gCurrentModel->eModel_type, sub.eGroup))
+    if (gCurrentModel == nullptr || !s_typeInGroup(gCurrentModel->eModel_type, sub.field.eGroup))
         return;
     const char *szType = nullptr;
     MDL_FindTypeName(gCurrentModel->eModel_type, &szType);
-    ERRLOG_LineWarnNew(MSG_MSPEC_NOT_SPECIFIED_MODEL_TYPE, sub.szMsgName,
+    ERRLOG_LineWarnNew(MSG_MSPEC_NOT_SPECIFIED_MODEL_TYPE, sub.Shown(),
                        szType != nullptr ? szType : "No Type");
 }
 
@@ -196,8 +200,9 @@ void s_checkAgainstModelValue(const RNG *pA, double dModel, const char *szA, con
     s_checkRanges(pA, &model, szA, szB, eRel);
 }
 
-/* Sign checks: warning 3811 for each corner below zero (bBelow) or 3810
- * for each corner above zero, in the order Typ, Max, Min. */
+/* Sign checks: MSG_MSPEC_LESS_ZERO_MODEL_SPEC_DEFINED for each corner below
+ * zero (bBelow) or MSG_MSPEC_GREATER_ZERO_MODEL_SPEC_DEFINED for each corner
+ * above zero, in the order Typ, Max, Min. */
 void s_checkSign(const RNG *pValue, const char *szName, int bBelow)
 {
     const double dCorners[3] = {pValue->dTyp,
@@ -382,23 +387,20 @@ void MSPEC_ReceiveLine(char *szLine, MSPEC *pMspec, const char *szModelName)
 {
     CMN_ASSERT(szLine != nullptr && szModelName != nullptr);
     if (pMspec == nullptr)
-        return; /* the record could not be allocated (bug 3801) */
-    char szName[32];
-    REC_FirstToken(szLine, szName, sizeof szName);
-    const MspecSub *pSub = REC_FindRow(s_mspecSubs, kMspecSubs, szName);
-    if (pSub == nullptr) {
-        ERRLOG_LineErrorNew(MSG_MSPEC_UNKNOWN_LINE_AMONG_MODEL_SPEC);
+        return; /* the record could not be allocated (MSG_MSPEC_UNABLE_ALLOCATE_MEMORY) */
+    const MspecSub *pSub =
+        REC_ReadSubParam(szLine, s_mspecSubs, MSG_MSPEC_UNKNOWN_LINE_AMONG_MODEL_SPEC);
+    if (pSub == nullptr)
         return;
-    }
     s_checkModelType(*pSub);
-    RNG **ppField = &(pMspec->*pSub->pField);
+    RNG **ppField = &(pMspec->*pSub->field.pField);
     if (*ppField != nullptr) {
-        ERRLOG_LineErrorNew(MSG_MSPEC_ALREADY_DEFINED_MODEL, pSub->szMsgName, szModelName);
+        ERRLOG_LineErrorNew(MSG_MSPEC_ALREADY_DEFINED_MODEL, pSub->Shown(), szModelName);
         return;
     }
     char *pValue = szLine; /* the columns after the name */
     REC_NextToken(&pValue);
-    RNG_ParseRange(pValue, pSub->szMsgName, ppField);
+    RNG_ParseRange(pValue, pSub->Shown(), ppField);
     if (*ppField != nullptr && (*ppField)->eTypFlag == RNG_NA)
         ERRLOG_LineErrorNew(MSG_MSPEC_NA_NOT_ALLOWED_TYPICAL_VALUE);
 }
@@ -408,7 +410,7 @@ int MSPEC_Fini(MDL *pMdl)
     CMN_ASSERT(pMdl != nullptr);
     MSPEC *p = pMdl->pModel_Spec;
     if (p == nullptr)
-        return 0; /* the record could not be allocated (bug 3801) */
+        return 0; /* the record could not be allocated (MSG_MSPEC_UNABLE_ALLOCATE_MEMORY) */
     s_checkHysteresis(p);
     s_checkOvershoot(p);
     s_checkOvershootShape(p);
@@ -426,6 +428,6 @@ void MSPEC_Free(MSPEC *pMspec)
     if (pMspec == nullptr)
         return;
     for (const MspecSub &sub : s_mspecSubs)
-        RNG_Free(pMspec->*sub.pField);
+        RNG_Free(pMspec->*sub.field.pField);
     CMN_free(pMspec);
 }

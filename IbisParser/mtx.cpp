@@ -11,7 +11,8 @@
 
 #include "cmn.h"
 #include "errlog.h"
-#include "record.h"
+#include "rec_subparam.h"
+#include "rec_table.h"
 
 namespace {
 
@@ -48,8 +49,9 @@ unsigned int s_rowWidth(const MTX *pMtx)
         width = c >= n ? 0 : (band < n - c ? band : n - c);
         break;
     case MTX_TYPE_BANDED_WRAP:
-        /* A circle-back row holds at most the n columns it wraps around;
-         * a bandwidth past the limit (3708 said so) asks for more. */
+        /* A circle-back row holds at most the n columns it wraps around; a
+         * bandwidth past the limit (reported with
+         * MSG_MTX_BANDWIDTH_BANDED_CIRCLE_BACK_MATRIX) asks for more. */
         width = c > n ? 0 : (band < n ? band : n);
         break;
     case MTX_TYPE_SPARSE:

@@ -13,13 +13,16 @@
 
 #include <string.h>
 
+#include <iterator>
+
 
 #include "cmn.h"
 #include "errlog.h"
 #include "ibis.h"
 #include "ibis_modules.h"
 #include "keywords.h"
-#include "record.h"
+#include "rec_index.h"
+#include "rec_words.h"
 
 extern "C" {
 
@@ -112,7 +115,7 @@ constexpr ModuleOps s_modules[] = {
  * end. */
 constexpr bool s_modulesStandAtTheirOwners()
 {
-    constexpr int n = static_cast<int>(sizeof s_modules / sizeof s_modules[0]);
+    constexpr int n = static_cast<int>(std::size(s_modules));
     if (n != OWNER_TESTLOAD + 1)
         return false;
     for (int i = 0; i < n; ++i)

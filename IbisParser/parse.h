@@ -31,8 +31,9 @@ extern "C" {
 IBIS_API int PARSE(const char *szPath, int eFileType);
 
 /* The keyword text of a code into szBuf (PARSE_KEYWORD_SIZE characters), as
- * the IBIS 2.x table names it; a code that table lacks reports bug 904 and
- * gives "Unknown enumerated keyword code". Returns szBuf. */
+ * the IBIS 2.x table names it; a code that table lacks reports
+ * MSG_PARSE_UNKNOWN_ENUMERATED_KEYWORD_CODE and gives "Unknown enumerated
+ * keyword code". Returns szBuf. */
 char *PARSE_GetKeywordStr(int eCode, char *szBuf);
 
 /* Switch: no compatibility banner (0 at load). */

@@ -17,7 +17,9 @@
 #include "mdl.h"
 #include "parse.h"
 #include "pkgmdl.h"
-#include "record.h"
+#include "rec_index.h"
+#include "rec_list.h"
+#include "rec_words.h"
 #include "submdl.h"
 
 namespace {

@@ -17,7 +17,9 @@
 #include "cmn.h"
 #include "errlog.h"
 #include "parse.h"
-#include "record.h"
+#include "rec_index.h"
+#include "rec_list.h"
+#include "rec_words.h"
 
 namespace {
 

@@ -6,34 +6,24 @@
 
 #include "cmn.h"
 #include "errlog.h"
-#include "record.h"
+#include "rec_subparam.h"
+#include "rec_table.h"
+#include "rec_words.h"
 
 namespace {
 
-enum { PKG_R, PKG_L, PKG_C };
-
-const REC_NAMECODE s_subParams[] = {
-    {"R_pkg", PKG_R},
-    {"L_pkg", PKG_L},
-    {"C_pkg", PKG_C},
-    {"NOT_SUB", -1},
+/* What a sub-parameter fills, and the message of a second line of it. */
+struct PkgField {
+    RNG *PKG::*pField;
+    int eDuplicate;
 };
 
-/* The record's slot of a sub-parameter and its duplicate message. */
-RNG **s_slot(PKG *pPkg, int eSub, int *peDuplicateCode)
-{
-    switch (eSub) {
-    case PKG_R:
-        *peDuplicateCode = MSG_PKG_DUPLICATE_R_PKG_SUB_PARAMETER;
-        return &pPkg->pR_pkg;
-    case PKG_L:
-        *peDuplicateCode = MSG_PKG_DUPLICATE_L_PKG_SUB_PARAMETER;
-        return &pPkg->pL_pkg;
-    default:
-        *peDuplicateCode = MSG_PKG_DUPLICATE_C_PKG_SUB_PARAMETER;
-        return &pPkg->pC_pkg;
-    }
-}
+/* Names are matched ignoring case. */
+constexpr REC_SUBPARAM<PkgField> s_subParams[] = {
+    {"R_pkg", {&PKG::pR_pkg, MSG_PKG_DUPLICATE_R_PKG_SUB_PARAMETER}},
+    {"L_pkg", {&PKG::pL_pkg, MSG_PKG_DUPLICATE_L_PKG_SUB_PARAMETER}},
+    {"C_pkg", {&PKG::pC_pkg, MSG_PKG_DUPLICATE_C_PKG_SUB_PARAMETER}},
+};
 
 } // namespace
 
@@ -55,17 +45,15 @@ void PKG_ReceiveLine(PKG *pPkg, char *szLine)
     if (!REC_SplitLine(szLine, 4, "Package", 0, REC_HERE, &args, '\0'))
         return;
     const int nItems = args.iCount;
-    const REC_NAMECODE *pRow =
-        nItems == 4 ? REC_FindIgnoringCase(s_subParams, REC_ROWS(s_subParams), args.ppArgs[0])
-                    : nullptr;
-    int eDuplicateCode = 0;
-    RNG **ppSlot = pRow != nullptr ? s_slot(pPkg, pRow->eCode, &eDuplicateCode) : nullptr;
+    const REC_SUBPARAM<PkgField> *pRow =
+        nItems == 4 ? REC_FindSubParam(s_subParams, args.ppArgs[0], true) : nullptr;
+    RNG **ppSlot = pRow != nullptr ? &(pPkg->*pRow->field.pField) : nullptr;
     if (nItems != 4) {
         ERRLOG_LineErrorNew(MSG_PKG_EXPECTED_COLUMNS_PACKAGE_SUB_PARAMETER, 4, nItems);
     } else if (pRow == nullptr) {
         ERRLOG_LineErrorNew(MSG_PKG_UNKNOWN_PACKAGE_SUBPARAMETER);
     } else if (*ppSlot != nullptr) {
-        ERRLOG_LineErrorNew(eDuplicateCode);
+        ERRLOG_LineErrorNew(pRow->field.eDuplicate);
     } else {
         /* The values follow the name on the line. */
         char *szValues = szLine;
@@ -97,8 +85,7 @@ void PKG_Test(PKG *pPkg, const char *szCmpntName)
 void PKG_Free(PKG *pPkg)
 {
     CMN_ASSERT(pPkg != nullptr);
-    RNG_Free(pPkg->pR_pkg);
-    RNG_Free(pPkg->pL_pkg);
-    RNG_Free(pPkg->pC_pkg);
+    for (const REC_SUBPARAM<PkgField> &sub : s_subParams)
+        RNG_Free(pPkg->*sub.field.pField);
     CMN_free(pPkg);
 }

@@ -23,6 +23,9 @@
 #include "keywords.h"
 #include "parse.h"
 #include "pkglist.h"
+#include "rec_index.h"
+#include "rec_list.h"
+#include "rec_words.h"
 #include "record.h"
 
 namespace {
@@ -386,7 +389,7 @@ void s_plainPinLine(const char *szLine)
     s_storePinName(szLine, &uiPinCount);
 }
 
-/* Links a new element into the current pin's sections (record.h); after a
+/* Links a new element into the current pin's sections (rec_list.h); after a
  * failure left no current element, the chain goes on at its end. 0 when
  * the record has no section lists to link into. */
 int s_linkElement(PKGELEM *pElem)
@@ -972,20 +975,14 @@ bool s_searchedBefore(const char *szModel)
 
 void PKGMDL_Init(void)
 {
-    IBIS *pIbis = nullptr;
-    if (!IBIS_GetIBIS(&pIbis)) {
-        ERRLOG_LineBugNew(MSG_PKGMDL_INIT_UNABLE_GET_IBIS, REC_HERE);
-        return;
-    }
-    PKGMDL *p = nullptr;
-    if (!CMN_malloc(&p, sizeof *p)) {
+    const auto pfnNew = [](PKGMDL **ppPkgMdl) {
+        if (CMN_malloc(ppPkgMdl, sizeof **ppPkgMdl))
+            return 1;
         ERRLOG_LineErrorNew(MSG_PKGMDL_UNABLE_CREATE_NEW_PKGMDL);
-        s_module.Open(nullptr);
-        return;
-    }
-    IBIS_AddPkgMdl(pIbis, p);
-    s_module.Open(p);
-    s_clearReadingState();
+        return 0;
+    };
+    if (s_module.Init(pfnNew, IBIS_AddPkgMdl, MSG_PKGMDL_INIT_UNABLE_GET_IBIS, REC_HERE))
+        s_clearReadingState();
 }
 
 void PKGMDL_ReceiveLine(int eKind, int eCode, char *szLine)

@@ -71,9 +71,9 @@ typedef struct SECT {
 } SECT;
 
 /* Reads one section from szText. *ppSect is null at first; result 1: a
- * section was read (*ppSect set) or none is left (*ppSect null, stop);
- * result 0: the text ended inside a section (error 3013). *ppNext receives
- * where the next call starts. */
+ * section was read (*ppSect set) or none is left (*ppSect null, stop); result
+ * 0: the text ended inside a section (MSG_SECT_PREMATURE_END_R_L_C). *ppNext
+ * receives where the next call starts. */
 int SECT_ParseSection(char *szText, SECT **ppSect, char **ppNext);
 /* Releases a section; null does nothing. */
 void SECT_Free(SECT *pSect);

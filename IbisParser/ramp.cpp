@@ -9,15 +9,13 @@
 
 #include "curves.h"
 #include "parse_state.h"
-#include "record.h"
+#include "rec_subparam.h"
+#include "rec_words.h"
 
 unsigned long gRampBeginLine = 0;
 
 namespace {
 
-/* Room for the first token of a data line: the names compared with it are
- * shorter, so a longer token never matches once cut. */
-const int kNameSize = 16;
 /* Room for the swing of a ratio: a token is at most a whole line. */
 const size_t kPartSize = 1025;
 
@@ -173,17 +171,13 @@ void s_ParseRload(const char *szLine, RAMP *pRamp, const char *szOwner)
 
 /* The block's lines by their first word: the two edge rates, each into a
  * ratios record of its own, and R_load (no field of that kind). */
-struct RampSub {
-    const char *szName;
-    RAMP_RATIOS *RAMP::*pRatios; /* null: R_load */
-};
+typedef REC_SUBPARAM<RAMP_RATIOS * RAMP::*> RampSub; /* no field: R_load */
 
 constexpr RampSub s_subs[] = {
     {"dV/dt_r", &RAMP::pdVdt_r},
     {"dV/dt_f", &RAMP::pdVdt_f},
     {"R_load", nullptr},
 };
-constexpr int kSubs = int(sizeof s_subs / sizeof s_subs[0]);
 
 } // namespace
 
@@ -211,13 +205,12 @@ void RAMP_ReceiveLine(const char *szLine, RAMP *pRamp, const char *szOwner)
     CMN_ASSERT(szLine != nullptr && szOwner != nullptr);
     if (!pRamp)
         return; /* the block could not be made: its lines have no home */
-    char szFirst[kNameSize];
-    REC_FirstToken(szLine, szFirst, sizeof szFirst, '=', REC_WORDS_SPACE);
-    const RampSub *pSub = REC_FindRow(s_subs, kSubs, szFirst);
+    const RampSub *pSub = REC_ReadSubParam(szLine, s_subs, MSG_RAMP_UNKNOWN_LINE_AMONG_RAMP_DATA,
+                                           '=', REC_WORDS_SPACE);
     if (pSub == nullptr)
-        ERRLOG_LineErrorNew(MSG_RAMP_UNKNOWN_LINE_AMONG_RAMP_DATA);
-    else if (pSub->pRatios != nullptr)
-        s_ParseRatios(szLine, &(pRamp->*pSub->pRatios), pSub->szName, szOwner);
+        return;
+    if (pSub->field != nullptr)
+        s_ParseRatios(szLine, &(pRamp->*pSub->field), pSub->szName, szOwner);
     else
         s_ParseRload(szLine, pRamp, szOwner);
 }
@@ -227,7 +220,7 @@ void RAMP_Fini(RAMP *pRamp)
     if (!pRamp)
         return;
     for (const RampSub &sub : s_subs)
-        if (sub.pRatios != nullptr && pRamp->*sub.pRatios == nullptr)
+        if (sub.field != nullptr && pRamp->*sub.field == nullptr)
             ERRLOG_ErrorNew(MSG_RAMP_NOT_DEFINED_RAMP_BEGINNING_LINE, sub.szName,
                             (int)gRampBeginLine);
 }
@@ -237,7 +230,7 @@ void RAMP_Free(RAMP *pRamp)
     if (!pRamp)
         return;
     for (const RampSub &sub : s_subs)
-        if (sub.pRatios != nullptr && pRamp->*sub.pRatios != nullptr)
-            CMN_free(pRamp->*sub.pRatios);
+        if (sub.field != nullptr && pRamp->*sub.field != nullptr)
+            CMN_free(pRamp->*sub.field);
     CMN_free(pRamp);
 }

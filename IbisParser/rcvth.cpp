@@ -18,51 +18,33 @@
 #include "errlog.h"
 #include "mdl.h"
 #include "mspec.h"
-#include "record.h"
+#include "rec_subparam.h"
+#include "rec_table.h"
+#include "rec_words.h"
 
 namespace {
 
-enum { RCVTH_REFERENCE_SUPPLY = 9 };
+/* Sub-parameters, each with its numeric field; Reference_supply (no
+ * numeric field) names a supply in a text field of its own. One table
+ * serves every IBIS version. */
+typedef REC_SUBPARAM<double * RCVTH::*> RcvthSub;
 
-/* Sub-parameters, in code order; one table serves every IBIS version. */
-const REC_NAMECODE rcvth_subs[] = {
-    {"Vth", 1},
-    {"Vth_min", 2},
-    {"Vth_max", 3},
-    {"Vinh_ac", 4},
-    {"Vinh_dc", 5},
-    {"Vinl_ac", 6},
-    {"Vinl_dc", 7},
-    {"Threshold_sensitivity", 8},
-    {"Reference_supply", RCVTH_REFERENCE_SUPPLY},
-    {"Vcross_low", 10},
-    {"Vcross_high", 11},
-    {"Vdiff_ac", 12},
-    {"Vdiff_dc", 13},
-    {"Tslew_ac", 14},
-    {"Tdiffslew_ac", 15},
-    {"NOT_RCVTH", 0},
-};
-
-/* The numeric field of each code (index = code; Reference_supply has a
- * text field of its own). */
-double *RCVTH::*const s_fields[] = {
-    nullptr,
-    &RCVTH::pdVth,
-    &RCVTH::pdVth_min,
-    &RCVTH::pdVth_max,
-    &RCVTH::pdVinh_ac,
-    &RCVTH::pdVinh_dc,
-    &RCVTH::pdVinl_ac,
-    &RCVTH::pdVinl_dc,
-    &RCVTH::pdThreshold_sensitivity,
-    nullptr,
-    &RCVTH::pdVcross_low,
-    &RCVTH::pdVcross_high,
-    &RCVTH::pdVdiff_ac,
-    &RCVTH::pdVdiff_dc,
-    &RCVTH::pdTslew_ac,
-    &RCVTH::pdTdiffslew_ac,
+constexpr RcvthSub rcvth_subs[] = {
+    {"Vth", &RCVTH::pdVth},
+    {"Vth_min", &RCVTH::pdVth_min},
+    {"Vth_max", &RCVTH::pdVth_max},
+    {"Vinh_ac", &RCVTH::pdVinh_ac},
+    {"Vinh_dc", &RCVTH::pdVinh_dc},
+    {"Vinl_ac", &RCVTH::pdVinl_ac},
+    {"Vinl_dc", &RCVTH::pdVinl_dc},
+    {"Threshold_sensitivity", &RCVTH::pdThreshold_sensitivity},
+    {"Reference_supply", nullptr},
+    {"Vcross_low", &RCVTH::pdVcross_low},
+    {"Vcross_high", &RCVTH::pdVcross_high},
+    {"Vdiff_ac", &RCVTH::pdVdiff_ac},
+    {"Vdiff_dc", &RCVTH::pdVdiff_dc},
+    {"Tslew_ac", &RCVTH::pdTslew_ac},
+    {"Tdiffslew_ac", &RCVTH::pdTdiffslew_ac},
 };
 
 /* The supplies that thresholds may refer to (exact). */
@@ -175,19 +157,18 @@ int RCVTH_New(char *szLine, RCVTH **ppRcvth)
 void RCVTH_ReceiveLine(char *szLine, RCVTH *pRcvth, const char *szModelName)
 {
     CMN_ASSERT(szLine != nullptr && szModelName != nullptr);
+    /* A record that could not be allocated (MSG_RCVTH_UNABLE_ALLOCATE_MEMORY)
+     * takes no lines. */
     if (pRcvth == nullptr)
-        return; /* the record could not be allocated (bug 3201) */
-    char szName[32];
-    REC_FirstToken(szLine, szName, sizeof szName);
-    const REC_NAMECODE *pRow = REC_FindRow(rcvth_subs, REC_ROWS(rcvth_subs), szName);
-    if (pRow == nullptr) {
-        ERRLOG_LineErrorNew(MSG_RCVTH_UNKNOWN_LINE_AMONG_RECEIVER_THRESHOLD);
         return;
-    }
-    if (pRow->eCode == RCVTH_REFERENCE_SUPPLY)
+    const RcvthSub *pRow =
+        REC_ReadSubParam(szLine, rcvth_subs, MSG_RCVTH_UNKNOWN_LINE_AMONG_RECEIVER_THRESHOLD);
+    if (pRow == nullptr)
+        return;
+    if (pRow->field == nullptr)
         s_setReferenceSupply(szLine, pRcvth);
     else
-        s_SetSubParamValue(szLine, &(pRcvth->*s_fields[pRow->eCode]), pRow->szName);
+        s_SetSubParamValue(szLine, &(pRcvth->*pRow->field), pRow->szName);
 }
 
 void RCVTH_Fini(MDL *pMdl)
@@ -202,9 +183,9 @@ void RCVTH_Free(RCVTH *pRcvth)
 {
     if (pRcvth == nullptr)
         return;
-    for (double *RCVTH::*pField : s_fields)
-        if (pField != nullptr && pRcvth->*pField != nullptr)
-            CMN_free(pRcvth->*pField);
+    for (const RcvthSub &sub : rcvth_subs)
+        if (sub.field != nullptr && pRcvth->*sub.field != nullptr)
+            CMN_free(pRcvth->*sub.field);
     if (pRcvth->szReference_supply != nullptr)
         CMN_free(pRcvth->szReference_supply);
     CMN_free(pRcvth);

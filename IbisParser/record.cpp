@@ -1,13 +1,17 @@
 /*
- * record.cpp - the reading patterns shared by the record modules (see
- * record.h). Each routine raises only the codes its caller hands it, so the
- * printed texts stay those of the calling module.
+ * record.cpp - the reading patterns shared by the record modules: the
+ * readers of words and keyword lines (rec_words.h), the look-ups and
+ * readers of sub-parameters (rec_subparam.h) and the glue messages of the
+ * record driver (record.h). Each routine raises only the codes its caller
+ * hands it, so the printed texts stay those of the calling module.
  */
-#include "record.h"
-
 #include <string.h>
 
 #include "ibis_modules.h"
+#include "rec_subparam.h"
+#include "rec_table.h"
+#include "rec_words.h"
+#include "record.h"
 
 namespace {
 
@@ -197,25 +201,31 @@ int REC_ReadBlockName(char *szLine, char *szName, int nMax, const REC_NAMECODES 
     char *szCursor = szLine;
     szName[0] = '\0';
     if (!CMN_EatKeyword(&szCursor)) {
-        ERRLOG_LineBugNew(pCodes->eNoBracketBug, pCodes->szTag, szFile, iLine);
-        return 0;
+        if (pCodes->eNoBracketBug != 0)
+            ERRLOG_LineBugNew(pCodes->eNoBracketBug, pCodes->szTag, szFile, iLine);
+        if (!pCodes->bReadOnWithoutBracket)
+            return 0;
     }
     CMN_ARGS args;
     if (!REC_SplitLine(szCursor, 1, pCodes->szWhat, pCodes->eSaveFailed, szFile, iLine, &args, '\0',
                        ERRLOG_ERROR))
         return 0;
     int bNamed = 0;
+    const char *szCounted = pCodes->szCounted != nullptr ? pCodes->szCounted : pCodes->szWhat;
     if (args.iCount == 0) {
-        ERRLOG_LineErrorNew(pCodes->eMissing);
+        if (pCodes->eMissing != 0)
+            ERRLOG_LineErrorNew(pCodes->eMissing);
+        else
+            ERRLOG_LineErrorNew(pCodes->eItemCount, 0, szCounted, 1);
     } else {
         if (args.iCount > 1)
-            ERRLOG_LineErrorNew(pCodes->eItemCount, args.iCount, pCodes->szWhat, 1);
+            ERRLOG_LineErrorNew(pCodes->eItemCount, args.iCount, szCounted, 1);
         const char *szToken = s_arg(args, 0);
-        if (strlen(szToken) > static_cast<size_t>(nMax)) {
+        const bool bTooLong = strlen(szToken) > static_cast<size_t>(nMax);
+        if (bTooLong)
             ERRLOG_LineErrorNew(pCodes->eTooLong, nMax);
-            s_copyCut(szName, szToken, nMax + 1);
-        } else {
-            s_copyCut(szName, szToken, nMax + 1);
+        s_copyCut(szName, szToken, nMax + 1);
+        if (!bTooLong || pCodes->bCheckCutName) {
             if (!CMN_ReservedWord(szName))
                 ERRLOG_LineErrorNew(pCodes->eReserved, szName);
             if (bTaken != nullptr && bTaken(szName))
@@ -255,4 +265,25 @@ void REC_RaiseGlueMessage(int eCode, const char *szFile, int iLine)
         ERRLOG_LineErrorNew(eCode, szSource, iLine);
     else
         ERRLOG_LineBugNew(eCode, szSource, iLine);
+}
+
+void REC_RaiseMessage(int eCode, const char *szFile, int iLine)
+{
+    if (eCode == 0)
+        return;
+    const int i = BSearchErrorLogTable(eCode);
+    switch (i >= 0 ? errorLogTable[i].kind : ERRLOG_LINE_BUG) {
+    case ERRLOG_BUG:
+        ERRLOG_BugNew(eCode, szFile, iLine);
+        break;
+    case ERRLOG_ERROR:
+        ERRLOG_ErrorNew(eCode, szFile, iLine);
+        break;
+    case ERRLOG_LINE_ERROR:
+        ERRLOG_LineErrorNew(eCode, szFile, iLine);
+        break;
+    default:
+        ERRLOG_LineBugNew(eCode, szFile, iLine);
+        break;
+    }
 }

@@ -8,7 +8,7 @@
 
 #include "cmn.h"
 #include "errlog.h"
-#include "record.h"
+#include "rec_words.h"
 
 namespace {
 

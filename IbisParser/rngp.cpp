@@ -3,6 +3,14 @@
  *
  * Which columns may be NA and which must be given is decided by the module
  * that owns the table; here every column is read as it stands.
+ *
+ * The lines come from an allocator of their own: blocks of many lines, on
+ * Linux each a 2 MiB page-aligned mapping that the kernel may back with a
+ * huge page (elsewhere a 64 KiB heap block), released lines kept for the
+ * next request, and every block but one given back when the last line in
+ * use goes. A line appended to a table is checked for a repeated x without
+ * a walk of the table: by the table's order while its x values rise or
+ * fall, else by an index of its x values (the open table of rec_hash.h).
  */
 #include "rngp.h"
 
@@ -14,7 +22,8 @@
 
 #include "cmn.h"
 #include "errlog.h"
-#include "record.h"
+#include "rec_hash.h"
+#include "rec_words.h"
 
 namespace {
 
@@ -155,122 +164,60 @@ RNGP *s_takeLine()
 /* The x values of the table being filled, counted per value, so that the
  * repeated-x check of an appended line does not walk the table: a table of
  * many thousand lines would otherwise cost a walk of all earlier lines per
- * line. Open addressing over a power-of-two number of slots, by the keyed
- * hash (record.h), so that no file can choose values whose home slots sit
- * together; x values are matched by exact equality (0.0 and -0.0 are one
- * value; a NaN matches nothing), as the walk compares them. */
+ * line. The open table of the keyed hash (rec_hash.h), so that no file can
+ * choose values whose home slots sit together; x values are matched by
+ * exact equality (0.0 and -0.0 are one value; a NaN matches nothing), as
+ * the walk compares them. */
 struct XSlot {
     double dX;
     int nLines; /* 0: the slot is free */
+    uint32_t uHash;
 };
 
-const size_t kFirstXSlots = 64;
-
-struct XIndex {
-    XSlot *pSlots = nullptr;
-    size_t nSlots = 0; /* a power of two, or 0 */
-    size_t nUsed = 0;
-    REC_HASHKEY key = {0, 0}; /* taken when the first value comes */
+struct XSlots {
+    typedef XSlot Slot;
+    typedef double Key;
+    static bool Free(const XSlot &slot) { return slot.nLines == 0; }
+    static bool Holds(const XSlot &slot, double dX, uint32_t) { return slot.dX == dX; }
+    static uint64_t Hash(const REC_HASHKEY &key, double dX)
+    {
+        if (dX == 0.0)
+            dX = 0.0; /* -0.0 equals 0.0 */
+        uint64_t u = 0;
+        memcpy(&u, &dX, sizeof u);
+        return REC_HashWord(key, u);
+    }
 };
 
-size_t s_hashX(const XIndex &index, double dX)
-{
-    if (dX == 0.0)
-        dX = 0.0; /* -0.0 equals 0.0 */
-    uint64_t u = 0;
-    memcpy(&u, &dX, sizeof u);
-    return static_cast<size_t>(REC_HashWord(index.key, u));
-}
-
-/* The hash of x for adding it or counting it: an empty index takes the
- * process's key first. */
-size_t s_keyedHashX(XIndex &index, double dX)
-{
-    if (index.nUsed == 0)
-        index.key = REC_HashKey();
-    return s_hashX(index, dX);
-}
-
-/* The slot of x, whose hash is uHash: the one holding it or the free one
- * where it would go. */
-XSlot *s_findSlot(XIndex &index, double dX, size_t uHash)
-{
-    const size_t uMask = index.nSlots - 1;
-    for (size_t i = uHash & uMask;; i = (i + 1) & uMask) {
-        XSlot &slot = index.pSlots[i];
-        if (slot.nLines == 0 || slot.dX == dX)
-            return &slot;
-    }
-}
-
-/* Room for one more value (slots at most half used); false when the slots
- * cannot grow. */
-bool s_reserveX(XIndex &index)
-{
-    if (index.nSlots != 0 && 2 * (index.nUsed + 1) <= index.nSlots)
-        return true;
-    const size_t nSlots = index.nSlots == 0 ? kFirstXSlots : 2 * index.nSlots;
-    XSlot *pSlots = nullptr;
-    if (!CMN_malloc(&pSlots, nSlots * sizeof *pSlots))
-        return false;
-    memset(pSlots, 0, nSlots * sizeof *pSlots);
-    XIndex grown;
-    grown.pSlots = pSlots;
-    grown.nSlots = nSlots;
-    grown.key = index.key;
-    for (size_t i = 0; i < index.nSlots; ++i)
-        if (index.pSlots[i].nLines != 0) {
-            const double dX = index.pSlots[i].dX;
-            *s_findSlot(grown, dX, s_hashX(grown, dX)) = index.pSlots[i];
-        }
-    grown.nUsed = index.nUsed;
-    if (index.pSlots)
-        CMN_free(index.pSlots);
-    index = grown;
-    return true;
-}
-
-/* Forgets every value. Slots grown for a large table go back to the heap:
- * each table starts an index afresh, and clearing the slots of one large
- * table for every small one after it would cost their product. */
-void s_clearX(XIndex &index)
-{
-    if (index.nSlots > kFirstXSlots) {
-        CMN_free(index.pSlots);
-        index = XIndex();
-    } else if (index.pSlots) {
-        memset(index.pSlots, 0, index.nSlots * sizeof *index.pSlots);
-    }
-    index.nUsed = 0;
-}
+/* A refused room is reported (MSG_CMN_MEMORY_ALLOCATION_FAILED_REQUEST)
+ * and the table is walked. */
+typedef REC_OpenTable<XSlots> XIndex;
 
 /* Counts x in; false when the index cannot hold it. uHash is x's hash
- * (s_keyedHashX). */
-bool s_addX(XIndex &index, double dX, size_t uHash)
+ * (XIndex::Hash). */
+bool s_addX(XIndex &index, double dX, uint32_t uHash)
 {
     if (dX != dX)
         return true; /* a NaN is never repeated */
-    if (!s_reserveX(index))
+    XSlot *pSlot = index.Add(dX, uHash);
+    if (pSlot == nullptr)
         return false;
-    XSlot *pSlot = s_findSlot(index, dX, uHash);
-    if (pSlot->nLines == 0) {
-        pSlot->dX = dX;
-        ++index.nUsed;
-    }
+    pSlot->dX = dX;
     ++pSlot->nLines;
     return true;
 }
 
 bool s_addX(XIndex &index, double dX)
 {
-    return s_addX(index, dX, s_keyedHashX(index, dX));
+    return s_addX(index, dX, index.Hash(dX));
 }
 
-int s_countX(XIndex &index, double dX, size_t uHash)
+int s_countX(const XIndex &index, double dX, uint32_t uHash)
 {
-    if (index.nSlots == 0 || dX != dX)
+    if (dX != dX)
         return 0;
-    return s_findSlot(index, dX, uHash)->nLines;
+    const XSlot *pSlot = index.Find(dX, uHash);
+    return pSlot != nullptr ? pSlot->nLines : 0;
 }
 
 /* The table the last line was appended to: where its first line is kept,
@@ -291,7 +238,7 @@ struct LinkState {
     int eRise = 0; /* +1 rising, -1 falling, 0: one line so far */
     double dLastX = 0.0;
     bool bIndexed = false;
-    XIndex index;
+    XIndex index{REC_REPORT_WHEN_FULL};
 };
 
 LinkState s_link;
@@ -305,9 +252,7 @@ void s_forgetLink()
 /* With the last line released, the index goes back to the heap too. */
 void s_releaseLinkIndex()
 {
-    if (s_link.index.pSlots)
-        CMN_free(s_link.index.pSlots);
-    s_link.index = XIndex();
+    s_link.index.Release();
     s_link.bIndexed = false;
 }
 
@@ -335,7 +280,7 @@ bool s_goesOnSorted(double dX)
 void s_indexLines(const RNGP *pFirst)
 {
     s_link.bSorted = false;
-    s_clearX(s_link.index);
+    s_link.index.Clear();
     s_link.bIndexed = true;
     for (const RNGP *p = pFirst; p && s_link.bIndexed; p = p->pNext)
         s_link.bIndexed = s_addX(s_link.index, p->dX);
@@ -432,7 +377,7 @@ void RNGP_LinkLine(RNGP **ppList, RNGP *pLine, int *pnCount, int bRepeatCheck)
     /* In order, x repeats no earlier line; else it is hashed once, to count
      * it and to add it. */
     const bool bIndexed = !s_link.bSorted && s_link.bIndexed;
-    const size_t uHash = bIndexed ? s_keyedHashX(s_link.index, pLine->dX) : 0;
+    const uint32_t uHash = bIndexed ? s_link.index.Hash(pLine->dX) : 0;
     if (bRepeatCheck && !s_link.bSorted) {
         /* A repeated x is reported once, against the first line of it:
          * k lines of one x give k-1 reports, not one per pair of lines. */

@@ -29,8 +29,8 @@ typedef struct RNGP {
  * (whatever its columns held), 0 when the split or allocation failed.
  * szName names the table, szXLabel its first column ("Voltage", "Time"). */
 int RNGP_ParseLine(const char *szText, const char *szName, const char *szXLabel, RNGP **ppLine);
-/* A new line with null links and every value and flag 0: 1, or bug 1404
- * and 0. */
+/* A new line with null links and every value and flag 0: 1, or
+ * MSG_RNGP_UNABLE_ALLOCATE_MEMORY and 0. */
 int RNGP_New(RNGP **ppLine);
 /* Appends the line to the table whose first line *ppList holds and gives
  * the number of lines now in it; with bRepeatCheck a line whose x an

@@ -13,7 +13,9 @@
 
 #include "cmn.h"
 #include "errlog.h"
-#include "record.h"
+#include "rec_index.h"
+#include "rec_list.h"
+#include "rec_words.h"
 
 namespace {
 
@@ -129,8 +131,9 @@ void s_freeRow(ROW *pRow)
     CMN_free(pRow);
 }
 
-/* Reads one value word: 1 with the value, 0 after error 3103; a number
- * followed by suspicious text warns 3104 and is used. */
+/* Reads one value word: 1 with the value, 0 after
+ * MSG_ROW_UNABLE_CONVERT_ROW_DATA; a number followed by suspicious text warns
+ * MSG_ROW_SUSPICIOUS_ROW_DATA and is used. */
 int s_readValue(const char *szWord, double *pdValue)
 {
     const int r = CMN_Get_Value(szWord, pdValue);
@@ -143,7 +146,8 @@ int s_readValue(const char *szWord, double *pdValue)
     return 1;
 }
 
-/* Stores a value in an empty slot: 0 after 3106 when there is no room. */
+/* Stores a value in an empty slot: 0 after MSG_ROW_UNABLE_ADD_ROW_DATA when
+ * there is no room. */
 int s_store(ROW *pRow, unsigned int uiSlot, double dValue)
 {
     if (!s_reserveSlots(pRow, uiSlot)) {

@@ -9,7 +9,7 @@
 
 #include "cmn.h"
 #include "errlog.h"
-#include "record.h"
+#include "rec_words.h"
 
 namespace {
 
@@ -38,7 +38,8 @@ void s_store(Values &v, int iWhich, double dValue, int codeBeforeLen, int codeDu
     v.adValue[iWhich] = dValue;
 }
 
-/* The section record of the values read (null after bug 3014). */
+/* The section record of the values read (null after
+ * MSG_SECT_UNABLE_ALLOCATE_MEMORY). */
 SECT *s_makeSection(const Values &v)
 {
     SECT *pSect = nullptr;

@@ -13,7 +13,7 @@
 #include "curves.h"
 #include "errlog.h"
 #include "mspec.h"
-#include "record.h"
+#include "rec_words.h"
 
 int SINFO_New(char *szLine, SINFO **ppSinfo, const char *szLabel)
 {

@@ -20,7 +20,9 @@
 #include "mdl.h"
 #include "mspec.h"
 #include "parse.h"
-#include "record.h"
+#include "rec_list.h"
+#include "rec_subparam.h"
+#include "rec_words.h"
 
 namespace {
 
@@ -125,7 +127,7 @@ void SMOS_ReceiveLine(char *szLine)
 {
     CMN_ASSERT(szLine != nullptr);
     if (gCurrentSmos == nullptr)
-        return; /* the table could not be allocated (bug 2809) */
+        return; /* the table could not be allocated (MSG_SMOS_UNABLE_ALLOCATE_MEMORY) */
     if (gbFirstLine) {
         s_vdsLine(szLine);
         gbFirstLine = 0;

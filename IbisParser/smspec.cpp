@@ -4,23 +4,20 @@
  */
 #include "cmn.h"
 #include "errlog.h"
-#include "record.h"
+#include "rec_subparam.h"
+#include "rec_words.h"
 #include "submdl.h"
 
 namespace {
 
 /* The sub-parameters, each a typ/min/max value in a field of its own. */
-struct SmspecSub {
-    const char *szName;
-    RNG *SMSPEC::*pField;
-};
+typedef REC_SUBPARAM<RNG * SMSPEC::*> SmspecSub;
 
 constexpr SmspecSub s_subs[] = {
     {"V_trigger_r", &SMSPEC::rngV_trigger_r},
     {"V_trigger_f", &SMSPEC::rngV_trigger_f},
     {"Off_delay", &SMSPEC::rngOff_delay},
 };
-constexpr int kSubs = int(sizeof s_subs / sizeof s_subs[0]);
 
 } // namespace
 
@@ -45,15 +42,12 @@ void SMSPEC_ReceiveLine(char *szLine, SMSPEC *pSpec, const char *szSubmodelName)
 {
     CMN_ASSERT(szLine != nullptr && szSubmodelName != nullptr);
     if (pSpec == nullptr)
-        return; /* the Submodel Spec record could not be allocated (bug 2701) */
-    char szName[32];
-    REC_FirstToken(szLine, szName, sizeof szName);
-    const SmspecSub *pSub = REC_FindRow(s_subs, kSubs, szName);
-    if (pSub == nullptr) {
-        ERRLOG_LineErrorNew(MSG_SMSPEC_UNKNOWN_LINE_AMONG_SUB_MODEL);
+        return; /* the record could not be allocated (MSG_SMSPEC_UNABLE_ALLOCATE_MEMORY) */
+    const SmspecSub *pSub =
+        REC_ReadSubParam(szLine, s_subs, MSG_SMSPEC_UNKNOWN_LINE_AMONG_SUB_MODEL);
+    if (pSub == nullptr)
         return;
-    }
-    RNG **ppField = &(pSpec->*pSub->pField);
+    RNG **ppField = &(pSpec->*pSub->field);
     if (*ppField != nullptr) {
         ERRLOG_LineErrorNew(MSG_SMSPEC_ALREADY_DEFINED_SUBMODEL, pSub->szName, szSubmodelName);
         return;
@@ -72,7 +66,7 @@ void SMSPEC_Fini(SUBMDL *pSubmdl)
     if (pSpec == nullptr)
         return;
     for (const SmspecSub &sub : s_subs)
-        if (pSpec->*sub.pField != nullptr)
+        if (pSpec->*sub.field != nullptr)
             return;
     ERRLOG_ErrorNew(MSG_SMSPEC_EMPTY_SUBMODEL_SPEC, pSubmdl->szName);
 }
@@ -82,6 +76,6 @@ void SMSPEC_Free(SMSPEC *pSpec)
     if (pSpec == nullptr)
         return;
     for (const SmspecSub &sub : s_subs)
-        RNG_Free(pSpec->*sub.pField);
+        RNG_Free(pSpec->*sub.field);
     CMN_free(pSpec);
 }

@@ -14,7 +14,9 @@
 #include "ibis.h"
 #include "mdl.h"
 #include "parse.h"
-#include "record.h"
+#include "rec_index.h"
+#include "rec_list.h"
+#include "rec_words.h"
 #include "submdl.h"
 
 namespace {

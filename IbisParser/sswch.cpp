@@ -10,7 +10,9 @@
 #include <string.h>
 
 #include "errlog.h"
-#include "record.h"
+#include "rec_index.h"
+#include "rec_list.h"
+#include "rec_words.h"
 
 int gbContinue = 0;
 

@@ -19,8 +19,9 @@ typedef struct STR_LIST {
     struct STR_LIST *pNext; /* null at the end */
 } STR_LIST;
 
-/* A new node holding szString in front of pList; null after bug 2100 when
- * the node cannot be allocated (pList is not freed). */
+/* A new node holding szString in front of pList; null after
+ * MSG_STRING_UNABLE_ALLOCATE_MEMORY when the node cannot be allocated (pList
+ * is not freed). */
 STR_LIST *STR_LIST_add(STR_LIST *pList, const char *szString);
 /* A node in front for each string in argument order, ended by a null
  * string (so the last one comes first). */
@@ -40,7 +41,7 @@ void STR_INT_init(void);
  * table grows as needed, and a key is found by its hash, not by a walk of
  * the keys counted before it. */
 void STR_INT_incr(const char *szKey);
-/* The key's count; 0 after bug 2101 when the key is absent. */
+/* The key's count; 0 after MSG_STRING_UNREACHABLE when the key is absent. */
 int STR_INT_value(const char *szKey);
 
 #ifdef __cplusplus

@@ -19,6 +19,11 @@
 #include "keywords.h"
 #include "mdl.h"
 #include "parse.h"
+#include "rec_index.h"
+#include "rec_list.h"
+#include "rec_subparam.h"
+#include "rec_table.h"
+#include "rec_words.h"
 #include "record.h"
 #include "submdl.h"
 
@@ -444,25 +449,11 @@ REC_MODULE<SUBMDL, SUBMDL_FIELD>
               MSG_SUBMDL_UNREACHABLE, 0, 0, s_finishSubmodel, nullptr, REC_SITE});
 
 /* A new submodel in the tree, or null when none could be made. */
-SUBMDL *s_newSubmodel()
-{
-    IBIS *pIbis = nullptr;
-    if (!IBIS_GetIBIS(&pIbis)) {
-        ERRLOG_BugNew(MSG_SUBMDL_UNABLE_GET_IBIS_STRUCTURE);
-        return nullptr;
-    }
-    SUBMDL *pSubmdl = nullptr;
-    if (!SUBMDL_New(&pSubmdl))
-        return nullptr;
-    IBIS_AddSubMdl(pIbis, pSubmdl);
-    return pSubmdl;
-}
-
 } // namespace
 
 void SUBMDL_Init(void)
 {
-    s_module.Open(s_newSubmodel());
+    s_module.Init(SUBMDL_New, IBIS_AddSubMdl, MSG_SUBMDL_UNABLE_GET_IBIS_STRUCTURE, REC_HERE);
 }
 
 int SUBMDL_New(SUBMDL **ppSubmdl)

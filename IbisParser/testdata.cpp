@@ -6,12 +6,19 @@
  */
 #include "testdata.h"
 
+#include <iterator>
+
 #include "cmpnt.h"
 #include "errlog.h"
 #include "ibis.h"
 #include "keywords.h"
 #include "mdl.h"
 #include "parse.h"
+#include "rec_index.h"
+#include "rec_list.h"
+#include "rec_subparam.h"
+#include "rec_table.h"
+#include "rec_words.h"
 #include "record.h"
 
 namespace {
@@ -54,35 +61,48 @@ int s_nameTaken(const char *szName)
     return gTestData.Find(gCurrentTestData->pNext, szName) != nullptr;
 }
 
-/* The sub-parameters of a block: Test_data_type, a word of testdatatypes
- * (no field), and three names, each with its field and its longest length
- * (a model name's is shorter before IBIS 4.0). */
-struct TestDataSub {
-    const char *szName;
-    char *(*pfnField)(TESTDATA *pTd); /* null: Test_data_type */
-    int nMax;
-    bool bModelName;
+/* What a sub-parameter fills: Test_data_type, a word of testdatatypes (no
+ * field), or one of three names, each with its longest length (a model
+ * name's is shorter before IBIS 4.0). */
+typedef char TD_MODEL_NAME[TESTDATA_MODEL_MAX + 1];
+typedef char TD_LOAD_NAME[TESTDATA_LOAD_MAX + 1];
+
+struct TD_FIELD {
+    TD_MODEL_NAME TESTDATA::*pszModel = nullptr;
+    TD_LOAD_NAME TESTDATA::*pszLoad = nullptr;
+
+    constexpr TD_FIELD() = default;
+    constexpr TD_FIELD(TD_MODEL_NAME TESTDATA::*p) : pszModel(p) {}
+    constexpr TD_FIELD(TD_LOAD_NAME TESTDATA::*p) : pszLoad(p) {}
+
+    /* The text the row fills, or null for Test_data_type. */
+    char *Text(TESTDATA *pTd) const
+    {
+        return pszModel != nullptr ? pTd->*pszModel : pszLoad != nullptr ? pTd->*pszLoad : nullptr;
+    }
+    /* Its longest length in the file's version. */
+    int Max() const
+    {
+        return pszModel != nullptr ? int(REC_NameLimit(TESTDATA_MODEL_MAX)) : TESTDATA_LOAD_MAX;
+    }
 };
+typedef REC_SUBPARAM<TD_FIELD> TestDataSub;
 
 constexpr TestDataSub s_subs[] = {
-    {"Test_data_type", nullptr, 0, false},
-    {"Driver_model", [](TESTDATA *pTd) { return pTd->szDriver_model; }, TESTDATA_MODEL_MAX, true},
-    {"Driver_model_inv", [](TESTDATA *pTd) { return pTd->szDriver_model_inv; }, TESTDATA_MODEL_MAX,
-     true},
-    {"Test_load", [](TESTDATA *pTd) { return pTd->szTest_load; }, TESTDATA_LOAD_MAX, false},
+    {"Test_data_type", {}},
+    {"Driver_model", &TESTDATA::szDriver_model},
+    {"Driver_model_inv", &TESTDATA::szDriver_model_inv},
+    {"Test_load", &TESTDATA::szTest_load},
 };
 
 void s_subParameter(char *szLine)
 {
     TESTDATA *pTd = gCurrentTestData;
-    char szSub[24];
-    REC_FirstToken(szLine, szSub, sizeof szSub);
-    const TestDataSub *pSub = REC_FindRow(s_subs, int(sizeof s_subs / sizeof s_subs[0]), szSub);
-    if (pSub == nullptr) {
-        ERRLOG_LineErrorNew(MSG_TESTDATA_UNKNOWN_LINE_AMONG_TEST_DATA);
+    const TestDataSub *pSub =
+        REC_ReadSubParam(szLine, s_subs, MSG_TESTDATA_UNKNOWN_LINE_AMONG_TEST_DATA);
+    if (pSub == nullptr)
         return;
-    }
-    char *szField = pSub->pfnField != nullptr ? pSub->pfnField(pTd) : nullptr;
+    char *szField = pSub->field.Text(pTd);
     if (szField == nullptr) {
         if (pTd->eTest_data_type != 0) {
             ERRLOG_LineErrorNew(MSG_TESTDATA_ALREADY_DEFINED_TEST_DATA, pSub->szName, pTd->szName);
@@ -106,9 +126,8 @@ void s_subParameter(char *szLine)
         if (eType != 0)
             pTd->eTest_data_type = eType;
     } else {
-        const int nMax = pSub->bModelName ? int(REC_NameLimit(pSub->nMax)) : pSub->nMax;
-        REC_StoreName(szField, szValue, nMax, pSub->szName, MSG_TESTDATA_SUB_NAME_TOO_LONG,
-                      MSG_TESTDATA_INVALID_RESERVED_WORD);
+        REC_StoreName(szField, szValue, pSub->field.Max(), pSub->szName,
+                      MSG_TESTDATA_SUB_NAME_TOO_LONG, MSG_TESTDATA_INVALID_RESERVED_WORD);
     }
     CMN_ArgFree(&args);
 }
@@ -340,16 +359,7 @@ int TESTDATA_NameExists(const char *szName, TESTDATA *pList)
 
 void TESTDATA_Init(void)
 {
-    IBIS *pIbis = nullptr;
-    if (!IBIS_GetIBIS(&pIbis)) {
-        ERRLOG_BugNew(MSG_TESTDATA_UNABLE_GET_IBIS_STRUCTURE);
-        return;
-    }
-    TESTDATA *pTestData = nullptr;
-    if (!TESTDATA_New(&pTestData))
-        return;
-    IBIS_AddTestData(pIbis, pTestData);
-    s_module.Open(pTestData);
+    s_module.Init(TESTDATA_New, IBIS_AddTestData, MSG_TESTDATA_UNABLE_GET_IBIS_STRUCTURE, REC_HERE);
 }
 
 void TESTDATA_ReceiveLine(int eKind, int eCode, char *szLine)

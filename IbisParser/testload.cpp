@@ -8,42 +8,24 @@
 
 #include <string.h>
 
+#include <iterator>
+
 #include "cmpnt.h"
 #include "errlog.h"
 #include "ibis.h"
 #include "keywords.h"
 #include "mdl.h"
 #include "parse.h"
+#include "rec_index.h"
+#include "rec_list.h"
+#include "rec_subparam.h"
+#include "rec_table.h"
+#include "rec_words.h"
 #include "record.h"
 
 namespace {
 
 TESTLOAD *gCurrentTestLoad = nullptr;
-
-const REC_NAMECODE testload_subs[] = {
-    {"Test_load_type", 1},
-    {"C1_near", 2},
-    {"Rs_near", 3},
-    {"Ls_near", 4},
-    {"C2_near", 5},
-    {"Rp1_near", 6},
-    {"Rp2_near", 7},
-    {"Td", 8},
-    {"Zo", 9},
-    {"Rp1_far", 10},
-    {"Rp2_far", 11},
-    {"C2_far", 12},
-    {"Ls_far", 13},
-    {"Rs_far", 14},
-    {"C1_far", 15},
-    {"V_term1", 16},
-    {"V_term2", 17},
-    {"Receiver_model", 18},
-    {"Receiver_model_inv", 19},
-    {"R_diff_near", 20},
-    {"R_diff_far", 21},
-    {"NOT_SUB", 0},
-};
 
 const REC_NAMECODE testloadtypes[] = {
     {"Single_ended", TEST_TYPE_SINGLE_ENDED},
@@ -51,80 +33,24 @@ const REC_NAMECODE testloadtypes[] = {
     {"No Type", 1},
 };
 
-/* How a sub-parameter is read. */
-enum TL_KIND {
-    TL_TYPE,     /* Test_load_type: a word of testloadtypes */
-    TL_NUMBER,   /* a plain number */
-    TL_VOLTAGE,  /* a typ/min/max value */
-    TL_RECEIVER, /* a model name */
-};
-
 typedef char TL_MODEL_NAME[TESTDATA_MODEL_MAX + 1];
 
-/* The record's field a sub-parameter fills. Each constructor takes one type
- * of member, so that a row names its field with the field's own type. */
-struct TL_SLOT {
+/* What a sub-parameter's line fills, and the step that reads it. Each
+ * constructor takes one type of member, so that a row names its field with
+ * the field's own type, which chooses the step (defined with the steps
+ * below); Test_load_type names no member. */
+struct TL_FIELD {
+    void (*pfnRead)(TESTLOAD *pTl, const TL_FIELD &field, char *szLine, const char *szSub);
     double *TESTLOAD::*pdNumber = nullptr;
     RNG *TESTLOAD::*pRange = nullptr;
     TL_MODEL_NAME TESTLOAD::*pszModel = nullptr;
 
-    constexpr TL_SLOT() = default;
-    constexpr TL_SLOT(double *TESTLOAD::*p) : pdNumber(p) {}
-    constexpr TL_SLOT(RNG *TESTLOAD::*p) : pRange(p) {}
-    constexpr TL_SLOT(TL_MODEL_NAME TESTLOAD::*p) : pszModel(p) {}
+    constexpr TL_FIELD();
+    constexpr TL_FIELD(double *TESTLOAD::*p);
+    constexpr TL_FIELD(RNG *TESTLOAD::*p);
+    constexpr TL_FIELD(TL_MODEL_NAME TESTLOAD::*p);
 };
-
-/* Every sub-parameter by its testload_subs code: the row of code c stands
- * at c - 1. */
-struct TL_SUB {
-    int eCode;
-    TL_KIND eKind;
-    TL_SLOT slot;
-};
-
-constexpr TL_SUB kSubs[] = {
-    {1, TL_TYPE, {}},
-    {2, TL_NUMBER, &TESTLOAD::pdC1_near},
-    {3, TL_NUMBER, &TESTLOAD::pdRs_near},
-    {4, TL_NUMBER, &TESTLOAD::pdLs_near},
-    {5, TL_NUMBER, &TESTLOAD::pdC2_near},
-    {6, TL_NUMBER, &TESTLOAD::pdRp1_near},
-    {7, TL_NUMBER, &TESTLOAD::pdRp2_near},
-    {8, TL_NUMBER, &TESTLOAD::pdTd},
-    {9, TL_NUMBER, &TESTLOAD::pdZo},
-    {10, TL_NUMBER, &TESTLOAD::pdRp1_far},
-    {11, TL_NUMBER, &TESTLOAD::pdRp2_far},
-    {12, TL_NUMBER, &TESTLOAD::pdC2_far},
-    {13, TL_NUMBER, &TESTLOAD::pdLs_far},
-    {14, TL_NUMBER, &TESTLOAD::pdRs_far},
-    {15, TL_NUMBER, &TESTLOAD::pdC1_far},
-    {16, TL_VOLTAGE, &TESTLOAD::rngV_term1},
-    {17, TL_VOLTAGE, &TESTLOAD::rngV_term2},
-    {18, TL_RECEIVER, &TESTLOAD::szReceiver_model},
-    {19, TL_RECEIVER, &TESTLOAD::szReceiver_model_inv},
-    {20, TL_NUMBER, &TESTLOAD::pdR_diff_near},
-    {21, TL_NUMBER, &TESTLOAD::pdR_diff_far},
-};
-
-constexpr int kSubCount = static_cast<int>(sizeof kSubs / sizeof kSubs[0]);
-
-/* Rows stand at their code's place, one for every testload_subs row, and
- * each names a field of the type its kind reads. */
-constexpr bool s_subsAreSound()
-{
-    for (int i = 0; i < kSubCount; ++i) {
-        const TL_SUB &r = kSubs[i];
-        const bool bSlot = r.eKind == TL_NUMBER     ? r.slot.pdNumber != nullptr
-                           : r.eKind == TL_VOLTAGE  ? r.slot.pRange != nullptr
-                           : r.eKind == TL_RECEIVER ? r.slot.pszModel != nullptr
-                                                    : true;
-        if (r.eCode != i + 1 || !bSlot)
-            return false;
-    }
-    return true;
-}
-static_assert(kSubCount == REC_ROWS(testload_subs), "one row for every sub-parameter");
-static_assert(s_subsAreSound(), "sub-parameter rows in code order, each with its field");
+typedef REC_SUBPARAM<TL_FIELD> TL_SUB;
 
 const REC_NAMECODES kNameCodes = {"TestLoad",
                                   "Test Load",
@@ -219,31 +145,61 @@ void s_receiver(char *szLine, const char *szSub, char *szField)
     CMN_ArgFree(&args);
 }
 
+constexpr TL_FIELD::TL_FIELD()
+    : pfnRead([](TESTLOAD *, const TL_FIELD &, char *szLine, const char *) { s_type(szLine); })
+{
+}
+constexpr TL_FIELD::TL_FIELD(double *TESTLOAD::*p)
+    : pfnRead([](TESTLOAD *pTl, const TL_FIELD &f, char *szLine, const char *szSub) {
+          s_numeric(szLine, szSub, pTl->*f.pdNumber);
+      }),
+      pdNumber(p)
+{
+}
+constexpr TL_FIELD::TL_FIELD(RNG *TESTLOAD::*p)
+    : pfnRead([](TESTLOAD *pTl, const TL_FIELD &f, char *szLine, const char *szSub) {
+          s_voltage(szLine, szSub, pTl->*f.pRange);
+      }),
+      pRange(p)
+{
+}
+constexpr TL_FIELD::TL_FIELD(TL_MODEL_NAME TESTLOAD::*p)
+    : pfnRead([](TESTLOAD *pTl, const TL_FIELD &f, char *szLine, const char *szSub) {
+          s_receiver(szLine, szSub, pTl->*f.pszModel);
+      }),
+      pszModel(p)
+{
+}
+
+constexpr TL_SUB testload_subs[] = {
+    {"Test_load_type", {}},
+    {"C1_near", &TESTLOAD::pdC1_near},
+    {"Rs_near", &TESTLOAD::pdRs_near},
+    {"Ls_near", &TESTLOAD::pdLs_near},
+    {"C2_near", &TESTLOAD::pdC2_near},
+    {"Rp1_near", &TESTLOAD::pdRp1_near},
+    {"Rp2_near", &TESTLOAD::pdRp2_near},
+    {"Td", &TESTLOAD::pdTd},
+    {"Zo", &TESTLOAD::pdZo},
+    {"Rp1_far", &TESTLOAD::pdRp1_far},
+    {"Rp2_far", &TESTLOAD::pdRp2_far},
+    {"C2_far", &TESTLOAD::pdC2_far},
+    {"Ls_far", &TESTLOAD::pdLs_far},
+    {"Rs_far", &TESTLOAD::pdRs_far},
+    {"C1_far", &TESTLOAD::pdC1_far},
+    {"V_term1", &TESTLOAD::rngV_term1},
+    {"V_term2", &TESTLOAD::rngV_term2},
+    {"Receiver_model", &TESTLOAD::szReceiver_model},
+    {"Receiver_model_inv", &TESTLOAD::szReceiver_model_inv},
+    {"R_diff_near", &TESTLOAD::pdR_diff_near},
+    {"R_diff_far", &TESTLOAD::pdR_diff_far},
+};
+
 void s_subParameter(char *szLine)
 {
-    TESTLOAD *pTl = gCurrentTestLoad;
-    char szSub[24];
-    REC_FirstToken(szLine, szSub, sizeof szSub);
-    const REC_NAMECODE *pRow = REC_FindRow(testload_subs, REC_ROWS(testload_subs), szSub);
-    if (pRow == nullptr) {
-        ERRLOG_LineErrorNew(MSG_TESTLOAD_UNKNOWN_LINE_AMONG_TEST_LOAD);
-        return;
-    }
-    const TL_SUB &sub = kSubs[pRow->eCode - 1];
-    switch (sub.eKind) {
-    case TL_TYPE:
-        s_type(szLine);
-        break;
-    case TL_NUMBER:
-        s_numeric(szLine, pRow->szName, pTl->*sub.slot.pdNumber);
-        break;
-    case TL_VOLTAGE:
-        s_voltage(szLine, pRow->szName, pTl->*sub.slot.pRange);
-        break;
-    case TL_RECEIVER:
-        s_receiver(szLine, pRow->szName, pTl->*sub.slot.pszModel);
-        break;
-    }
+    if (const TL_SUB *pSub =
+            REC_ReadSubParam(szLine, testload_subs, MSG_TESTLOAD_UNKNOWN_LINE_AMONG_TEST_LOAD))
+        pSub->field.pfnRead(gCurrentTestLoad, pSub->field, szLine, pSub->szName);
 }
 
 void s_checkBlock(TESTLOAD *pTl, int)
@@ -356,11 +312,11 @@ void TESTLOAD_Free(TESTLOAD *pTestLoad)
 {
     if (pTestLoad == nullptr)
         return;
-    for (const TL_SUB &sub : kSubs) {
-        if (sub.eKind == TL_NUMBER && pTestLoad->*sub.slot.pdNumber != nullptr)
-            CMN_free(pTestLoad->*sub.slot.pdNumber);
-        else if (sub.eKind == TL_VOLTAGE)
-            RNG_Free(pTestLoad->*sub.slot.pRange);
+    for (const TL_SUB &sub : testload_subs) {
+        if (sub.field.pdNumber != nullptr && pTestLoad->*sub.field.pdNumber != nullptr)
+            CMN_free(pTestLoad->*sub.field.pdNumber);
+        else if (sub.field.pRange != nullptr)
+            RNG_Free(pTestLoad->*sub.field.pRange);
     }
     CMN_free(pTestLoad);
 }
@@ -378,16 +334,7 @@ TESTLOAD *TESTLOAD_FindTestLoad(const char *szName, TESTLOAD *pList)
 
 void TESTLOAD_Init(void)
 {
-    IBIS *pIbis = nullptr;
-    if (!IBIS_GetIBIS(&pIbis)) {
-        ERRLOG_BugNew(MSG_TESTLOAD_UNABLE_GET_IBIS_STRUCTURE);
-        return;
-    }
-    TESTLOAD *pTestLoad = nullptr;
-    if (!TESTLOAD_New(&pTestLoad))
-        return;
-    IBIS_AddTestLoad(pIbis, pTestLoad);
-    s_module.Open(pTestLoad);
+    s_module.Init(TESTLOAD_New, IBIS_AddTestLoad, MSG_TESTLOAD_UNABLE_GET_IBIS_STRUCTURE, REC_HERE);
 }
 
 void TESTLOAD_ReceiveLine(int eKind, int eCode, char *szLine)

@@ -13,7 +13,9 @@
 #include "curves.h"
 #include "parse.h"
 #include "parse_state.h"
-#include "record.h"
+#include "rec_list.h"
+#include "rec_subparam.h"
+#include "rec_words.h"
 
 WVFRM *gCurrentWvfrm = nullptr;
 unsigned long gCurrentWvfrmBeginLine = 0;
@@ -43,20 +45,16 @@ const char *const kGoldenNames[] = {"Rising Waveform Near",       "Rising Wavefo
                                     "Diff Falling Waveform Near", "Diff Falling Waveform Far"};
 
 /* The fixture sub-parameters in the order they are tested. */
-struct SubParam {
-    const char *szName;
-    double *WVFRM::*pField;
-};
-const SubParam kSubParams[] = {{"R_fixture", &WVFRM::pR_fixture},
-                               {"V_fixture", &WVFRM::pV_fixture},
-                               {"V_fixture_min", &WVFRM::pV_fixture_min},
-                               {"V_fixture_max", &WVFRM::pV_fixture_max},
-                               {"C_fixture", &WVFRM::pC_fixture},
-                               {"L_fixture", &WVFRM::pL_fixture},
-                               {"R_dut", &WVFRM::pR_dut},
-                               {"L_dut", &WVFRM::pL_dut},
-                               {"C_dut", &WVFRM::pC_dut}};
-constexpr int kSubParamCount = int(sizeof kSubParams / sizeof kSubParams[0]);
+typedef REC_SUBPARAM<double * WVFRM::*> SubParam;
+constexpr SubParam kSubParams[] = {{"R_fixture", &WVFRM::pR_fixture},
+                                   {"V_fixture", &WVFRM::pV_fixture},
+                                   {"V_fixture_min", &WVFRM::pV_fixture_min},
+                                   {"V_fixture_max", &WVFRM::pV_fixture_max},
+                                   {"C_fixture", &WVFRM::pC_fixture},
+                                   {"L_fixture", &WVFRM::pL_fixture},
+                                   {"R_dut", &WVFRM::pR_dut},
+                                   {"L_dut", &WVFRM::pL_dut},
+                                   {"C_dut", &WVFRM::pC_dut}};
 
 int s_isGolden(const char *szName)
 {
@@ -73,7 +71,7 @@ void s_SetSubParam(const char *szLine, const SubParam &sub, const char *szName)
     WVFRM *pW = gCurrentWvfrm;
     if (pW->pLines)
         ERRLOG_LineErrorNew(MSG_WVFRM_SPECIFIED_AFTER_BEGINNING_TIMING_DATA, sub.szName);
-    double *&pField = pW->*(sub.pField);
+    double *&pField = pW->*(sub.field);
     if (pField) {
         ERRLOG_LineErrorNew(MSG_WVFRM_DUPLICATE_DEFINITION, szName, sub.szName);
         return;
@@ -172,8 +170,8 @@ void s_checkPulseSigns(const RNGP *pFirst, const char *szLabel)
 void s_freeOne(WVFRM *pW)
 {
     for (const SubParam &sub : kSubParams)
-        if (pW->*(sub.pField))
-            CMN_free(pW->*(sub.pField));
+        if (pW->*(sub.field))
+            CMN_free(pW->*(sub.field));
     RNGP_FreeList(pW->pLines);
     WVFRM_Free(pW->pComposite);
     if (gCurrentWvfrm == pW)
@@ -219,7 +217,7 @@ void WVFRM_ReceiveLine(const char *szLine, const char *szName)
         return; /* the table could not be made: its lines have no home */
     char szFirst[kTokenSize];
     REC_FirstToken(szLine, szFirst, sizeof szFirst, '=', REC_WORDS_SPACE);
-    if (const SubParam *pSub = REC_FindRow(kSubParams, kSubParamCount, szFirst)) {
+    if (const SubParam *pSub = REC_FindSubParam(kSubParams, szFirst)) {
         if (s_isGolden(szName))
             ERRLOG_LineErrorNew(MSG_WVFRM_SUB_PARAMETERS_NOT_ALLOWED_GOLDEN);
         else

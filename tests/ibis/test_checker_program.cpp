@@ -33,7 +33,7 @@ extern char **environ;
 
 #include "ibis_test_support.h"
 #include "process.h"
-#include "record.h"
+#include "rec_hash.h"
 
 namespace {
 

@@ -23,7 +23,8 @@
 #include "ibis_test_support.h"
 #include "mdl.h"
 #include "parse.h"
-#include "record.h"
+#include "rec_index.h"
+#include "rec_words.h"
 #include "series.h"
 #include "submdl.h"
 

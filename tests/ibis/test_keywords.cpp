@@ -405,7 +405,7 @@ int s_position(int code)
 
 TEST(KeywordTables, AgreeWithASecondTranscriptionOfTheCodeSpace)
 {
-    ASSERT_EQ(sizeof kCodeSpace / sizeof kCodeSpace[0], 120u);
+    ASSERT_EQ(std::size(kCodeSpace), 120u);
     for (int v = 2; v <= 5; ++v) {
         std::vector<const CodeRow *> expected;
         for (const CodeRow &r : kCodeSpace)

@@ -66,7 +66,8 @@ TEST(ExternalCircuit, PortTypeLinesNeedTheEtcFlag)
         {0, "ERROR (line    8) - Port_type not allowed without -etc flag\n"
             "ERROR (line    9) - Port_type not allowed without -etc flag\n"
             "ERROR (line   10) - Port_type not allowed without -etc flag\n"
-            "ERROR (line   11) - Port_type not allowed without -etc flag\n"},
+            "ERROR (line   11) - Port_type not allowed without -etc flag\n"
+            "ERROR (line   12) - Port_type not allowed without -etc flag\n"},
         {1, "ERROR (line   11) - Wrong number of args in PORT_TYPE\n"},
     };
     for (const auto &c : cases) {
@@ -82,9 +83,12 @@ TEST(ExternalCircuit, PortTypeLinesNeedTheEtcFlag)
         ASSERT_EQ(IBIS_GetExts(gpIbis, &pExt), 1);
         const EXTPORTTYPE *p = pExt->pExtModel->pPortTypes;
         if (c.etc) {
-            /* newest first; a class other than the six exact words is the
-             * mixed-signal unknown kind */
+            /* newest first; OTHER, and a class other than the seven exact
+             * words, is the mixed-signal unknown kind */
             ASSERT_NE(p, nullptr);
+            EXPECT_STREQ(p->szPort, "A_z");
+            EXPECT_EQ(p->ePort_type, CCALL_AMS_UNKNOWN);
+            ASSERT_NE(p = p->pNext, nullptr);
             EXPECT_STREQ(p->szPort, "A_x");
             EXPECT_EQ(p->ePort_type, 2048);
             ASSERT_NE(p = p->pNext, nullptr);
@@ -273,6 +277,35 @@ TEST(ModelLookups, TypeNamesAndReservedPorts)
     EXPECT_EQ(MDL_isReservedDigitalPort("D_switch"), 1);
     EXPECT_EQ(MDL_isReservedDigitalPort("D_Switch"), 0);
     EXPECT_EQ(MDL_isReservedDigitalPort("A_pos"), 0);
+}
+
+TEST(ExternalCircuit, EveryPortTypeClassIsARowOfItsOwn)
+{
+    /* OTHER, the last row, is matched as a class of its own like the six
+     * before it; a class no row names (also one that differs only in case)
+     * finds no row and is taken as the same unknown kind. */
+    const struct {
+        const char *szClass;
+        bool bRow;
+        int eClass;
+    } cases[] = {
+        {"DIGITAL_DRIVER", true, CCALL_DIGITAL_DRIVER},
+        {"DIGITAL_BI", true, CCALL_DIGITAL_DRIVER | CCALL_DIGITAL_RECEIVER},
+        {"ANALOG_BI", true, CCALL_ANALOG_DRIVER | CCALL_ANALOG_RECEIVER},
+        {"OTHER", true, CCALL_AMS_UNKNOWN},
+        {"other", false, 0},
+        {"OTHERS", false, 0},
+        {"", false, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.szClass);
+        const REC_NAMECODE *pRow = EXT_FindPortTypeClass(c.szClass);
+        ASSERT_EQ(pRow != nullptr, c.bRow);
+        if (pRow != nullptr) {
+            EXPECT_STREQ(pRow->szName, c.szClass);
+            EXPECT_EQ(pRow->eCode, c.eClass);
+        }
+    }
 }
 
 } // namespace

@@ -13,6 +13,12 @@
 
 #include "ibis_test_support.h"
 #include "parse.h"
+#include "rec_hash.h"
+#include "rec_index.h"
+#include "rec_list.h"
+#include "rec_subparam.h"
+#include "rec_table.h"
+#include "rec_words.h"
 #include "record.h"
 
 namespace {

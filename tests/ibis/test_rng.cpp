@@ -2,6 +2,8 @@
  * Typ/min/max triples and table lines: what is read, what is reported (the
  * messages with their line numbers), and the results.
  */
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
@@ -10,7 +12,7 @@
 #include "cmn.h"
 #include "ibis_test_support.h"
 #include "parse.h"
-#include "record.h"
+#include "rec_words.h"
 #include "rng.h"
 #include "rngp.h"
 
@@ -160,6 +162,47 @@ TEST(RngpLinkLine, KeepsFileOrderAndReportsRepeatedX)
         pPrev = nullptr;
         EXPECT_EQ(RNGP_Prev(pList, &pPrev), 0);
         EXPECT_EQ(pPrev, nullptr);
+        RNGP_FreeList(pList);
+    }
+}
+
+/* A table out of order is checked through the index of its x values, which
+ * grows (without hashing its values again) as the table does: every line
+ * whose x an earlier line holds is reported, once, as a walk of the earlier
+ * lines finds it; 0.0 and -0.0 are one value, a NaN repeats nothing. */
+TEST(RngpLinkLine, RepeatedXOfLargeTablesOutOfOrderAsAWalkFindsThem)
+{
+    const int sizes[] = {3, 40, 700, 9000};
+    std::mt19937 random(54);
+    for (int nLines : sizes) {
+        std::vector<double> xs;
+        for (int i = 0; i < nLines; ++i)
+            xs.push_back(0.25 * static_cast<double>(random() % (nLines / 2 + 1)));
+        xs.push_back(-0.0);
+        xs.push_back(0.0);
+        xs.push_back(std::nan(""));
+        xs.push_back(std::nan(""));
+        std::shuffle(xs.begin(), xs.end() - 4, random);
+        int nExpected = 0;
+        for (size_t i = 0; i < xs.size(); ++i)
+            for (size_t j = 0; j < i; ++j)
+                if (xs[j] == xs[i]) {
+                    ++nExpected;
+                    break;
+                }
+        RNGP *pList = nullptr;
+        int nCount = 0;
+        gulLineNum = 5;
+        const std::string printed = CaptureOutput([&] {
+            for (double x : xs)
+                RNGP_LinkLine(&pList, s_line(x), &nCount, 1);
+        });
+        EXPECT_EQ(nCount, static_cast<int>(xs.size()));
+        int nReported = 0;
+        for (size_t at = printed.find("repeated"); at != std::string::npos;
+             at = printed.find("repeated", at + 1))
+            ++nReported;
+        EXPECT_EQ(nReported, nExpected) << nLines << " lines";
         RNGP_FreeList(pList);
     }
 }

@@ -2,9 +2,9 @@
 // every setting of its parameters that gives an output of its own and, at
 // the slowest settings, over the shapes of input a host may give (see
 // Settling.h for the measurement); and what the TMDS model's jitter draws
-// follow. The figures of Ignore_Bits and of the jitter in README.md, and the
-// slowest settings and shapes that simulator_files_tests holds Ignore_Bits
-// above, come from this program.
+// follow. The figures of Ignore_Bits and of the jitter in docs/models.md,
+// and the slowest settings and shapes that simulator_files_tests holds
+// Ignore_Bits above, come from this program.
 //
 //     settling_sweep [--model frl|tmds] [--gbps RATE]... [--samples-per-bit N]
 //                    [--waves N] [--wave-bits N] [--history-bits N]

@@ -65,8 +65,8 @@ void BM_GetLine(benchmark::State &state)
 }
 BENCHMARK(BM_GetLine);
 
-// A parameter file shaped like the models' (README.md gives each model's own),
-// as the checker hands it to the parser.
+// A parameter file shaped like the models' (docs/models.md gives each
+// model's own), as the checker hands it to the parser.
 const char kFrlAmiFile[] =
     "(Redriver_FRL_Signal_Path (Description \"FRL signal path of an HDMI redriver\") "
     "(Reserved_Parameters "

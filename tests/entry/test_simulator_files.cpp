@@ -1,4 +1,4 @@
-// What README.md gives a simulator user to copy, against the libraries and
+// What docs/models.md gives a simulator user to copy, against the libraries and
 // the project's own checker: each library's .ami text passes ibis_checker
 // without a message and says what its library does (the root and the model
 // parameters it reads, their defaults and the values each accepts, whether it
@@ -26,8 +26,9 @@
 
 namespace {
 
-// The tests run in tests/entry of the checkout.
-const char* const kReadme = "../../README.md";
+// The tests run in tests/entry of the checkout; the file for a simulator's
+// user holds the .ami texts and the amihost examples.
+const char* const kModelsDoc = "../../docs/models.md";
 
 struct ModelFile {
     const char* name; // the library, and the .ami file's name without extension
@@ -53,11 +54,11 @@ const AmiHost::AmiLibrary& Library(const std::string& path)
     return *library;
 }
 
-// The .ami text that README.md gives for a root: the indented block whose
+// The .ami text that docs/models.md gives for a root: the indented block whose
 // first line holds the opening of the root alone, without its indent.
 std::string AmiText(const std::string& root)
 {
-    const std::vector<std::string> lines = QvTest::Lines(QvTest::ReadText(kReadme));
+    const std::vector<std::string> lines = QvTest::Lines(QvTest::ReadText(kModelsDoc));
     std::string text;
     int found = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -69,7 +70,7 @@ std::string AmiText(const std::string& root)
             text += lines[j].substr(4) + "\n";
         }
     }
-    EXPECT_EQ(found, 1) << "README.md should give one .ami text for " << root;
+    EXPECT_EQ(found, 1) << "docs/models.md should give one .ami text for " << root;
     return text;
 }
 
@@ -221,7 +222,7 @@ TEST(SimulatorFiles, EachAmiTextPassesTheCheckerWithoutAMessage)
     for (const ModelFile& f : kFiles) {
         SCOPED_TRACE(f.name);
         const std::string path =
-            QvTest::ProcessScratchPath(std::string("qv_readme_") + f.name + "_").string() + ".ami";
+            QvTest::ProcessScratchPath(std::string("qv_ami_") + f.name + "_").string() + ".ami";
         QvTest::WriteText(path, AmiText(f.root));
         const QvTest::ProgramResult r = QvTest::RunProgram({QV_IBIS_CHECKER, path});
         std::error_code ignored;
@@ -444,13 +445,12 @@ TEST(SimulatorFiles, TheJitterDrawsFollowTheBitPeriodsRun)
 // gives every parameter: AMI_Init has nothing to warn of.
 TEST(SimulatorFiles, TheHostExamplesPassCompleteParameterStrings)
 {
-    const std::string readme = QvTest::ReadText(kReadme);
+    const std::string doc = QvTest::ReadText(kModelsDoc);
     const std::string option = "--params \"";
     int examples = 0;
-    for (size_t at = readme.find(option); at != std::string::npos;
-         at = readme.find(option, at + 1)) {
+    for (size_t at = doc.find(option); at != std::string::npos; at = doc.find(option, at + 1)) {
         const size_t begin = at + option.size();
-        const std::string params = readme.substr(begin, readme.find('"', begin) - begin);
+        const std::string params = doc.substr(begin, doc.find('"', begin) - begin);
         SCOPED_TRACE(params);
         const ModelFile* file = nullptr;
         for (const ModelFile& f : kFiles) {

@@ -3,7 +3,7 @@
 // through one that has run a long random history before (warm); the model
 // has settled from the first bit after which no output sample of the two
 // differs by more than the tolerance. The figures of Ignore_Bits in
-// README.md come from here: the sweep over every setting and input shape
+// docs/models.md come from here: the sweep over every setting and input shape
 // (bench/settling) and the test that holds Ignore_Bits above the slowest
 // settings and shapes the sweep found (simulator_files_tests).
 //

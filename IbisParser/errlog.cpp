@@ -8,6 +8,8 @@
 #include <stdarg.h>
 #include <string.h>
 
+#include <mutex>
+
 #include "cmn.h"
 #include "parse_state.h"
 
@@ -164,11 +166,17 @@ void s_FormatAndPrint(ERRLOG_LEVEL level, bool bCoded, int code, const char *szF
     s_Count(level);
 }
 
+/* One message at a time in the process: a model library's AMI_Init logs
+ * the parameter parser's failed allocations here, and simulators set up
+ * instances on several threads at once. */
+std::mutex gLogLock;
+
 /* A coded message: a key missing from the table prints the info text
  * (before the suppression test, so for every kind); a suppressed kind costs
  * no formatting. */
 void s_ErrLogNew(int key, ERRLOG_LEVEL level, va_list args)
 {
+    std::lock_guard<std::mutex> lock(gLogLock);
     const bool bCoded = gbOldStyleErrors == 0;
     const int idx = BSearchErrorLogTable(key);
     if (idx < 0) {
@@ -184,6 +192,7 @@ void s_ErrLogNew(int key, ERRLOG_LEVEL level, va_list args)
 /* An uncoded message: the caller's own format, always in the uncoded style. */
 void s_ErrLog(ERRLOG_LEVEL level, const char *szFormat, va_list args)
 {
+    std::lock_guard<std::mutex> lock(gLogLock);
     if (s_Suppressed(level))
         return;
     s_FormatAndPrint(level, false, 0, szFormat, args);

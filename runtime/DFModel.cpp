@@ -31,14 +31,13 @@ DFModel::~DFModel() = default;
 namespace {
 
 // One line per report: the text unchanged, then the line end, flushed at once
-// so the report is visible even if the host stops soon after. A null text
-// (never passed by the system) prints an empty line rather than failing.
+// so the report is visible even if the host stops soon after. One call
+// writes the whole line, so that blocks of instances on other threads cannot
+// cut into it. A null text (never passed by the system) prints an empty line
+// rather than failing.
 void s_WriteLine(const char* pText)
 {
-    if (pText != nullptr) {
-        std::fputs(pText, stderr);
-    }
-    std::fputc('\n', stderr);
+    std::fprintf(stderr, "%s\n", pText != nullptr ? pText : "");
     std::fflush(stderr);
 }
 

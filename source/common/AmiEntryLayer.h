@@ -55,6 +55,16 @@
 // library. When Setup or Initialize fails, the message also carries what the
 // blocks posted meanwhile, after the operation's text, since hosts often
 // hide the standard error stream that the blocks write to.
+//
+// A waveform instance stops at the first sample that is not a finite number:
+// an input sample that is not, or an output sample that is not (a finite
+// input that overflowed inside the model). AMI_GetWave writes the outputs
+// before it, leaves that sample and the rest of the block as the host passed
+// them (as a failing Run leaves them) and returns 0; the instance has failed
+// for good: every later AMI_GetWave returns 0 at once and writes nothing, and
+// AMI_Close returns 0. Standard error says so once, naming the sample by its
+// place in the instance's waveform, counted from 0. Without that, one such
+// sample would make every later output NaN while every call said success.
 #ifndef QUORVELIX_AMIENTRYLAYER_H
 #define QUORVELIX_AMIENTRYLAYER_H
 
@@ -64,8 +74,11 @@
 #include "DFSetupScope.h"
 #include "ParameterRange.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <new>
 #include <string>
@@ -107,6 +120,12 @@ struct ImpulseContainer {
     std::string sHandedOutMessage;
 };
 
+// Samples that AMI_GetWave checks and runs at a time. The block path runs
+// the model over the host's array in place, so the host's values of one chunk
+// are kept aside to give back those from a failing sample on; a fixed chunk
+// keeps that room in the instance, whatever the size of the host's blocks.
+constexpr long kWaveChunk = 1024;
+
 // AMIContainer of a waveform model.
 template <class Model>
 struct WaveformContainer {
@@ -115,12 +134,21 @@ struct WaveformContainer {
     int iSamplesPerBit = 0;
     // The copy of sMessage that msg points at.
     std::string sHandedOutMessage;
-    // True once AMI_Init succeeded; AMI_GetWave runs the model only then, so
-    // an instance that failed stays quiet: no block texts, no clock times.
+    // True once AMI_Init succeeded, until a sample that is not finite stops
+    // the instance; AMI_GetWave runs the model only then, so an instance that
+    // failed stays quiet: no block texts, no clock times.
     bool bReady = false;
+    // Set when a sample that is not finite stopped the instance: AMI_Close
+    // then says that the model failed to finish.
+    bool bStopped = false;
+    // Samples of the earlier AMI_GetWave blocks: where a block's samples
+    // stand in the instance's waveform.
+    std::int64_t lSamplesBefore = 0;
     // The ports' storage, one double each, owned here for the instance's life.
     std::unique_ptr<double[]> pInputStorage;
     std::unique_ptr<double[]> pOutputStorage;
+    // The host's values of the chunk being run.
+    double aHostValues[kWaveChunk];
 };
 
 namespace Detail {
@@ -541,6 +569,113 @@ inline void WriteClockTimes(long wave_size, double* clock_times)
     }
 }
 
+// How many samples from the first are finite numbers. x * 0 is 0 for a
+// finite x and NaN for any other, and a NaN stays in a sum: eight sums side
+// by side, which the compiler turns into vector operations, tell at a tenth
+// of a nanosecond per sample whether there is such a sample at all; only then
+// is it searched for.
+inline long LeadingFinite(const double* x, long n)
+{
+    double lanes[8] = {};
+    long i = 0;
+    for (; i + 8 <= n; i += 8) {
+        for (long k = 0; k < 8; ++k) {
+            lanes[k] += x[i + k] * 0.0;
+        }
+    }
+    double all = 0.0;
+    for (double lane : lanes) {
+        all += lane;
+    }
+    long first = all == 0.0 ? i : 0;
+    while (first < n && std::isfinite(x[first])) {
+        ++first;
+    }
+    return first;
+}
+
+// What standard error says of a stopped instance: the sample's place in the
+// instance's waveform and the host's value of it.
+inline std::string StoppedText(const char* className, std::int64_t sample, double input)
+{
+    std::string text = std::string("The IBIS-AMI model, ") + className + ", stopped at sample " +
+                       NumberTextC(sample) + " of its waveform (counted from 0): ";
+    if (std::isfinite(input)) {
+        text += "its output for the input " + NumberTextC(input) +
+                " is not a finite number (an input up to there overflowed inside the model).";
+    } else {
+        text += "the input " + NumberTextC(input) + " is not a finite number.";
+    }
+    return text + " AMI_GetWave returns 0 from there on, and AMI_Close 0.";
+}
+
+// Stops the instance for good at the sample, saying so in one write, so that
+// a line of an instance on another thread cannot cut into it.
+template <class Model>
+void Stop(const ModelInfo<Model>& info, WaveformContainer<Model>& c, std::int64_t sample,
+          double input)
+{
+    c.bReady = false;
+    c.bStopped = true;
+    const std::string line = StoppedText(info.className, sample, input) + "\n";
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+}
+
+// The first n samples through the model in place: the block path when the
+// model can take it, else Run per sample, which stops at the first that fails
+// (its text appended), leaving it and the rest as they were. Returns how many
+// samples ran.
+template <class Model>
+long RunModel(const ModelInfo<Model>& info, WaveformContainer<Model>& c, double* x, long n)
+{
+    Model& m = c.cQuorvelixModel;
+    if constexpr (HasBlockRun<Model>::value) {
+        if (m.CanRunSamples()) {
+            m.RunSamples(x, n);
+            return n;
+        }
+    }
+    for (long i = 0; i < n; ++i) {
+        (m.*info.input)[0] = x[i];
+        if (!Step(info, c, &Model::Run, "Run")) {
+            return i;
+        }
+        x[i] = (m.*info.output)[0];
+    }
+    return n;
+}
+
+// One chunk of a block in place (at most kWaveChunk samples, the first at
+// offset in the block): the samples before the first input that is not
+// finite go through the model; should an output among them not be finite,
+// that sample and the rest get the host's values back and the instance stops
+// there, else an input that is not finite stops it. False when the block
+// ends here: a failing Run or a stopped instance.
+template <class Model>
+bool RunChunk(const ModelInfo<Model>& info, WaveformContainer<Model>& c, double* x, long n,
+              long offset)
+{
+    const long finite = LeadingFinite(x, n);
+    std::copy(x, x + finite, c.aHostValues);
+    const long ran = RunModel(info, c, x, finite);
+    const long good = LeadingFinite(x, ran);
+    const std::int64_t first = c.lSamplesBefore + offset;
+    if (good < ran) {
+        Stop(info, c, first + good, c.aHostValues[good]);
+        std::copy(c.aHostValues + good, c.aHostValues + ran, x + good);
+        return false;
+    }
+    if (ran < finite) {
+        return false;
+    }
+    if (finite < n) {
+        Stop(info, c, first + finite, x[finite]);
+        return false;
+    }
+    return true;
+}
+
 } // namespace Detail
 
 template <class Model>
@@ -556,22 +691,12 @@ long WaveformGetWave(const ModelInfo<Model>& info, double* wave, long wave_size,
         return 0;
     }
     try {
-        Model& m = c.cQuorvelixModel;
-        if constexpr (Detail::HasBlockRun<Model>::value) {
-            if (m.CanRunSamples()) {
-                m.RunSamples(wave, wave_size);
-                Detail::WriteClockTimes(wave_size, clock_times);
-                return 1;
-            }
-        }
         bool ok = true;
-        for (long i = 0; ok && i < wave_size; ++i) {
-            (m.*info.input)[0] = wave[i];
-            ok = Detail::Step(info, c, &Model::Run, "Run");
-            if (ok) {
-                wave[i] = (m.*info.output)[0];
-            }
+        for (long start = 0; ok && start < wave_size; start += kWaveChunk) {
+            const long n = std::min(kWaveChunk, wave_size - start);
+            ok = Detail::RunChunk(info, c, wave + start, n, start);
         }
+        c.lSamplesBefore += wave_size;
         Detail::WriteClockTimes(wave_size, clock_times);
         return ok ? 1 : 0;
     } catch (...) {
@@ -588,8 +713,10 @@ long WaveformClose(const ModelInfo<Model>& info, void* AMI_memory) noexcept
     auto* c = static_cast<WaveformContainer<Model>*>(AMI_memory);
     bool ok = false;
     try {
-        // The text reaches nobody: the instance is freed next.
-        ok = Detail::Step(info, *c, &Model::Finalize, "Finalize");
+        // The text reaches nobody: the instance is freed next. A stopped
+        // instance is finalised all the same, to release what it holds, and
+        // did not finish.
+        ok = Detail::Step(info, *c, &Model::Finalize, "Finalize") && !c->bStopped;
     } catch (...) {
         ok = false;
     }

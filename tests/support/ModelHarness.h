@@ -28,8 +28,10 @@ struct ModelSpec {
 // Defined by each test program: the one model library it tests.
 const ModelSpec& ModelUnderTest();
 
-// A model library, loaded once per path for the whole program; throws when it
-// does not load or lacks AMI_GetWave.
+// A model library, loaded once per path for the whole program (from one
+// thread); throws when it does not load. LoadModel throws as well when the
+// library lacks AMI_GetWave.
+const AmiHost::AmiLibrary& LoadAmiLibrary(const std::string& path);
 const AmiHost::AmiLibrary& LoadModel(const std::string& path);
 
 // The library under test.

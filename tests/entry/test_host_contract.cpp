@@ -1,0 +1,506 @@
+// The host's side of the contract, through the model libraries loaded as a
+// simulator loads them (dlopen, LoadLibrary): a sample that is not a finite
+// number stops an instance; timing and arguments outside the contract are
+// refused without running the model; and instances created, run and closed
+// on several threads at once give, bit for bit, what each gives alone. The
+// sanitizer tree runs these too (label unit), and so can a ThreadSanitizer
+// tree (see docs/developing.md).
+#include "ModelHarness.h"
+#include "c_numeric.h"
+#include "ProcessSupport.h"
+#include "Stimulus.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
+const double kSentinel = -12345.0;
+
+// A library with the parameter string and timing of one instance.
+struct Model {
+    const char* name;
+    const char* path;
+    const char* className;
+    std::string params;
+    double bitTime;
+    int samplesPerBit;
+};
+
+// frl_model and tmds_model run on their block path after any AMI_Init that
+// succeeds; the test model has no block path, so the layer runs it one
+// sample at a time through Run.
+const Model kFrl = {"frl_model",
+                    FRL_MODEL_PATH,
+                    "Redriver_FRL_Signal_Path",
+                    "(Redriver_FRL_Signal_Path (EQ 8) (GLOBAL_LINR_EN 0) (TX_AC_EN 0) (TXFFE 0) "
+                    "(VOD 3) (SLEW_8G10G12G 7))",
+                    1.0 / 12e9,
+                    16};
+const Model kTmds = {"tmds_model",
+                     TMDS_MODEL_PATH,
+                     "Redriver_TMDS_Signal_Path",
+                     "(Redriver_TMDS_Signal_Path (CTLE_SEL 0) (EQ 15) (VOD 3) (SLEW_3G 3) "
+                     "(SLEW_6G 4) (TERM 3))",
+                     1.0 / 6e9,
+                     16};
+const Model kPerSample = {"the test model, sample by sample",
+                          QV_WAVE_MODEL,
+                          "Wave_Test_Model",
+                          "(Wave_Test_Model (GAIN 2) (ECHO 0.5) (FAIL 0) (RUN_OK 0) (MIN_SPB 2))",
+                          1e-10,
+                          16};
+
+std::vector<char> Text(const std::string& s)
+{
+    std::vector<char> text(s.begin(), s.end());
+    text.push_back('\0');
+    return text;
+}
+
+// One instance from AMI_Init to AMI_Close, as a host drives it.
+class Host {
+public:
+    explicit Host(const Model& m) : Host(m, m.bitTime / m.samplesPerBit, m.bitTime) {}
+    Host(const Model& m, double sampleInterval, double bitTime)
+        : m_lib(QvTest::LoadAmiLibrary(m.path))
+    {
+        std::vector<char> params = Text(m.params);
+        char* msg = nullptr;
+        init = m_lib.Init()(nullptr, 0, 0, sampleInterval, bitTime, params.data(), nullptr,
+                            &m_pHandle, &msg);
+        message = msg != nullptr ? msg : "";
+    }
+    ~Host() { Close(); }
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // AMI_GetWave over samples [begin, end) of wave, in place.
+    long GetWave(std::vector<double>& wave, std::size_t begin, std::size_t end, double* clockTimes)
+    {
+        return m_lib.GetWave()(wave.data() + begin, static_cast<long>(end - begin), clockTimes,
+                               nullptr, m_pHandle);
+    }
+    long Close()
+    {
+        const long status = m_pHandle != nullptr ? m_lib.Close()(m_pHandle) : -1;
+        m_pHandle = nullptr;
+        return status;
+    }
+    void* Handle() const { return m_pHandle; }
+    const AmiHost::AmiLibrary& Library() const { return m_lib; }
+
+    long init = -1;
+    std::string message;
+
+private:
+    const AmiHost::AmiLibrary& m_lib;
+    void* m_pHandle = nullptr;
+};
+
+// A deterministic wave of +-0.5 V bits with a little noise on every sample.
+std::vector<double> Wave(std::size_t samples, int samplesPerBit, long order = 7)
+{
+    const long bits = static_cast<long>(samples) / samplesPerBit + 1;
+    std::vector<double> wave = AmiHost::MakePrbsWave(static_cast<int>(order), bits, samplesPerBit);
+    wave.resize(samples);
+    for (std::size_t i = 0; i < samples; ++i) {
+        wave[i] += 0.01 * std::sin(0.37 * static_cast<double>(i));
+    }
+    return wave;
+}
+
+bool SameBits(const double* a, const double* b, std::size_t n)
+{
+    return n == 0 || std::memcmp(a, b, n * sizeof(double)) == 0;
+}
+
+std::string StoppedLine(const Model& m, std::size_t sample, double input)
+{
+    std::string line = std::string("The IBIS-AMI model, ") + m.className + ", stopped at sample " +
+                       std::to_string(sample) + " of its waveform (counted from 0): ";
+    if (std::isfinite(input)) {
+        line += "its output for the input " + NumberTextC(input) +
+                " is not a finite number (an input up to there overflowed inside the model).";
+    } else {
+        line += "the input " + NumberTextC(input) + " is not a finite number.";
+    }
+    return line + " AMI_GetWave returns 0 from there on, and AMI_Close 0.";
+}
+
+// ---- a sample that is not a finite number ----
+
+// The blocks of one instance: a clean one, the one with the sample, a clean
+// one. The middle block spans more than one of the chunks the layer checks
+// at a time (1024 samples), and the sample sits in a later chunk.
+const std::size_t kLeadIn = 300;
+const std::size_t kLongBlock = 2500;
+const std::size_t kTail = 500;
+
+struct Placement {
+    const char* name;
+    std::size_t blockSize;
+    std::size_t offset; // in the block
+};
+const Placement kPlacements[] = {
+    {"first sample of a block", kLongBlock, 0},
+    {"middle sample of a block", kLongBlock, kLongBlock / 2},
+    {"last sample of a block", kLongBlock, kLongBlock - 1},
+    {"a block of one sample", 1, 0},
+};
+
+struct BadValue {
+    const char* name;
+    double value;
+};
+// 1e308 is finite: the model takes it, and its output stops being finite a
+// few samples on, when it has overflowed inside.
+const BadValue kBadValues[] = {{"NaN", kNaN}, {"+inf", kInf}, {"-inf", -kInf}, {"1e308", 1e308}};
+
+// The index of the first sample of the stream whose output is not finite or
+// whose input is not: the instance's stop, as standard error names it.
+std::size_t StopNamed(const Model& m, const std::string& err)
+{
+    const std::string head =
+        std::string("The IBIS-AMI model, ") + m.className + ", stopped at sample ";
+    const std::size_t at = err.find(head);
+    return at == std::string::npos ? std::string::npos : std::stoul(err.substr(at + head.size()));
+}
+
+TEST(HostContract, ASampleThatIsNotFiniteStopsTheInstance)
+{
+    for (const Model* m : {&kFrl, &kTmds, &kPerSample}) {
+        for (const Placement& p : kPlacements) {
+            for (const BadValue& bad : kBadValues) {
+                SCOPED_TRACE(std::string(m->name) + ", " + bad.name + " at the " + p.name);
+                const std::size_t at = kLeadIn + p.offset;
+                const std::size_t blocks[] = {0, kLeadIn, kLeadIn + p.blockSize,
+                                              kLeadIn + p.blockSize + kTail};
+                std::vector<double> input = Wave(blocks[3], m->samplesPerBit);
+                input[at] = bad.value;
+                std::vector<double> wave = input;
+                std::vector<std::vector<double>> clocks(3, std::vector<double>(kLongBlock + 2));
+                long status[3] = {};
+                long closed = -1;
+                const std::string err = QvTest::StderrOf([&] {
+                    Host host(*m);
+                    ASSERT_EQ(host.init, 1) << host.message;
+                    for (int b = 0; b < 3; ++b) {
+                        std::fill(clocks[b].begin(), clocks[b].end(), kSentinel);
+                        status[b] = host.GetWave(wave, blocks[b], blocks[b + 1], clocks[b].data());
+                    }
+                    closed = host.Close();
+                });
+                // Where the instance stopped: at the sample itself when it is
+                // not finite, else where the overflow reached the output.
+                const std::size_t stop = StopNamed(*m, err);
+                ASSERT_NE(stop, std::string::npos) << err;
+                if (std::isfinite(bad.value)) {
+                    EXPECT_GE(stop, at);
+                    EXPECT_LT(stop, at + 2 * static_cast<std::size_t>(m->samplesPerBit));
+                } else {
+                    EXPECT_EQ(stop, at);
+                }
+                EXPECT_EQ(QvTest::Lines(err),
+                          std::vector<std::string>{StoppedLine(*m, stop, input[stop])});
+                EXPECT_EQ(closed, 0) << "the model failed to finish";
+                // Each block: 1 when it ends before the stop, 0 for the one
+                // that holds it (the end marker written as for any block that
+                // ran), and 0 at once for each later one, which is left alone.
+                for (int b = 0; b < 3; ++b) {
+                    SCOPED_TRACE("block " + std::to_string(b));
+                    const bool before = blocks[b + 1] <= stop;
+                    const bool holds = !before && blocks[b] <= stop;
+                    EXPECT_EQ(status[b], before ? 1 : 0);
+                    EXPECT_EQ(clocks[b][0], before || holds ? -1.0 : kSentinel);
+                    EXPECT_EQ(clocks[b][1], kSentinel);
+                }
+                // The samples from the stop on are the host's own.
+                EXPECT_TRUE(SameBits(wave.data() + stop, input.data() + stop, input.size() - stop));
+                // Those before it are the model's output: a fresh instance
+                // given only them gives them, bit for bit, and stops at the
+                // same sample when given it as well.
+                Host prefix(*m);
+                std::vector<double> clean = input;
+                std::vector<double> clock(stop + 2);
+                EXPECT_EQ(prefix.GetWave(clean, 0, stop, clock.data()), 1);
+                EXPECT_TRUE(SameBits(wave.data(), clean.data(), stop));
+                const std::string again = QvTest::StderrOf(
+                    [&] { EXPECT_EQ(prefix.GetWave(clean, stop, stop + 1, clock.data()), 0); });
+                EXPECT_EQ(StopNamed(*m, again), stop);
+            }
+        }
+    }
+}
+
+// thru_model keeps no state, and infinities pass through its unit gain.
+TEST(HostContract, ThePassThroughModelPassesInfinitiesThrough)
+{
+    const AmiHost::AmiLibrary& lib = QvTest::LoadAmiLibrary(THRU_MODEL_PATH);
+    std::vector<double> impulse = {0.5, kInf, -kInf, 1e308, -0.25};
+    const std::vector<double> before = impulse;
+    char params[] = "(Thru)";
+    void* handle = nullptr;
+    char* msg = nullptr;
+    EXPECT_EQ(lib.Init()(impulse.data(), 5, 0, 6.25e-12, 1e-10, params, nullptr, &handle, &msg), 1);
+    EXPECT_EQ(impulse, before);
+    EXPECT_EQ(lib.Close()(handle), 1);
+}
+
+// ---- what AMI_Init and AMI_GetWave refuse ----
+
+struct Timing {
+    double sampleInterval, bitTime;
+    const char* said; // as the text gives them: "bit_time = ... and sample_interval = ..."
+};
+const Timing kUnusableTimings[] = {
+    {0.0, 1e-10, "bit_time = 1e-10 and sample_interval = 0"},
+    {-6.25e-12, 1e-10, "bit_time = 1e-10 and sample_interval = -6.25e-12"},
+    {kNaN, 1e-10, "bit_time = 1e-10 and sample_interval = nan"},
+    {kInf, 1e-10, "bit_time = 1e-10 and sample_interval = inf"},
+    {6.25e-12, 0.0, "bit_time = 0 and sample_interval = 6.25e-12"},
+    {6.25e-12, -1e-10, "bit_time = -1e-10 and sample_interval = 6.25e-12"},
+    {6.25e-12, kNaN, "bit_time = nan and sample_interval = 6.25e-12"},
+    {6.25e-12, -kInf, "bit_time = -inf and sample_interval = 6.25e-12"},
+    // 2147483648 samples per bit, one more than the most.
+    {1e-10 / 2147483648.0, 1e-10, "bit_time = 1e-10 and sample_interval = 4.65661e-20"},
+    {1e-300, 1e300, "bit_time = 1e+300 and sample_interval = 1e-300"},
+};
+
+const Model kThru = {"thru_model", THRU_MODEL_PATH, "Thru", "(Thru)", 1e-10, 16};
+
+TEST(HostContract, InitRefusesTimingWithoutAUsableSamplesPerBitCount)
+{
+    for (const Model* m : {&kFrl, &kTmds, &kThru}) {
+        for (const Timing& t : kUnusableTimings) {
+            SCOPED_TRACE(std::string(m->name) + ": " + t.said);
+            const std::string err = QvTest::StderrOf([&] {
+                Host host(*m, t.sampleInterval, t.bitTime);
+                EXPECT_EQ(host.init, 0);
+                EXPECT_NE(host.Handle(), nullptr) << "the handle is handed out all the same";
+                EXPECT_EQ(host.message,
+                          std::string("The IBIS-AMI model, ") + m->className +
+                              ", cannot run with " + t.said +
+                              ": both must be finite and positive, with at most 2147483647 "
+                              "samples per bit. ");
+                if (host.Library().GetWave() != nullptr) {
+                    std::vector<double> wave = {0.25, -0.5};
+                    double clock[2] = {kSentinel, kSentinel};
+                    EXPECT_EQ(host.GetWave(wave, 0, 2, clock), 0);
+                    EXPECT_EQ(wave, (std::vector<double>{0.25, -0.5}));
+                    EXPECT_EQ(clock[0], kSentinel);
+                }
+                EXPECT_EQ(host.Close(), 1);
+            });
+            EXPECT_EQ(err, "") << "the model is not set up, so no block says anything";
+        }
+    }
+}
+
+// Calls outside the contract return 0 and touch nothing, and leave the
+// instance as it was: its next block is what it would have been.
+TEST(HostContract, GetWaveOutsideTheContractReturnsZeroAndLeavesTheInstanceAlone)
+{
+    for (const Model* m : {&kFrl, &kTmds}) {
+        SCOPED_TRACE(m->name);
+        const AmiHost::AmiLibrary& lib = QvTest::LoadAmiLibrary(m->path);
+        const std::vector<double> input = Wave(300, m->samplesPerBit);
+        Host host(*m);
+        ASSERT_EQ(host.init, 1);
+        std::vector<double> wave = input;
+        std::vector<double> clock(input.size() + 1, kSentinel);
+        const std::string err = QvTest::StderrOf([&] {
+            EXPECT_EQ(lib.GetWave()(wave.data(), 300, nullptr, nullptr, host.Handle()), 0);
+            EXPECT_EQ(lib.GetWave()(nullptr, 300, clock.data(), nullptr, host.Handle()), 0);
+            EXPECT_EQ(lib.GetWave()(wave.data(), -1, clock.data(), nullptr, host.Handle()), 0);
+            EXPECT_EQ(lib.GetWave()(wave.data(), 300, clock.data(), nullptr, nullptr), 0);
+        });
+        EXPECT_EQ(err, "");
+        EXPECT_EQ(wave, input);
+        EXPECT_EQ(clock, std::vector<double>(input.size() + 1, kSentinel));
+        Host fresh(*m);
+        std::vector<double> expected = input;
+        ASSERT_EQ(fresh.GetWave(expected, 0, expected.size(), clock.data()), 1);
+        EXPECT_EQ(host.GetWave(wave, 0, wave.size(), clock.data()), 1);
+        EXPECT_TRUE(SameBits(wave.data(), expected.data(), wave.size()));
+    }
+    for (const Model* m : {&kFrl, &kTmds, &kThru}) {
+        EXPECT_EQ(QvTest::LoadAmiLibrary(m->path).Close()(nullptr), 1) << m->name;
+    }
+}
+
+// ---- instances on several threads ----
+
+// One instance's life as a host lives it: its timing and parameters, its
+// input, the blocks it is fed in, and where a sample that is not finite
+// stands in it, if anywhere.
+struct Job {
+    const Model* model;
+    std::string params; // empty: the model's own
+    int samplesPerBit;
+    std::size_t samples;
+    std::size_t block;
+    long order;          // of the PRBS of the input
+    std::size_t bad = 0; // a sample of that value here, when value is not 0
+    double badValue = 0.0;
+};
+
+// What the host sees of it.
+struct Outcome {
+    long init = -1;
+    std::string message;
+    std::vector<long> statuses;
+    std::vector<double> samples;
+    long close = -1;
+
+    bool operator==(const Outcome& o) const
+    {
+        return init == o.init && message == o.message && statuses == o.statuses &&
+               samples.size() == o.samples.size() &&
+               SameBits(samples.data(), o.samples.data(), samples.size()) && close == o.close;
+    }
+};
+
+Outcome Live(const Job& j)
+{
+    Model m = *j.model;
+    if (!j.params.empty()) {
+        m.params = j.params;
+    }
+    m.samplesPerBit = j.samplesPerBit;
+    Outcome o;
+    if (m.path == kThru.path) {
+        // The impulse matrix, three columns, through AMI_Init in place.
+        const AmiHost::AmiLibrary& lib = QvTest::LoadAmiLibrary(m.path);
+        const long rows = static_cast<long>(j.samples / 3);
+        o.samples = AmiHost::MakeImpulseMatrix(rows, 3, j.samplesPerBit);
+        std::vector<char> params = Text(m.params);
+        void* handle = nullptr;
+        char* msg = nullptr;
+        o.init = lib.Init()(o.samples.data(), rows, 2, m.bitTime / m.samplesPerBit, m.bitTime,
+                            params.data(), nullptr, &handle, &msg);
+        o.message = msg != nullptr ? msg : "";
+        o.close = lib.Close()(handle);
+        return o;
+    }
+    Host host(m);
+    o.init = host.init;
+    o.message = host.message;
+    o.samples = Wave(j.samples, j.samplesPerBit, j.order);
+    if (j.badValue != 0.0) {
+        o.samples[j.bad] = j.badValue;
+    }
+    std::vector<double> clock(j.block + 1);
+    for (std::size_t start = 0; start < j.samples; start += j.block) {
+        const std::size_t end = std::min(j.samples, start + j.block);
+        o.statuses.push_back(host.GetWave(o.samples, start, end, clock.data()));
+    }
+    o.close = host.Close();
+    return o;
+}
+
+// Models and settings mixed, tmds_model's jitter on as it always is: long
+// and short filters, the block path at several rates (and at 256 samples per
+// bit, where AMI_Init warns on standard error), instances whose AMI_Init
+// fails (a value out of range, too few samples per bit), instances that a
+// sample stops (a line on standard error each), and the pass-through model.
+std::vector<Job> Jobs()
+{
+    return {
+        {&kFrl, "", 16, 12000, 1000, 7},
+        {&kFrl,
+         "(Redriver_FRL_Signal_Path (EQ 0) (GLOBAL_LINR_EN 0) (TX_AC_EN 1) (TXFFE 5) (VOD 7) "
+         "(SLEW_8G10G12G 6))",
+         32, 12000, 4096, 9},
+        {&kFrl, "(Redriver_FRL_Signal_Path (EQ 15) (GLOBAL_LINR_EN 1) (TX_AC_EN 1))", 16, 9000, 777,
+         11},
+        {&kFrl, "", 256, 16384, 5000, 7},
+        {&kFrl, "", 16, 6000, 1000, 9, 4321, kNaN},
+        {&kFrl, "(Redriver_FRL_Signal_Path (EQ 16))", 16, 1000, 1000, 7},
+        {&kFrl, "", 1, 1000, 1000, 7},
+        {&kTmds, "", 16, 12000, 1000, 7},
+        {&kTmds,
+         "(Redriver_TMDS_Signal_Path (CTLE_SEL 1) (EQ 0) (VOD 7) (SLEW_3G 3) (SLEW_6G 5) "
+         "(TERM 2))",
+         16, 12000, 3000, 9},
+        {&kTmds, "(Redriver_TMDS_Signal_Path (CTLE_SEL 0) (EQ 4) (TERM 0) (SLEW_3G 2))", 24, 9000,
+         512, 11},
+        {&kTmds, "", 256, 16384, 4096, 7},
+        {&kTmds, "", 16, 6000, 2048, 7, 3000, 1e308},
+        {&kThru, "", 16, 3 * 256, 0, 0},
+    };
+}
+
+TEST(HostContract, InstancesOnEightThreadsAtOnceGiveWhatEachGivesAlone)
+{
+    const std::vector<Job> jobs = Jobs();
+    for (const Job& j : jobs) {
+        QvTest::LoadAmiLibrary(j.model->path);
+    }
+    // Alone, one after the other, with what each writes to standard error.
+    std::vector<Outcome> alone;
+    std::vector<std::string> lines;
+    const std::string err = QvTest::StderrOf([&] {
+        for (const Job& j : jobs) {
+            alone.push_back(Live(j));
+        }
+    });
+    for (const Outcome& o : alone) {
+        ASSERT_FALSE(o.samples.empty());
+    }
+    const std::vector<std::string> aloneLines = QvTest::Lines(err);
+    ASSERT_EQ(aloneLines.size(), 4u) << err; // two warnings, two stops
+
+    // Together: each thread lives every instance, each starting at another,
+    // all released at once.
+    const int kThreads = 8;
+    std::vector<std::vector<Outcome>> together(kThreads, std::vector<Outcome>(jobs.size()));
+    std::atomic<int> waiting{kThreads};
+    const std::string errTogether = QvTest::StderrOf([&] {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                --waiting;
+                while (waiting.load() > 0) {
+                    std::this_thread::yield();
+                }
+                for (std::size_t k = 0; k < jobs.size(); ++k) {
+                    const std::size_t i = (k + static_cast<std::size_t>(t)) % jobs.size();
+                    together[static_cast<std::size_t>(t)][i] = Live(jobs[i]);
+                }
+            });
+        }
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+    });
+    for (int t = 0; t < kThreads; ++t) {
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            EXPECT_TRUE(together[static_cast<std::size_t>(t)][i] == alone[i])
+                << "thread " << t << ", instance " << i;
+        }
+    }
+    // Every line whole: each instance's lines, once per thread.
+    std::vector<std::string> expected;
+    for (int t = 0; t < kThreads; ++t) {
+        expected.insert(expected.end(), aloneLines.begin(), aloneLines.end());
+    }
+    std::vector<std::string> got = QvTest::Lines(errTogether);
+    std::sort(expected.begin(), expected.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, expected);
+}
+
+} // namespace

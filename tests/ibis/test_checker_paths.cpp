@@ -132,7 +132,7 @@ TEST(ProcessRun, AWaitThatFailsIsReportedNotRetried)
     alarm(0);
     signal(SIGCHLD, previous);
     EXPECT_EQ(status, -1);
-    EXPECT_EQ(text.rfind("cannot wait for /bin/sh: ", 0), 0u) << text;
+    EXPECT_EQ(text.rfind("/bin/sh could not be waited for: ", 0), 0u) << text;
     EXPECT_EQ(QvProcess::Run({"/bin/sh", "-c", "exit 3"}), 3);
 }
 

@@ -20,6 +20,7 @@
 #include <unistd.h>
 #endif
 
+#include "PrintedForms.h"
 #include "ProcessSupport.h"
 #include "ibis_test_support.h"
 #include "process.h"
@@ -147,7 +148,8 @@ TEST(CheckerPaths, AFifoIsRefusedNotWaitedOn)
     const std::string report = QvTest::ReadText(out.Path());
     fs::remove_all(dir);
     EXPECT_EQ(status, 1) << report;
-    EXPECT_NE(report.find("ERROR - Unable To Open File '" + fifo + "'\n"), std::string::npos)
+    EXPECT_NE(report.find(QvTest::PrintedError("Unable To Open File '" + fifo + "'")),
+              std::string::npos)
         << report;
 }
 #endif

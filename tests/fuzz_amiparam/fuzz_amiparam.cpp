@@ -1,6 +1,8 @@
 // libFuzzer target: any text given to GetParsedTree or ParamParser must give a
 // result code of the table, a well-formed tree on success, and lookups that
 // agree with the tree; the sanitizers watch memory and undefined behaviour.
+// The checks cost time linear in the tree, as the parse does: a check that
+// grew faster would make the long inputs of a long run ever slower to try.
 #include "AmiParamParser.h"
 #include "ami.h"
 
@@ -8,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 using QuorvelixModelBuilder::AMI::ParamParser;
@@ -32,10 +35,10 @@ void CheckTree(const _tagTree *pTree, std::vector<LeafAt> &leaves)
     Require(pTree->nNodes >= 1 && pTree->pNodes != nullptr);
     const NODE_STRUCT &root = pTree->pNodes[0];
     Require(root.eNodeType == AMI_NODE_BRANCH && root.pNode != nullptr);
-    std::vector<const void *> owned;
+    std::unordered_set<const void *> owned;
     for (int k = 0; k < pTree->nNodes; ++k)
         if (pTree->pNodes[k].pNode)
-            owned.push_back(pTree->pNodes[k].pNode);
+            owned.insert(pTree->pNodes[k].pNode);
 
     struct Item {
         const NODE_STRUCT *pEntry;
@@ -55,10 +58,7 @@ void CheckTree(const _tagTree *pTree, std::vector<LeafAt> &leaves)
             Require(child.iLevel == item.pEntry->iLevel + 1);
             if (!child.pNode)
                 continue;
-            bool shared = false;
-            for (const void *p : owned)
-                shared = shared || p == child.pNode;
-            Require(shared);
+            Require(owned.count(child.pNode) == 1);
             if (child.eNodeType == AMI_NODE_BRANCH) {
                 stack.push_back({&child, path});
                 continue;
@@ -71,6 +71,12 @@ void CheckTree(const _tagTree *pTree, std::vector<LeafAt> &leaves)
         }
     }
 }
+
+// Each lookup walks the tree, so the lookups are tried on a fixed number of
+// leaves spread evenly over those found (every leaf of a smaller tree): their
+// cost stays linear in the tree, and the first and last leaves found are
+// always among them.
+constexpr size_t kLookedUpLeaves = 16;
 
 // The lookups of one leaf path agree with the first value of the leaf found.
 void CheckLookups(const ParamParser &parser, const std::string &path)
@@ -117,8 +123,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     ParamParser parser(szText);
     Require(parser.m_bIsValid == (rc == AMI_PARSE_OK));
-    for (const LeafAt &leaf : leaves)
-        CheckLookups(parser, leaf.path);
+    const size_t n = leaves.size();
+    const size_t tried = n < kLookedUpLeaves ? n : kLookedUpLeaves;
+    for (size_t k = 0; k < tried; ++k)
+        CheckLookups(parser, leaves[tried < 2 ? 0 : k * (n - 1) / (tried - 1)].path);
     double d = 0;
     parser.GetValue(d, szText);
     return 0;

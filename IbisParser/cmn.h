@@ -290,7 +290,7 @@ constexpr size_t CMN_SourceNameOffset(const char *szFile)
 
 /* The printed name of the source file it stands in, fixed at compile time. */
 #define CMN_HERE_FILE                                                                              \
-    (__FILE__ + std::integral_constant<size_t, CMN_SourceNameOffset(__FILE__)>::value)
+    (&__FILE__[std::integral_constant<size_t, CMN_SourceNameOffset(__FILE__)>::value])
 
 /* Memory at the checker's entry points (INIT, PARSE, TEST, FINI): records
  * come from CMN_malloc, which logs MSG_CMN_MEMORY_ALLOCATION_FAILED_REQUEST

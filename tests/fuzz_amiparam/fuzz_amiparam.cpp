@@ -140,20 +140,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Require(rc >= AMI_PARSE_OK && rc <= AMI_PARSE_EMPTY_WORD);
     Require((rc == AMI_PARSE_OK) == (pTree != pSentinel));
 
-    std::vector<WalkedBranch> branches;
-    std::vector<LeafAt> leaves;
+    std::vector<std::string> paths; // of the leaves whose lookups are tried
     if (rc == AMI_PARSE_OK) {
+        std::vector<WalkedBranch> branches;
+        std::vector<LeafAt> leaves;
         CheckTree(pTree, branches, leaves);
+        /* The names stand in the tree: the paths are made before it goes. */
+        const size_t n = leaves.size();
+        const size_t tried = n < kLookedUpLeaves ? n : kLookedUpLeaves;
+        for (size_t k = 0; k < tried; ++k)
+            paths.push_back(PathOf(branches, leaves[tried < 2 ? 0 : k * (n - 1) / (tried - 1)]));
         FreeParsedTree(&pTree);
         Require(pTree == nullptr);
     }
 
     ParamParser parser(szText);
     Require(parser.m_bIsValid == (rc == AMI_PARSE_OK));
-    const size_t n = leaves.size();
-    const size_t tried = n < kLookedUpLeaves ? n : kLookedUpLeaves;
-    for (size_t k = 0; k < tried; ++k)
-        CheckLookups(parser, PathOf(branches, leaves[tried < 2 ? 0 : k * (n - 1) / (tried - 1)]));
+    for (const std::string &path : paths)
+        CheckLookups(parser, path);
     double d = 0;
     parser.GetValue(d, szText);
     return 0;

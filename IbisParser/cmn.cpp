@@ -34,7 +34,7 @@ namespace {
 
 void s_BugAlloc(int iLine)
 {
-    ERRLOG_BugNew(MSG_CMN_UNABLE_ALLOCATE_MEMORY, CMN_SourceName(__FILE__), iLine);
+    ERRLOG_BugNew(MSG_CMN_UNABLE_ALLOCATE_MEMORY, CMN_HERE_FILE, iLine);
 }
 
 void s_LoadPointer(const void *ppBlock, void **ppOut)
@@ -54,15 +54,6 @@ uint64_t s_Mix(uint64_t *pState)
     z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
     z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
     return z ^ (z >> 31);
-}
-
-/* Finds the last occurrence of szNeedle in szHay, or null. */
-const char *s_FindLast(const char *szHay, const char *szNeedle)
-{
-    const char *pLast = nullptr;
-    for (const char *p = strstr(szHay, szNeedle); p != nullptr; p = strstr(p + 1, szNeedle))
-        pLast = p;
-    return pLast;
 }
 
 const char *s_SkipWhitespace(const char *p)
@@ -158,17 +149,7 @@ void CMN_AssertFailed(const char *szFile, int iLine)
 
 const char *CMN_SourceName(const char *szFile)
 {
-    const char *pFolder = s_FindLast(szFile, "IbisParser/");
-    const char *pFolderWin = s_FindLast(szFile, "IbisParser\\");
-    if (pFolderWin != nullptr && (pFolder == nullptr || pFolderWin > pFolder))
-        pFolder = pFolderWin;
-    if (pFolder != nullptr)
-        return pFolder;
-    const char *pBase = szFile;
-    for (const char *p = szFile; *p != '\0'; ++p)
-        if (*p == '/' || *p == '\\')
-            pBase = p + 1;
-    return pBase;
+    return szFile + CMN_SourceNameOffset(szFile);
 }
 
 /* ---- a secret of the process ------------------------------------------ */
@@ -194,7 +175,7 @@ void CMN_DrawSecret(uint64_t *pWord0, uint64_t *pWord1)
         static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()),
         uProcess,
         static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&words)),
-        static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&s_FindLast)),
+        static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&s_Mix)),
     };
     uint64_t uState = 0;
     for (uint64_t uSource : sources) {

@@ -42,10 +42,11 @@ void CMN_AssertFailed(const char *szFile, int iLine);
 
 /* The printed name of a source file: the part of a __FILE__ path from its
  * folder "IbisParser/" on (the base name when the path has no such folder).
- * Returns a pointer into szFile. */
+ * Returns a pointer into szFile. A site in the code names its own file with
+ * CMN_HERE_FILE, which is worked out when the file is compiled. */
 const char *CMN_SourceName(const char *szFile);
 
-#define CMN_ASSERT(cond) ((cond) ? (void)0 : CMN_AssertFailed(CMN_SourceName(__FILE__), __LINE__))
+#define CMN_ASSERT(cond) ((cond) ? (void)0 : CMN_AssertFailed(CMN_HERE_FILE, __LINE__))
 
 /* ---- a secret of the process ------------------------------------------ */
 
@@ -263,6 +264,33 @@ int CMN_gettok(char *szLine, double *pdValue, char **ppNext);
 
 #ifdef __cplusplus
 #include <new>
+#include <type_traits>
+
+/* Where CMN_SourceName's result starts within szFile: the last "IbisParser"
+ * followed by a path separator ('/' or '\\'), else the character after the
+ * last separator. A constant expression for a string literal, so that a
+ * reporting site costs the same whatever the path the tree was built at. */
+constexpr size_t CMN_SourceNameOffset(const char *szFile)
+{
+    constexpr char kFolder[] = "IbisParser";
+    size_t nFolder = static_cast<size_t>(-1);
+    size_t nBase = 0;
+    for (size_t i = 0; szFile[i] != '\0'; ++i) {
+        size_t k = 0;
+        while (kFolder[k] != '\0' && szFile[i + k] == kFolder[k])
+            ++k;
+        const char cAfter = kFolder[k] == '\0' ? szFile[i + k] : '\0';
+        if (cAfter == '/' || cAfter == '\\')
+            nFolder = i;
+        if (szFile[i] == '/' || szFile[i] == '\\')
+            nBase = i + 1;
+    }
+    return nFolder != static_cast<size_t>(-1) ? nFolder : nBase;
+}
+
+/* The printed name of the source file it stands in, fixed at compile time. */
+#define CMN_HERE_FILE                                                                              \
+    (&__FILE__[std::integral_constant<size_t, CMN_SourceNameOffset(__FILE__)>::value])
 
 /* Memory at the checker's entry points (INIT, PARSE, TEST, FINI): records
  * come from CMN_malloc, which logs MSG_CMN_MEMORY_ALLOCATION_FAILED_REQUEST

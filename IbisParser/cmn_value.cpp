@@ -146,8 +146,10 @@ const char *s_ReadExponent(const char *p, int *piExp10)
  * whose power of ten is at most 22 either way. Such a number is one exact
  * integer times or divided by one exact power of ten, so the one rounding
  * of that operation gives the correctly rounded value, the value strtod
- * gives. false (nothing stored) for every other text, which strtod reads. */
-bool s_ShortDecimal(const char *szText, double *pdValue, char **ppEnd)
+ * gives. false (nothing stored) for every other text, which strtod reads.
+ * Inline: the value of every table column passes here, and the compiler's
+ * own choice of what to inline where shifts with unrelated changes. */
+inline bool s_ShortDecimal(const char *szText, double *pdValue, char **ppEnd)
 {
     const char *p = szText;
     const bool bNegative = *p == '-';

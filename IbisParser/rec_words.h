@@ -45,8 +45,9 @@
  * "Unable to Parse %s: %s %d"): the printed source name and the line, as two
  * arguments. Every site is written REC_HERE, whether the message is raised
  * directly (ERRLOG_BugNew(code, REC_HERE)) or through a helper below that
- * takes (szFile, iLine). */
-#define REC_HERE CMN_SourceName(__FILE__), __LINE__
+ * takes (szFile, iLine). The name is fixed when the module is compiled: a
+ * site costs nothing until its message is raised. */
+#define REC_HERE CMN_HERE_FILE, __LINE__
 
 /* ---- names whose longest form grew with IBIS 4.0 --------------------------- */
 

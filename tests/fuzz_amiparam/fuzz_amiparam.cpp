@@ -1,6 +1,8 @@
 // libFuzzer target: any text given to GetParsedTree or ParamParser must give a
 // result code of the table, a well-formed tree on success, and lookups that
 // agree with the tree; the sanitizers watch memory and undefined behaviour.
+// The checks cost time linear in the tree, as the parse does: a check that
+// grew faster would make the long inputs of a long run ever slower to try.
 #include "AmiParamParser.h"
 #include "ami.h"
 
@@ -8,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 using QuorvelixModelBuilder::AMI::ParamParser;
@@ -20,57 +23,86 @@ void Require(bool condition)
         std::abort();
 }
 
+// The branches met on the walk, each with the branch above it, and the
+// leaves with the branch they stand in: a leaf's dotted path is made only
+// for the leaves looked up, so no path is copied per node (a path is as long
+// as the tree is deep).
+struct WalkedBranch {
+    size_t above; // index of the branch above; the root's is its own
+    const char *szName;
+};
 struct LeafAt {
-    std::string path;
+    size_t branch;
     const LEAF_STRUCT *pLeaf;
 };
 
+// Root name, the names of the branches on the way, the leaf name: joined by
+// dots, an empty path taking no dot before the next name.
+std::string PathOf(const std::vector<WalkedBranch> &branches, const LeafAt &leaf)
+{
+    std::vector<const char *> names{leaf.pLeaf->szName};
+    for (size_t b = leaf.branch;; b = branches[b].above) {
+        names.push_back(branches[b].szName);
+        if (branches[b].above == b)
+            break;
+    }
+    std::string path;
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        if (!path.empty())
+            path += '.';
+        path += *it;
+    }
+    return path;
+}
+
 // Every child of a branch is one level below it and shares the node of an
-// entry of the tree; collects the leaves with their dotted paths.
-void CheckTree(const _tagTree *pTree, std::vector<LeafAt> &leaves)
+// entry of the tree; collects the branches and the leaves.
+void CheckTree(const _tagTree *pTree, std::vector<WalkedBranch> &branches,
+               std::vector<LeafAt> &leaves)
 {
     Require(pTree->nNodes >= 1 && pTree->pNodes != nullptr);
     const NODE_STRUCT &root = pTree->pNodes[0];
     Require(root.eNodeType == AMI_NODE_BRANCH && root.pNode != nullptr);
-    std::vector<const void *> owned;
+    std::unordered_set<const void *> owned;
     for (int k = 0; k < pTree->nNodes; ++k)
         if (pTree->pNodes[k].pNode)
-            owned.push_back(pTree->pNodes[k].pNode);
+            owned.insert(pTree->pNodes[k].pNode);
 
     struct Item {
         const NODE_STRUCT *pEntry;
-        std::string path;
+        size_t above;
     };
-    std::vector<Item> stack{{&root, ""}};
+    std::vector<Item> stack{{&root, 0}};
     while (!stack.empty()) {
         const Item item = stack.back();
         stack.pop_back();
         const auto *pBranch = static_cast<const BRANCH_STRUCT *>(item.pEntry->pNode);
-        std::string path = item.path;
-        if (!path.empty())
-            path += '.';
-        path += pBranch->szName;
+        const size_t here = branches.size();
+        branches.push_back({here == 0 ? 0 : item.above, pBranch->szName});
         for (int k = pBranch->nItems - 1; k >= 0; --k) {
             const NODE_STRUCT &child = pBranch->pItems[k];
             Require(child.iLevel == item.pEntry->iLevel + 1);
             if (!child.pNode)
                 continue;
-            bool shared = false;
-            for (const void *p : owned)
-                shared = shared || p == child.pNode;
-            Require(shared);
+            Require(owned.count(child.pNode) == 1);
             if (child.eNodeType == AMI_NODE_BRANCH) {
-                stack.push_back({&child, path});
+                stack.push_back({&child, here});
                 continue;
             }
             const auto *pLeaf = static_cast<const LEAF_STRUCT *>(child.pNode);
             Require(pLeaf->nItems >= 0 && (pLeaf->nItems == 0 || pLeaf->pItems));
             for (int v = 0; v < pLeaf->nItems; ++v)
                 Require(GetValueType(pLeaf->pItems[v].szValue) == pLeaf->pItems[v].eValueType);
-            leaves.push_back({path.empty() ? pLeaf->szName : path + "." + pLeaf->szName, pLeaf});
+            leaves.push_back({here, pLeaf});
         }
     }
 }
+
+// Each lookup walks the tree, so the lookups are tried on a fixed number of
+// leaves spread evenly over those found (every leaf of a smaller tree): their
+// cost stays linear in the tree, and the first and last leaves found are
+// always among them.
+constexpr size_t kLookedUpLeaves = 16;
 
 // The lookups of one leaf path agree with the first value of the leaf found.
 void CheckLookups(const ParamParser &parser, const std::string &path)
@@ -108,17 +140,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Require(rc >= AMI_PARSE_OK && rc <= AMI_PARSE_EMPTY_WORD);
     Require((rc == AMI_PARSE_OK) == (pTree != pSentinel));
 
-    std::vector<LeafAt> leaves;
+    std::vector<std::string> paths; // of the leaves whose lookups are tried
     if (rc == AMI_PARSE_OK) {
-        CheckTree(pTree, leaves);
+        std::vector<WalkedBranch> branches;
+        std::vector<LeafAt> leaves;
+        CheckTree(pTree, branches, leaves);
+        /* The names stand in the tree: the paths are made before it goes. */
+        const size_t n = leaves.size();
+        const size_t tried = n < kLookedUpLeaves ? n : kLookedUpLeaves;
+        for (size_t k = 0; k < tried; ++k)
+            paths.push_back(PathOf(branches, leaves[tried < 2 ? 0 : k * (n - 1) / (tried - 1)]));
         FreeParsedTree(&pTree);
         Require(pTree == nullptr);
     }
 
     ParamParser parser(szText);
     Require(parser.m_bIsValid == (rc == AMI_PARSE_OK));
-    for (const LeafAt &leaf : leaves)
-        CheckLookups(parser, leaf.path);
+    for (const std::string &path : paths)
+        CheckLookups(parser, path);
     double d = 0;
     parser.GetValue(d, szText);
     return 0;

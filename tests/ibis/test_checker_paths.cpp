@@ -20,6 +20,7 @@
 #include <unistd.h>
 #endif
 
+#include "PrintedForms.h"
 #include "ProcessSupport.h"
 #include "ibis_test_support.h"
 #include "process.h"
@@ -132,7 +133,7 @@ TEST(ProcessRun, AWaitThatFailsIsReportedNotRetried)
     alarm(0);
     signal(SIGCHLD, previous);
     EXPECT_EQ(status, -1);
-    EXPECT_EQ(text.rfind("cannot wait for /bin/sh: ", 0), 0u) << text;
+    EXPECT_EQ(text.rfind("/bin/sh could not be waited for: ", 0), 0u) << text;
     EXPECT_EQ(QvProcess::Run({"/bin/sh", "-c", "exit 3"}), 3);
 }
 
@@ -147,7 +148,8 @@ TEST(CheckerPaths, AFifoIsRefusedNotWaitedOn)
     const std::string report = QvTest::ReadText(out.Path());
     fs::remove_all(dir);
     EXPECT_EQ(status, 1) << report;
-    EXPECT_NE(report.find("ERROR - Unable To Open File '" + fifo + "'\n"), std::string::npos)
+    EXPECT_NE(report.find(QvTest::PrintedError("Unable To Open File '" + fifo + "'")),
+              std::string::npos)
         << report;
 }
 #endif

@@ -195,6 +195,90 @@ TEST(CheckerProgram, FileNamesTravelAsOneArgumentEach)
     EXPECT_EQ(run.status, 1);
 }
 
+/* ---- the children that check each file of several ----------------------- */
+
+/* The process library's seam (process.cpp) set in the checker's environment
+ * makes its starts of a child fail, or the children it starts crash, as a
+ * busy machine (or wine under load) and a broken build would. */
+struct ChildCase {
+    const char *szSeam;
+    int status;
+    const char *szFirst; /* what becomes of the first file: null, checked */
+    bool bSecondChecked;
+};
+
+TEST(CheckerProgram, ChildrenThatCouldNotStartOrCrashedAreToldApart)
+{
+#ifdef _WIN32
+    const std::string crashed = "crashed: exception code 0xC0000005";
+#else
+    const std::string crashed = "crashed: signal 11 (" + std::string(strsignal(SIGSEGV)) + ")";
+#endif
+    const std::string notStarted = "could not be started: ";
+    const ChildCase cases[] = {
+        /* Failed starts are tried again, five tries in all. */
+        {"QV_PROCESS_FAILED_STARTS=4", 0, nullptr, true},
+        {"QV_PROCESS_FAILED_STARTS=5", 1, "not started", true},
+        {"QV_PROCESS_FAILED_STARTS=1000", 1, "not started", false},
+        /* A crash is not tried again: it is reported with its code. */
+        {"QV_PROCESS_CRASHED_STARTS=1", 1, "crashed", true},
+    };
+    const std::string report = s_expected("clean.pkg");
+    for (const ChildCase &c : cases) {
+        QvTest::ScratchFile out("child_out");
+        QvTest::ScratchFile err("child_err");
+        QvProcess::Outcome outcome;
+        InFixtureFolder([&] {
+            outcome = QvProcess::RunChild({CheckerPath(), "clean.pkg", "clean.pkg"}, out.Path(),
+                                          err.Path(), {c.szSeam});
+        });
+        const std::string stdOut = NormaliseLineEnds(QvTest::ReadText(out.Path()));
+        const std::string stdErr = NormaliseLineEnds(QvTest::ReadText(err.Path()));
+        EXPECT_EQ(outcome.eKind, QvProcess::Outcome::kExited) << c.szSeam;
+        EXPECT_EQ(outcome.uCode, static_cast<unsigned int>(c.status)) << c.szSeam;
+        std::string expectedOut = c.szFirst ? "" : report;
+        expectedOut += c.bSecondChecked ? report : "";
+        EXPECT_EQ(stdOut, expectedOut) << c.szSeam;
+        const std::vector<std::string> lines = QvTest::Lines(stdErr);
+        const size_t notChecked = (c.szFirst ? 1 : 0) + (c.bSecondChecked ? 0 : 1);
+        ASSERT_EQ(lines.size(), notChecked) << c.szSeam << "\n" << stdErr;
+        for (const std::string &line : lines) {
+            const std::string head = "ibis_checker: the check of clean.pkg ";
+            if (c.szFirst != nullptr && std::string(c.szFirst) == "crashed") {
+                EXPECT_EQ(line, head + crashed) << c.szSeam;
+            } else {
+                EXPECT_EQ(line.rfind(head + notStarted, 0), 0u) << line;
+                const std::string tail = " (tried 5 times)";
+                EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << line;
+                EXPECT_GT(line.size(), head.size() + notStarted.size() + tail.size()) << line;
+            }
+        }
+    }
+}
+
+TEST(ChildProcess, OutcomesAreToldApart)
+{
+    /* A program that is not there cannot be started. */
+    QvTest::ScratchFile missing("no_such_program");
+    QvProcess::Outcome outcome = QvProcess::RunChild({missing.Path()});
+    EXPECT_EQ(outcome.eKind, QvProcess::Outcome::kNotStarted);
+    EXPECT_NE(outcome.uCode, 0u);
+    EXPECT_EQ(QvProcess::Describe(outcome).rfind("could not be started: ", 0), 0u);
+#ifndef _WIN32
+    outcome = QvProcess::RunChild({"/bin/sh", "-c", "exit 3"});
+    EXPECT_EQ(outcome.eKind, QvProcess::Outcome::kExited);
+    EXPECT_EQ(QvProcess::Describe(outcome), "exited with status 3");
+    outcome = QvProcess::RunChild({"/bin/sh", "-c", "ulimit -c 0; kill -SEGV $$"});
+    EXPECT_EQ(outcome.eKind, QvProcess::Outcome::kCrashed);
+    EXPECT_EQ(QvProcess::Describe(outcome),
+              "crashed: signal 11 (" + std::string(strsignal(SIGSEGV)) + ")");
+    /* A variable given for the child is set over this process's own. */
+    outcome =
+        QvProcess::RunChild({"/bin/sh", "-c", "test \"$HOME\" = x && exit 4"}, "", "", {"HOME=x"});
+    EXPECT_EQ(outcome.uCode, 4u);
+#endif
+}
+
 struct UsageCase {
     std::vector<std::string> args;
     int status;

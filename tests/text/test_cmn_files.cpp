@@ -10,6 +10,7 @@
 #include "cmn.h"
 #include "parse.h"
 #include "parse_state.h"
+#include "PrintedForms.h"
 #include "text_test_support.h"
 
 #ifndef _WIN32
@@ -24,12 +25,18 @@ const std::string kSep = "\\";
 const std::string kSep = "/";
 #endif
 
+using QvTest::PrintedError;
+
 std::string LineError(const std::string &text, int line = 5)
 {
-    const bool wrapped = text.size() >= 60 && text.size() <= 75;
-    char head[32];
-    std::snprintf(head, sizeof head, "ERROR (line %4d)", line);
-    return std::string(head) + (wrapped ? " -\n    " : " - ") + text + "\n";
+    return QvTest::PrintedLineError(text, static_cast<unsigned long>(line));
+}
+
+// The open failure of a path, as printed: the path is the temporary
+// folder's, of any length.
+std::string OpenFailure(const std::string &path)
+{
+    return PrintedError("Unable To Open File '" + path + "'");
 }
 
 std::string Illegal(const char *cls, const char *hex, bool stored = true, int line = 5)
@@ -261,7 +268,28 @@ TEST_F(CmnOpen, WrongExtensionsAndUnopenableFiles)
     FILE *fp = nullptr;
     char base[CMN_PATH_SIZE];
     EXPECT_EQ(CMN_OpenFile(missing.c_str(), FILE_IBS, &fp, base), 0);
-    EXPECT_EQ(m_log.Take(), "ERROR - Unable To Open File '" + missing + "'\n");
+    EXPECT_EQ(m_log.Take(), OpenFailure(missing));
+}
+
+// The open failure names the path as given, and a message of 72 to 75
+// characters goes on an indented line of its own: relative paths (of no
+// folder that exists) of known lengths on both sides of each bound.
+TEST_F(CmnOpen, AnOpenFailureWrapsByTheLengthOfItsPath)
+{
+    const struct {
+        size_t length;
+        bool wrapped;
+    } cases[] = {{49, false}, {50, true}, {53, true}, {54, false}};
+    for (const auto &c : cases) {
+        const std::string path = "nofolder/" + std::string(c.length - 13, 'n') + ".ibs";
+        ASSERT_EQ(path.size(), c.length);
+        FILE *fp = nullptr;
+        char base[CMN_PATH_SIZE];
+        EXPECT_EQ(CMN_OpenFile(path.c_str(), FILE_IBS, &fp, base), 0);
+        const std::string text = "Unable To Open File '" + path + "'";
+        EXPECT_EQ(m_log.Take(), (c.wrapped ? "ERROR -\n    " : "ERROR - ") + text + "\n")
+            << c.length;
+    }
 }
 
 // Names of any length are refused with a message, never by stopping.
@@ -298,12 +326,12 @@ TEST_F(CmnOpen, DirectoriesAreNotOpened)
     char base[CMN_PATH_SIZE];
     EXPECT_EQ(CMN_OpenFile(name.c_str(), FILE_PKG, &fp, base), 0);
     EXPECT_EQ(fp, nullptr);
-    EXPECT_EQ(m_log.Take(), "ERROR - Unable To Open File '" + name + "'\n");
+    EXPECT_EQ(m_log.Take(), OpenFailure(name));
 
     std::filesystem::create_directories(m_dir.Path() / "v.ibs");
     unsigned long lines = 0;
     EXPECT_EQ(CMN_getIbisVer((Dir() + "v.ibs").c_str(), &lines, FILE_IBS), 0);
-    EXPECT_EQ(m_log.Take(), "ERROR - Unable To Open File '" + Dir() + "v.ibs'\n");
+    EXPECT_EQ(m_log.Take(), OpenFailure(Dir() + "v.ibs"));
 }
 
 #ifndef _WIN32
@@ -323,12 +351,12 @@ TEST_F(CmnOpen, OnlyRegularFilesAreOpened)
         char base[CMN_PATH_SIZE];
         EXPECT_EQ(CMN_OpenFile(fifo.c_str(), c.type, &fp, base), 0) << fifo;
         EXPECT_EQ(fp, nullptr);
-        EXPECT_EQ(m_log.Take(), "ERROR - Unable To Open File '" + fifo + "'\n");
+        EXPECT_EQ(m_log.Take(), OpenFailure(fifo));
     }
     const std::string fifo = Dir() + "pipe.ibs";
     unsigned long lines = 0;
     EXPECT_EQ(CMN_getIbisVer(fifo.c_str(), &lines, FILE_IBS), 0);
-    EXPECT_EQ(m_log.Take(), "ERROR - Unable To Open File '" + fifo + "'\n");
+    EXPECT_EQ(m_log.Take(), OpenFailure(fifo));
 }
 #endif
 
@@ -427,7 +455,7 @@ TEST_F(CmnOpen, VersionPreScan)
     const std::string missing = Dir() + "none.ibs";
     EXPECT_EQ(CMN_getIbisVer(missing.c_str(), &lines, FILE_IBS), 0);
     EXPECT_EQ(lines, 0u);
-    EXPECT_EQ(m_log.Take(), "ERROR - Unable To Open File '" + missing + "'\n");
+    EXPECT_EQ(m_log.Take(), OpenFailure(missing));
 }
 
 // The pre-scan reads the top of a file that the parser reads again: it

@@ -147,6 +147,35 @@ TEST(CmnStringsDeathTest, CallerErrorsStop)
 }
 #endif
 
+// A reporting site prints its source as "IbisParser/<module>", whatever the
+// path the tree was built at and with either separator; the name is fixed
+// when the site is compiled and equals what the run-time form gives.
+static_assert(CMN_SourceNameOffset("/b/IbisParser/mdl.cpp") == 3, "worked out at compile time");
+
+TEST(CmnStrings, SourceNames)
+{
+    const struct {
+        const char *path;
+        const char *name;
+    } cases[] = {
+        {"/home/x/IbisParser/mdl.cpp", "IbisParser/mdl.cpp"},
+        {"C:\\src\\IbisParser\\mdl.cpp", "IbisParser\\mdl.cpp"},
+        {"/a/IbisParser/b/IbisParser\\c.cpp", "IbisParser\\c.cpp"},
+        {"/a/IbisParser\\b/IbisParser/c.cpp", "IbisParser/c.cpp"},
+        {"/a/MyIbisParser/c.cpp", "IbisParser/c.cpp"},
+        {"/a/IbisParsers/c.cpp", "c.cpp"},
+        {"/a/b\\IbisParser", "IbisParser"},
+        {"amiparam/ami.cpp", "ami.cpp"},
+        {"plain.cpp", "plain.cpp"},
+        {"", ""},
+    };
+    for (const auto &c : cases) {
+        EXPECT_STREQ(CMN_SourceName(c.path), c.name) << c.path;
+        EXPECT_EQ(c.path + CMN_SourceNameOffset(c.path), CMN_SourceName(c.path)) << c.path;
+    }
+    EXPECT_EQ(CMN_HERE_FILE, CMN_SourceName(__FILE__));
+}
+
 TEST(CmnStrings, CaseInsensitiveComparison)
 {
     const struct {

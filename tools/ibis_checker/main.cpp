@@ -86,40 +86,43 @@ bool s_checkOne(const std::string &path, int eType)
     return bugs == 0 && errors == 0;
 }
 
-/* The system's name of a signal (Windows ends no child by a signal). */
-const char *s_signalName(int iSignal)
-{
-#ifdef _WIN32
-    (void)iSignal;
-    return "signal";
-#else
-    return strsignal(iSignal);
-#endif
-}
-
 /* How the check of one file in a child process ended. */
 enum ChildOutcome { kChildPassed, kChildFailed, kOutputGone };
+
+/* A start that the system refuses (a busy machine, or wine under load, may
+ * for a moment) is tried again, this many times in all, this far apart,
+ * before the file is reported as not checked. */
+const int kStartTries = 5;
+const unsigned kStartPauseMs = 500;
 
 ChildOutcome s_checkInChild(const std::string &self, const std::string &path)
 {
     s_requireWritten();
-    int iSignal = 0;
-    const int status = QvProcess::Run({self, "--", path}, std::string(), std::string(), &iSignal);
+    QvProcess::Outcome outcome;
+    for (int iTry = 1; iTry <= kStartTries; ++iTry) {
+        if (iTry > 1)
+            QvProcess::Pause(kStartPauseMs);
+        outcome = QvProcess::RunChild({self, "--", path});
+        if (outcome.eKind != QvProcess::Outcome::kNotStarted)
+            break;
+    }
     /* The child shares our output: when it could not write (and said so),
      * or a closed pipe ended it, no later file can be reported either. */
-    if (status == kWriteFailed)
-        return kOutputGone;
-    if (iSignal != 0) {
-        fprintf(stderr, "ibis_checker: the check of %s was ended by signal %d (%s)\n", path.c_str(),
-                iSignal, s_signalName(iSignal));
-#ifdef SIGPIPE
-        if (iSignal == SIGPIPE)
+    if (outcome.eKind == QvProcess::Outcome::kExited) {
+        if (outcome.uCode == static_cast<unsigned int>(kWriteFailed))
             return kOutputGone;
-#endif
-    } else if (status < 0) {
-        fprintf(stderr, "ibis_checker: could not check %s in a process of its own\n", path.c_str());
+        return outcome.uCode == static_cast<unsigned int>(kPassed) ? kChildPassed : kChildFailed;
     }
-    return status == kPassed ? kChildPassed : kChildFailed;
+    const std::string tries = outcome.eKind == QvProcess::Outcome::kNotStarted
+                                  ? " (tried " + std::to_string(kStartTries) + " times)"
+                                  : std::string();
+    fprintf(stderr, "ibis_checker: the check of %s %s%s\n", path.c_str(),
+            QvProcess::Describe(outcome).c_str(), tries.c_str());
+#ifdef SIGPIPE
+    if (outcome.eKind == QvProcess::Outcome::kCrashed && outcome.uCode == SIGPIPE)
+        return kOutputGone;
+#endif
+    return kChildFailed;
 }
 
 int s_usageError(const char *szWhy, const char *szWhat)

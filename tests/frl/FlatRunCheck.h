@@ -208,6 +208,14 @@ void ExpectFlatRunEqualsBlockRun(void (*configure)(Model&))
     EXPECT_GT(energy, 1.0);
 }
 
+// How many shards of settingsPerShard the settings of the model's table
+// (ParameterTable.h) make.
+template <class Model>
+constexpr std::size_t ShardCount(std::size_t settingsPerShard)
+{
+    return (QvTest::SettingCount<Model>() + settingsPerShard - 1) / settingsPerShard;
+}
+
 // Every setting of the parameters in the model's table (ParameterTable.h),
 // in shards of settingsPerShard that CTest runs side by side; this is shard
 // number shard of ShardCount. For each setting the flat path (whole blocks
@@ -215,12 +223,6 @@ void ExpectFlatRunEqualsBlockRun(void (*configure)(Model&))
 // Run, and for every third setting a Setup part-way that hands the rest to
 // the blocks' own Run) against the blocks' own Run from the start, bit for
 // bit.
-template <class Model>
-constexpr std::size_t ShardCount(std::size_t settingsPerShard)
-{
-    return (QvTest::SettingCount<Model>() + settingsPerShard - 1) / settingsPerShard;
-}
-
 template <class Model>
 void ExpectFlatPathEqualsBlocksForEverySetting(std::size_t shard, std::size_t settingsPerShard)
 {

@@ -192,8 +192,8 @@ TEST(FrlFlatRun, EqualsTheBlocksOwnRun)
 
 // Every setting of the parameters in the class's table: the flat path runs
 // only the blocks that reach the output, and gives the blocks' own samples.
-// A setting costs about 12 ms in the sanitizer tree, so a shard of 256 takes
-// about 3 s; CTest runs the shards side by side.
+// A setting costs about 12 ms in the sanitizer tree on an idle machine, so a
+// shard of 256 takes about 3 s; CTest runs the shards side by side.
 class FrlFlatRunEverySetting : public testing::TestWithParam<std::size_t> {
 public:
     static constexpr std::size_t kSettingsPerShard = 256;

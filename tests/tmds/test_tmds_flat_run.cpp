@@ -50,10 +50,9 @@ TEST(TmdsFlatRun, EqualsTheBlocksOwnRun)
 
 // Every setting of the parameters in the class's table: the flat path runs
 // only the blocks that reach the output, and gives the blocks' own samples.
-// A setting costs about 5 ms in the sanitizer tree on an idle machine, and
-// about as much as one of the FRL model's on a busy one, so a shard of 256
-// takes about 1.2 s there, as long as an FRL shard here; CTest runs the
-// shards side by side.
+// A setting costs about 5 ms in the sanitizer tree on an idle machine (a
+// shard of 256 about 1.2 s), and on a busy one about as much as one of the
+// FRL model's; CTest runs the shards side by side.
 class TmdsFlatRunEverySetting : public testing::TestWithParam<std::size_t> {
 public:
     static constexpr std::size_t kSettingsPerShard = 256;

@@ -10,6 +10,7 @@
 #define QUORVELIX_BENCH_FLATRATIOBENCH_H
 
 #include "GetWaveBench.h"
+#include "ParameterTable.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,19 +23,16 @@
 
 namespace QvBench {
 
-// Sets a model instance up as AMI_Init does for the benchmark's timing and
-// the given parameter values.
-template <class Model>
-using Configure = void (*)(Model&);
-
+// The reference loop of a model instance set up as AMI_Init sets it up for
+// the benchmark's timing and the setting.
 template <class Reference>
-std::unique_ptr<Reference> MakeReference(Configure<typename Reference::Model> configure)
+std::unique_ptr<Reference> MakeReference(const QvTest::Setting& setting)
 {
     using Model = typename Reference::Model;
     auto model = std::make_unique<Model>();
     model->Bit_Time = QvTest::kBenchBitTime;
     model->Samples_Per_Bit = QvTest::kBenchSamplesPerBit;
-    configure(*model);
+    QvTest::Apply(*model, setting);
     if (!model->Setup() || !model->Initialize()) {
         return nullptr;
     }
@@ -43,16 +41,21 @@ std::unique_ptr<Reference> MakeReference(Configure<typename Reference::Model> co
     return reference->Valid() ? std::move(reference) : nullptr;
 }
 
+// The library at libraryPath and the reference loop, both with every
+// parameter at its default but for the changes; root is the root of the
+// library's parameter strings.
 template <class Reference>
-void FlatRatio(benchmark::State& state, const char* libraryPath, const char* parameters,
-               Configure<typename Reference::Model> configure)
+void FlatRatio(benchmark::State& state, const char* libraryPath, const char* root,
+               const QvTest::Changes& changes)
 {
+    using Model = typename Reference::Model;
+    const QvTest::Setting setting = QvTest::Defaults<Model>(changes);
     const AmiHost::AmiLibrary& lib = QvTest::LoadModel(libraryPath);
-    std::string text = parameters;
+    std::string text = QvTest::ParameterText<Model>(root, setting);
     void* handle = nullptr;
     char* msg = nullptr;
     double impulse[1] = {1.0};
-    std::unique_ptr<Reference> reference = MakeReference<Reference>(configure);
+    std::unique_ptr<Reference> reference = MakeReference<Reference>(setting);
     if (reference == nullptr ||
         lib.Init()(impulse, 1, 0, QvTest::kBenchBitTime / QvTest::kBenchSamplesPerBit,
                    QvTest::kBenchBitTime, text.data(), nullptr, &handle, &msg) != 1) {

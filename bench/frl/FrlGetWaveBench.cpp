@@ -6,58 +6,57 @@
 #include "FrlPathReference.h"
 #include "FrlReference.h"
 #include "GetWaveBench.h"
+#include "ParameterTable.h"
 
-using QvTest::GetWave;
+#include <string>
+
 using Model = Redriver_FRL_Signal_Path;
 using Reference = Redriver_FRL_Signal_PathReference;
 using PathReference = Redriver_FRL_Signal_PathPathReference;
 
 namespace {
 
-void Defaults(Model&) {}
+const char* const kRoot = "Redriver_FRL_Signal_Path";
 
-void Linear(Model& m)
+// The settings measured, as changes from the defaults of the class's
+// parameter table: the parameter string and the reference loops' model are
+// both made from them.
+const QvTest::Changes kDefaults = {};
+const QvTest::Changes kLinear = {{"GLOBAL_LINR_EN", 1}, {"TX_AC_EN", 1}};
+
+void GetWave(benchmark::State& state, const QvTest::Changes& changes)
 {
-    m.GLOBAL_LINR_EN = 1;
-    m.TX_AC_EN = 1;
+    const std::string text = QvTest::ParameterText<Model>(kRoot, QvTest::Defaults<Model>(changes));
+    QvTest::GetWave(state, FRL_MODEL_PATH, text.c_str());
 }
 
-void FlatRatio(benchmark::State& state, const char* path, const char* parameters,
-               QvBench::Configure<Model> configure)
+void FlatRatio(benchmark::State& state, const QvTest::Changes& changes)
 {
-    QvBench::FlatRatio<Reference>(state, path, parameters, configure);
+    QvBench::FlatRatio<Reference>(state, FRL_MODEL_PATH, kRoot, changes);
 }
 
-void PathRatio(benchmark::State& state, const char* path, const char* parameters,
-               QvBench::Configure<Model> configure)
+void PathRatio(benchmark::State& state, const QvTest::Changes& changes)
 {
-    QvBench::FlatRatio<PathReference>(state, path, parameters, configure);
+    QvBench::FlatRatio<PathReference>(state, FRL_MODEL_PATH, kRoot, changes);
 }
 
 } // namespace
 
-BENCHMARK_CAPTURE(GetWave, defaults, FRL_MODEL_PATH, "(Redriver_FRL_Signal_Path)")
-    ->Arg(4096)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(GetWave, linear, FRL_MODEL_PATH,
-                  "(Redriver_FRL_Signal_Path (GLOBAL_LINR_EN 1) (TX_AC_EN 1))")
-    ->Arg(4096)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(FlatRatio, defaults, FRL_MODEL_PATH, "(Redriver_FRL_Signal_Path)", Defaults)
+BENCHMARK_CAPTURE(GetWave, defaults, kDefaults)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(GetWave, linear, kLinear)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FlatRatio, defaults, kDefaults)
     ->Arg(16384)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(FlatRatio, linear, FRL_MODEL_PATH,
-                  "(Redriver_FRL_Signal_Path (GLOBAL_LINR_EN 1) (TX_AC_EN 1))", Linear)
+BENCHMARK_CAPTURE(FlatRatio, linear, kLinear)
     ->Arg(16384)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(PathRatio, defaults, FRL_MODEL_PATH, "(Redriver_FRL_Signal_Path)", Defaults)
+BENCHMARK_CAPTURE(PathRatio, defaults, kDefaults)
     ->Arg(16384)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(PathRatio, linear, FRL_MODEL_PATH,
-                  "(Redriver_FRL_Signal_Path (GLOBAL_LINR_EN 1) (TX_AC_EN 1))", Linear)
+BENCHMARK_CAPTURE(PathRatio, linear, kLinear)
     ->Arg(16384)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

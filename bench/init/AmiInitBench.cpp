@@ -12,6 +12,7 @@
 // Counters: init_s and plain_s (seconds per set-up), ratio = plain / init.
 // The blocks' warnings go to /dev/null while a benchmark runs.
 #include "ModelHarness.h"
+#include "ParameterTable.h"
 #include "Redriver_FRL_Signal_Path.h"
 #include "Redriver_TMDS_Signal_Path.h"
 
@@ -137,7 +138,7 @@ double Seconds(Clock::time_point start)
 }
 
 template <class Model>
-void AmiInit(benchmark::State& state, const char* libraryPath, const char* parameters)
+void AmiInit(benchmark::State& state, const char* libraryPath, const std::string& parameters)
 {
     const int samplesPerBit = static_cast<int>(state.range(0));
     const AmiHost::AmiLibrary& lib = QvTest::LoadModel(libraryPath);
@@ -181,11 +182,12 @@ void AmiInit(benchmark::State& state, const char* libraryPath, const char* param
     state.counters["ratio"] = plainSeconds / initSeconds;
 }
 
-const char* const kFrlParameters =
-    "(Redriver_FRL_Signal_Path (EQ 8) (GLOBAL_LINR_EN 0) (TX_AC_EN 0) "
-    "(TXFFE 0) (VOD 3) (SLEW_8G10G12G 7))";
-const char* const kTmdsParameters = "(Redriver_TMDS_Signal_Path (CTLE_SEL 0) (EQ 15) (VOD 3) "
-                                    "(SLEW_3G 3) (SLEW_6G 4) (TERM 3))";
+// Every parameter given at its default, as the class's table gives them.
+template <class Model>
+std::string DefaultParameters(const char* root)
+{
+    return QvTest::ParameterText<Model>(root, QvTest::Defaults<Model>());
+}
 
 void SamplesPerBit(benchmark::internal::Benchmark* b)
 {
@@ -197,12 +199,16 @@ void SamplesPerBit(benchmark::internal::Benchmark* b)
 
 void Frl(benchmark::State& state)
 {
-    AmiInit<Redriver_FRL_Signal_Path>(state, FRL_MODEL_PATH, kFrlParameters);
+    AmiInit<Redriver_FRL_Signal_Path>(
+        state, FRL_MODEL_PATH,
+        DefaultParameters<Redriver_FRL_Signal_Path>("Redriver_FRL_Signal_Path"));
 }
 
 void Tmds(benchmark::State& state)
 {
-    AmiInit<Redriver_TMDS_Signal_Path>(state, TMDS_MODEL_PATH, kTmdsParameters);
+    AmiInit<Redriver_TMDS_Signal_Path>(
+        state, TMDS_MODEL_PATH,
+        DefaultParameters<Redriver_TMDS_Signal_Path>("Redriver_TMDS_Signal_Path"));
 }
 
 } // namespace

@@ -52,6 +52,7 @@
 // lead-in of 0 V agrees with the warm one, and at how many settings it does
 // not agree at all.
 #include "Redriver_FRL_Signal_Path.h"
+#include "ParameterTable.h"
 #include "Redriver_TMDS_Signal_Path.h"
 #include "Settling.h"
 
@@ -74,90 +75,70 @@ using QvTest::Settling;
 using QvTest::SettlingRun;
 using QvTest::WithShape;
 
+// The parameters, their defaults and the values they accept: the model
+// class's own table, which AMI_Init reads.
 template <class Model>
-struct Parameter {
-    const char* name;
-    double Model::*member;
-    int least;
-    int most;
-};
+using Parameter = QuorvelixAmi::ModelParameter<Model>;
 
 template <class Model>
-using Setting = std::vector<int>; // one value per parameter, in table order
+using Setting = QvTest::Setting; // one value per parameter, in table order
 
 using Frl = Redriver_FRL_Signal_Path;
 using Tmds = Redriver_TMDS_Signal_Path;
 
-const Parameter<Frl> kFrlParameters[] = {
-    {"EQ", &Frl::EQ, 0, 15},
-    {"GLOBAL_LINR_EN", &Frl::GLOBAL_LINR_EN, 0, 1},
-    {"TX_AC_EN", &Frl::TX_AC_EN, 0, 1},
-    {"TXFFE", &Frl::TXFFE, 0, 7},
-    {"VOD", &Frl::VOD, 0, 7},
-    {"SLEW_8G10G12G", &Frl::SLEW_8G10G12G, 6, 7},
-};
+const auto& kFrlParameters = Frl::kParameters;
+const auto& kTmdsParameters = Tmds::kParameters;
 
-const Parameter<Tmds> kTmdsParameters[] = {
-    {"CTLE_SEL", &Tmds::CTLE_SEL, 0, 1}, {"EQ", &Tmds::EQ, 0, 15},
-    {"VOD", &Tmds::VOD, 0, 7},           {"SLEW_3G", &Tmds::SLEW_3G, 2, 4},
-    {"SLEW_6G", &Tmds::SLEW_6G, 3, 5},   {"TERM", &Tmds::TERM, 0, 3},
-};
+// The value of the named parameter in a setting.
+template <class Model>
+double ValueOf(const Setting<Model>& s, const char* name)
+{
+    return s[QvTest::IndexOf<Model>(name)];
+}
 
 // Settings whose output another setting of the sweep gives already: the
 // parameters that do not act keep their defaults, TXFFE 1 to 3 stand for 0
 // and TERM 3 for 2.
 bool SameAsAnother(const Frl& defaults, const Setting<Frl>& s)
 {
-    enum { kEq, kLinear, kAc, kTxffe, kVod, kSlew };
-    if (s[kLinear] == 1) {
-        return s[kTxffe] != defaults.TXFFE || s[kVod] != defaults.VOD ||
-               s[kSlew] != defaults.SLEW_8G10G12G;
+    const double txffe = ValueOf<Frl>(s, "TXFFE");
+    if (ValueOf<Frl>(s, "GLOBAL_LINR_EN") == 1) {
+        return txffe != defaults.TXFFE || ValueOf<Frl>(s, "VOD") != defaults.VOD ||
+               ValueOf<Frl>(s, "SLEW_8G10G12G") != defaults.SLEW_8G10G12G;
     }
-    return s[kTxffe] >= 1 && s[kTxffe] <= 3;
+    return txffe >= 1 && txffe <= 3;
 }
 
 bool SameAsAnother(const Tmds& defaults, const Setting<Tmds>& s)
 {
-    enum { kCtleSel, kEq, kVod, kSlew3g, kSlew6g, kTerm };
-    if (s[kTerm] == 3) {
+    const double term = ValueOf<Tmds>(s, "TERM");
+    if (term == 3) {
         return true;
     }
-    return s[kTerm] <= 1 ? s[kSlew6g] != defaults.SLEW_6G : s[kSlew3g] != defaults.SLEW_3G;
+    return term <= 1 ? ValueOf<Tmds>(s, "SLEW_6G") != defaults.SLEW_6G
+                     : ValueOf<Tmds>(s, "SLEW_3G") != defaults.SLEW_3G;
 }
 
+// Every setting of the table (as the every-setting tests number them), less
+// those SameAsAnother leaves out unless every is set.
 template <class Model, std::size_t N>
-std::vector<Setting<Model>> Settings(const Parameter<Model> (&table)[N], bool every)
+std::vector<Setting<Model>> Settings(const Parameter<Model> (&)[N], bool every)
 {
     const Model defaults;
-    std::vector<Setting<Model>> settings;
-    Setting<Model> s(N);
-    for (std::size_t i = 0; i < N; ++i) {
-        s[i] = table[i].least;
+    std::vector<Setting<Model>> settings = QvTest::EverySetting<Model>();
+    if (!every) {
+        settings.erase(
+            std::remove_if(settings.begin(), settings.end(),
+                           [&](const Setting<Model>& s) { return SameAsAnother(defaults, s); }),
+            settings.end());
     }
-    for (;;) {
-        if (every || !SameAsAnother(defaults, s)) {
-            settings.push_back(s);
-        }
-        std::size_t i = N;
-        while (i > 0 && s[i - 1] == table[i - 1].most) {
-            s[i - 1] = table[i - 1].least;
-            --i;
-        }
-        if (i == 0) {
-            return settings;
-        }
-        ++s[i - 1];
-    }
+    return settings;
 }
 
 template <class Model, std::size_t N>
-std::string Describe(const Parameter<Model> (&table)[N], const Setting<Model>& s)
+std::string Describe(const Parameter<Model> (&)[N], const Setting<Model>& s)
 {
-    std::string text;
-    for (std::size_t i = 0; i < N; ++i) {
-        text += std::string(i == 0 ? "" : " ") + table[i].name + " " + std::to_string(s[i]);
-    }
-    return text;
+    return QvTest::Describe<Model>(s);
 }
 
 template <class Model, std::size_t N>

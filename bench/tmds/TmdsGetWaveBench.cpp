@@ -4,61 +4,61 @@
 // settings select (PathRatio, the one the model should match).
 #include "FlatRatioBench.h"
 #include "GetWaveBench.h"
+#include "ParameterTable.h"
 #include "TmdsPathReference.h"
 #include "TmdsReference.h"
 
-using QvTest::GetWave;
+#include <string>
+
 using Model = Redriver_TMDS_Signal_Path;
 using Reference = Redriver_TMDS_Signal_PathReference;
 using PathReference = Redriver_TMDS_Signal_PathPathReference;
 
 namespace {
 
-void Defaults(Model&) {}
+const char* const kRoot = "Redriver_TMDS_Signal_Path";
 
-void CtleSel1Term0(Model& m)
+// The settings measured, as changes from the defaults of the class's
+// parameter table: the parameter string and the reference loops' model are
+// both made from them.
+const QvTest::Changes kDefaults = {};
+const QvTest::Changes kCtleSel1Term0 = {{"CTLE_SEL", 1}, {"EQ", 0}, {"TERM", 0}};
+
+void GetWave(benchmark::State& state, const QvTest::Changes& changes)
 {
-    m.CTLE_SEL = 1;
-    m.EQ = 0;
-    m.TERM = 0;
+    const std::string text = QvTest::ParameterText<Model>(kRoot, QvTest::Defaults<Model>(changes));
+    QvTest::GetWave(state, TMDS_MODEL_PATH, text.c_str());
 }
 
-void FlatRatio(benchmark::State& state, const char* path, const char* parameters,
-               QvBench::Configure<Model> configure)
+void FlatRatio(benchmark::State& state, const QvTest::Changes& changes)
 {
-    QvBench::FlatRatio<Reference>(state, path, parameters, configure);
+    QvBench::FlatRatio<Reference>(state, TMDS_MODEL_PATH, kRoot, changes);
 }
 
-void PathRatio(benchmark::State& state, const char* path, const char* parameters,
-               QvBench::Configure<Model> configure)
+void PathRatio(benchmark::State& state, const QvTest::Changes& changes)
 {
-    QvBench::FlatRatio<PathReference>(state, path, parameters, configure);
+    QvBench::FlatRatio<PathReference>(state, TMDS_MODEL_PATH, kRoot, changes);
 }
 
 } // namespace
 
-BENCHMARK_CAPTURE(GetWave, defaults, TMDS_MODEL_PATH, "(Redriver_TMDS_Signal_Path)")
+BENCHMARK_CAPTURE(GetWave, defaults, kDefaults)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(GetWave, ctle_sel_1_term_0, kCtleSel1Term0)
     ->Arg(4096)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(GetWave, ctle_sel_1_term_0, TMDS_MODEL_PATH,
-                  "(Redriver_TMDS_Signal_Path (CTLE_SEL 1) (EQ 0) (TERM 0))")
-    ->Arg(4096)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(FlatRatio, defaults, TMDS_MODEL_PATH, "(Redriver_TMDS_Signal_Path)", Defaults)
+BENCHMARK_CAPTURE(FlatRatio, defaults, kDefaults)
     ->Arg(16384)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(FlatRatio, ctle_sel_1_term_0, TMDS_MODEL_PATH,
-                  "(Redriver_TMDS_Signal_Path (CTLE_SEL 1) (EQ 0) (TERM 0))", CtleSel1Term0)
+BENCHMARK_CAPTURE(FlatRatio, ctle_sel_1_term_0, kCtleSel1Term0)
     ->Arg(16384)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(PathRatio, defaults, TMDS_MODEL_PATH, "(Redriver_TMDS_Signal_Path)", Defaults)
+BENCHMARK_CAPTURE(PathRatio, defaults, kDefaults)
     ->Arg(16384)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(PathRatio, ctle_sel_1_term_0, TMDS_MODEL_PATH,
-                  "(Redriver_TMDS_Signal_Path (CTLE_SEL 1) (EQ 0) (TERM 0))", CtleSel1Term0)
+BENCHMARK_CAPTURE(PathRatio, ctle_sel_1_term_0, kCtleSel1Term0)
     ->Arg(16384)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -7,6 +7,7 @@
 #include "CircularBuffer.h"
 #include "DFModel.h"
 #include "FIR.h"
+#include "ModelParameter.h"
 #include "ParameterRange.h"
 #include "PrimitiveBlocks.h"
 #include "SDomainIIR.h"
@@ -42,6 +43,19 @@ public:
     // Setup fails below this many samples per bit; AMI_Init refuses a
     // smaller count before Setup.
     static constexpr int kMinSamplesPerBit = 2;
+
+    // The AMI parameters in the order AMI_Init reads them, each as a double
+    // under "<class name>.<name>" into the member of that name: its
+    // default, and the values it accepts, from least to most in whole steps
+    // (those that select an input of every multiplexer it controls).
+    static constexpr QuorvelixAmi::ModelParameter<Redriver_FRL_Signal_Path> kParameters[] = {
+        {"EQ", &Redriver_FRL_Signal_Path::EQ, 8, 0, 15},
+        {"GLOBAL_LINR_EN", &Redriver_FRL_Signal_Path::GLOBAL_LINR_EN, 0, 0, 1},
+        {"TX_AC_EN", &Redriver_FRL_Signal_Path::TX_AC_EN, 0, 0, 1},
+        {"TXFFE", &Redriver_FRL_Signal_Path::TXFFE, 0, 0, 7},
+        {"VOD", &Redriver_FRL_Signal_Path::VOD, 3, 0, 7},
+        {"SLEW_8G10G12G", &Redriver_FRL_Signal_Path::SLEW_8G10G12G, 7, 6, 7},
+    };
 
     // After Setup: one line per parameter whose value selects no input of a
     // multiplexer it controls ("EQ = 16 is outside its range 0 to 15."),

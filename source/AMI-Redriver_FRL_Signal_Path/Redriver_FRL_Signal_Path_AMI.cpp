@@ -9,19 +9,10 @@ namespace {
 
 using Model = Redriver_FRL_Signal_Path;
 
-// Read in this order, each as a double under "Redriver_FRL_Signal_Path.<name>".
-const QuorvelixAmi::ModelParameter<Model> kParameters[] = {
-    {"EQ", &Model::EQ},
-    {"GLOBAL_LINR_EN", &Model::GLOBAL_LINR_EN},
-    {"TX_AC_EN", &Model::TX_AC_EN},
-    {"TXFFE", &Model::TXFFE},
-    {"VOD", &Model::VOD},
-    {"SLEW_8G10G12G", &Model::SLEW_8G10G12G},
-};
-
+// The parameters are read in the order of the class's table.
 const QuorvelixAmi::ModelInfo<Model> kModel = {
-    "Redriver_FRL_Signal_Path", &Model::rx_in, &Model::rx_out, kParameters, std::size(kParameters),
-    Model::kMinSamplesPerBit};
+    "Redriver_FRL_Signal_Path", &Model::rx_in, &Model::rx_out, Model::kParameters,
+    std::size(Model::kParameters), Model::kMinSamplesPerBit};
 
 } // namespace
 

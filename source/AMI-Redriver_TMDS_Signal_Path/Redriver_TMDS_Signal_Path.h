@@ -7,6 +7,7 @@
 #include "CircularBuffer.h"
 #include "DFModel.h"
 #include "JitterGenerator.h"
+#include "ModelParameter.h"
 #include "ParameterRange.h"
 #include "PrimitiveBlocks.h"
 #include "SDomainIIR.h"
@@ -49,6 +50,19 @@ public:
     // Setup fails below this many samples per bit; AMI_Init refuses a
     // smaller count before Setup.
     static constexpr int kMinSamplesPerBit = 16;
+
+    // The AMI parameters in the order AMI_Init reads them, each as a double
+    // under "<class name>.<name>" into the member of that name: its
+    // default, and the values it accepts, from least to most in whole steps
+    // (those that select an input of every multiplexer it controls).
+    static constexpr QuorvelixAmi::ModelParameter<Redriver_TMDS_Signal_Path> kParameters[] = {
+        {"CTLE_SEL", &Redriver_TMDS_Signal_Path::CTLE_SEL, 0, 0, 1},
+        {"EQ", &Redriver_TMDS_Signal_Path::EQ, 15, 0, 15},
+        {"VOD", &Redriver_TMDS_Signal_Path::VOD, 3, 0, 7},
+        {"SLEW_3G", &Redriver_TMDS_Signal_Path::SLEW_3G, 3, 2, 4},
+        {"SLEW_6G", &Redriver_TMDS_Signal_Path::SLEW_6G, 4, 3, 5},
+        {"TERM", &Redriver_TMDS_Signal_Path::TERM, 3, 0, 3},
+    };
 
     // After Setup: one line per parameter whose value selects no input of a
     // multiplexer it controls ("EQ = 16 is outside its range 0 to 15."),

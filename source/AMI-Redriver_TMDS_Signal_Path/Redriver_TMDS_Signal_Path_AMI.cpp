@@ -9,19 +9,10 @@ namespace {
 
 using Model = Redriver_TMDS_Signal_Path;
 
-// Read in this order, each as a double under "Redriver_TMDS_Signal_Path.<name>".
-const QuorvelixAmi::ModelParameter<Model> kParameters[] = {
-    {"CTLE_SEL", &Model::CTLE_SEL},
-    {"EQ", &Model::EQ},
-    {"VOD", &Model::VOD},
-    {"SLEW_3G", &Model::SLEW_3G},
-    {"SLEW_6G", &Model::SLEW_6G},
-    {"TERM", &Model::TERM},
-};
-
+// The parameters are read in the order of the class's table.
 const QuorvelixAmi::ModelInfo<Model> kModel = {
-    "Redriver_TMDS_Signal_Path", &Model::rx_in, &Model::rx_out, kParameters, std::size(kParameters),
-    Model::kMinSamplesPerBit};
+    "Redriver_TMDS_Signal_Path", &Model::rx_in, &Model::rx_out, Model::kParameters,
+    std::size(Model::kParameters), Model::kMinSamplesPerBit};
 
 } // namespace
 

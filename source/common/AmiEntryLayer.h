@@ -11,20 +11,18 @@
 //    continuous waveform; AMI_Close finalises it.
 //
 // Usage: a model's <Model>_AMI.cpp holds only its description and one macro.
+// The parameters are read in the order of the table (ModelParameter.h), each
+// as a double under "<class name>.<name>"; a generated model's class holds
+// its table.
 //
 //     #include "AmiEntryLayer.h"
 //     #include "Redriver_FRL_Signal_Path.h"
 //
 //     namespace {
 //     using Model = Redriver_FRL_Signal_Path;
-//     // Read in this order, each as a double under "<class name>.<name>".
-//     const QuorvelixAmi::ModelParameter<Model> kParameters[] = {
-//         {"EQ", &Model::EQ},
-//         {"VOD", &Model::VOD},
-//     };
 //     const QuorvelixAmi::ModelInfo<Model> kModel = {
 //         "Redriver_FRL_Signal_Path", &Model::rx_in, &Model::rx_out,
-//         kParameters, std::size(kParameters), Model::kMinSamplesPerBit};
+//         Model::kParameters, std::size(Model::kParameters), Model::kMinSamplesPerBit};
 //     } // namespace
 //
 //     QV_AMI_WAVEFORM_ENTRY_POINTS(Model, kModel)
@@ -72,6 +70,7 @@
 #include "AmiParamParser.h"
 #include "CircularBuffer.h"
 #include "DFSetupScope.h"
+#include "ModelParameter.h"
 #include "ParameterRange.h"
 
 #include <algorithm>
@@ -89,13 +88,6 @@
 namespace QuorvelixAmi {
 
 using Port = QuorvelixModelBuilder::CircularBuffer<double>;
-
-// One row of a model's parameter table.
-template <class Model>
-struct ModelParameter {
-    const char* name;      // leaf name under the model class name
-    double Model::*member; // model variable the value is read into
-};
 
 // What the layer needs to know of one model class.
 template <class Model>

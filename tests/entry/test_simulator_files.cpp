@@ -4,17 +4,21 @@
 // parameters it reads, their defaults and the values each accepts, whether it
 // has AMI_GetWave), Ignore_Bits covers the filters' start-up, and every
 // amihost example passes a parameter string the library reads without a
-// warning.
+// warning; and its parameter tables, .ami texts and complete parameter
+// strings give each model's parameters as the model class's table does.
 #include "AmiLibrary.h"
+#include "ParameterTable.h"
 #include "ProcessSupport.h"
 #include "Redriver_FRL_Signal_Path.h"
 #include "Redriver_TMDS_Signal_Path.h"
 #include "Settling.h"
 #include "Stimulus.h"
 #include "ami.h"
+#include "c_numeric.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -465,4 +469,122 @@ TEST(SimulatorFiles, TheHostExamplesPassCompleteParameterStrings)
         ++examples;
     }
     EXPECT_GE(examples, 2);
+}
+
+namespace {
+
+// A row of a model's table under "Parameters" in docs/models.md, such as
+// "| `EQ` | 8 | 0 to 15 | ... |": its first three cells.
+struct DocumentedParameter {
+    std::string name; // with its backquotes
+    std::string defaultValue;
+    std::string range; // "0 to 15", or the values listed: "0, 1"
+};
+
+// The rows of the table that follows the line naming the root.
+std::vector<DocumentedParameter> DocumentedParameters(const std::string& root)
+{
+    const std::vector<std::string> lines = QvTest::Lines(QvTest::ReadText(kModelsDoc));
+    const std::string heading = ", root `" + root + "`:";
+    std::vector<DocumentedParameter> rows;
+    size_t i = 0;
+    while (i < lines.size() &&
+           (lines[i].size() < heading.size() ||
+            lines[i].compare(lines[i].size() - heading.size(), heading.size(), heading) != 0)) {
+        ++i;
+    }
+    for (i += 4; i < lines.size() && lines[i].rfind("| `", 0) == 0; ++i) {
+        std::vector<std::string> cells;
+        for (size_t at = 1; at < lines[i].size() && cells.size() < 3;) {
+            const size_t end = lines[i].find('|', at);
+            std::string cell = lines[i].substr(at, end - at);
+            cells.push_back(cell.substr(1, cell.size() - 2));
+            at = end + 1;
+        }
+        rows.push_back({cells[0], cells[1], cells[2]});
+    }
+    return rows;
+}
+
+// The values a range names: "a to b", or whole numbers listed one apart.
+std::vector<std::string> RangeValues(const std::string& range, const std::string& name)
+{
+    std::vector<std::string> values;
+    const size_t to = range.find(" to ");
+    if (to != std::string::npos) {
+        for (int v = std::stoi(range.substr(0, to)); v <= std::stoi(range.substr(to + 4)); ++v) {
+            values.push_back(std::to_string(v));
+        }
+        return values;
+    }
+    for (size_t at = 0; at <= range.size();) {
+        const size_t end = std::min(range.find(", ", at), range.size());
+        values.push_back(range.substr(at, end - at));
+        at = end + 2;
+    }
+    for (size_t k = 1; k < values.size(); ++k) {
+        EXPECT_EQ(std::stoi(values[k]), std::stoi(values[k - 1]) + 1) << name << ": " << range;
+    }
+    return values;
+}
+
+// The values least to most of a parameter of the class's table.
+template <class Model>
+std::vector<std::string> AcceptedValues(const QuorvelixAmi::ModelParameter<Model>& p)
+{
+    std::vector<std::string> values;
+    for (double v = p.least; v <= p.most; v += 1.0) {
+        values.push_back(NumberTextC(v));
+    }
+    return values;
+}
+
+// What docs/models.md says of a model's parameters, against the class's
+// parameter table, which AMI_Init reads: the table under "Parameters", the
+// parameters of the .ami text (Default, and the values of Format Range or
+// List) and the complete parameter string, each parameter in table order.
+template <class Model>
+void ExpectDocumentedAsTheTableGives(const std::string& root)
+{
+    SCOPED_TRACE(root);
+    const std::vector<DocumentedParameter> rows = DocumentedParameters(root);
+    const Tree tree(AmiText(root));
+    const std::vector<const BRANCH_STRUCT*> amiParameters =
+        Children<BRANCH_STRUCT>(Branch(tree.Root(), "Model_Specific"), AMI_NODE_BRANCH);
+    ASSERT_EQ(rows.size(), std::size(Model::kParameters)) << "rows under \"Parameters\"";
+    ASSERT_EQ(amiParameters.size(), std::size(Model::kParameters)) << "parameters of the .ami";
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const QuorvelixAmi::ModelParameter<Model>& p = Model::kParameters[k];
+        SCOPED_TRACE(p.name);
+        const std::string defaultText = NumberTextC(p.defaultValue);
+        EXPECT_EQ(rows[k].name, "`" + std::string(p.name) + "`");
+        EXPECT_EQ(rows[k].defaultValue, defaultText);
+        EXPECT_EQ(RangeValues(rows[k].range, p.name), AcceptedValues(p));
+        EXPECT_EQ(amiParameters[k]->szName, std::string(p.name));
+        EXPECT_EQ(Values(amiParameters[k], "Default"), std::vector<std::string>{defaultText});
+        std::vector<std::string> format = Values(amiParameters[k], "Format");
+        ASSERT_FALSE(format.empty());
+        if (format[0] == "Range") {
+            EXPECT_EQ(format, (std::vector<std::string>{"Range", defaultText, NumberTextC(p.least),
+                                                        NumberTextC(p.most)}));
+        } else {
+            EXPECT_EQ(format[0], "List");
+            EXPECT_EQ(std::vector<std::string>(format.begin() + 1, format.end()),
+                      AcceptedValues(p));
+        }
+    }
+    const std::string complete =
+        "    " + QvTest::ParameterText<Model>(root, QvTest::Defaults<Model>());
+    EXPECT_NE(QvTest::ReadText(kModelsDoc).find("\n" + complete + "\n"), std::string::npos)
+        << "docs/models.md should give the complete string " << complete;
+}
+
+} // namespace
+
+// A parameter added to a netlist reaches the class's table, and so the
+// library and its tests; here the file for a simulator's user must follow.
+TEST(SimulatorFiles, EachModelsParametersAreDocumentedAsItsTableGivesThem)
+{
+    ExpectDocumentedAsTheTableGives<Redriver_FRL_Signal_Path>("Redriver_FRL_Signal_Path");
+    ExpectDocumentedAsTheTableGives<Redriver_TMDS_Signal_Path>("Redriver_TMDS_Signal_Path");
 }

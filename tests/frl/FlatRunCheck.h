@@ -8,6 +8,8 @@
 #ifndef QUORVELIX_TESTS_FLATRUNCHECK_H
 #define QUORVELIX_TESTS_FLATRUNCHECK_H
 
+#include "ParameterTable.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -206,37 +208,34 @@ void ExpectFlatRunEqualsBlockRun(void (*configure)(Model&))
     EXPECT_GT(energy, 1.0);
 }
 
-// One parameter of a model and the whole numbers of its range.
+// How many shards of settingsPerShard the settings of the model's table
+// (ParameterTable.h) make.
 template <class Model>
-struct Axis {
-    double Model::*member;
-    int first;
-    int last;
-};
-
-// Every combination of the axes' values, the flat path (whole blocks through
-// RunSamples, several block sizes including single samples through Run, and
-// for some combinations a Setup part-way that hands the rest to the blocks'
-// own Run) against the blocks' own Run from the start, bit for bit.
-template <class Model>
-void ExpectFlatPathEqualsBlocksForEveryCombination(const std::vector<Axis<Model>>& axes)
+constexpr std::size_t ShardCount(std::size_t settingsPerShard)
 {
+    return (QvTest::SettingCount<Model>() + settingsPerShard - 1) / settingsPerShard;
+}
+
+// Every setting of the parameters in the model's table (ParameterTable.h),
+// in shards of settingsPerShard that CTest runs side by side; this is shard
+// number shard of ShardCount. For each setting the flat path (whole blocks
+// through RunSamples, several block sizes including single samples through
+// Run, and for every third setting a Setup part-way that hands the rest to
+// the blocks' own Run) against the blocks' own Run from the start, bit for
+// bit.
+template <class Model>
+void ExpectFlatPathEqualsBlocksForEverySetting(std::size_t shard, std::size_t settingsPerShard)
+{
+    const std::size_t first = shard * settingsPerShard;
+    const std::size_t last = std::min(first + settingsPerShard, QvTest::SettingCount<Model>());
+    ASSERT_LT(first, last) << "no settings in shard " << shard;
     const std::size_t samples = 160;
     const std::vector<double> input = Pattern(samples);
     const std::size_t blockSizes[] = {1, 3, 16, 64, 160};
-    std::vector<int> value(axes.size());
-    for (std::size_t a = 0; a < axes.size(); ++a) {
-        value[a] = axes[a].first;
-    }
-    std::size_t combinations = 0;
     std::size_t differing = 0;
     double energy = 0.0;
-    for (bool more = true; more; ++combinations) {
-        auto configure = [&](Model& m) {
-            for (std::size_t a = 0; a < axes.size(); ++a) {
-                m.*axes[a].member = value[a];
-            }
-        };
+    for (std::size_t index = first; index < last; ++index) {
+        const QvTest::Setting setting = QvTest::SettingAt<Model>(index);
         double in = 0.0;
         double out = 0.0;
         auto blocks = std::make_unique<Model>();
@@ -244,7 +243,7 @@ void ExpectFlatPathEqualsBlocksForEveryCombination(const std::vector<Axis<Model>
         for (Model* m : {blocks.get(), flat.get()}) {
             m->rx_in.SetBuffer(&in, 1, 1, 0);
             m->rx_out.SetBuffer(&out, 1, 1, 0);
-            configure(*m);
+            QvTest::Apply(*m, setting);
             ASSERT_TRUE(m->Setup());
             ASSERT_TRUE(m->Initialize());
             std::string message;
@@ -258,8 +257,8 @@ void ExpectFlatPathEqualsBlocksForEveryCombination(const std::vector<Axis<Model>
             EXPECT_TRUE(blocks->Run());
             expected[i] = out;
         }
-        const std::size_t block = blockSizes[combinations % std::size(blockSizes)];
-        const std::size_t switchAt = combinations % 3 == 0 ? 100 : samples;
+        const std::size_t block = blockSizes[index % std::size(blockSizes)];
+        const std::size_t switchAt = index % 3 == 0 ? 100 : samples;
         std::vector<double> got = input;
         for (std::size_t i = 0; i < switchAt;) {
             const std::size_t n = std::min(block, switchAt - i);
@@ -286,24 +285,15 @@ void ExpectFlatPathEqualsBlocksForEveryCombination(const std::vector<Axis<Model>
         const bool same = std::memcmp(expected.data(), got.data(), samples * sizeof(double)) == 0;
         differing += same ? 0 : 1;
         if (!same && differing <= 3) {
-            ADD_FAILURE() << "combination " << combinations << " differs";
+            ADD_FAILURE() << "setting " << index << " (" << QvTest::Describe<Model>(setting)
+                          << ") differs";
         }
         for (double y : got) {
             energy += y * y;
         }
-        // The next combination, the last axis fastest.
-        more = false;
-        for (std::size_t a = axes.size(); a-- > 0;) {
-            if (value[a] < axes[a].last) {
-                ++value[a];
-                more = true;
-                break;
-            }
-            value[a] = axes[a].first;
-        }
     }
     EXPECT_EQ(differing, 0u);
-    EXPECT_GT(energy, static_cast<double>(combinations));
+    EXPECT_GT(energy, static_cast<double>(last - first));
 }
 
 } // namespace QvFlatRun

@@ -1,16 +1,11 @@
 #include "FrlHarness.h"
+#include "Redriver_FRL_Signal_Path.h"
 
-// Parameter strings read e.g. "(Redriver_FRL_Signal_Path (EQ 8) (VOD 3))".
+// The library as a host loads it; its parameters as the class's table gives
+// them. Parameter strings read e.g. "(Redriver_FRL_Signal_Path (EQ 8) (VOD 3))".
 const QvTest::ModelSpec& QvTest::ModelUnderTest()
 {
-    static const ModelSpec spec{FRL_MODEL_PATH,
-                                "Redriver_FRL_Signal_Path",
-                                {{"EQ", "8"},
-                                 {"GLOBAL_LINR_EN", "0"},
-                                 {"TX_AC_EN", "0"},
-                                 {"TXFFE", "0"},
-                                 {"VOD", "3"},
-                                 {"SLEW_8G10G12G", "7"}},
-                                FrlTest::kBitTime};
+    static const ModelSpec spec = SpecOf<Redriver_FRL_Signal_Path>(
+        FRL_MODEL_PATH, "Redriver_FRL_Signal_Path", FrlTest::kBitTime);
     return spec;
 }

@@ -5,7 +5,8 @@ The model's structure is typed again below, apart from the netlist: every
 class and its members in declaration order, every block with the values its
 Setup gives it, every connection (member name, type and both ends), the
 orders of Setup, Initialize, Finalize, DeleteBuffers and
-DeleteArrayParameters, and the parameter table of the entry points. It is
+DeleteArrayParameters, and the parameter table that the entry points read
+(names, defaults, accepted values). It is
 compared with the generated C++ itself (header and source), so a fault of the
 netlist or of the generator shows here, including wiring faults that no
 output test can see: branches 1, 6, 7 and 8 carry the same constants (and so
@@ -76,8 +77,9 @@ LINEAR = {
     9: (1, "1.0", "1.0", "22.0", "-0.91", "1e11"),
     19: (0, "5.0", "0.55", "1.0", "0.0", "2e10"),
 }
-PARAMETERS = [("EQ", "8"), ("GLOBAL_LINR_EN", "0"), ("TX_AC_EN", "0"), ("TXFFE", "0"), ("VOD", "3"),
-              ("SLEW_8G10G12G", "7")]
+# Each AMI parameter: default, and the least and most value it accepts.
+PARAMETERS = [("EQ", "8", "0", "15"), ("GLOBAL_LINR_EN", "0", "0", "1"), ("TX_AC_EN", "0", "0", "1"),
+              ("TXFFE", "0", "0", "7"), ("VOD", "3", "0", "7"), ("SLEW_8G10G12G", "7", "6", "7")]
 
 # ---------------------------------------------------------------- structure
 D2I = "ScalarToScalar<CircularBuffer<double>, CircularBuffer<int>, TypeConverterRound, DFModel>"
@@ -306,7 +308,7 @@ def model():
     m = Cls(MODEL)
     m.var("Bit_Time", BIT_TIME)
     m.var("Samples_Per_Bit", "16")
-    for name, value in PARAMETERS:
+    for name, value, _, _ in PARAMETERS:
         m.var(name, value)
     m.subnet("Subnetwork1", receive_path(), Bit_Time="Bit_Time", Samples_Per_Bit="Samples_Per_Bit", EQ="EQ")
     m.subnet("TX_Signal_Path", transmit_path(), Bit_Time="Bit_Time", Samples_Per_Bit="Samples_Per_Bit", VOD="VOD",
@@ -428,10 +430,20 @@ class Generated:
     def _classes(self):
         """Class name -> (chain of enclosing classes, [(member, type, access)])."""
         out, stack = {}, []
+        table = None  # the rows of a constant table member being read
         for line in self.header.split("\n"):
             s = line.strip()
             m = re.match(r"class (\w+)( : public [\w:]+)? \{$", s)
-            if m:
+            t = re.match(r"(.+?)\s+(\w+)\[\] = \{$", s)
+            if table is not None:
+                if s == "};":
+                    table = None
+                else:
+                    table.append(s)
+            elif t and stack:
+                table = []
+                stack[-1][3].append((t.group(2), t.group(1).replace(NS, ""), stack[-1][2], table))
+            elif m:
                 chain = (stack[-1][1] if stack else ()) + (m.group(1),)
                 stack.append([m.group(1), chain, "private", []])
                 out[m.group(1)] = (chain, stack[-1][3], bool(m.group(2)))
@@ -502,7 +514,8 @@ class Checker:
         if cls is self.root:
             out = [("rx_in", "CircularBuffer<double>", "public"), ("rx_out", "CircularBuffer<double>", "public")]
             out += [(n, "double", "public") for n, k, _ in cls.members if k == "var"]
-            out += [("kMinSamplesPerBit", "static constexpr int", "public")]
+            out += [("kMinSamplesPerBit", "static constexpr int", "public"),
+                    ("kParameters", "static constexpr QuorvelixAmi::ModelParameter<%s>" % MODEL, "public")]
             out += [(MODEL + "Reference", "friend struct", "public"),
                     (MODEL + "PathReference", "friend struct", "public")]
             out += [(n, s.name, "private") for n, k, s in cls.members if k == "subnet"]
@@ -900,10 +913,15 @@ class Checker:
             self.problem("Run: not the flat path through RunSamples guarded by m_bFlatRun")
 
     def entry_points(self):
-        got = re.findall(r'\{"(\w+)", &Model::(\w+)\}', self.gen.entry)
-        self.compare_list("parameter table", got, [(n, n) for n, _ in PARAMETERS])
-        if '"%s", &Model::rx_in, &Model::rx_out,' % MODEL not in " ".join(self.gen.entry.split()):
-            self.problem("entry points: model name or ports")
+        """The class's parameter table, which the entry points read."""
+        rows = [init for name, _, _, init in self.gen.classes.get(MODEL, ((), [], False))[1]
+                if name == "kParameters"]
+        got = [tuple(re.split(r",\s*", r.strip("{},"))) for r in (rows[0] if rows else [])]
+        want = [('"%s"' % n, "&%s::%s" % (MODEL, n), d, lo, hi) for n, d, lo, hi in PARAMETERS]
+        self.compare_list("parameter table", got, want)
+        if ('"%s", &Model::rx_in, &Model::rx_out, Model::kParameters, std::size(Model::kParameters),'
+                % MODEL) not in " ".join(self.gen.entry.split()):
+            self.problem("entry points: model name, ports or parameter table")
 
 
 def main():

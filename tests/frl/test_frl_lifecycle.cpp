@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <string>
 #include <utility>
@@ -189,20 +190,25 @@ TEST(FrlFlatRun, EqualsTheBlocksOwnRun)
     }
 }
 
-// Every setting of the six parameters: the flat path runs only the blocks
-// that reach the output, and gives the blocks' own samples.
-TEST(FrlFlatRun, EveryInRangeSettingEqualsTheBlocksOwnRun)
+// Every setting of the parameters in the class's table: the flat path runs
+// only the blocks that reach the output, and gives the blocks' own samples.
+// A setting costs about 12 ms in the sanitizer tree on an idle machine, so a
+// shard of 256 takes about 3 s; CTest runs the shards side by side.
+class FrlFlatRunEverySetting : public testing::TestWithParam<std::size_t> {
+public:
+    static constexpr std::size_t kSettingsPerShard = 256;
+};
+
+TEST_P(FrlFlatRunEverySetting, EqualsTheBlocksOwnRun)
 {
-    using Model = Redriver_FRL_Signal_Path;
-    QvFlatRun::ExpectFlatPathEqualsBlocksForEveryCombination<Model>({
-        {&Model::EQ, 0, 15},
-        {&Model::GLOBAL_LINR_EN, 0, 1},
-        {&Model::TX_AC_EN, 0, 1},
-        {&Model::TXFFE, 0, 7},
-        {&Model::VOD, 0, 7},
-        {&Model::SLEW_8G10G12G, 6, 7},
-    });
+    QvFlatRun::ExpectFlatPathEqualsBlocksForEverySetting<Redriver_FRL_Signal_Path>(
+        GetParam(), kSettingsPerShard);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Shard, FrlFlatRunEverySetting,
+    testing::Range<std::size_t>(0, QvFlatRun::ShardCount<Redriver_FRL_Signal_Path>(
+                                       FrlFlatRunEverySetting::kSettingsPerShard)));
 
 // The values AMI_Init names read the same on every platform: the shortest
 // text that reads back as the same double, fixed words for the others.

@@ -17,9 +17,6 @@ using namespace FrlTest;
 
 namespace {
 
-const char* const kParameterNames[] = {"EQ",  "GLOBAL_LINR_EN", "TX_AC_EN", "TXFFE",
-                                       "VOD", "SLEW_8G10G12G"};
-
 // The model's output for a constant input once every filter has settled.
 double SteadyLevel(const Params& params, double x, int samplesPerBit = 16)
 {
@@ -100,20 +97,26 @@ double ReceiveLevel(double x)
 
 TEST(FrlParameters, EmptyStringWarnsSixTimesInTableOrderAndRunsWithDefaults)
 {
-    ExpectEveryParameterWarnedAndDefaulted(
-        {"", "(Redriver_FRL_Signal_Path)", "(not parsable"},
-        {std::begin(kParameterNames), std::end(kParameterNames)});
+    ExpectEveryParameterWarnedAndDefaulted({"", "(Redriver_FRL_Signal_Path)", "(not parsable"});
 }
 
 TEST(FrlParameters, EachMissingParameterWarnsAlone)
 {
-    for (const char* name : kParameterNames) {
+    for (const ParameterSpec& parameter : ModelUnderTest().parameters) {
         Params p = With({});
-        p.erase(name);
+        p.erase(parameter.name);
         Instance model(Text(p));
         EXPECT_EQ(model.InitStatus(), 1);
-        EXPECT_EQ(model.Message(), Warning(name));
+        EXPECT_EQ(model.Message(), Warning(parameter.name));
     }
+}
+
+// Every parameter of the model's table, a new one too: the whole numbers of
+// its range pass AMI_Init and run, the next ones out on either side fail it
+// with the range named.
+TEST(FrlParameters, EachParameterTakesExactlyTheWholeNumbersOfItsRange)
+{
+    ExpectEachParameterTakesExactlyItsRange();
 }
 
 struct OutOfRange {

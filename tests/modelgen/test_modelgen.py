@@ -97,14 +97,14 @@ class Generates(unittest.TestCase):
         self.assertIn("Inner.M.control = Inner.M_control_CircularBuffer[0];\n    ok &= Inner.M.Run();", src)
         self.assertIn("Inner.SEL = SEL;\n    ok &= Inner.Setup();", src)
         self.assertIn("G2.m_Gain = 2.5;", src)
-        self.assertIn('{"SEL", &Model::SEL},', files["Pick_AMI.cpp"])
+        self.assertIn('        {"SEL", &Pick::SEL, 1, 0, 1},\n    };', hdr)
 
     def test_fewest_samples_per_bit_reach_the_class_and_the_entry_layer(self):
         # Without the statement any count is accepted.
         for net, count in ((GOOD, 0), (GOOD.replace("  run Inner\n", "  run Inner\n  min_samples_per_bit 16\n"), 16)):
             files = generate(net)
             self.assertIn("    static constexpr int kMinSamplesPerBit = %d;\n" % count, files["Pick.h"])
-            self.assertIn("kParameters, std::size(kParameters),\n    Model::kMinSamplesPerBit};",
+            self.assertIn("std::size(Model::kParameters), Model::kMinSamplesPerBit};",
                           files["Pick_AMI.cpp"])
 
     def test_level_schedule_interleaves_parallel_branches(self):
@@ -268,6 +268,36 @@ class Generates(unittest.TestCase):
                                 "  connect GK.output -> S.pos").replace("run F0 A B CD K", "run F0 A B CD GK K")
         with self.assertRaisesRegex(modelgen.NetlistError, "no range can be named"):
             generate(scaled)
+
+    def test_parameter_table_lists_every_param_with_its_default_and_range(self):
+        # A second parameter in a written schedule: OFF, minus 2, selects
+        # between two gains after the first multiplexer. Its row follows from
+        # the netlist alone, and the entry points read the class's table, so
+        # the library, its tests and the settling sweep all take it up.
+        net = GOOD.replace("  param SEL = 1\n", "  param SEL = 1\n  param OFF = 2\n")
+        net = net.replace("  connect Inner.M.output -> x_out\n",
+                          "  block fork F2\n  block gain H1 m_Gain=1.0\n  block gain H2 m_Gain=3.0\n"
+                          "  block const C2 Value=OFF\n  block const K Value=2.0\n  block sub S\n"
+                          "  block d2i D2\n  block mux M2\n"
+                          "  connect Inner.M.output -> F2.input\n  connect F2.output[0] -> H1.input\n"
+                          "  connect F2.output[1] -> H2.input\n  connect H1.output -> M2.input[0]\n"
+                          "  connect H2.output -> M2.input[1]\n  connect C2.output -> S.pos\n"
+                          "  connect K.output -> S.neg[0]\n  connect S.output -> D2.input\n"
+                          "  connect D2.output -> M2_control_CircularBuffer\n  connect M2.output -> x_out\n")
+        net = net.replace("  run Inner\n", "  run Inner F2 H1 H2 C2 K S D2 M2\n")
+        net = re.sub(r"  expect [^\n]*\n", "", net)
+        files = generate(net)
+        hdr = files["Pick.h"]
+        table = hdr[hdr.index("static constexpr QuorvelixAmi::ModelParameter<Pick> kParameters[] = {"):]
+        self.assertEqual(re.findall(r"\{.*\},", table[:table.index("};")]),
+                         ['{"SEL", &Pick::SEL, 1, 0, 1},', '{"OFF", &Pick::OFF, 2, 2, 3},'])
+        self.assertIn('#include "ModelParameter.h"', hdr)
+        self.assertIn('"Pick", &Model::x_in, &Model::x_out, Model::kParameters,\n'
+                      '    std::size(Model::kParameters), Model::kMinSamplesPerBit};', files["Pick_AMI.cpp"])
+        self.assertNotIn("&Model::SEL", files["Pick_AMI.cpp"])
+        # A parameter that selects nothing accepts no values that can be named.
+        with self.assertRaisesRegex(modelgen.NetlistError, "param LOOSE controls no multiplexer"):
+            generate(net.replace("  param OFF = 2\n", "  param OFF = 2\n  param LOOSE = 4\n"))
 
     def test_int_fields_from_expressions_convert_saturating(self):
         src = generate(self._two_branches_with_filters(), {"t.json": json.dumps(self.TABLE)})["Two.cpp"]

@@ -1,6 +1,7 @@
 #include "ModelHarness.h"
 
 #include "ProcessSupport.h"
+#include "c_numeric.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,10 @@ std::string Text(const Params& params)
 
 Params With(const Params& changes)
 {
-    Params p = ModelUnderTest().defaults;
+    Params p;
+    for (const ParameterSpec& parameter : ModelUnderTest().parameters) {
+        p[parameter.name] = NumberTextC(parameter.defaultValue);
+    }
     for (const auto& [name, value] : changes) {
         p[name] = value;
     }
@@ -112,12 +116,11 @@ std::vector<double> Stimulus(std::size_t samples, int samplesPerBit, unsigned se
     return wave;
 }
 
-void ExpectEveryParameterWarnedAndDefaulted(const std::vector<std::string>& texts,
-                                            const std::vector<std::string>& parameterOrder)
+void ExpectEveryParameterWarnedAndDefaulted(const std::vector<std::string>& texts)
 {
     std::string expected;
-    for (const std::string& name : parameterOrder) {
-        expected += Warning(name);
+    for (const ParameterSpec& parameter : ModelUnderTest().parameters) {
+        expected += Warning(parameter.name);
     }
     for (const std::string& text : texts) {
         Instance model(text);
@@ -129,6 +132,30 @@ void ExpectEveryParameterWarnedAndDefaulted(const std::vector<std::string>& text
     Instance explicitDefaults(Text(With({})));
     EXPECT_EQ(explicitDefaults.Message(), "");
     EXPECT_EQ(defaulted.Process(in), explicitDefaults.Process(in));
+}
+
+void ExpectEachParameterTakesExactlyItsRange()
+{
+    const std::vector<double> in = Stimulus(320, 16);
+    for (const ParameterSpec& p : ModelUnderTest().parameters) {
+        const std::string range = NumberTextC(p.least) + " to " + NumberTextC(p.most);
+        for (double v = p.least - 1.0; v <= p.most + 1.0; v += 1.0) {
+            const std::string value = NumberTextC(v);
+            SCOPED_TRACE(p.name + " " + value);
+            Instance model(Text(With({{p.name, value}})));
+            if (v >= p.least && v <= p.most) {
+                EXPECT_EQ(model.InitStatus(), 1);
+                EXPECT_EQ(model.Message(), "");
+                std::vector<double> wave = in;
+                EXPECT_EQ(model.GetWave(wave), 1);
+            } else {
+                EXPECT_EQ(model.InitStatus(), 0);
+                EXPECT_EQ(model.Message(),
+                          p.name + " = " + value + " is outside its range " + range + ".\n");
+                ExpectGetWaveQuiet(model);
+            }
+        }
+    }
 }
 
 bool ChangesOutput(Params params, const std::string& parameter, const std::string& a,

@@ -1,11 +1,13 @@
 // The end-to-end harness of the redriver model tests: the real library loaded
 // as a host loads it, one instance per object, parameter strings written from
-// a table of defaults, and a deterministic stimulus. Each test program tests
-// one model library and says which by defining ModelUnderTest().
+// the model's parameter table, and a deterministic stimulus. Each test
+// program tests one model library and says which by defining
+// ModelUnderTest() (from the model class's table: SpecOf).
 #ifndef QUORVELIX_MODELHARNESS_H
 #define QUORVELIX_MODELHARNESS_H
 
 #include "AmiLibrary.h"
+#include "ModelParameter.h"
 
 #include <cstddef>
 #include <map>
@@ -17,16 +19,36 @@ namespace QvTest {
 // Parameter values by name.
 using Params = std::map<std::string, std::string>;
 
+// One parameter of the model, as its parameter table gives it.
+struct ParameterSpec {
+    std::string name;
+    double defaultValue;
+    double least; // the values it accepts: least, least + 1, ..., most
+    double most;
+};
+
 // What the harness needs to know of the model it drives.
 struct ModelSpec {
-    std::string path; // the library file
-    std::string root; // the root of the model's parameter tree
-    Params defaults;  // every parameter at its default
-    double bitTime;   // bit time of the link used by every test
+    std::string path;                      // the library file
+    std::string root;                      // the root of the model's parameter tree
+    std::vector<ParameterSpec> parameters; // in the order AMI_Init reads them
+    double bitTime;                        // bit time of the link used by every test
 };
 
 // Defined by each test program: the one model library it tests.
 const ModelSpec& ModelUnderTest();
+
+// The spec of a generated model's library: its parameters from the class's
+// table (Model::kParameters).
+template <class Model>
+ModelSpec SpecOf(const std::string& libraryPath, const std::string& root, double bitTime)
+{
+    ModelSpec spec{libraryPath, root, {}, bitTime};
+    for (const QuorvelixAmi::ModelParameter<Model>& p : Model::kParameters) {
+        spec.parameters.push_back({p.name, p.defaultValue, p.least, p.most});
+    }
+    return spec;
+}
 
 // A model library, loaded once per path for the whole program (from one
 // thread); throws when it does not load. LoadModel throws as well when the
@@ -82,10 +104,15 @@ private:
 std::vector<double> Stimulus(std::size_t samples, int samplesPerBit, unsigned seed = 1);
 
 // Each of these parameter strings, which give no parameter the model can
-// read, initialises with one warning per parameter in the order given; and
-// the model then runs as with every parameter given at its default.
-void ExpectEveryParameterWarnedAndDefaulted(const std::vector<std::string>& texts,
-                                            const std::vector<std::string>& parameterOrder);
+// read, initialises with one warning per parameter in table order; and the
+// model then runs as with every parameter given at its default.
+void ExpectEveryParameterWarnedAndDefaulted(const std::vector<std::string>& texts);
+
+// Each parameter, the others at their defaults, takes exactly the whole
+// numbers of its range (and runs with each); a whole number beyond it on
+// either side fails AMI_Init, which names the value and the range, and the
+// instance then stays quiet.
+void ExpectEachParameterTakesExactlyItsRange();
 
 // Whether setting one parameter to a rather than b, every other as in
 // params, changes the model's output for the input.

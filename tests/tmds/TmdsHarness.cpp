@@ -1,16 +1,11 @@
 #include "TmdsHarness.h"
+#include "Redriver_TMDS_Signal_Path.h"
 
-// Parameter strings read e.g. "(Redriver_TMDS_Signal_Path (EQ 15) (VOD 3))".
+// The library as a host loads it; its parameters as the class's table gives
+// them. Parameter strings read e.g. "(Redriver_TMDS_Signal_Path (EQ 15) (VOD 3))".
 const QvTest::ModelSpec& QvTest::ModelUnderTest()
 {
-    static const ModelSpec spec{TMDS_MODEL_PATH,
-                                "Redriver_TMDS_Signal_Path",
-                                {{"CTLE_SEL", "0"},
-                                 {"EQ", "15"},
-                                 {"VOD", "3"},
-                                 {"SLEW_3G", "3"},
-                                 {"SLEW_6G", "4"},
-                                 {"TERM", "3"}},
-                                TmdsTest::kBitTime};
+    static const ModelSpec spec = SpecOf<Redriver_TMDS_Signal_Path>(
+        TMDS_MODEL_PATH, "Redriver_TMDS_Signal_Path", TmdsTest::kBitTime);
     return spec;
 }

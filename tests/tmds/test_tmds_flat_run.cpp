@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <string>
 #include <utility>
@@ -47,20 +48,26 @@ TEST(TmdsFlatRun, EqualsTheBlocksOwnRun)
     }
 }
 
-// Every setting of the six parameters: the flat path runs only the blocks
-// that reach the output, and gives the blocks' own samples.
-TEST(TmdsFlatRun, EveryInRangeSettingEqualsTheBlocksOwnRun)
+// Every setting of the parameters in the class's table: the flat path runs
+// only the blocks that reach the output, and gives the blocks' own samples.
+// A setting costs about 5 ms in the sanitizer tree on an idle machine (a
+// shard of 256 about 1.2 s), and on a busy one about as much as one of the
+// FRL model's; CTest runs the shards side by side.
+class TmdsFlatRunEverySetting : public testing::TestWithParam<std::size_t> {
+public:
+    static constexpr std::size_t kSettingsPerShard = 256;
+};
+
+TEST_P(TmdsFlatRunEverySetting, EqualsTheBlocksOwnRun)
 {
-    using Model = Redriver_TMDS_Signal_Path;
-    QvFlatRun::ExpectFlatPathEqualsBlocksForEveryCombination<Model>({
-        {&Model::CTLE_SEL, 0, 1},
-        {&Model::EQ, 0, 15},
-        {&Model::VOD, 0, 7},
-        {&Model::SLEW_3G, 2, 4},
-        {&Model::SLEW_6G, 3, 5},
-        {&Model::TERM, 0, 3},
-    });
+    QvFlatRun::ExpectFlatPathEqualsBlocksForEverySetting<Redriver_TMDS_Signal_Path>(
+        GetParam(), kSettingsPerShard);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Shard, TmdsFlatRunEverySetting,
+    testing::Range<std::size_t>(0, QvFlatRun::ShardCount<Redriver_TMDS_Signal_Path>(
+                                       TmdsFlatRunEverySetting::kSettingsPerShard)));
 
 namespace {
 

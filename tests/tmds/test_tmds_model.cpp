@@ -18,8 +18,6 @@ using namespace TmdsTest;
 
 namespace {
 
-const char* const kParameterNames[] = {"CTLE_SEL", "EQ", "VOD", "SLEW_3G", "SLEW_6G", "TERM"};
-
 const std::string kSetupText = "Error occurred in Redriver_TMDS_Signal_Path::Setup(). ";
 
 // The model's output for a constant input once every filter has settled.
@@ -98,8 +96,7 @@ double ReceiveOutput(const Params& p, double x)
 TEST(TmdsParameters, EmptyOrUnparsableStringWarnsSixTimesInTableOrder)
 {
     ExpectEveryParameterWarnedAndDefaulted(
-        {"", "(Redriver_TMDS_Signal_Path)", "(not parsable", "(Other_Model (EQ 3))"},
-        {std::begin(kParameterNames), std::end(kParameterNames)});
+        {"", "(Redriver_TMDS_Signal_Path)", "(not parsable", "(Other_Model (EQ 3))"});
 }
 
 TEST(TmdsParameters, OnlyEqGivenWarnsForTheOtherFiveInOrder)
@@ -115,7 +112,8 @@ TEST(TmdsParameters, OnlyEqGivenWarnsForTheOtherFiveInOrder)
 
 TEST(TmdsParameters, EachMissingOrNonNumericParameterWarnsAlone)
 {
-    for (const char* name : kParameterNames) {
+    for (const ParameterSpec& parameter : ModelUnderTest().parameters) {
+        const std::string& name = parameter.name;
         Params missing = With({});
         missing.erase(name);
         for (const Params& p : {missing, With({{name, "\"1\""}}), With({{name, "one"}})}) {
@@ -124,6 +122,14 @@ TEST(TmdsParameters, EachMissingOrNonNumericParameterWarnsAlone)
             EXPECT_EQ(model.Message(), Warning(name)) << Text(p);
         }
     }
+}
+
+// Every parameter of the model's table, a new one too: the whole numbers of
+// its range pass AMI_Init and run, the next ones out on either side fail it
+// with the range named.
+TEST(TmdsParameters, EachParameterTakesExactlyTheWholeNumbersOfItsRange)
+{
+    ExpectEachParameterTakesExactlyItsRange();
 }
 
 // A value outside its range fails AMI_Init, which names it as the parameter

@@ -99,6 +99,8 @@ MODEL_CONSTANTS = {
     "tx_dc_nl_tanhB": 15.0, "tx_dc_nl_tanhA": 0.275,
 }
 PARAMETERS = [("CTLE_SEL", 0.0), ("EQ", 15.0), ("VOD", 3.0), ("SLEW_3G", 3.0), ("SLEW_6G", 4.0), ("TERM", 3.0)]
+# The least and the most value each parameter accepts.
+ACCEPTED = {"CTLE_SEL": (0, 1), "EQ": (0, 15), "VOD": (0, 7), "SLEW_3G": (2, 4), "SLEW_6G": (3, 5), "TERM": (0, 3)}
 
 # Bank member order: the filters sorted by name as text.
 FILTER_MEMBERS = sorted("S%d" % i for i in range(16))
@@ -258,9 +260,11 @@ class ModelClass(unittest.TestCase):
             with self.subTest(name=name):
                 self.assertEqual(values[name], value)
 
-    def test_parameters_are_read_in_order(self):
-        rows = re.findall(r'\{"(\w+)", &Model::(\w+)\}', read(MODEL + "_AMI.cpp"))
-        self.assertEqual(rows, [(name, name) for name, _ in PARAMETERS])
+    def test_parameters_are_read_in_order_from_the_class_table(self):
+        rows = re.findall(r'^ +\{"(\w+)", &%s::(\w+), ([^,]+), ([^,]+), ([^,]+)\},$' % MODEL, HEADER, re.M)
+        self.assertEqual([(n, m, float(d), float(lo), float(hi)) for n, m, d, lo, hi in rows],
+                         [(n, n, d) + ACCEPTED[n] for n, d in PARAMETERS])
+        self.assertIn("Model::kParameters,\n    std::size(Model::kParameters),", read(MODEL + "_AMI.cpp"))
 
     def test_jitter_block_settings(self):
         setup = body(MODEL, "Setup")

@@ -711,16 +711,13 @@ class Netlist:
 
 
 # --------------------------------------------------------------------------
-# The flat Run: the level schedule's work with the wire values in locals
+# The parameters behind the multiplexer controls
 # --------------------------------------------------------------------------
-
-
-class FlatRun:
-    """What the flat Run computes and where: the constant wires (evaluated
-    once, by PrepareFlatRun), the multiplexer controls they give, and for
-    every other wire a C++ expression. Stateless blocks of one kind with the
-    same constants on the same value are computed once (their outputs are the
-    same doubles); every block with state fires on every sample."""
+class ControlRules:
+    """Where each multiplexer's control comes from: the wires into every
+    block, the class that holds each block and the pushes into each
+    subnetwork, so that a control can be traced back to a model parameter
+    minus a constant, and each parameter's accepted values named."""
 
     def __init__(self, netlist):
         self.n = netlist
@@ -734,11 +731,6 @@ class FlatRun:
         self.parent = {}      # id(class) -> (parent class, {var: pushed expression})
         self._walk(self.model)
         self.muxes = [b for b in netlist.init_blocks if b.kind == "mux"]
-        self.constant = {}    # producer end key -> C++ expression (double or int)
-        self._find_constants()
-        self.signal = [b for b in netlist.run_blocks if self._carries_signal(b)]
-        self._check_chain()
-        self.live_index = {id(b): i for i, b in enumerate(self.signal)}
 
     def _walk(self, cls):
         for b in cls.blocks():
@@ -756,6 +748,123 @@ class FlatRun:
 
     def bus_size(self, block, port):
         return self.n.buses[(tuple(block.path), port)]
+
+    # --- the parameter behind each control ---
+    def _resolve_var(self, cls, name):
+        """A var of a class traced up through the pushes: ('param', name) for a
+        model parameter, ('value', float) for a literal, None otherwise."""
+        while True:
+            if cls.is_model:
+                if name in [v for v, _ in cls.vars(("param",))]:
+                    return ("param", name)
+                literal = dict(cls.vars(("var",))).get(name)
+                break
+            parent, pushes = self.parent[id(cls)]
+            if name in pushes:
+                expr = pushes[name].strip()
+                if not IDENT.match(expr):
+                    return None
+                cls, name = parent, expr
+                continue
+            literal = dict(cls.vars(("var",))).get(name)
+            break
+        try:
+            return ("value", float(literal))
+        except (TypeError, ValueError):
+            return None
+
+    def _rule(self, key):
+        """(parameter or None, offset) when the wire at key is the parameter
+        minus a constant offset (or a constant, -offset), else None."""
+        block = self._block_at(key)
+        if block is None:
+            return None
+        if block.kind == "const":
+            value = dict(block.fields).get("Value", "0")
+            try:
+                return (None, -float(value))
+            except ValueError:
+                pass
+            if not IDENT.match(value):
+                return None
+            found = self._resolve_var(self.owner[id(block)], value)
+            if found is None:
+                return None
+            return (found[1], 0.0) if found[0] == "param" else (None, -found[1])
+        if block.kind == "d2i":
+            return self._rule(self.input_key(block, "input"))
+        if block.kind == "sub":
+            rule = self._rule(self.input_key(block, "pos"))
+            for i in range(self.bus_size(block, "neg")):
+                neg = self._rule(self.input_key(block, "neg", i))
+                if rule is None or neg is None or neg[0] is not None:
+                    return None
+                rule = (rule[0], rule[1] - neg[1])
+            return rule
+        return None
+
+    def _block_at(self, key):
+        path = list(key[0])
+        for b in self.n.init_blocks:
+            if b.path == path:
+                return b
+        return None
+
+    def parameter_ranges(self):
+        """For each model parameter that sets multiplexer controls: the
+        multiplexers, and the range of values that selects an input of every
+        one of them (control = round(parameter - offset), an input for 0 to
+        inputs - 1)."""
+        ranges = {}
+        for mux in self.muxes:
+            ctl = tuple(mux.path[:-1] + [mux.name + "_control_CircularBuffer"])
+            rule = self._rule(self.feeds[(ctl, None, None)])
+            if rule is None:
+                raise NetlistError("%s: the control of %s is no parameter minus a constant, "
+                                   "so no range can be named for it" % (mux.where, self.path(mux)))
+            param, offset = rule
+            if param is None:
+                continue
+            lo, hi = offset, offset + self.bus_size(mux, "input") - 1
+            muxes, (a, b) = ranges.get(param, ([], (lo, hi)))
+            ranges[param] = (muxes + [mux], (max(a, lo), min(b, hi)))
+        return ranges
+
+    def parameter_table(self):
+        """(name, default literal, least, most) of each model parameter in
+        param order: the values least, least + 1, ..., most are those that
+        select an input of every multiplexer the parameter controls. A
+        parameter that controls none has no such values to name: refused, as
+        the model's parameter table, its tests and its .ami text all take a
+        parameter to be a choice among inputs."""
+        ranges = self.parameter_ranges()
+        rows = []
+        for name, default in self.model.vars(("param",)):
+            if name not in ranges:
+                raise NetlistError("param %s controls no multiplexer, so the values it accepts "
+                                   "cannot be named" % name)
+            lo, hi = ranges[name][1]
+            rows.append((name, default, lo, hi))
+        return rows
+
+
+# --------------------------------------------------------------------------
+# The flat Run: the level schedule's work with the wire values in locals
+# --------------------------------------------------------------------------
+class FlatRun(ControlRules):
+    """What the flat Run computes and where: the constant wires (evaluated
+    once, by PrepareFlatRun), the multiplexer controls they give, and for
+    every other wire a C++ expression. Stateless blocks of one kind with the
+    same constants on the same value are computed once (their outputs are the
+    same doubles); every block with state fires on every sample."""
+
+    def __init__(self, netlist):
+        ControlRules.__init__(self, netlist)
+        self.constant = {}    # producer end key -> C++ expression (double or int)
+        self._find_constants()
+        self.signal = [b for b in netlist.run_blocks if self._carries_signal(b)]
+        self._check_chain()
+        self.live_index = {id(b): i for i, b in enumerate(self.signal)}
 
     # --- constants ---
     def _find_constants(self):
@@ -852,87 +961,6 @@ class FlatRun:
             terms.append(live)
         return " || ".join(terms) if terms else "false"
 
-    # --- the parameter behind each control ---
-    def _resolve_var(self, cls, name):
-        """A var of a class traced up through the pushes: ('param', name) for a
-        model parameter, ('value', float) for a literal, None otherwise."""
-        while True:
-            if cls.is_model:
-                if name in [v for v, _ in cls.vars(("param",))]:
-                    return ("param", name)
-                literal = dict(cls.vars(("var",))).get(name)
-                break
-            parent, pushes = self.parent[id(cls)]
-            if name in pushes:
-                expr = pushes[name].strip()
-                if not IDENT.match(expr):
-                    return None
-                cls, name = parent, expr
-                continue
-            literal = dict(cls.vars(("var",))).get(name)
-            break
-        try:
-            return ("value", float(literal))
-        except (TypeError, ValueError):
-            return None
-
-    def _rule(self, key):
-        """(parameter or None, offset) when the wire at key is the parameter
-        minus a constant offset (or a constant, -offset), else None."""
-        block = self._block_at(key)
-        if block is None:
-            return None
-        if block.kind == "const":
-            value = dict(block.fields).get("Value", "0")
-            try:
-                return (None, -float(value))
-            except ValueError:
-                pass
-            if not IDENT.match(value):
-                return None
-            found = self._resolve_var(self.owner[id(block)], value)
-            if found is None:
-                return None
-            return (found[1], 0.0) if found[0] == "param" else (None, -found[1])
-        if block.kind == "d2i":
-            return self._rule(self.input_key(block, "input"))
-        if block.kind == "sub":
-            rule = self._rule(self.input_key(block, "pos"))
-            for i in range(self.bus_size(block, "neg")):
-                neg = self._rule(self.input_key(block, "neg", i))
-                if rule is None or neg is None or neg[0] is not None:
-                    return None
-                rule = (rule[0], rule[1] - neg[1])
-            return rule
-        return None
-
-    def _block_at(self, key):
-        path = list(key[0])
-        for b in self.n.init_blocks:
-            if b.path == path:
-                return b
-        return None
-
-    def parameter_ranges(self):
-        """For each model parameter that sets multiplexer controls: the
-        multiplexers, and the range of values that selects an input of every
-        one of them (control = round(parameter - offset), an input for 0 to
-        inputs - 1)."""
-        ranges = {}
-        for mux in self.muxes:
-            ctl = tuple(mux.path[:-1] + [mux.name + "_control_CircularBuffer"])
-            rule = self._rule(self.feeds[(ctl, None, None)])
-            if rule is None:
-                raise NetlistError("%s: the control of %s is no parameter minus a constant, "
-                                   "so no range can be named for it" % (mux.where, self.path(mux)))
-            param, offset = rule
-            if param is None:
-                continue
-            lo, hi = offset, offset + self.bus_size(mux, "input") - 1
-            muxes, (a, b) = ranges.get(param, ([], (lo, hi)))
-            ranges[param] = (muxes + [mux], (max(a, lo), min(b, hi)))
-        return ranges
-
     def control_index(self, mux):
         return self.muxes.index(mux)
 
@@ -968,6 +996,12 @@ def field_value(kind, field, value):
     return value
 
 
+def number_text(x):
+    """A range bound as the generated code writes it: a whole number without
+    a point, any other as the shortest text that reads back the same."""
+    return "%d" % x if x == int(x) else repr(x)
+
+
 def uses_int_expressions(blocks):
     return any(KINDS[b.kind].fields.get(f) == "int" and not INT_LITERAL.match(v)
                for b in blocks for f, v in b.fields)
@@ -981,6 +1015,10 @@ class Emitter:
         self.netlist_name = netlist_name
         self.header_name = header_name
         self.flat = FlatRun(netlist) if netlist.flat() else None
+        # (name, default, least, most) of each AMI parameter, in param order.
+        self.parameters = []
+        if self.model.vars(("param",)):
+            self.parameters = (self.flat or ControlRules(netlist)).parameter_table()
 
     # ---- header ----
     def header(self):
@@ -995,6 +1033,7 @@ class Emitter:
         w()
         headers = sorted(set(["CircularBuffer.h", "DFModel.h"] +
                              (["ParameterRange.h"] if self.n.flat() else []) +
+                             (["ModelParameter.h"] if self.parameters else []) +
                              [KINDS[b.kind].header for b in self.n.init_blocks]))
         for h in headers:
             w('#include "%s"' % h)
@@ -1028,6 +1067,8 @@ class Emitter:
         w("// smaller count before Setup.", 1)
         w("static constexpr int kMinSamplesPerBit = %d;" % m.min_samples_per_bit, 1)
         w()
+        if self.parameters:
+            self._parameter_table(w, m)
         if self.n.flat():
             w("// After Setup: one line per parameter whose value selects no input of a", 1)
             w("// multiplexer it controls (\"EQ = 16 is outside its range 0 to 15.\"),", 1)
@@ -1079,6 +1120,18 @@ class Emitter:
         w()
         w("#endif")
         return w.text()
+
+    def _parameter_table(self, w, m):
+        w("// The AMI parameters in the order AMI_Init reads them, each as a double", 1)
+        w("// under \"<class name>.<name>\" into the member of that name: its", 1)
+        w("// default, and the values it accepts, from least to most in whole steps", 1)
+        w("// (those that select an input of every multiplexer it controls).", 1)
+        w("static constexpr QuorvelixAmi::ModelParameter<%s> kParameters[] = {" % m.name, 1)
+        for name, default, lo, hi in self.parameters:
+            w('{"%s", &%s::%s, %s, %s, %s},' % (name, m.name, name, default, number_text(lo),
+                                              number_text(hi)), 2)
+        w("};", 1)
+        w()
 
     def _class_decl(self, w, cls, ind):
         w("class %s {" % cls.name, ind)
@@ -1405,9 +1458,6 @@ class Emitter:
     def _parameter_ranges(self, w, m):
         f = self.flat
         ranges = f.parameter_ranges()
-
-        def number(x):
-            return "%d" % x if x == int(x) else repr(x)
         w("bool %s::CheckParameterRanges(std::string& message, const %sGivenValues& given) const"
           % (m.name, QMB))
         w("{")
@@ -1424,7 +1474,7 @@ class Emitter:
                   % (name, name, f.bus_size(mux, "input")), 1)
             w("if (!%sInRange) {" % name, 1)
             w('%sAppendRangeText(message, "%s", %s, "%s to %s", given);'
-              % (QMB, name, name, number(lo), number(hi)), 2)
+              % (QMB, name, name, number_text(lo), number_text(hi)), 2)
             w("ok = false;", 2)
             w("}", 1)
         w("return ok;", 1)
@@ -1612,16 +1662,10 @@ class Emitter:
         w()
         w("using Model = %s;" % m.name)
         w()
-        w("// Read in this order, each as a double under \"%s.<name>\"." % m.name)
-        w("const QuorvelixAmi::ModelParameter<Model> kParameters[] = {")
-        for name, _ in m.vars(("param",)):
-            w('{"%s", &Model::%s},' % (name, name), 1)
-        w("};")
-        w()
+        w("// The parameters are read in the order of the class's table.")
         w("const QuorvelixAmi::ModelInfo<Model> kModel = {")
-        w('"%s", &Model::%s, &Model::%s, kParameters, std::size(kParameters),'
-          % (m.name, ports["in"], ports["out"]), 1)
-        w("Model::kMinSamplesPerBit};", 1)
+        w('"%s", &Model::%s, &Model::%s, Model::kParameters,' % (m.name, ports["in"], ports["out"]), 1)
+        w("std::size(Model::kParameters), Model::kMinSamplesPerBit};", 1)
         w()
         w("} // namespace")
         w()

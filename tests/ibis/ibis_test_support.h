@@ -22,6 +22,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #ifdef _WIN32
 #include <direct.h>
@@ -67,22 +68,44 @@ inline size_t CountOf(const std::string &text, const std::string &what)
 }
 
 /* A report without its totals and verdicts, which count every message
- * reported since the process began (nested checks print theirs too): the
- * reports of checks run in one process compare so. */
+ * reported since the process began (nested checks print theirs too), and
+ * without the blank lines next to them, which come and go with the counts:
+ * the reports of checks run in one process compare so. */
 inline std::string WithoutTotals(const std::string &printed)
 {
-    std::string kept;
-    size_t at = 0;
-    while (at < printed.size()) {
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < printed.size();) {
         size_t end = printed.find('\n', at);
         end = end == std::string::npos ? printed.size() : end + 1;
-        const std::string line = printed.substr(at, end - at);
+        lines.push_back(printed.substr(at, end - at));
         at = end;
-        bool bTotal = false;
+    }
+    const auto isTotal = [&](size_t i) {
         for (const char *szStart : {"Bugs    :", "Errors  :", "Warnings:", "Cautions:", "File "})
-            bTotal = bTotal || line.compare(0, strlen(szStart), szStart) == 0;
-        if (!bTotal)
-            kept += line;
+            if (lines[i].compare(0, strlen(szStart), szStart) == 0)
+                return true;
+        return false;
+    };
+    const auto isBlank = [&](size_t i) { return lines[i] == "\n"; };
+    std::string kept;
+    for (size_t i = 0; i < lines.size();) {
+        if (isTotal(i)) {
+            ++i;
+            continue;
+        }
+        if (!isBlank(i)) {
+            kept += lines[i++];
+            continue;
+        }
+        size_t after = i;
+        while (after < lines.size() && isBlank(after))
+            ++after;
+        const bool bNextToTotals =
+            (i > 0 && isTotal(i - 1)) || (after < lines.size() && isTotal(after));
+        if (!bNextToTotals)
+            for (; i < after; ++i)
+                kept += lines[i];
+        i = after;
     }
     return kept;
 }

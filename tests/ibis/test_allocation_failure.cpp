@@ -7,6 +7,7 @@
  * next check of the same file prints what a check prints that never met a
  * failure.
  */
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -55,41 +56,71 @@ std::string s_check(const Input &in, const char *szEntry, long n, long *pnRefuse
     return printed;
 }
 
-TEST(AllocationFailure, EndsTheEntryPointWithTheAllocationErrorAndLeavesNothingBehind)
+/* How many allocations of an entry point failed, one at a time from the
+ * first on, in checks of the input, each check ending the entry point with
+ * the allocation error and leaving nothing behind. */
+long s_failuresMet(const Input &in, const char *szEntry, const std::string &reference)
 {
-    /* The message counts grow with every check in the process: checks are
-     * compared without the totals and verdicts. */
-    long nParseFailures = 0;
-    long nTestFailures = 0;
-    for (const Input &in : kInputs) {
-        long nRefused = 0;
-        int parse = 0;
-        const std::string reference = WithoutTotals(s_check(in, "", 0, &nRefused, &parse));
-        ASSERT_EQ(nRefused, 0);
-        for (const char *szEntry : {"INIT", "PARSE", "TEST", "FINI"}) {
-            long n = 1;
-            for (; n < 100000; ++n) {
-                SCOPED_TRACE(std::string(in.szFile) + " " + szEntry + " " + std::to_string(n));
-                const std::string printed = s_check(in, szEntry, n, &nRefused, &parse);
-                if (nRefused == 0)
-                    break;
-                EXPECT_NE(printed.find(kRefused), std::string::npos) << printed;
-                if (std::string(szEntry) == "PARSE") {
-                    EXPECT_EQ(parse, 0);
-                }
-                long nAfter = 0;
-                ASSERT_EQ(WithoutTotals(s_check(in, "", 0, &nAfter, &parse)), reference);
-            }
-            EXPECT_LT(n, 100000) << in.szFile << " " << szEntry;
-            if (std::string(szEntry) == "PARSE")
-                nParseFailures += n - 1;
-            else if (std::string(szEntry) == "TEST")
-                nTestFailures += n - 1;
+    long n = 1;
+    long nRefused = 0;
+    int parse = 0;
+    for (; n < 100000; ++n) {
+        SCOPED_TRACE(std::string(in.szFile) + " " + szEntry + " " + std::to_string(n));
+        const std::string printed = s_check(in, szEntry, n, &nRefused, &parse);
+        if (nRefused == 0)
+            break;
+        EXPECT_NE(printed.find(kRefused), std::string::npos) << printed;
+        if (std::string(szEntry) == "PARSE") {
+            EXPECT_EQ(parse, 0);
         }
+        long nAfter = 0;
+        EXPECT_EQ(WithoutTotals(s_check(in, "", 0, &nAfter, &parse)), reference);
+        if (::testing::Test::HasFailure())
+            break;
     }
-    /* The reading and the checks do allocate: failures were met. */
-    EXPECT_GT(nParseFailures, 0);
-    EXPECT_GT(nTestFailures, 0);
+    EXPECT_LT(n, 100000) << in.szFile << " " << szEntry;
+    return n - 1;
 }
+
+/* One test per input, so that the inputs run side by side (each check
+ * captures what it prints, which takes a while under wine). The message
+ * counts grow with every check in the process: checks are compared
+ * without the totals and verdicts. */
+class AllocationFailure : public ::testing::TestWithParam<Input> {
+};
+
+TEST_P(AllocationFailure, EndsTheEntryPointWithTheAllocationErrorAndLeavesNothingBehind)
+{
+    const Input &in = GetParam();
+    long nRefused = 0;
+    int parse = 0;
+    const std::string reference = WithoutTotals(s_check(in, "", 0, &nRefused, &parse));
+    ASSERT_EQ(nRefused, 0);
+    for (const char *szEntry : {"INIT", "PARSE", "TEST", "FINI"})
+        s_failuresMet(in, szEntry, reference);
+}
+
+/* The reading and the checks of a component file both allocate: the
+ * tests above met failures in each. */
+TEST(AllocationFailureMet, InTheReadingAndInTheChecks)
+{
+    const Input &in = kInputs[0];
+    long nRefused = 0;
+    int parse = 0;
+    const std::string reference = WithoutTotals(s_check(in, "", 0, &nRefused, &parse));
+    EXPECT_GT(s_failuresMet(in, "PARSE", reference), 0);
+    EXPECT_GT(s_failuresMet(in, "TEST", reference), 0);
+}
+
+std::string s_inputName(const ::testing::TestParamInfo<Input> &info)
+{
+    std::string name = info.param.szFile;
+    for (char &c : name)
+        if (!isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, AllocationFailure, ::testing::ValuesIn(kInputs), s_inputName);
 
 } // namespace

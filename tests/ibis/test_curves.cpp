@@ -724,13 +724,20 @@ TEST(CheckGates, TurnTheConsistencyAndRangeChecksOff)
 namespace {
 
 /* Appends a line of x to a table; the repeated-x reports it gives. */
-std::string s_append(RNGP **ppList, double x, int *pnCount)
+/* Links a new line of the given x as line iLine of the file. */
+void s_link(RNGP **ppList, double x, int *pnCount, unsigned long iLine)
 {
     RNGP *pLine = nullptr;
     EXPECT_EQ(RNGP_New(&pLine), 1);
     pLine->dX = x;
-    gulLineNum = 4;
-    return CaptureOutput([&] { RNGP_LinkLine(ppList, pLine, pnCount, 1); });
+    gulLineNum = iLine;
+    RNGP_LinkLine(ppList, pLine, pnCount, 1);
+}
+
+/* The same as line 4, returning what it printed. */
+std::string s_append(RNGP **ppList, double x, int *pnCount)
+{
+    return CaptureOutput([&] { s_link(ppList, x, pnCount, 4); });
 }
 
 int s_reports(const std::string &printed)
@@ -780,14 +787,26 @@ TEST(CurveLines, RepeatedFirstColumnAcrossTablesAndReleases)
     EXPECT_EQ(s_xs(pHand), "3.000000 4.000000 3.000000 3.000000");
     s_freeCrv(pHand);
 
-    /* A sawtooth of 3000 lines over 50 values. */
+    /* A sawtooth of 3000 lines over 50 values, read as lines 1 to 3000 in
+     * one capture (a capture per line costs seconds under wine): every line
+     * after the first 50 repeats a value and is reported once, by its own
+     * line number. */
     RNGP *pSaw = nullptr;
-    int nSaw = 0, nReports = 0;
-    for (int i = 0; i < 3000; ++i)
-        nReports += s_reports(s_append(&pSaw, 0.1 * (i % 50), &nSaw));
+    int nSaw = 0;
+    const std::string sawReports = CaptureOutput([&] {
+        for (int i = 0; i < 3000; ++i)
+            s_link(&pSaw, 0.1 * (i % 50), &nSaw, static_cast<unsigned long>(i + 1));
+    });
     EXPECT_EQ(nSaw, 3000);
-    /* Every line after the first 50 repeats a value. */
-    EXPECT_EQ(nReports, 3000 - 50);
+    std::vector<unsigned long> reportedLines;
+    for (size_t at = sawReports.find("(line "); at != std::string::npos;
+         at = sawReports.find("(line ", at + 1))
+        reportedLines.push_back(std::stoul(sawReports.substr(at + 6)));
+    std::vector<unsigned long> expectedLines;
+    for (unsigned long line = 51; line <= 3000; ++line)
+        expectedLines.push_back(line);
+    EXPECT_EQ(reportedLines, expectedLines);
+    EXPECT_EQ(s_reports(sawReports), 3000 - 50);
     int nWalked = 0;
     for (const RNGP *p = pSaw; p; p = p->pNext, ++nWalked) {
         if (p->pNext) {

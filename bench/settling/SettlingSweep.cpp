@@ -15,6 +15,7 @@
 //                    [--shape-offsets LIST] [--shape-runs LIST]
 //                    [--shape-samples-per-bit LIST]
 //                    [--jitter] [--jitter-from-bit N]
+//                    [--lining-up] [--lining-up-seeds N]
 //
 // Each setting is measured with --waves random waves (6) of --wave-bits bits
 // (1000), +-amplitude (0.5 V) about --offset (0 V), after a history of
@@ -50,7 +51,10 @@
 // --jitter, every setting too: how far a model at rest and a warm one stay
 // apart from --jitter-from-bit (100) on, from which bit one lined up by a
 // lead-in of 0 V agrees with the warm one, and at how many settings it does
-// not agree at all.
+// not agree at all. With --lining-up, at the slowest setting: the counts of
+// bit periods of 0 V that line a model up with one that ran 200 or 500
+// random bits about 0 V, at 0/1 V or at -1/0 V first, for each of the seeds
+// 1 to --lining-up-seeds (8).
 #include "Redriver_FRL_Signal_Path.h"
 #include "ParameterTable.h"
 #include "Redriver_TMDS_Signal_Path.h"
@@ -62,6 +66,7 @@
 #include <cstdlib>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -215,6 +220,10 @@ struct Options {
     // The TMDS model's jitter over every setting (--jitter), past this bit.
     bool jitter = false;
     int jitterFromBit = 100;
+    // The counts of bit periods of 0 V that line the TMDS model's jitter up
+    // after random bits at two levels, over this many seeds (--lining-up).
+    bool liningUp = false;
+    int liningUpSeeds = 8;
 };
 
 // Runs job(i) for i = 0 .. count - 1 on the given number of threads.
@@ -483,6 +492,102 @@ void ReportLeadIns(const SettlingRun& run, const Setting<Tmds>& s, int jobs)
     ReportLiningUpCounts(run, s, jobs);
 }
 
+// Random bits that a model runs before a compared wave, and how the compared
+// wave lies: the TMDS model's jitter after them lines up with a count of bit
+// periods of 0 V that the lining-up report looks for.
+struct BitsBefore {
+    double offset;         // of the random bits, +-0.5 V about it
+    std::size_t bits;      // from seed s
+    bool comparedAtLevels; // the compared wave at the same levels, not about 0 V
+
+    // The counts tried: from a quarter fewer to kLiningUpReach more.
+    std::size_t Least() const { return bits - bits / 4; }
+    std::size_t Most() const { return bits + static_cast<std::size_t>(kLiningUpReach); }
+};
+
+// The compared wave: kLiningUpCompared random bits from seed s + 1; a model
+// is lined up when it agrees from the wave's middle bit on.
+constexpr std::size_t kLiningUpCompared = 300;
+constexpr double kLiningUpAmplitude = 0.5;
+
+std::vector<double> BeforeWave(const SettlingRun& run, const BitsBefore& c, unsigned seed)
+{
+    return QvTest::RandomNrz(c.bits, run.samplesPerBit, seed, kLiningUpAmplitude, c.offset);
+}
+
+std::vector<double> ComparedWave(const SettlingRun& run, const BitsBefore& c, unsigned seed)
+{
+    return QvTest::RandomNrz(kLiningUpCompared, run.samplesPerBit, seed + 1, kLiningUpAmplitude,
+                             c.comparedAtLevels ? c.offset : 0.0);
+}
+
+// The counts of bit periods of 0 V that line a model up with one that ran
+// these bits before the compared wave, seed by seed.
+std::vector<std::vector<std::size_t>> LiningUpCounts(const SettlingRun& run, const Setting<Tmds>& s,
+                                                     const BitsBefore& c, int seeds, int jobs)
+{
+    const auto configure = Configure(kTmdsParameters, s, false);
+    const std::size_t tries = c.Most() - c.Least() + 1;
+    std::vector<char> lined(static_cast<std::size_t>(seeds) * tries, 0);
+    Parallel(static_cast<std::size_t>(seeds), jobs, [&](std::size_t i) {
+        const unsigned seed = static_cast<unsigned>(i) + 1;
+        const std::vector<double> compared = ComparedWave(run, c, seed);
+        QvTest::ModelRun<Tmds> ran(run, configure);
+        ran.Process(BeforeWave(run, c, seed));
+        const std::vector<double> expected = ran.Process(compared);
+        for (std::size_t t = 0; t < tries; ++t) {
+            lined[i * tries + t] = QvTest::LinesUp<Tmds>(run, configure, c.Least() + t, compared,
+                                                         expected, kLiningUpCompared / 2);
+        }
+    });
+    std::vector<std::vector<std::size_t>> counts(static_cast<std::size_t>(seeds));
+    for (std::size_t i = 0; i < lined.size(); ++i) {
+        if (lined[i]) {
+            counts[i / tries].push_back(c.Least() + i % tries);
+        }
+    }
+    return counts;
+}
+
+// With the jitter on, at the given setting: the counts of bit periods of 0 V
+// that line a model up with one that ran random bits about 0 V, at 0/1 V or
+// at -1/0 V first, 200 or 500 of them (the first 200 and 300 more), seed by
+// seed; the compared wave about 0 V or at the same levels.
+void ReportLiningUpAfterLevels(const SettlingRun& run, const Setting<Tmds>& s, int seeds, int jobs)
+{
+    std::printf("  with the jitter on, %s: bit periods of 0 V that line a model up with one that "
+                "ran random bits from seed s first, over %zu random bits from seed s + 1 after "
+                "them (within %g V from bit %zu of those on), for s = 1 to %d:\n",
+                Describe(kTmdsParameters, s).c_str(), kLiningUpCompared, run.tolerance,
+                kLiningUpCompared / 2, seeds);
+    for (bool atLevels : {false, true}) {
+        for (std::size_t bits : {200, 500}) {
+            for (double offset : {0.0, 0.5, -0.5}) {
+                const BitsBefore c{offset, bits, atLevels};
+                std::printf("    %zu bits at %g/%g V, then bits %s (%zu to %zu tried):", bits,
+                            offset - kLiningUpAmplitude, offset + kLiningUpAmplitude,
+                            atLevels ? "at the same levels" : "about 0 V", c.Least(), c.Most());
+                std::size_t fewest = std::numeric_limits<std::size_t>::max();
+                std::size_t most = 0;
+                for (const std::vector<std::size_t>& lined :
+                     LiningUpCounts(run, s, c, seeds, jobs)) {
+                    std::string text;
+                    for (std::size_t count : lined) {
+                        text += (text.empty() ? "" : ",") + std::to_string(count);
+                        fewest = std::min(fewest, count);
+                        most = std::max(most, count);
+                    }
+                    std::printf(" %s", text.empty() ? "none" : text.c_str());
+                }
+                if (most > 0) {
+                    std::printf("; %zu to %zu", fewest, most);
+                }
+                std::printf("\n");
+            }
+        }
+    }
+}
+
 // With the jitter on, over every setting: how far a model at rest and a warm
 // one stay apart past the given bit, and from which bit a model whose draws
 // are lined up by a lead-in of silence agrees with the warm one.
@@ -592,6 +697,9 @@ void Sweep(const char* name, const Parameter<Model> (&table)[N], const Options& 
         if constexpr (std::is_same_v<Model, Tmds>) {
             if (!order.empty()) {
                 ReportLeadIns(run, settings[order[0]], o.jobs);
+                if (o.liningUp) {
+                    ReportLiningUpAfterLevels(run, settings[order[0]], o.liningUpSeeds, o.jobs);
+                }
                 if (o.jitter) {
                     ReportJitterOverSettings(run, settings, o.jitterFromBit, o.jobs);
                 }
@@ -610,7 +718,7 @@ void Sweep(const char* name, const Parameter<Model> (&table)[N], const Options& 
                  "[--tolerance VOLTS] [--every] [--top N] [--tail-waves N] [--jobs N] "
                  "[--shapes] [--shape-top N] [--shape-amplitudes LIST] [--shape-offsets LIST] "
                  "[--shape-runs LIST] [--shape-samples-per-bit LIST] [--jitter] "
-                 "[--jitter-from-bit N]\n");
+                 "[--jitter-from-bit N] [--lining-up] [--lining-up-seeds N]\n");
     std::exit(2);
 }
 
@@ -629,6 +737,10 @@ Options Parse(int argc, char** argv)
         }
         if (arg == "--jitter") {
             o.jitter = true;
+            continue;
+        }
+        if (arg == "--lining-up") {
+            o.liningUp = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -675,6 +787,8 @@ Options Parse(int argc, char** argv)
             o.samplesPerBit = NumberList(value);
         } else if (arg == "--jitter-from-bit") {
             o.jitterFromBit = std::atoi(value);
+        } else if (arg == "--lining-up-seeds") {
+            o.liningUpSeeds = std::max(1, std::atoi(value));
         } else {
             Usage();
         }

@@ -194,6 +194,22 @@ Settling MeasureSettling(const SettlingRun& run,
     return slowest;
 }
 
+// Whether bit periods of 0 V line a model's jitter draws up with another's:
+// a model that runs `count` bit periods of 0 V and then `compared` gives,
+// within the tolerance from bit `fromBit` of `compared` (counted from 0) on,
+// `expected`, the other model's output over the same samples.
+template <class Model>
+bool LinesUp(const SettlingRun& run, const typename ModelRun<Model>::Configure& configure,
+             std::size_t count, const std::vector<double>& compared,
+             const std::vector<double>& expected, std::size_t fromBit)
+{
+    ModelRun<Model> silent(run, configure);
+    silent.Process(std::vector<double>(count * static_cast<std::size_t>(run.samplesPerBit), 0.0));
+    const int bit =
+        SettledFromBit(silent.Process(compared), expected, run.samplesPerBit, run.tolerance);
+    return static_cast<std::size_t>(bit) <= fromBit;
+}
+
 } // namespace QvTest
 
 #endif

@@ -525,8 +525,9 @@ TEST(TmdsJitter, MovesTheEdgesFromBitToBit)
 // bit periods the other ran, whatever the bits. A wave with a level at 0 V
 // crosses 0 V past the chain at points that wander with the bits, a draw is
 // lost where two crossings come half a bit apart, and it lines up with
-// fewer: at the slowest setting, 200 random bits at 0 and 1 V with 193, at
-// -1 and 0 V with 183.
+// fewer, the more so the longer it runs: at the slowest setting, 200 random
+// bits from seed 7 at 0 and 1 V with 193, at -1 and 0 V with 183; the first
+// 500 bits from that seed (those 200 and 300 more) with 478 and 468.
 TEST(TmdsJitter, DrawsFollowTheBitPeriodsOfWavesAbout0V)
 {
     const int bit = 16;
@@ -547,6 +548,8 @@ TEST(TmdsJitter, DrawsFollowTheBitPeriodsOfWavesAbout0V)
         {"a constant 1 V", std::vector<double>(60 * bit, 1.0), 0},
         {"random bits at 0 and 1 V", RandomNrz(200, bit, 7, 0.5, 0.5), -7},
         {"random bits at -1 and 0 V", RandomNrz(200, bit, 7, 0.5, -0.5), -17},
+        {"those bits at 0 and 1 V and 300 more", RandomNrz(500, bit, 7, 0.5, 0.5), -22},
+        {"those bits at -1 and 0 V and 300 more", RandomNrz(500, bit, 7, 0.5, -0.5), -32},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -86,8 +86,7 @@ long s_failuresMet(const Input &in, const char *szEntry, const std::string &refe
  * captures what it prints, which takes a while under wine). The message
  * counts grow with every check in the process: checks are compared
  * without the totals and verdicts. */
-class AllocationFailure : public ::testing::TestWithParam<Input> {
-};
+class AllocationFailure : public ::testing::TestWithParam<Input> {};
 
 TEST_P(AllocationFailure, EndsTheEntryPointWithTheAllocationErrorAndLeavesNothingBehind)
 {

@@ -206,12 +206,11 @@ job_end() {  # session
 # them), says so, and exits with the signal's status (128 + its number);
 # QV_SIGNALLED says what stopped it, for the verdict. (Bash runs the EXIT
 # trap after a signal with the status 0, so each signal has its own trap.)
-QV_SIGNALLED=""
-#
-# What the script says when stopped goes to its own standard output and error,
-# kept at the start (QV_STDOUT, QV_STDERR), also when the signal comes while
-# a command's output goes to a file. No other process gets these copies
+# What it says goes to the script's own standard output and error, kept at
+# the start (QV_STDOUT, QV_STDERR), also when the signal comes while a
+# command's output goes to a file; no other process gets these copies
 # (close_kept_streams).
+QV_SIGNALLED=""
 QV_STDOUT=""
 QV_STDERR=""
 stop_on_signals() {

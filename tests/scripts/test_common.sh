@@ -38,10 +38,6 @@ set_up() {
   # Lingering stand-ins (see STUB_LINGER) are ended with the test.
   trap 'kill $(cat "$WORK/lingering" 2>/dev/null) 2>/dev/null; rm -rf "$WORK"' EXIT
   mkdir -p "$WORK/bin"
-  cat >"$WORK/bin/started" <<'STUB'
-#!/usr/bin/env bash
-echo "$1 $2" >>"${STUB_PHASES:-/dev/null}"
-STUB
   cat >"$WORK/bin/linger" <<'STUB'
 #!/usr/bin/env bash
 echo "${TMPDIR-unset}" >>"$STUB_TMPDIRS"
@@ -55,7 +51,7 @@ STUB
 #!/usr/bin/env bash
 echo "wineboot $*" >>"$STUB_LOG"
 . linger
-started making $$
+echo "making $$" >>"${STUB_PHASES:-/dev/null}"
 mkdir "$WINEPREFIX.busy" 2>/dev/null || { touch "$STUB_CLASH"; exit 99; }
 sleep "${STUB_SLOW:-0}"
 mkdir -p "$WINEPREFIX/drive_c"
@@ -77,6 +73,8 @@ if [ "$1" = program ]; then  # a program of a test run: seconds, result file
       echo "lost its prefix" >"$3"
       exit 1
     fi
+    [ -z "${STUB_UNTIL:-}" ] || [ ! -e "$STUB_UNTIL" ] || break
+    [ -z "${STUB_MEET:-}" ] || [ "$(grep -c ' started$' "$STUB_LOG")" -lt "$STUB_MEET" ] || break
     sleep 0.1
   done
   echo "ran" >"$3"
@@ -89,7 +87,7 @@ if [ "$*" = "cmd /c pause" ]; then
 fi
 # The check: a prefix marked broken fails it, and so does the first check
 # of a run with STUB_FAIL_ONCE (as wine that cannot start a process does).
-started check $$
+echo "check $$" >>"${STUB_PHASES:-/dev/null}"
 sleep "${STUB_CHECK_SECONDS:-0}"
 [ -f "$WINEPREFIX/drive_c/broken" ] && { echo "wine: the stand-in prefix is broken" >&2; exit 53; }
 if [ -n "${STUB_FAIL_ONCE:-}" ] && [ ! -e "$STUB_FAIL_ONCE" ]; then
@@ -117,29 +115,30 @@ STUB
   cat >"$WORK/bin/cmake" <<'STUB'
 #!/usr/bin/env bash
 [ "$1" = --build ] || exit 0
-started "build-$3" $$
+echo "build-$3 $$" >>"${STUB_PHASES:-/dev/null}"
 sleep "${STUB_BUILD_SECONDS:-0}"
 STUB
   cat >"$WORK/bin/ctest" <<'STUB'
 #!/usr/bin/env bash
-started "tests-$2" $$
+echo "tests-$2 $$" >>"${STUB_PHASES:-/dev/null}"
 for ((i = 1; i < $#; i++)); do [ "${!i}" != --output-junit ] || { j=$((i + 1)); : >"${!j}"; }; done
 echo "${TMPDIR-unset}" >"$PWD/$2.tmpdir"
 touch "${TMPDIR:-/nonexistent}/left-by-a-test"
 [ "$2" = windows ] || exit 0
 exec env -u TMPDIR wine program "${STUB_TEST_SECONDS:-0}" "$PWD/windows.result"
 STUB
-  # The python3 that comes after the stand-ins on PATH, its start noted.
+  # Debian's python3, its start noted.
   cat >"$WORK/bin/python3" <<'STUB'
 #!/usr/bin/env bash
 echo "python3 $*" >>"${STUB_PYTHON:-/dev/null}"
-PATH="${PATH#*:}" exec python3 "$@"
+exec /usr/bin/python3 "$@"
 STUB
   chmod +x "$WORK/bin/"*
   export PATH="$WORK/bin:$PATH" STUB_LOG="$WORK/log" STUB_CLASH="$WORK/clash"
   export STUB_LINGERING="$WORK/lingering" STUB_KILLS="$WORK/kills" STUB_TMPDIRS="$WORK/tmpdirs"
   export QV_WINE_HOLD_PID=none  # no idle wine process in these runs
-  export QV_WINE_CHECK_PAUSE=0.1
+  # A check is tried once but where its tries are what a case shows.
+  export QV_WINE_CHECKS=1 QV_WINE_CHECK_PAUSE=0.1
 }
 
 # Runs prepare_wine for a prefix in a shell of its own: its status, its
@@ -168,8 +167,8 @@ working_prefix() {  # path, [broken]
 checkout() {  # name
   mkdir -p "$WORK/$1/scripts"
   cp "$SCRIPTS/common.sh" "$SCRIPTS/test-all.sh" "$SCRIPTS/skipped_tests.py" "$SCRIPTS/retried_tests.py" "$WORK/$1/scripts/"
-  printf '#!/usr/bin/env bash\nstarted install $$\nsleep "${STUB_INSTALL_SECONDS:-0}"\n' >"$WORK/$1/scripts/install-deps.sh"
-  printf '#!/usr/bin/env bash\nstarted format $$\nsleep "${STUB_FORMAT_SECONDS:-0}"\n' >"$WORK/$1/scripts/check-format.sh"
+  printf 'echo "%s $$" >>"${STUB_PHASES:-/dev/null}"\nsleep "${STUB_%s_SECONDS:-0}"\n' install INSTALL >"$WORK/$1/scripts/install-deps.sh"
+  printf 'echo "%s $$" >>"${STUB_PHASES:-/dev/null}"\nsleep "${STUB_%s_SECONDS:-0}"\n' format FORMAT >"$WORK/$1/scripts/check-format.sh"
 }
 
 # Starts a whole run of test-all.sh in a checkout of that name (made here),
@@ -248,6 +247,18 @@ group_making() {
   [ "$(cat "$WORK/err")" = "The wine prefix $WORK/half did not work ('wine cmd /c exit 0' ended with status 53 (wine: could not load kernel32.dll, status c0000135)); it is made afresh, and the old one is kept as $WORK/half.broken." ] ||
     fail "the repair said: $(cat "$WORK/err")"
 
+  # Two runs that find no prefix at the same time: one makes it, the other
+  # waits for it; neither makes it beside the other.
+  rm -f "$STUB_CLASH"
+  STUB_SLOW=1 prepare "$WORK/shared" & first=$!
+  STUB_SLOW=1 prepare "$WORK/shared" & second=$!
+  wait "$first" || fail "the first of two side-by-side runs failed"
+  wait "$second" || fail "the second of two side-by-side runs failed"
+  [ -e "$STUB_CLASH" ] && fail "two runs made the prefix at the same time"
+}
+
+# A prefix that never works: wine's own fault, said once.
+group_never() {
   # A prefix that cannot be made, and a wine that does not start at all
   # beside a working prefix: one message, which names the prefix, the
   # command that failed with wine's words and what to try; the prefix stays
@@ -266,15 +277,6 @@ group_making() {
 bad STUB_BOOT=half 53 (wine: could not load kernel32.dll, status c0000135)
 nostart STUB_NO_START=1 1 (wine: could not exec the wine loader)
 CASES
-
-  # Two runs that find no prefix at the same time: one makes it, the other
-  # waits for it; neither makes it beside the other.
-  rm -f "$STUB_CLASH"
-  STUB_SLOW=1 prepare "$WORK/shared" & first=$!
-  STUB_SLOW=1 prepare "$WORK/shared" & second=$!
-  wait "$first" || fail "the first of two side-by-side runs failed"
-  wait "$second" || fail "the second of two side-by-side runs failed"
-  [ -e "$STUB_CLASH" ] && fail "two runs made the prefix at the same time"
 }
 
 # What the scripts refuse to use or touch, said with what to do.
@@ -318,7 +320,7 @@ CASES
     fail "a working prefix with one aside said: $(cat "$WORK/err")"
   working_prefix "$WORK/beside-broken" broken
   working_prefix "$WORK/beside-broken.aside"
-  if QV_WINE_CHECKS=1 prepare "$WORK/beside-broken"; then fail "a broken prefix with one aside was made afresh"; fi
+  if prepare "$WORK/beside-broken"; then fail "a broken prefix with one aside was made afresh"; fi
   [ "$(cat "$WORK/err")" = "STOPPED: the wine prefix $WORK/beside-broken does not work, and $WORK/beside-broken.aside beside it is the prefix as it was before a run that was killed made it afresh. Delete the one of the two you do not want to keep: without $WORK/beside-broken the next run puts $WORK/beside-broken.aside back and checks it." ] ||
     fail "a broken prefix with one aside said: $(cat "$WORK/err")"
   [ -f "$WORK/beside-broken/drive_c/broken" ] && [ -f "$WORK/beside-broken.aside/drive_c/mine" ] ||
@@ -421,7 +423,7 @@ group_sharing() {
   use first "$WORK/busy" 2 & first=$!
   running first || fail "the first run never ran its program"
   flock -n "$WORK/busy.lock" true && fail "a run using the prefix does not hold its lock"
-  STUB_FAIL_ONCE="$WORK/failed-once" use second "$WORK/busy" 0 || fail "a check that failed once stopped the run: $(cat "$WORK/second.err")"
+  QV_WINE_CHECKS=3 STUB_FAIL_ONCE="$WORK/failed-once" use second "$WORK/busy" 0 || fail "a check that failed once stopped the run: $(cat "$WORK/second.err")"
   wait "$first" || fail "the run using the prefix failed: $(cat "$WORK/first.err")"
   [ "$(cat "$WORK/first.result" 2>/dev/null)" = ran ] || fail "the run using the prefix lost its program"
   [ "$(cat "$WORK/second.result" 2>/dev/null)" = ran ] || fail "the run whose check failed once did not go on"
@@ -432,15 +434,23 @@ group_sharing() {
   released "$WORK/busy.lock" || fail "runs that ended still hold the lock"
   notes_gone "$WORK/busy.lock" || fail "notes outlived their runs: $(cat "$WORK/busy.lock")"
 
+}
+
+# A repair that waits for the runs that use the prefix.
+group_repair() {
+  prepare "$WORK/busy" || fail "a prefix was not made: $(cat "$WORK/err")"
   # A prefix that stops working while another run uses it: the run that finds
   # it broken waits, naming the run in the way, and makes it afresh only when
   # that run has ended.
   : >"$STUB_LOG"
-  rm -f "$WORK/first.result"
-  use first "$WORK/busy" 5 & first=$!
+  rm -f "$WORK/first.result" "$WORK/second.err"
+  STUB_UNTIL="$WORK/first.go" use first "$WORK/busy" 60 & first=$!
   running first || fail "the first run never ran its program"
   touch "$WORK/busy/drive_c/broken"
-  QV_WINE_CHECKS=1 use second "$WORK/busy" 0 || fail "the run that found the prefix broken failed: $(cat "$WORK/second.err")"
+  use second "$WORK/busy" 0 & second=$!
+  for _ in $(seq 600); do grep -q Waiting "$WORK/second.err" 2>/dev/null && break; sleep 0.1; done
+  touch "$WORK/first.go"
+  wait "$second" || fail "the run that found the prefix broken failed: $(cat "$WORK/second.err")"
   wait "$first" || fail "the run using the prefix failed: $(cat "$WORK/first.err")"
   [ "$(cat "$WORK/first.result" 2>/dev/null)" = ran ] || fail "the prefix was pulled from under a run using it"
   [ "$(grep -n -e 'first ended' -e 'wineserver -k' "$STUB_LOG" | cut -d: -f2 | tr '\n' ,)" = "first ended,wineserver -k," ] ||
@@ -486,7 +496,7 @@ stop_cases() {  # lines of: name, phase, slow stand-in, signal, to, status, what
   while IFS='|' read -r name phase slow signal to status doing; do
     working_prefix "$WORK/$name-prefix" "$([ "$phase" = making ] && echo broken)"
     before=$(stat -c %i "$WORK/$name-prefix")
-    full_run "$name" "$WORK/$name-prefix" QV_WINE_CHECKS=1 "$slow"
+    full_run "$name" "$WORK/$name-prefix" "$slow"
     script=$run
     if ! pid=$(started_phase "$name" "$phase"); then
       fail "the run $name never reached its $phase"
@@ -523,7 +533,7 @@ installing|install|STUB_INSTALL_SECONDS=60|TERM|script|143|installing the packag
 checking|check|STUB_CHECK_SECONDS=60|INT|group|130|the check of the wine prefix
 making|making|STUB_SLOW=60|INT|group|130|the making of the wine prefix
 making-term|making|STUB_SLOW=60|TERM|script|143|the making of the wine prefix
-building|build-asan|STUB_BUILD_SECONDS=60|HUP|script|129|the sanitizer build (build-asan/)
+building|build-linux|STUB_BUILD_SECONDS=60|HUP|script|129|the Linux release build (build/)
 tests-int|tests-windows|STUB_TEST_SECONDS=60|INT|group|130|the Windows tests under wine
 tests-term|tests-windows|STUB_TEST_SECONDS=60|TERM|script|143|the Windows tests under wine
 tests-hup|tests-windows|STUB_TEST_SECONDS=60|HUP|script|129|the Windows tests under wine
@@ -535,19 +545,22 @@ group_stop() {  # name of the case
 }
 
 # A run whose script is killed outright (SIGKILL) during the Windows tests:
-# its tests go on, and hold the prefix, so a run that finds the prefix broken
-# meanwhile waits for them (naming them, not the killed script) and makes it
-# afresh only after their end.
+# its tests go on (until the test lets them end), and hold the prefix, so a
+# run that finds the prefix broken meanwhile waits for them (naming them,
+# not the killed script) and makes it afresh only after their end.
 group_killed() {
   : >"$STUB_LOG"
-  STUB_TEST_SECONDS=5 full_run killed "$WORK/orphaned"
+  full_run killed "$WORK/orphaned" STUB_TEST_SECONDS=60 STUB_UNTIL="$WORK/killed.go"
   script=$run
   running killed/windows || fail "the run to kill never ran its tests"
   disown "$script"  # its end by SIGKILL is not reported
   kill -KILL "$script"
   while alive "$script"; do sleep 0.1; done
   touch "$WORK/orphaned/drive_c/broken"
-  QV_WINE_CHECKS=1 prepare "$WORK/orphaned" || fail "the run after a killed one failed: $(cat "$WORK/err")"
+  prepare "$WORK/orphaned" & repair=$!
+  for _ in $(seq 600); do grep -q Waiting "$WORK/err" 2>/dev/null && break; sleep 0.1; done
+  touch "$WORK/killed.go"
+  wait "$repair" || fail "the run after a killed one failed: $(cat "$WORK/err")"
   [ "$(cat "$WORK/killed/windows.result")" = ran ] || fail "the tests of a killed script lost their prefix"
   [ "$(grep -e "killed/windows.result ended" -e "wineserver -k" "$STUB_LOG" | sed 's/.* //' | tr '\n' ,)" = "ended,-k," ] ||
     fail "the prefix was made afresh under the tests of a killed script: $(cat "$STUB_LOG")"
@@ -557,7 +570,8 @@ group_killed() {
 }
 
 # Two whole runs that find no prefix: one makes it, the other goes on as soon
-# as it is made, so their Windows tests (5 s each) run side by side. Every
+# as it is made, so their Windows tests run side by side (each runs until
+# both have started, or 60 s). Every
 # wine command they run sees no TMPDIR (one wine server for the prefix,
 # whatever TMPDIR a run has); each tree's tests get a temporary folder of
 # their own inside the run's, which goes with the run.
@@ -565,9 +579,9 @@ group_two_runs() {
   : >"$STUB_LOG"
   : >"$STUB_TMPDIRS"
   rm -f "$STUB_CLASH"
-  STUB_SLOW=1 STUB_TEST_SECONDS=5 full_run first-of-two "$WORK/made-once"
+  full_run first-of-two "$WORK/made-once" STUB_SLOW=1 STUB_TEST_SECONDS=60 STUB_MEET=2
   first=$run
-  STUB_SLOW=1 STUB_TEST_SECONDS=5 full_run second-of-two "$WORK/made-once"
+  full_run second-of-two "$WORK/made-once" STUB_SLOW=1 STUB_TEST_SECONDS=60 STUB_MEET=2
   second=$run
   wait "$first" || fail "the first of two runs on a missing prefix failed: $(tail -n 3 "$WORK/first-of-two.out")"
   wait "$second" || fail "the second of two runs on a missing prefix failed: $(tail -n 3 "$WORK/second-of-two.out")"

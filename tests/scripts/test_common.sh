@@ -22,7 +22,9 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # (STUB_BOOT=half, status 53, as a real one does); a second wineboot on the
 # same prefix while one runs is a clash, recorded in $WORK/clash. "wine
 # program" stands for a test run's wine program, which fails when its prefix
-# is ended (wineserver -k) or moved while it runs; "wine cmd /c pause" waits
+# is ended (wineserver -k) or moved while it runs, and ends early once the
+# file $STUB_UNTIL is there or $STUB_MEET programs have started (so that runs
+# that must overlap wait for each other, not for time); "wine cmd /c pause" waits
 # for the end of its input, its process id in $STUB_IDLE; any other wine
 # command is the prefix check (STUB_CHECK_SECONDS makes it slow). With
 # STUB_LINGER=<seconds>, each leaves a process behind, in a session of its
@@ -218,16 +220,27 @@ released() {  # lock file
   flock -w 20 "$1" true
 }
 
-# Waits up to 20 s for the lock file to hold no note: a run's note goes
-# within half a second of its end.
+# Waits up to 20 s for the lock file to hold no note of a process that runs
+# (the one that wrote it, by its start): a run's note goes within half a
+# second of its end. (Two runs that rewrite the file at once may leave the
+# note of a process that has ended, which is never named.)
 notes_gone() {  # lock file
-  for _ in $(seq 200); do [ -s "$1" ] || return 0; sleep 0.1; done
+  for _ in $(seq 200); do live_note "$1" || return 0; sleep 0.1; done
+  return 1
+}
+live_note() {  # lock file
+  local line pid
+  while IFS= read -r line; do
+    pid=${line#process }
+    pid=${pid%% *}
+    [[ "$line" == *$'\t'* ]] && [ "$(start_of "$pid" 2>/dev/null)" = "${line##*$'\t'}" ] && return 0
+  done <"$1"
   return 1
 }
 
 # When a process started, read here on its own from /proc (field 22).
 start_of() {  # pid
-  awk '{ sub(/^.*\) /, ""); print $20 }' "/proc/$1/stat"
+  [[ "$1" =~ ^[0-9]+$ ]] && awk '{ sub(/^.*\) /, ""); print $20 }' "/proc/$1/stat"
 }
 
 # Making and repairing the prefix.
@@ -420,10 +433,11 @@ group_sharing() {
   released "$WORK/busy.lock" || fail "a run that ended still holds the lock"
   : >"$STUB_LOG"
   rm -f "$WORK/first.result"
-  use first "$WORK/busy" 2 & first=$!
+  STUB_UNTIL="$WORK/first.go" use first "$WORK/busy" 60 & first=$!
   running first || fail "the first run never ran its program"
   flock -n "$WORK/busy.lock" true && fail "a run using the prefix does not hold its lock"
   QV_WINE_CHECKS=3 STUB_FAIL_ONCE="$WORK/failed-once" use second "$WORK/busy" 0 || fail "a check that failed once stopped the run: $(cat "$WORK/second.err")"
+  touch "$WORK/first.go"
   wait "$first" || fail "the run using the prefix failed: $(cat "$WORK/first.err")"
   [ "$(cat "$WORK/first.result" 2>/dev/null)" = ran ] || fail "the run using the prefix lost its program"
   [ "$(cat "$WORK/second.result" 2>/dev/null)" = ran ] || fail "the run whose check failed once did not go on"

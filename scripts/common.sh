@@ -95,7 +95,7 @@ QV_LOCK_FD=""  # the script's own hold on the prefix's lock (ensure_wine_prefix)
 QV_LOCK_NOTE=""  # and its note in the lock file
 run_job() {  # [--wine], command...
   local pid status=0 tmp=""
-  [ -z "$QV_RUN_TMP" ] || tmp=$(mktemp -d "$QV_RUN_TMP/job.XXXXXX")
+  [ -z "$QV_RUN_TMP" ] || tmp=$(mktemp -d "$QV_RUN_TMP/job.XXXXXXXXXXXX")
   (
     close_kept_streams
     [ -z "$tmp" ] || export TMPDIR="$tmp"
@@ -113,6 +113,9 @@ run_job() {  # [--wine], command...
 # each job gets a folder of its own in it as its TMPDIR, removed when the job
 # ends, so that what a stopped test leaves there goes with the run. Without
 # one (a script that did not start a run) jobs keep the TMPDIR they have.
+# The job's folder has a long name: in /tmp, its path is then longer than
+# the 20 to 30 characters at which a few tests' expected one-line messages
+# wrap (their texts hold a path in TMPDIR).
 QV_RUN_TMP=""
 start_run() {
   QV_RUN_TMP=$(mktemp -d)

@@ -181,9 +181,10 @@ job_start() {  # command...
 
 # The processes of a job's session, but the services of the wine server
 # (which serve every wine process of the prefix, whichever of them started
-# them) and processes that have ended.
+# them) and processes that have ended. Its status is 0 also when there are
+# none (ps then ends with 1), as the script that stops may run under errexit.
 job_processes() {  # session
-  ps -o pid=,stat=,args= -s "$1" 2>/dev/null | awk '
+  { ps -o pid=,stat=,args= -s "$1" 2>/dev/null || true; } | awk '
     $2 ~ /^Z/ { next }
     tolower($3) ~ /^c:\\windows\\system32\\(explorer|services|winedevice|plugplay|svchost|rpcss|wineboot|winemenubuilder)\.exe$/ { next }
     { print $1 }'
@@ -196,7 +197,7 @@ QV_STOP_GRACE="${QV_STOP_GRACE:-3}"
 job_end() {  # session
   local pids tick
   pids=$(job_processes "$1")
-  [ -z "$pids" ] || kill -TERM $pids 2>/dev/null
+  [ -z "$pids" ] || kill -TERM $pids 2>/dev/null || true
   for ((tick = 0; tick < QV_STOP_GRACE * 10; tick++)); do
     pids=$(job_processes "$1")
     [ -n "$pids" ] || return 0

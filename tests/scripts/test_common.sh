@@ -429,7 +429,7 @@ group_sharing() {
   # A check that fails once, while another run uses the prefix: the prefix is
   # checked again and goes on working; the other run's program runs to its
   # end, nothing is ended or moved, and the failure is said once it passed.
-  prepare "$WORK/busy" || fail "a prefix was not made: $(cat "$WORK/err")"
+  working_prefix "$WORK/busy"
   released "$WORK/busy.lock" || fail "a run that ended still holds the lock"
   : >"$STUB_LOG"
   rm -f "$WORK/first.result"
@@ -452,7 +452,7 @@ group_sharing() {
 
 # A repair that waits for the runs that use the prefix.
 group_repair() {
-  prepare "$WORK/busy" || fail "a prefix was not made: $(cat "$WORK/err")"
+  working_prefix "$WORK/busy"
   # A prefix that stops working while another run uses it: the run that finds
   # it broken waits, naming the run in the way, and makes it afresh only when
   # that run has ended.

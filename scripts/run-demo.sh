@@ -6,15 +6,34 @@
 # short table per redriver model: output swing and eye opening of a PRBS
 # through a lossy channel at several EQ settings.
 # Output samples land in build/demo/ and build-windows/demo/. The first step
-# that fails ends the run, saying which.
+# that fails ends the run, saying which. The installing and the builds say a
+# line each on screen, their output going to a log, so that the results fill
+# the screen; a step that fails shows the log's last lines.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-stop_on_signals
+start_run
+trap end_run EXIT
 
-step "installing the packages a fresh machine lacks (scripts/install-deps.sh)" run_job bash "$ROOT/scripts/install-deps.sh"
+LOG="$ROOT/build/run-demo.log"
+mkdir -p "$ROOT/build"
+: >"$LOG"
+logged() {  # what it does, command...
+  local rc=0
+  echo "== $1 (its output: ${LOG#"$ROOT"/})"
+  "${@:2}" >>"$LOG" 2>&1 || rc=$?
+  if [ "$rc" -ne 0 ]; then
+    echo "The last lines of $LOG:" >&2
+    tail -n 20 "$LOG" >&2
+  fi
+  return "$rc"
+}
+
+step "installing the packages a fresh machine lacks (scripts/install-deps.sh)" \
+  logged "Installing what this machine lacks" install_packages
+echo "== Checking the wine prefix $WINEPREFIX"
 prepare_wine
-step "the Linux release build (build/)" build_linux
-step "the Windows build (build-windows/)" build_windows
+step "the Linux release build (build/)" logged "Building the Linux tree (build/)" build_linux
+step "the Windows build (build-windows/)" logged "Building the Windows tree (build-windows/)" build_windows
 
 # 16 samples per bit at 10 Gb/s: enough for every model.
 BIT_TIME=1e-10
@@ -47,11 +66,11 @@ mkdir -p "$ROOT/build/demo" "$ROOT/build-windows/demo"
 
 echo "== Linux: $model.so"
 step "the Linux host run of $model.so (build/bin/amihost)" \
-  "$ROOT/build/bin/amihost" "$ROOT/build/lib/$model.so" --banner "${common[@]}" \
+  run_job "$ROOT/build/bin/amihost" "$ROOT/build/lib/$model.so" --banner "${common[@]}" \
   --out "$ROOT/build/demo/$model.txt"
 echo "== Windows under wine: $model.dll"
 step "the Windows host run of $model.dll under wine (build-windows/bin/amihost.exe)" \
-  run_job --wine wine "$ROOT/build-windows/bin/amihost.exe" "$ROOT/build-windows/lib/$model.dll" "${common[@]}" \
+  run_job --wine wine_env wine "$ROOT/build-windows/bin/amihost.exe" "$ROOT/build-windows/lib/$model.dll" "${common[@]}" \
   --out "$ROOT/build-windows/demo/$model.txt"
 
 echo "== Output samples: build/demo/$model.txt, build-windows/demo/$model.txt ($(wc -l <"$ROOT/build/demo/$model.txt") lines each)"
@@ -64,16 +83,20 @@ echo "Largest difference between the Linux and Windows samples: $largest"
 
 # What the models do, at a glance: swing and eye of a PRBS-7 through a lossy
 # channel (one pole, time constant 1 UI: -10.4 dB at Nyquist) and each model,
-# at several EQ settings, the other parameters at their defaults.
+# at several EQ settings, the other parameters at their defaults. A job, as
+# the host runs are: a Ctrl-C ends it through the script, quietly.
 eye_table() {  # model library, root, bit rate, EQ settings...
   local lib="$1" root="$2" rate="$3"; shift 3
   [ -f "$ROOT/build/lib/$lib.so" ] || return 0
   echo
-  python3 "$ROOT/scripts/eye_table.py" --host "$ROOT/build/bin/amihost" \
+  run_job python3 "$ROOT/scripts/eye_table.py" --host "$ROOT/build/bin/amihost" \
     --library "$ROOT/build/lib/$lib.so" --root "$root" --bit-rate "$rate" --tau 1 \
     --work "$ROOT/build/demo/eye" --eq "$@"
 }
 echo
 echo "== PRBS-7 through a one-pole channel (-10.4 dB at Nyquist) and the model (Linux build)"
+echo "Swing: the output's peak to peak. Eye height: the widest opening between the"
+echo "lowest '1' and the highest '0' at one sampling point in the bit. Eye width:"
+echo "the share of the bit (unit interval, UI) over which the eye is open."
 step "the eye table of frl_model" eye_table frl_model Redriver_FRL_Signal_Path 12e9 0 4 8 12 15
 step "the eye table of tmds_model" eye_table tmds_model Redriver_TMDS_Signal_Path 3.4e9 0 5 10 15

@@ -12,9 +12,11 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 # SIGTERM or SIGHUP ends the run's jobs first); the test phases all run and
 # are listed when they fail. A test that skipped did not show what it guards,
 # so the verdict says how many skipped and why, and the list before it names
-# them.
+# them. A stopped run lists neither: it ends at once. The run's results and
+# its jobs' temporary folders are in the run's own folder, removed at its end.
 failed=()
-results="$(mktemp -d)"
+start_run
+results="$QV_RUN_TMP"
 verdict() {
   local rc=$?
   if [ -n "$QV_SIGNALLED" ]; then
@@ -24,9 +26,11 @@ verdict() {
   elif [ "$rc" -ne 0 ] && ((${#failed[@]} == 0)); then
     failed=("stopped with exit status $rc")
   fi
-  list_skipped_tests || true
-  list_retried_tests || true
-  rm -rf "$results"
+  if [ -z "$QV_SIGNALLED" ]; then
+    list_skipped_tests || true
+    list_retried_tests || true
+  fi
+  end_run
   local notes="${skips}${skips:+${retried:+; }}${retried}"
   if ((${#failed[@]})); then
     local list
@@ -41,7 +45,6 @@ verdict() {
   fi
 }
 trap verdict EXIT
-stop_on_signals
 
 # Runs one tree's tests, keeping their JUnit report for the list of skips and
 # CTest's log of every run for the list of tests that passed only when run
@@ -95,7 +98,7 @@ list_retried_tests() {
   retried="$count test$([ "$count" = 1 ] || echo s) passed only when run again"
 }
 
-step "installing the packages a fresh machine lacks (scripts/install-deps.sh)" run_job bash "$ROOT/scripts/install-deps.sh"
+step "installing the packages a fresh machine lacks (scripts/install-deps.sh)" install_packages
 prepare_wine
 
 step "the Linux release build (build/)" build_linux
@@ -107,7 +110,8 @@ test_phase "Sanitizers (address, undefined): unit tests" asan build-asan "saniti
 test_phase "Windows x64 under wine: all tests" windows build-windows "Windows tests under wine"
 echo "== Source format (clang-format, scripts/check-format.sh)"
 QV_DOING="the source format check"
-if ! format_report=$(bash "$ROOT/scripts/check-format.sh" 2>&1); then
+if ! run_job bash "$ROOT/scripts/check-format.sh" >"$results/format.txt" 2>&1; then
+  format_report=$(cat "$results/format.txt")
   differing=$(echo "$format_report" | grep -o '^[^ :]*:[0-9]*:[0-9]*: error' | cut -d: -f1 | sort -u || true)
   if [ -n "$differing" ]; then echo "$differing" | sed 's/^/  differs: /'; else echo "$format_report"; fi
   failed+=("source format")

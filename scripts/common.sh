@@ -144,7 +144,7 @@ job_hold() {  # fd of the script's lock or "", [--wine], command...
     fi
     holder=$BASHPID
     note=$(wine_prefix_note "$holder")
-    echo "$note" >>"$WINEPREFIX.lock"
+    wine_prefix_add_note "$WINEPREFIX.lock" "$note"
   elif [ -n "$fd" ]; then
     exec {fd}>&-
     fd=""
@@ -345,7 +345,7 @@ ensure_wine_prefix() {
   QV_WAIT_SAID=""
   while :; do
     wine_prefix_lock "$fd" "$lock"
-    echo "$QV_LOCK_NOTE" >>"$lock"
+    wine_prefix_add_note "$lock" "$QV_LOCK_NOTE"
     # Wine runs on a missing prefix only under the lock held alone, as it
     # would begin to make the prefix itself.
     if [ -d "$WINEPREFIX" ] && wine_prefix_works; then
@@ -356,7 +356,7 @@ ensure_wine_prefix() {
     fi
     wine_prefix_forget_note "$lock" "$QV_LOCK_NOTE"
     wine_prefix_lock_alone "$fd" "$lock" || continue
-    echo "$QV_LOCK_NOTE" >"$lock"
+    notes_locked -x "$lock" wine_prefix_write_notes "$lock" "$QV_LOCK_NOTE"
     wine_prefix_check_or_make || rc=$?
     QV_DOING="the check of the wine prefix"
     flock -s "$fd"
@@ -505,7 +505,7 @@ process_started() {  # process id
 # "another run" when there is none.
 wine_prefix_users() {  # lock file, note to leave out
   local who
-  who=$(wine_prefix_live_notes "$1" "${2:-}" | cut -f1 | awk '{ printf "%s%s", sep, $0; sep = ", " }')
+  who=$(notes_locked -s "$1" wine_prefix_live_notes "$1" "${2:-}" | cut -f1 | awk '{ printf "%s%s", sep, $0; sep = ", " }')
   echo "${who:-another run}"
 }
 
@@ -521,13 +521,43 @@ wine_prefix_live_notes() {  # lock file, note to leave out
   done 2>/dev/null <"$1" || true
 }
 
+# Adds a note to the lock file.
+wine_prefix_add_note() {  # lock file, note
+  notes_locked -x "$1" wine_prefix_append_note "$1" "$2"
+}
+wine_prefix_append_note() {  # lock file, note
+  { printf '%s\n' "$2" >>"$1"; } 2>/dev/null || true
+}
+
 # Drops one note from the lock file, and those of processes that have ended.
 # The file is rewritten in place: the lock lives on the file, which must stay
 # the same file.
 wine_prefix_forget_note() {  # lock file, note
+  notes_locked -x "$1" wine_prefix_drop_note "$1" "$2"
+}
+wine_prefix_drop_note() {  # lock file, note
   local rest
   rest=$(wine_prefix_live_notes "$1" "$2")
-  { printf '%s' "${rest:+$rest$'\n'}" >"$1"; } 2>/dev/null || true
+  wine_prefix_write_notes "$1" "$rest"
+}
+wine_prefix_write_notes() {  # lock file, the notes (lines)
+  { printf '%s' "${2:+$2$'\n'}" >"$1"; } 2>/dev/null || true
+}
+
+# Runs a command that reads (-s) or edits (-x) the notes, holding a lock of
+# their own meanwhile. An edit rewrites the file, and one that read it while
+# another rewrote it would drop the notes it did not see: those of runs
+# still holding the prefix, which a waiting run would then not name. The
+# lock file's own lock is the prefix's, so the notes' lock is taken on the
+# folder that holds it; it is held for the few milliseconds of an edit, and
+# an edit goes on unguarded after 10 s rather than never.
+notes_locked() {  # -s or -x, lock file, command...
+  local mode="$1" folder="" rc=0
+  { exec {folder}<"$(dirname "$2")"; } 2>/dev/null || folder=""
+  [ -z "$folder" ] || flock "$mode" -w 10 "$folder" 2>/dev/null || true
+  "${@:3}" || rc=$?
+  [ -z "$folder" ] || exec {folder}<&-
+  return "$rc"
 }
 
 # Drops the script's note when the script has ended (however it ended). It

@@ -4540,6 +4540,7 @@ bool Redriver_FRL_Signal_Path::Initialize()
 {
     m_bFlatRun = false;
     DeleteBuffers();
+    // The blocks and buffers at the places that the connection rows name.
     QuorvelixModelBuilder::DFModel* const blocks[] = {
         &Subnetwork1.CTLE_Nom_12G.S0,
         &Subnetwork1.CTLE_Nom_12G.S1,

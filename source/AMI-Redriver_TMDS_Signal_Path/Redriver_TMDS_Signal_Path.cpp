@@ -2876,6 +2876,7 @@ bool Redriver_TMDS_Signal_Path::Initialize()
 {
     m_bFlatRun = false;
     DeleteBuffers();
+    // The blocks and buffers at the places that the connection rows name.
     QuorvelixModelBuilder::DFModel* const blocks[] = {
         &J1,
         &RX_Nom_Path.CTLE_Nom_DC_NL.G22,

@@ -1421,6 +1421,7 @@ class Emitter:
         if self.n.flat():
             w("m_bFlatRun = false;", 1)
         w("DeleteBuffers();", 1)
+        w("// The blocks and buffers at the places that the connection rows name.", 1)
         w("%sDFModel* const blocks[] = {" % QMB, 1)
         for b in self.n.init_blocks:
             w("&%s," % ".".join(b.path), 2)

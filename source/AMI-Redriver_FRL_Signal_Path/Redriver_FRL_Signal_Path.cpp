@@ -3356,2373 +3356,1712 @@ bool Redriver_FRL_Signal_Path::Setup()
     return ok;
 }
 
+namespace {
+
+using Model = Redriver_FRL_Signal_Path;
+
+// The kinds of block whose ports the connection tables name.
+using BesselLPF = QuorvelixModelBuilder::BesselLPF;
+using Const = QuorvelixModelBuilder::ConstUnTimed<double>;
+using DoubleToInt = QuorvelixModelBuilder::ScalarToScalar<QuorvelixModelBuilder::CircularBuffer<double>, QuorvelixModelBuilder::CircularBuffer<int>, QuorvelixModelBuilder::TypeConverterRound, QuorvelixModelBuilder::DFModel>;
+using FIR = QuorvelixModelBuilder::FIR<double, false>;
+using Fork = QuorvelixModelBuilder::Fork<QuorvelixModelBuilder::CircularBuffer<double>>;
+using Gain = QuorvelixModelBuilder::Gain<double>;
+using Mux = QuorvelixModelBuilder::Mux<QuorvelixModelBuilder::CircularBuffer<double>>;
+using SDomainIIR = QuorvelixModelBuilder::SDomainIIR;
+using Sub = QuorvelixModelBuilder::Sub<double>;
+using TrigTanh = QuorvelixModelBuilder::TrigTanh;
+
+// The blocks' places in Initialize's block table: the order in which they
+// are initialised.
+enum class Block {
+    Subnetwork1_CTLE_Nom_12G_S0,
+    Subnetwork1_CTLE_Nom_12G_S1,
+    Subnetwork1_CTLE_Nom_12G_S10,
+    Subnetwork1_CTLE_Nom_12G_S11,
+    Subnetwork1_CTLE_Nom_12G_S12,
+    Subnetwork1_CTLE_Nom_12G_S13,
+    Subnetwork1_CTLE_Nom_12G_S14,
+    Subnetwork1_CTLE_Nom_12G_S15,
+    Subnetwork1_CTLE_Nom_12G_S2,
+    Subnetwork1_CTLE_Nom_12G_S3,
+    Subnetwork1_CTLE_Nom_12G_S4,
+    Subnetwork1_CTLE_Nom_12G_S5,
+    Subnetwork1_CTLE_Nom_12G_S6,
+    Subnetwork1_CTLE_Nom_12G_S7,
+    Subnetwork1_CTLE_Nom_12G_S8,
+    Subnetwork1_CTLE_Nom_12G_S9,
+    Subnetwork1_CTLE_Nom_12G_Dbl_to_Int_at_C9_output,
+    Subnetwork1_CTLE_Nom_12G_C9,
+    Subnetwork1_CTLE_Nom_12G_M9,
+    Subnetwork1_CTLE_Nom_12G_input_output,
+    Subnetwork1_CTLE_Nom_DC_NL_G22,
+    Subnetwork1_CTLE_Nom_DC_NL_G23,
+    Subnetwork1_CTLE_Nom_DC_NL_T8,
+    TX_Signal_Path_Subnetwork1_Subnetwork1_Dbl_to_Int_at_C9_output,
+    TX_Signal_Path_Subnetwork1_Subnetwork1_C9,
+    TX_Signal_Path_Subnetwork1_Subnetwork1_G1,
+    TX_Signal_Path_Subnetwork1_Subnetwork1_G2,
+    TX_Signal_Path_Subnetwork1_Subnetwork1_G3,
+    TX_Signal_Path_Subnetwork1_Subnetwork1_G4,
+    TX_Signal_Path_Subnetwork1_Subnetwork1_G5,
+    TX_Signal_Path_Subnetwork1_Subnetwork1_G6,
+    TX_Signal_Path_Subnetwork1_Subnetwork1_G7,
+    TX_Signal_Path_Subnetwork1_Subnetwork1_G8,
+    TX_Signal_Path_Subnetwork1_Subnetwork1_M9,
+    TX_Signal_Path_Subnetwork1_Subnetwork1_input_output,
+    TX_Signal_Path_Subnetwork1_TX_DC_NL_block_G22,
+    TX_Signal_Path_Subnetwork1_TX_DC_NL_block_G23,
+    TX_Signal_Path_Subnetwork1_TX_DC_NL_block_T8,
+    TX_Signal_Path_Subnetwork1_TX_FFE_block,
+    TX_Signal_Path_Subnetwork1_TX_slew_block_B3,
+    TX_Signal_Path_Subnetwork1_TX_slew_block_B4,
+    TX_Signal_Path_Subnetwork1_TX_slew_block_Dbl_to_Int_at_S1_output,
+    TX_Signal_Path_Subnetwork1_TX_slew_block_C1,
+    TX_Signal_Path_Subnetwork1_TX_slew_block_C9,
+    TX_Signal_Path_Subnetwork1_TX_slew_block_M9,
+    TX_Signal_Path_Subnetwork1_TX_slew_block_S1,
+    TX_Signal_Path_Subnetwork1_TX_slew_block_TX_gain1_slew6_block,
+    TX_Signal_Path_Subnetwork1_TX_slew_block_TX_gain1_slew7_block,
+    TX_Signal_Path_Subnetwork1_TX_slew_block_input_output,
+    TX_Signal_Path_Subnetwork11_Subnetwork1_Dbl_to_Int_at_C9_output,
+    TX_Signal_Path_Subnetwork11_Subnetwork1_C9,
+    TX_Signal_Path_Subnetwork11_Subnetwork1_G1,
+    TX_Signal_Path_Subnetwork11_Subnetwork1_G2,
+    TX_Signal_Path_Subnetwork11_Subnetwork1_G3,
+    TX_Signal_Path_Subnetwork11_Subnetwork1_G4,
+    TX_Signal_Path_Subnetwork11_Subnetwork1_G5,
+    TX_Signal_Path_Subnetwork11_Subnetwork1_G6,
+    TX_Signal_Path_Subnetwork11_Subnetwork1_G7,
+    TX_Signal_Path_Subnetwork11_Subnetwork1_G8,
+    TX_Signal_Path_Subnetwork11_Subnetwork1_M9,
+    TX_Signal_Path_Subnetwork11_Subnetwork1_input_output,
+    TX_Signal_Path_Subnetwork11_TX_DC_NL_block_G22,
+    TX_Signal_Path_Subnetwork11_TX_DC_NL_block_G23,
+    TX_Signal_Path_Subnetwork11_TX_DC_NL_block_T8,
+    TX_Signal_Path_Subnetwork11_TX_FFE_block,
+    TX_Signal_Path_Subnetwork11_TX_slew_block_B3,
+    TX_Signal_Path_Subnetwork11_TX_slew_block_B4,
+    TX_Signal_Path_Subnetwork11_TX_slew_block_Dbl_to_Int_at_S1_output,
+    TX_Signal_Path_Subnetwork11_TX_slew_block_C1,
+    TX_Signal_Path_Subnetwork11_TX_slew_block_C9,
+    TX_Signal_Path_Subnetwork11_TX_slew_block_M9,
+    TX_Signal_Path_Subnetwork11_TX_slew_block_S1,
+    TX_Signal_Path_Subnetwork11_TX_slew_block_TX_gain1_slew6_block,
+    TX_Signal_Path_Subnetwork11_TX_slew_block_TX_gain1_slew7_block,
+    TX_Signal_Path_Subnetwork11_TX_slew_block_input_output,
+    TX_Signal_Path_Subnetwork12_TX_DC_NL_block_G22,
+    TX_Signal_Path_Subnetwork12_TX_DC_NL_block_G23,
+    TX_Signal_Path_Subnetwork12_TX_DC_NL_block_T8,
+    TX_Signal_Path_Subnetwork12_TX_FFE_block,
+    TX_Signal_Path_Subnetwork12_TX_gain_block_Dbl_to_Int_at_C9_output,
+    TX_Signal_Path_Subnetwork12_TX_gain_block_C9,
+    TX_Signal_Path_Subnetwork12_TX_gain_block_G1,
+    TX_Signal_Path_Subnetwork12_TX_gain_block_G2,
+    TX_Signal_Path_Subnetwork12_TX_gain_block_G3,
+    TX_Signal_Path_Subnetwork12_TX_gain_block_G4,
+    TX_Signal_Path_Subnetwork12_TX_gain_block_G5,
+    TX_Signal_Path_Subnetwork12_TX_gain_block_G6,
+    TX_Signal_Path_Subnetwork12_TX_gain_block_G7,
+    TX_Signal_Path_Subnetwork12_TX_gain_block_G8,
+    TX_Signal_Path_Subnetwork12_TX_gain_block_M9,
+    TX_Signal_Path_Subnetwork12_TX_gain_block_input_output,
+    TX_Signal_Path_Subnetwork12_TX_slew_block_B3,
+    TX_Signal_Path_Subnetwork12_TX_slew_block_B4,
+    TX_Signal_Path_Subnetwork12_TX_slew_block_Dbl_to_Int_at_S1_output,
+    TX_Signal_Path_Subnetwork12_TX_slew_block_C1,
+    TX_Signal_Path_Subnetwork12_TX_slew_block_C9,
+    TX_Signal_Path_Subnetwork12_TX_slew_block_M9,
+    TX_Signal_Path_Subnetwork12_TX_slew_block_S1,
+    TX_Signal_Path_Subnetwork12_TX_slew_block_TX_gain1_slew6_block,
+    TX_Signal_Path_Subnetwork12_TX_slew_block_TX_gain1_slew7_block,
+    TX_Signal_Path_Subnetwork12_TX_slew_block_input_output,
+    TX_Signal_Path_Subnetwork13_TX_DC_NL_block_G22,
+    TX_Signal_Path_Subnetwork13_TX_DC_NL_block_G23,
+    TX_Signal_Path_Subnetwork13_TX_DC_NL_block_T8,
+    TX_Signal_Path_Subnetwork13_TX_FFE_block,
+    TX_Signal_Path_Subnetwork13_TX_gain_block_Dbl_to_Int_at_C9_output,
+    TX_Signal_Path_Subnetwork13_TX_gain_block_C9,
+    TX_Signal_Path_Subnetwork13_TX_gain_block_G1,
+    TX_Signal_Path_Subnetwork13_TX_gain_block_G2,
+    TX_Signal_Path_Subnetwork13_TX_gain_block_G3,
+    TX_Signal_Path_Subnetwork13_TX_gain_block_G4,
+    TX_Signal_Path_Subnetwork13_TX_gain_block_G5,
+    TX_Signal_Path_Subnetwork13_TX_gain_block_G6,
+    TX_Signal_Path_Subnetwork13_TX_gain_block_G7,
+    TX_Signal_Path_Subnetwork13_TX_gain_block_G8,
+    TX_Signal_Path_Subnetwork13_TX_gain_block_M9,
+    TX_Signal_Path_Subnetwork13_TX_gain_block_input_output,
+    TX_Signal_Path_Subnetwork13_TX_slew_block_B3,
+    TX_Signal_Path_Subnetwork13_TX_slew_block_B4,
+    TX_Signal_Path_Subnetwork13_TX_slew_block_Dbl_to_Int_at_S1_output,
+    TX_Signal_Path_Subnetwork13_TX_slew_block_C1,
+    TX_Signal_Path_Subnetwork13_TX_slew_block_C9,
+    TX_Signal_Path_Subnetwork13_TX_slew_block_M9,
+    TX_Signal_Path_Subnetwork13_TX_slew_block_S1,
+    TX_Signal_Path_Subnetwork13_TX_slew_block_TX_gain1_slew6_block,
+    TX_Signal_Path_Subnetwork13_TX_slew_block_TX_gain1_slew7_block,
+    TX_Signal_Path_Subnetwork13_TX_slew_block_input_output,
+    TX_Signal_Path_Subnetwork14_TX_DC_NL_block_G22,
+    TX_Signal_Path_Subnetwork14_TX_DC_NL_block_G23,
+    TX_Signal_Path_Subnetwork14_TX_DC_NL_block_T8,
+    TX_Signal_Path_Subnetwork14_TX_FFE_block,
+    TX_Signal_Path_Subnetwork14_TX_gain_block_Dbl_to_Int_at_C9_output,
+    TX_Signal_Path_Subnetwork14_TX_gain_block_C9,
+    TX_Signal_Path_Subnetwork14_TX_gain_block_G1,
+    TX_Signal_Path_Subnetwork14_TX_gain_block_G2,
+    TX_Signal_Path_Subnetwork14_TX_gain_block_G3,
+    TX_Signal_Path_Subnetwork14_TX_gain_block_G4,
+    TX_Signal_Path_Subnetwork14_TX_gain_block_G5,
+    TX_Signal_Path_Subnetwork14_TX_gain_block_G6,
+    TX_Signal_Path_Subnetwork14_TX_gain_block_G7,
+    TX_Signal_Path_Subnetwork14_TX_gain_block_G8,
+    TX_Signal_Path_Subnetwork14_TX_gain_block_M9,
+    TX_Signal_Path_Subnetwork14_TX_gain_block_input_output,
+    TX_Signal_Path_Subnetwork14_TX_slew_block_B3,
+    TX_Signal_Path_Subnetwork14_TX_slew_block_B4,
+    TX_Signal_Path_Subnetwork14_TX_slew_block_Dbl_to_Int_at_S1_output,
+    TX_Signal_Path_Subnetwork14_TX_slew_block_C1,
+    TX_Signal_Path_Subnetwork14_TX_slew_block_C9,
+    TX_Signal_Path_Subnetwork14_TX_slew_block_M9,
+    TX_Signal_Path_Subnetwork14_TX_slew_block_S1,
+    TX_Signal_Path_Subnetwork14_TX_slew_block_TX_gain1_slew6_block,
+    TX_Signal_Path_Subnetwork14_TX_slew_block_TX_gain1_slew7_block,
+    TX_Signal_Path_Subnetwork14_TX_slew_block_input_output,
+    TX_Signal_Path_Subnetwork15_TX_DC_NL_block_G22,
+    TX_Signal_Path_Subnetwork15_TX_DC_NL_block_G23,
+    TX_Signal_Path_Subnetwork15_TX_DC_NL_block_T8,
+    TX_Signal_Path_Subnetwork15_TX_FFE_block,
+    TX_Signal_Path_Subnetwork15_TX_gain_block_Dbl_to_Int_at_C9_output,
+    TX_Signal_Path_Subnetwork15_TX_gain_block_C9,
+    TX_Signal_Path_Subnetwork15_TX_gain_block_G1,
+    TX_Signal_Path_Subnetwork15_TX_gain_block_G2,
+    TX_Signal_Path_Subnetwork15_TX_gain_block_G3,
+    TX_Signal_Path_Subnetwork15_TX_gain_block_G4,
+    TX_Signal_Path_Subnetwork15_TX_gain_block_G5,
+    TX_Signal_Path_Subnetwork15_TX_gain_block_G6,
+    TX_Signal_Path_Subnetwork15_TX_gain_block_G7,
+    TX_Signal_Path_Subnetwork15_TX_gain_block_G8,
+    TX_Signal_Path_Subnetwork15_TX_gain_block_M9,
+    TX_Signal_Path_Subnetwork15_TX_gain_block_input_output,
+    TX_Signal_Path_Subnetwork15_TX_slew_block_B3,
+    TX_Signal_Path_Subnetwork15_TX_slew_block_B4,
+    TX_Signal_Path_Subnetwork15_TX_slew_block_Dbl_to_Int_at_S1_output,
+    TX_Signal_Path_Subnetwork15_TX_slew_block_C1,
+    TX_Signal_Path_Subnetwork15_TX_slew_block_C9,
+    TX_Signal_Path_Subnetwork15_TX_slew_block_M9,
+    TX_Signal_Path_Subnetwork15_TX_slew_block_S1,
+    TX_Signal_Path_Subnetwork15_TX_slew_block_TX_gain1_slew6_block,
+    TX_Signal_Path_Subnetwork15_TX_slew_block_TX_gain1_slew7_block,
+    TX_Signal_Path_Subnetwork15_TX_slew_block_input_output,
+    TX_Signal_Path_Subnetwork16_Subnetwork1_Dbl_to_Int_at_C9_output,
+    TX_Signal_Path_Subnetwork16_Subnetwork1_C9,
+    TX_Signal_Path_Subnetwork16_Subnetwork1_G1,
+    TX_Signal_Path_Subnetwork16_Subnetwork1_G2,
+    TX_Signal_Path_Subnetwork16_Subnetwork1_G3,
+    TX_Signal_Path_Subnetwork16_Subnetwork1_G4,
+    TX_Signal_Path_Subnetwork16_Subnetwork1_G5,
+    TX_Signal_Path_Subnetwork16_Subnetwork1_G6,
+    TX_Signal_Path_Subnetwork16_Subnetwork1_G7,
+    TX_Signal_Path_Subnetwork16_Subnetwork1_G8,
+    TX_Signal_Path_Subnetwork16_Subnetwork1_M9,
+    TX_Signal_Path_Subnetwork16_Subnetwork1_input_output,
+    TX_Signal_Path_Subnetwork16_TX_DC_NL_block_G22,
+    TX_Signal_Path_Subnetwork16_TX_DC_NL_block_G23,
+    TX_Signal_Path_Subnetwork16_TX_DC_NL_block_T8,
+    TX_Signal_Path_Subnetwork16_TX_FFE_block,
+    TX_Signal_Path_Subnetwork16_TX_slew_block_B3,
+    TX_Signal_Path_Subnetwork16_TX_slew_block_B4,
+    TX_Signal_Path_Subnetwork16_TX_slew_block_Dbl_to_Int_at_S1_output,
+    TX_Signal_Path_Subnetwork16_TX_slew_block_C1,
+    TX_Signal_Path_Subnetwork16_TX_slew_block_C9,
+    TX_Signal_Path_Subnetwork16_TX_slew_block_M9,
+    TX_Signal_Path_Subnetwork16_TX_slew_block_S1,
+    TX_Signal_Path_Subnetwork16_TX_slew_block_TX_gain1_slew6_block,
+    TX_Signal_Path_Subnetwork16_TX_slew_block_TX_gain1_slew7_block,
+    TX_Signal_Path_Subnetwork16_TX_slew_block_input_output,
+    TX_Signal_Path_Subnetwork17_Subnetwork1_Dbl_to_Int_at_C9_output,
+    TX_Signal_Path_Subnetwork17_Subnetwork1_C9,
+    TX_Signal_Path_Subnetwork17_Subnetwork1_G1,
+    TX_Signal_Path_Subnetwork17_Subnetwork1_G2,
+    TX_Signal_Path_Subnetwork17_Subnetwork1_G3,
+    TX_Signal_Path_Subnetwork17_Subnetwork1_G4,
+    TX_Signal_Path_Subnetwork17_Subnetwork1_G5,
+    TX_Signal_Path_Subnetwork17_Subnetwork1_G6,
+    TX_Signal_Path_Subnetwork17_Subnetwork1_G7,
+    TX_Signal_Path_Subnetwork17_Subnetwork1_G8,
+    TX_Signal_Path_Subnetwork17_Subnetwork1_M9,
+    TX_Signal_Path_Subnetwork17_Subnetwork1_input_output,
+    TX_Signal_Path_Subnetwork17_TX_DC_NL_block_G22,
+    TX_Signal_Path_Subnetwork17_TX_DC_NL_block_G23,
+    TX_Signal_Path_Subnetwork17_TX_DC_NL_block_T8,
+    TX_Signal_Path_Subnetwork17_TX_FFE_block,
+    TX_Signal_Path_Subnetwork17_TX_slew_block_B3,
+    TX_Signal_Path_Subnetwork17_TX_slew_block_B4,
+    TX_Signal_Path_Subnetwork17_TX_slew_block_Dbl_to_Int_at_S1_output,
+    TX_Signal_Path_Subnetwork17_TX_slew_block_C1,
+    TX_Signal_Path_Subnetwork17_TX_slew_block_C9,
+    TX_Signal_Path_Subnetwork17_TX_slew_block_M9,
+    TX_Signal_Path_Subnetwork17_TX_slew_block_S1,
+    TX_Signal_Path_Subnetwork17_TX_slew_block_TX_gain1_slew6_block,
+    TX_Signal_Path_Subnetwork17_TX_slew_block_TX_gain1_slew7_block,
+    TX_Signal_Path_Subnetwork17_TX_slew_block_input_output,
+    TX_Signal_Path_Subnetwork18_Subnetwork1_Dbl_to_Int_at_C9_output,
+    TX_Signal_Path_Subnetwork18_Subnetwork1_C9,
+    TX_Signal_Path_Subnetwork18_Subnetwork1_G1,
+    TX_Signal_Path_Subnetwork18_Subnetwork1_G2,
+    TX_Signal_Path_Subnetwork18_Subnetwork1_G3,
+    TX_Signal_Path_Subnetwork18_Subnetwork1_G4,
+    TX_Signal_Path_Subnetwork18_Subnetwork1_G5,
+    TX_Signal_Path_Subnetwork18_Subnetwork1_G6,
+    TX_Signal_Path_Subnetwork18_Subnetwork1_G7,
+    TX_Signal_Path_Subnetwork18_Subnetwork1_G8,
+    TX_Signal_Path_Subnetwork18_Subnetwork1_M9,
+    TX_Signal_Path_Subnetwork18_Subnetwork1_input_output,
+    TX_Signal_Path_Subnetwork18_TX_DC_NL_block_G22,
+    TX_Signal_Path_Subnetwork18_TX_DC_NL_block_G23,
+    TX_Signal_Path_Subnetwork18_TX_DC_NL_block_T8,
+    TX_Signal_Path_Subnetwork18_TX_FFE_block,
+    TX_Signal_Path_Subnetwork18_TX_slew_block_B3,
+    TX_Signal_Path_Subnetwork18_TX_slew_block_B4,
+    TX_Signal_Path_Subnetwork18_TX_slew_block_Dbl_to_Int_at_S1_output,
+    TX_Signal_Path_Subnetwork18_TX_slew_block_C1,
+    TX_Signal_Path_Subnetwork18_TX_slew_block_C9,
+    TX_Signal_Path_Subnetwork18_TX_slew_block_M9,
+    TX_Signal_Path_Subnetwork18_TX_slew_block_S1,
+    TX_Signal_Path_Subnetwork18_TX_slew_block_TX_gain1_slew6_block,
+    TX_Signal_Path_Subnetwork18_TX_slew_block_TX_gain1_slew7_block,
+    TX_Signal_Path_Subnetwork18_TX_slew_block_input_output,
+    TX_Signal_Path_Subnetwork19_B3,
+    TX_Signal_Path_Subnetwork19_TX_DC_NL_block_G22,
+    TX_Signal_Path_Subnetwork19_TX_DC_NL_block_G23,
+    TX_Signal_Path_Subnetwork19_TX_DC_NL_block_T8,
+    TX_Signal_Path_Subnetwork19_TX_FFE_block,
+    TX_Signal_Path_Subnetwork19_TX_gain1_block,
+    TX_Signal_Path_Subnetwork19_TX_gain_block,
+    TX_Signal_Path_Subnetwork2_TX_DC_NL_block_G22,
+    TX_Signal_Path_Subnetwork2_TX_DC_NL_block_G23,
+    TX_Signal_Path_Subnetwork2_TX_DC_NL_block_T8,
+    TX_Signal_Path_Subnetwork2_TX_FFE_block,
+    TX_Signal_Path_Subnetwork2_TX_gain_block_Dbl_to_Int_at_C9_output,
+    TX_Signal_Path_Subnetwork2_TX_gain_block_C9,
+    TX_Signal_Path_Subnetwork2_TX_gain_block_G1,
+    TX_Signal_Path_Subnetwork2_TX_gain_block_G2,
+    TX_Signal_Path_Subnetwork2_TX_gain_block_G3,
+    TX_Signal_Path_Subnetwork2_TX_gain_block_G4,
+    TX_Signal_Path_Subnetwork2_TX_gain_block_G5,
+    TX_Signal_Path_Subnetwork2_TX_gain_block_G6,
+    TX_Signal_Path_Subnetwork2_TX_gain_block_G7,
+    TX_Signal_Path_Subnetwork2_TX_gain_block_G8,
+    TX_Signal_Path_Subnetwork2_TX_gain_block_M9,
+    TX_Signal_Path_Subnetwork2_TX_gain_block_input_output,
+    TX_Signal_Path_Subnetwork2_TX_slew_block_B3,
+    TX_Signal_Path_Subnetwork2_TX_slew_block_B4,
+    TX_Signal_Path_Subnetwork2_TX_slew_block_Dbl_to_Int_at_S1_output,
+    TX_Signal_Path_Subnetwork2_TX_slew_block_C1,
+    TX_Signal_Path_Subnetwork2_TX_slew_block_C9,
+    TX_Signal_Path_Subnetwork2_TX_slew_block_M9,
+    TX_Signal_Path_Subnetwork2_TX_slew_block_S1,
+    TX_Signal_Path_Subnetwork2_TX_slew_block_TX_gain1_slew6_block,
+    TX_Signal_Path_Subnetwork2_TX_slew_block_TX_gain1_slew7_block,
+    TX_Signal_Path_Subnetwork2_TX_slew_block_input_output,
+    TX_Signal_Path_Subnetwork3_TX_DC_NL_block_G22,
+    TX_Signal_Path_Subnetwork3_TX_DC_NL_block_G23,
+    TX_Signal_Path_Subnetwork3_TX_DC_NL_block_T8,
+    TX_Signal_Path_Subnetwork3_TX_FFE_block,
+    TX_Signal_Path_Subnetwork3_TX_gain_block_Dbl_to_Int_at_C9_output,
+    TX_Signal_Path_Subnetwork3_TX_gain_block_C9,
+    TX_Signal_Path_Subnetwork3_TX_gain_block_G1,
+    TX_Signal_Path_Subnetwork3_TX_gain_block_G2,
+    TX_Signal_Path_Subnetwork3_TX_gain_block_G3,
+    TX_Signal_Path_Subnetwork3_TX_gain_block_G4,
+    TX_Signal_Path_Subnetwork3_TX_gain_block_G5,
+    TX_Signal_Path_Subnetwork3_TX_gain_block_G6,
+    TX_Signal_Path_Subnetwork3_TX_gain_block_G7,
+    TX_Signal_Path_Subnetwork3_TX_gain_block_G8,
+    TX_Signal_Path_Subnetwork3_TX_gain_block_M9,
+    TX_Signal_Path_Subnetwork3_TX_gain_block_input_output,
+    TX_Signal_Path_Subnetwork3_TX_slew_block_B3,
+    TX_Signal_Path_Subnetwork3_TX_slew_block_B4,
+    TX_Signal_Path_Subnetwork3_TX_slew_block_Dbl_to_Int_at_S1_output,
+    TX_Signal_Path_Subnetwork3_TX_slew_block_C1,
+    TX_Signal_Path_Subnetwork3_TX_slew_block_C9,
+    TX_Signal_Path_Subnetwork3_TX_slew_block_M9,
+    TX_Signal_Path_Subnetwork3_TX_slew_block_S1,
+    TX_Signal_Path_Subnetwork3_TX_slew_block_TX_gain1_slew6_block,
+    TX_Signal_Path_Subnetwork3_TX_slew_block_TX_gain1_slew7_block,
+    TX_Signal_Path_Subnetwork3_TX_slew_block_input_output,
+    TX_Signal_Path_Subnetwork4_TX_DC_NL_block_G22,
+    TX_Signal_Path_Subnetwork4_TX_DC_NL_block_G23,
+    TX_Signal_Path_Subnetwork4_TX_DC_NL_block_T8,
+    TX_Signal_Path_Subnetwork4_TX_FFE_block,
+    TX_Signal_Path_Subnetwork4_TX_gain_block_Dbl_to_Int_at_C9_output,
+    TX_Signal_Path_Subnetwork4_TX_gain_block_C9,
+    TX_Signal_Path_Subnetwork4_TX_gain_block_G1,
+    TX_Signal_Path_Subnetwork4_TX_gain_block_G2,
+    TX_Signal_Path_Subnetwork4_TX_gain_block_G3,
+    TX_Signal_Path_Subnetwork4_TX_gain_block_G4,
+    TX_Signal_Path_Subnetwork4_TX_gain_block_G5,
+    TX_Signal_Path_Subnetwork4_TX_gain_block_G6,
+    TX_Signal_Path_Subnetwork4_TX_gain_block_G7,
+    TX_Signal_Path_Subnetwork4_TX_gain_block_G8,
+    TX_Signal_Path_Subnetwork4_TX_gain_block_M9,
+    TX_Signal_Path_Subnetwork4_TX_gain_block_input_output,
+    TX_Signal_Path_Subnetwork4_TX_slew_block_B3,
+    TX_Signal_Path_Subnetwork4_TX_slew_block_B4,
+    TX_Signal_Path_Subnetwork4_TX_slew_block_Dbl_to_Int_at_S1_output,
+    TX_Signal_Path_Subnetwork4_TX_slew_block_C1,
+    TX_Signal_Path_Subnetwork4_TX_slew_block_C9,
+    TX_Signal_Path_Subnetwork4_TX_slew_block_M9,
+    TX_Signal_Path_Subnetwork4_TX_slew_block_S1,
+    TX_Signal_Path_Subnetwork4_TX_slew_block_TX_gain1_slew6_block,
+    TX_Signal_Path_Subnetwork4_TX_slew_block_TX_gain1_slew7_block,
+    TX_Signal_Path_Subnetwork4_TX_slew_block_input_output,
+    TX_Signal_Path_Subnetwork5_TX_DC_NL_block_G22,
+    TX_Signal_Path_Subnetwork5_TX_DC_NL_block_G23,
+    TX_Signal_Path_Subnetwork5_TX_DC_NL_block_T8,
+    TX_Signal_Path_Subnetwork5_TX_FFE_block,
+    TX_Signal_Path_Subnetwork5_TX_gain_block_Dbl_to_Int_at_C9_output,
+    TX_Signal_Path_Subnetwork5_TX_gain_block_C9,
+    TX_Signal_Path_Subnetwork5_TX_gain_block_G1,
+    TX_Signal_Path_Subnetwork5_TX_gain_block_G2,
+    TX_Signal_Path_Subnetwork5_TX_gain_block_G3,
+    TX_Signal_Path_Subnetwork5_TX_gain_block_G4,
+    TX_Signal_Path_Subnetwork5_TX_gain_block_G5,
+    TX_Signal_Path_Subnetwork5_TX_gain_block_G6,
+    TX_Signal_Path_Subnetwork5_TX_gain_block_G7,
+    TX_Signal_Path_Subnetwork5_TX_gain_block_G8,
+    TX_Signal_Path_Subnetwork5_TX_gain_block_M9,
+    TX_Signal_Path_Subnetwork5_TX_gain_block_input_output,
+    TX_Signal_Path_Subnetwork5_TX_slew_block_B3,
+    TX_Signal_Path_Subnetwork5_TX_slew_block_B4,
+    TX_Signal_Path_Subnetwork5_TX_slew_block_Dbl_to_Int_at_S1_output,
+    TX_Signal_Path_Subnetwork5_TX_slew_block_C1,
+    TX_Signal_Path_Subnetwork5_TX_slew_block_C9,
+    TX_Signal_Path_Subnetwork5_TX_slew_block_M9,
+    TX_Signal_Path_Subnetwork5_TX_slew_block_S1,
+    TX_Signal_Path_Subnetwork5_TX_slew_block_TX_gain1_slew6_block,
+    TX_Signal_Path_Subnetwork5_TX_slew_block_TX_gain1_slew7_block,
+    TX_Signal_Path_Subnetwork5_TX_slew_block_input_output,
+    TX_Signal_Path_Subnetwork6_Subnetwork1_Dbl_to_Int_at_C9_output,
+    TX_Signal_Path_Subnetwork6_Subnetwork1_C9,
+    TX_Signal_Path_Subnetwork6_Subnetwork1_G1,
+    TX_Signal_Path_Subnetwork6_Subnetwork1_G2,
+    TX_Signal_Path_Subnetwork6_Subnetwork1_G3,
+    TX_Signal_Path_Subnetwork6_Subnetwork1_G4,
+    TX_Signal_Path_Subnetwork6_Subnetwork1_G5,
+    TX_Signal_Path_Subnetwork6_Subnetwork1_G6,
+    TX_Signal_Path_Subnetwork6_Subnetwork1_G7,
+    TX_Signal_Path_Subnetwork6_Subnetwork1_G8,
+    TX_Signal_Path_Subnetwork6_Subnetwork1_M9,
+    TX_Signal_Path_Subnetwork6_Subnetwork1_input_output,
+    TX_Signal_Path_Subnetwork6_TX_DC_NL_block_G22,
+    TX_Signal_Path_Subnetwork6_TX_DC_NL_block_G23,
+    TX_Signal_Path_Subnetwork6_TX_DC_NL_block_T8,
+    TX_Signal_Path_Subnetwork6_TX_FFE_block,
+    TX_Signal_Path_Subnetwork6_TX_slew_block_B3,
+    TX_Signal_Path_Subnetwork6_TX_slew_block_B4,
+    TX_Signal_Path_Subnetwork6_TX_slew_block_Dbl_to_Int_at_S1_output,
+    TX_Signal_Path_Subnetwork6_TX_slew_block_C1,
+    TX_Signal_Path_Subnetwork6_TX_slew_block_C9,
+    TX_Signal_Path_Subnetwork6_TX_slew_block_M9,
+    TX_Signal_Path_Subnetwork6_TX_slew_block_S1,
+    TX_Signal_Path_Subnetwork6_TX_slew_block_TX_gain1_slew6_block,
+    TX_Signal_Path_Subnetwork6_TX_slew_block_TX_gain1_slew7_block,
+    TX_Signal_Path_Subnetwork6_TX_slew_block_input_output,
+    TX_Signal_Path_Subnetwork7_Subnetwork1_Dbl_to_Int_at_C9_output,
+    TX_Signal_Path_Subnetwork7_Subnetwork1_C9,
+    TX_Signal_Path_Subnetwork7_Subnetwork1_G1,
+    TX_Signal_Path_Subnetwork7_Subnetwork1_G2,
+    TX_Signal_Path_Subnetwork7_Subnetwork1_G3,
+    TX_Signal_Path_Subnetwork7_Subnetwork1_G4,
+    TX_Signal_Path_Subnetwork7_Subnetwork1_G5,
+    TX_Signal_Path_Subnetwork7_Subnetwork1_G6,
+    TX_Signal_Path_Subnetwork7_Subnetwork1_G7,
+    TX_Signal_Path_Subnetwork7_Subnetwork1_G8,
+    TX_Signal_Path_Subnetwork7_Subnetwork1_M9,
+    TX_Signal_Path_Subnetwork7_Subnetwork1_input_output,
+    TX_Signal_Path_Subnetwork7_TX_DC_NL_block_G22,
+    TX_Signal_Path_Subnetwork7_TX_DC_NL_block_G23,
+    TX_Signal_Path_Subnetwork7_TX_DC_NL_block_T8,
+    TX_Signal_Path_Subnetwork7_TX_FFE_block,
+    TX_Signal_Path_Subnetwork7_TX_slew_block_B3,
+    TX_Signal_Path_Subnetwork7_TX_slew_block_B4,
+    TX_Signal_Path_Subnetwork7_TX_slew_block_Dbl_to_Int_at_S1_output,
+    TX_Signal_Path_Subnetwork7_TX_slew_block_C1,
+    TX_Signal_Path_Subnetwork7_TX_slew_block_C9,
+    TX_Signal_Path_Subnetwork7_TX_slew_block_M9,
+    TX_Signal_Path_Subnetwork7_TX_slew_block_S1,
+    TX_Signal_Path_Subnetwork7_TX_slew_block_TX_gain1_slew6_block,
+    TX_Signal_Path_Subnetwork7_TX_slew_block_TX_gain1_slew7_block,
+    TX_Signal_Path_Subnetwork7_TX_slew_block_input_output,
+    TX_Signal_Path_Subnetwork8_Subnetwork1_Dbl_to_Int_at_C9_output,
+    TX_Signal_Path_Subnetwork8_Subnetwork1_C9,
+    TX_Signal_Path_Subnetwork8_Subnetwork1_G1,
+    TX_Signal_Path_Subnetwork8_Subnetwork1_G2,
+    TX_Signal_Path_Subnetwork8_Subnetwork1_G3,
+    TX_Signal_Path_Subnetwork8_Subnetwork1_G4,
+    TX_Signal_Path_Subnetwork8_Subnetwork1_G5,
+    TX_Signal_Path_Subnetwork8_Subnetwork1_G6,
+    TX_Signal_Path_Subnetwork8_Subnetwork1_G7,
+    TX_Signal_Path_Subnetwork8_Subnetwork1_G8,
+    TX_Signal_Path_Subnetwork8_Subnetwork1_M9,
+    TX_Signal_Path_Subnetwork8_Subnetwork1_input_output,
+    TX_Signal_Path_Subnetwork8_TX_DC_NL_block_G22,
+    TX_Signal_Path_Subnetwork8_TX_DC_NL_block_G23,
+    TX_Signal_Path_Subnetwork8_TX_DC_NL_block_T8,
+    TX_Signal_Path_Subnetwork8_TX_FFE_block,
+    TX_Signal_Path_Subnetwork8_TX_slew_block_B3,
+    TX_Signal_Path_Subnetwork8_TX_slew_block_B4,
+    TX_Signal_Path_Subnetwork8_TX_slew_block_Dbl_to_Int_at_S1_output,
+    TX_Signal_Path_Subnetwork8_TX_slew_block_C1,
+    TX_Signal_Path_Subnetwork8_TX_slew_block_C9,
+    TX_Signal_Path_Subnetwork8_TX_slew_block_M9,
+    TX_Signal_Path_Subnetwork8_TX_slew_block_S1,
+    TX_Signal_Path_Subnetwork8_TX_slew_block_TX_gain1_slew6_block,
+    TX_Signal_Path_Subnetwork8_TX_slew_block_TX_gain1_slew7_block,
+    TX_Signal_Path_Subnetwork8_TX_slew_block_input_output,
+    TX_Signal_Path_Subnetwork9_B3,
+    TX_Signal_Path_Subnetwork9_TX_DC_NL_block_G22,
+    TX_Signal_Path_Subnetwork9_TX_DC_NL_block_G23,
+    TX_Signal_Path_Subnetwork9_TX_DC_NL_block_T8,
+    TX_Signal_Path_Subnetwork9_TX_FFE_block,
+    TX_Signal_Path_Subnetwork9_TX_gain1_block,
+    TX_Signal_Path_Subnetwork9_TX_gain_block,
+    TX_Signal_Path_Dbl_to_Int_at_C5_output,
+    TX_Signal_Path_Dbl_to_Int_at_C4_output,
+    TX_Signal_Path_Dbl_to_Int_at_C3_output,
+    TX_Signal_Path_Dbl_to_Int_at_C1_output,
+    TX_Signal_Path_Dbl_to_Int_at_C0_output,
+    TX_Signal_Path_C0,
+    TX_Signal_Path_C1,
+    TX_Signal_Path_C3,
+    TX_Signal_Path_C4,
+    TX_Signal_Path_C5,
+    TX_Signal_Path_M_NT,
+    TX_Signal_Path_M_NT1,
+    TX_Signal_Path_M_NT3,
+    TX_Signal_Path_M_NT4,
+    TX_Signal_Path_M_NT5,
+    TX_Signal_Path_input_output,
+};
+
+// The places in Initialize's table of the double buffers that are no block's
+// ports.
+enum class DoubleBuffer {
+    rx_in_CirBuf,
+    rx_out_CirBuf,
+};
+
+// The places in Initialize's table of the int buffers that are no block's
+// ports.
+enum class IntBuffer {
+    Subnetwork1_CTLE_Nom_12G_M9_control_CircularBuffer,
+    TX_Signal_Path_Subnetwork1_Subnetwork1_M9_control_CircularBuffer,
+    TX_Signal_Path_Subnetwork1_TX_slew_block_M9_control_CircularBuffer,
+    TX_Signal_Path_Subnetwork11_Subnetwork1_M9_control_CircularBuffer,
+    TX_Signal_Path_Subnetwork11_TX_slew_block_M9_control_CircularBuffer,
+    TX_Signal_Path_Subnetwork12_TX_gain_block_M9_control_CircularBuffer,
+    TX_Signal_Path_Subnetwork12_TX_slew_block_M9_control_CircularBuffer,
+    TX_Signal_Path_Subnetwork13_TX_gain_block_M9_control_CircularBuffer,
+    TX_Signal_Path_Subnetwork13_TX_slew_block_M9_control_CircularBuffer,
+    TX_Signal_Path_Subnetwork14_TX_gain_block_M9_control_CircularBuffer,
+    TX_Signal_Path_Subnetwork14_TX_slew_block_M9_control_CircularBuffer,
+    TX_Signal_Path_Subnetwork15_TX_gain_block_M9_control_CircularBuffer,
+    TX_Signal_Path_Subnetwork15_TX_slew_block_M9_control_CircularBuffer,
+    TX_Signal_Path_Subnetwork16_Subnetwork1_M9_control_CircularBuffer,
+    TX_Signal_Path_Subnetwork16_TX_slew_block_M9_control_CircularBuffer,
+    TX_Signal_Path_Subnetwork17_Subnetwork1_M9_control_CircularBuffer,
+    TX_Signal_Path_Subnetwork17_TX_slew_block_M9_control_CircularBuffer,
+    TX_Signal_Path_Subnetwork18_Subnetwork1_M9_control_CircularBuffer,
+    TX_Signal_Path_Subnetwork18_TX_slew_block_M9_control_CircularBuffer,
+    TX_Signal_Path_Subnetwork2_TX_gain_block_M9_control_CircularBuffer,
+    TX_Signal_Path_Subnetwork2_TX_slew_block_M9_control_CircularBuffer,
+    TX_Signal_Path_Subnetwork3_TX_gain_block_M9_control_CircularBuffer,
+    TX_Signal_Path_Subnetwork3_TX_slew_block_M9_control_CircularBuffer,
+    TX_Signal_Path_Subnetwork4_TX_gain_block_M9_control_CircularBuffer,
+    TX_Signal_Path_Subnetwork4_TX_slew_block_M9_control_CircularBuffer,
+    TX_Signal_Path_Subnetwork5_TX_gain_block_M9_control_CircularBuffer,
+    TX_Signal_Path_Subnetwork5_TX_slew_block_M9_control_CircularBuffer,
+    TX_Signal_Path_Subnetwork6_Subnetwork1_M9_control_CircularBuffer,
+    TX_Signal_Path_Subnetwork6_TX_slew_block_M9_control_CircularBuffer,
+    TX_Signal_Path_Subnetwork7_Subnetwork1_M9_control_CircularBuffer,
+    TX_Signal_Path_Subnetwork7_TX_slew_block_M9_control_CircularBuffer,
+    TX_Signal_Path_Subnetwork8_Subnetwork1_M9_control_CircularBuffer,
+    TX_Signal_Path_Subnetwork8_TX_slew_block_M9_control_CircularBuffer,
+    TX_Signal_Path_M_NT5_control_CircularBuffer,
+    TX_Signal_Path_M_NT4_control_CircularBuffer,
+    TX_Signal_Path_M_NT3_control_CircularBuffer,
+    TX_Signal_Path_M_NT1_control_CircularBuffer,
+    TX_Signal_Path_M_NT_control_CircularBuffer,
+};
+
+} // namespace
+
+// Each connection: the member that owns its storage, then the producer's end
+// and the consumer's end, which share it.
+const QuorvelixModelBuilder::Connection<Model, double> Redriver_FRL_Signal_Path::kDoubleConnections[] = {
+    {&Model::m_pBuffer_rx_in_To_Subnetwork1_CTLE_Nom_12G_input_output_input, DoubleBuffer::rx_in_CirBuf, {Block::Subnetwork1_CTLE_Nom_12G_input_output, &Fork::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_M_NT_output_To_rx_out, {Block::TX_Signal_Path_M_NT, &Mux::output}, DoubleBuffer::rx_out_CirBuf},
+    {&Model::m_pBuffer_Subnetwork1_CTLE_Nom_12G_S0_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_0_, {Block::Subnetwork1_CTLE_Nom_12G_S0, &SDomainIIR::m_dOutput, 0}, {Block::Subnetwork1_CTLE_Nom_12G_M9, &Mux::input, 0}},
+    {&Model::m_pBuffer_Subnetwork1_CTLE_Nom_12G_S1_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_1_, {Block::Subnetwork1_CTLE_Nom_12G_S1, &SDomainIIR::m_dOutput, 0}, {Block::Subnetwork1_CTLE_Nom_12G_M9, &Mux::input, 1}},
+    {&Model::m_pBuffer_Subnetwork1_CTLE_Nom_12G_S10_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_10_, {Block::Subnetwork1_CTLE_Nom_12G_S10, &SDomainIIR::m_dOutput, 0}, {Block::Subnetwork1_CTLE_Nom_12G_M9, &Mux::input, 10}},
+    {&Model::m_pBuffer_Subnetwork1_CTLE_Nom_12G_S11_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_11_, {Block::Subnetwork1_CTLE_Nom_12G_S11, &SDomainIIR::m_dOutput, 0}, {Block::Subnetwork1_CTLE_Nom_12G_M9, &Mux::input, 11}},
+    {&Model::m_pBuffer_Subnetwork1_CTLE_Nom_12G_S12_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_12_, {Block::Subnetwork1_CTLE_Nom_12G_S12, &SDomainIIR::m_dOutput, 0}, {Block::Subnetwork1_CTLE_Nom_12G_M9, &Mux::input, 12}},
+    {&Model::m_pBuffer_Subnetwork1_CTLE_Nom_12G_S13_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_13_, {Block::Subnetwork1_CTLE_Nom_12G_S13, &SDomainIIR::m_dOutput, 0}, {Block::Subnetwork1_CTLE_Nom_12G_M9, &Mux::input, 13}},
+    {&Model::m_pBuffer_Subnetwork1_CTLE_Nom_12G_S14_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_14_, {Block::Subnetwork1_CTLE_Nom_12G_S14, &SDomainIIR::m_dOutput, 0}, {Block::Subnetwork1_CTLE_Nom_12G_M9, &Mux::input, 14}},
+    {&Model::m_pBuffer_Subnetwork1_CTLE_Nom_12G_S15_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_15_, {Block::Subnetwork1_CTLE_Nom_12G_S15, &SDomainIIR::m_dOutput, 0}, {Block::Subnetwork1_CTLE_Nom_12G_M9, &Mux::input, 15}},
+    {&Model::m_pBuffer_Subnetwork1_CTLE_Nom_12G_S2_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_2_, {Block::Subnetwork1_CTLE_Nom_12G_S2, &SDomainIIR::m_dOutput, 0}, {Block::Subnetwork1_CTLE_Nom_12G_M9, &Mux::input, 2}},
+    {&Model::m_pBuffer_Subnetwork1_CTLE_Nom_12G_S3_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_3_, {Block::Subnetwork1_CTLE_Nom_12G_S3, &SDomainIIR::m_dOutput, 0}, {Block::Subnetwork1_CTLE_Nom_12G_M9, &Mux::input, 3}},
+    {&Model::m_pBuffer_Subnetwork1_CTLE_Nom_12G_S4_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_4_, {Block::Subnetwork1_CTLE_Nom_12G_S4, &SDomainIIR::m_dOutput, 0}, {Block::Subnetwork1_CTLE_Nom_12G_M9, &Mux::input, 4}},
+    {&Model::m_pBuffer_Subnetwork1_CTLE_Nom_12G_S5_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_5_, {Block::Subnetwork1_CTLE_Nom_12G_S5, &SDomainIIR::m_dOutput, 0}, {Block::Subnetwork1_CTLE_Nom_12G_M9, &Mux::input, 5}},
+    {&Model::m_pBuffer_Subnetwork1_CTLE_Nom_12G_S6_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_6_, {Block::Subnetwork1_CTLE_Nom_12G_S6, &SDomainIIR::m_dOutput, 0}, {Block::Subnetwork1_CTLE_Nom_12G_M9, &Mux::input, 6}},
+    {&Model::m_pBuffer_Subnetwork1_CTLE_Nom_12G_S7_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_7_, {Block::Subnetwork1_CTLE_Nom_12G_S7, &SDomainIIR::m_dOutput, 0}, {Block::Subnetwork1_CTLE_Nom_12G_M9, &Mux::input, 7}},
+    {&Model::m_pBuffer_Subnetwork1_CTLE_Nom_12G_S8_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_8_, {Block::Subnetwork1_CTLE_Nom_12G_S8, &SDomainIIR::m_dOutput, 0}, {Block::Subnetwork1_CTLE_Nom_12G_M9, &Mux::input, 8}},
+    {&Model::m_pBuffer_Subnetwork1_CTLE_Nom_12G_S9_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_9_, {Block::Subnetwork1_CTLE_Nom_12G_S9, &SDomainIIR::m_dOutput, 0}, {Block::Subnetwork1_CTLE_Nom_12G_M9, &Mux::input, 9}},
+    {&Model::m_pBuffer_Subnetwork1_CTLE_Nom_12G_C9_output_To_Subnetwork1_CTLE_Nom_12G_Dbl_to_Int_at_C9_output_input, {Block::Subnetwork1_CTLE_Nom_12G_C9, &Const::output}, {Block::Subnetwork1_CTLE_Nom_12G_Dbl_to_Int_at_C9_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_Subnetwork1_CTLE_Nom_12G_M9_output_To_Subnetwork1_CTLE_Nom_DC_NL_G22_input, {Block::Subnetwork1_CTLE_Nom_12G_M9, &Mux::output}, {Block::Subnetwork1_CTLE_Nom_DC_NL_G22, &Gain::input}},
+    {&Model::m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_0__To_Subnetwork1_CTLE_Nom_12G_S0_m_dInput, {Block::Subnetwork1_CTLE_Nom_12G_input_output, &Fork::output, 0}, {Block::Subnetwork1_CTLE_Nom_12G_S0, &SDomainIIR::m_dInput}},
+    {&Model::m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_1__To_Subnetwork1_CTLE_Nom_12G_S1_m_dInput, {Block::Subnetwork1_CTLE_Nom_12G_input_output, &Fork::output, 1}, {Block::Subnetwork1_CTLE_Nom_12G_S1, &SDomainIIR::m_dInput}},
+    {&Model::m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_2__To_Subnetwork1_CTLE_Nom_12G_S10_m_dInput, {Block::Subnetwork1_CTLE_Nom_12G_input_output, &Fork::output, 2}, {Block::Subnetwork1_CTLE_Nom_12G_S10, &SDomainIIR::m_dInput}},
+    {&Model::m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_3__To_Subnetwork1_CTLE_Nom_12G_S11_m_dInput, {Block::Subnetwork1_CTLE_Nom_12G_input_output, &Fork::output, 3}, {Block::Subnetwork1_CTLE_Nom_12G_S11, &SDomainIIR::m_dInput}},
+    {&Model::m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_4__To_Subnetwork1_CTLE_Nom_12G_S12_m_dInput, {Block::Subnetwork1_CTLE_Nom_12G_input_output, &Fork::output, 4}, {Block::Subnetwork1_CTLE_Nom_12G_S12, &SDomainIIR::m_dInput}},
+    {&Model::m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_5__To_Subnetwork1_CTLE_Nom_12G_S13_m_dInput, {Block::Subnetwork1_CTLE_Nom_12G_input_output, &Fork::output, 5}, {Block::Subnetwork1_CTLE_Nom_12G_S13, &SDomainIIR::m_dInput}},
+    {&Model::m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_6__To_Subnetwork1_CTLE_Nom_12G_S14_m_dInput, {Block::Subnetwork1_CTLE_Nom_12G_input_output, &Fork::output, 6}, {Block::Subnetwork1_CTLE_Nom_12G_S14, &SDomainIIR::m_dInput}},
+    {&Model::m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_7__To_Subnetwork1_CTLE_Nom_12G_S15_m_dInput, {Block::Subnetwork1_CTLE_Nom_12G_input_output, &Fork::output, 7}, {Block::Subnetwork1_CTLE_Nom_12G_S15, &SDomainIIR::m_dInput}},
+    {&Model::m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_8__To_Subnetwork1_CTLE_Nom_12G_S2_m_dInput, {Block::Subnetwork1_CTLE_Nom_12G_input_output, &Fork::output, 8}, {Block::Subnetwork1_CTLE_Nom_12G_S2, &SDomainIIR::m_dInput}},
+    {&Model::m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_9__To_Subnetwork1_CTLE_Nom_12G_S3_m_dInput, {Block::Subnetwork1_CTLE_Nom_12G_input_output, &Fork::output, 9}, {Block::Subnetwork1_CTLE_Nom_12G_S3, &SDomainIIR::m_dInput}},
+    {&Model::m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_10__To_Subnetwork1_CTLE_Nom_12G_S4_m_dInput, {Block::Subnetwork1_CTLE_Nom_12G_input_output, &Fork::output, 10}, {Block::Subnetwork1_CTLE_Nom_12G_S4, &SDomainIIR::m_dInput}},
+    {&Model::m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_11__To_Subnetwork1_CTLE_Nom_12G_S5_m_dInput, {Block::Subnetwork1_CTLE_Nom_12G_input_output, &Fork::output, 11}, {Block::Subnetwork1_CTLE_Nom_12G_S5, &SDomainIIR::m_dInput}},
+    {&Model::m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_12__To_Subnetwork1_CTLE_Nom_12G_S6_m_dInput, {Block::Subnetwork1_CTLE_Nom_12G_input_output, &Fork::output, 12}, {Block::Subnetwork1_CTLE_Nom_12G_S6, &SDomainIIR::m_dInput}},
+    {&Model::m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_13__To_Subnetwork1_CTLE_Nom_12G_S7_m_dInput, {Block::Subnetwork1_CTLE_Nom_12G_input_output, &Fork::output, 13}, {Block::Subnetwork1_CTLE_Nom_12G_S7, &SDomainIIR::m_dInput}},
+    {&Model::m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_14__To_Subnetwork1_CTLE_Nom_12G_S8_m_dInput, {Block::Subnetwork1_CTLE_Nom_12G_input_output, &Fork::output, 14}, {Block::Subnetwork1_CTLE_Nom_12G_S8, &SDomainIIR::m_dInput}},
+    {&Model::m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_15__To_Subnetwork1_CTLE_Nom_12G_S9_m_dInput, {Block::Subnetwork1_CTLE_Nom_12G_input_output, &Fork::output, 15}, {Block::Subnetwork1_CTLE_Nom_12G_S9, &SDomainIIR::m_dInput}},
+    {&Model::m_pBuffer_Subnetwork1_CTLE_Nom_DC_NL_G22_output_To_Subnetwork1_CTLE_Nom_DC_NL_T8_m_dInput, {Block::Subnetwork1_CTLE_Nom_DC_NL_G22, &Gain::output}, {Block::Subnetwork1_CTLE_Nom_DC_NL_T8, &TrigTanh::m_dInput}},
+    {&Model::m_pBuffer_Subnetwork1_CTLE_Nom_DC_NL_G23_output_To_TX_Signal_Path_input_output_input, {Block::Subnetwork1_CTLE_Nom_DC_NL_G23, &Gain::output}, {Block::TX_Signal_Path_input_output, &Fork::input}},
+    {&Model::m_pBuffer_Subnetwork1_CTLE_Nom_DC_NL_T8_m_dOutput_To_Subnetwork1_CTLE_Nom_DC_NL_G23_input, {Block::Subnetwork1_CTLE_Nom_DC_NL_T8, &TrigTanh::m_dOutput}, {Block::Subnetwork1_CTLE_Nom_DC_NL_G23, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_C9_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_Dbl_to_Int_at_C9_output_input, {Block::TX_Signal_Path_Subnetwork1_Subnetwork1_C9, &Const::output}, {Block::TX_Signal_Path_Subnetwork1_Subnetwork1_Dbl_to_Int_at_C9_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_G1_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_input_0_, {Block::TX_Signal_Path_Subnetwork1_Subnetwork1_G1, &Gain::output}, {Block::TX_Signal_Path_Subnetwork1_Subnetwork1_M9, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_G2_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_input_3_, {Block::TX_Signal_Path_Subnetwork1_Subnetwork1_G2, &Gain::output}, {Block::TX_Signal_Path_Subnetwork1_Subnetwork1_M9, &Mux::input, 3}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_G3_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_input_2_, {Block::TX_Signal_Path_Subnetwork1_Subnetwork1_G3, &Gain::output}, {Block::TX_Signal_Path_Subnetwork1_Subnetwork1_M9, &Mux::input, 2}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_G4_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_input_1_, {Block::TX_Signal_Path_Subnetwork1_Subnetwork1_G4, &Gain::output}, {Block::TX_Signal_Path_Subnetwork1_Subnetwork1_M9, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_G5_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_input_4_, {Block::TX_Signal_Path_Subnetwork1_Subnetwork1_G5, &Gain::output}, {Block::TX_Signal_Path_Subnetwork1_Subnetwork1_M9, &Mux::input, 4}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_G6_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_input_7_, {Block::TX_Signal_Path_Subnetwork1_Subnetwork1_G6, &Gain::output}, {Block::TX_Signal_Path_Subnetwork1_Subnetwork1_M9, &Mux::input, 7}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_G7_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_input_6_, {Block::TX_Signal_Path_Subnetwork1_Subnetwork1_G7, &Gain::output}, {Block::TX_Signal_Path_Subnetwork1_Subnetwork1_M9, &Mux::input, 6}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_G8_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_input_5_, {Block::TX_Signal_Path_Subnetwork1_Subnetwork1_G8, &Gain::output}, {Block::TX_Signal_Path_Subnetwork1_Subnetwork1_M9, &Mux::input, 5}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_output_To_TX_Signal_Path_Subnetwork1_TX_FFE_block_m_input, {Block::TX_Signal_Path_Subnetwork1_Subnetwork1_M9, &Mux::output}, {Block::TX_Signal_Path_Subnetwork1_TX_FFE_block, &FIR::m_input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_output_0__To_TX_Signal_Path_Subnetwork1_Subnetwork1_G1_input, {Block::TX_Signal_Path_Subnetwork1_Subnetwork1_input_output, &Fork::output, 0}, {Block::TX_Signal_Path_Subnetwork1_Subnetwork1_G1, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_output_1__To_TX_Signal_Path_Subnetwork1_Subnetwork1_G2_input, {Block::TX_Signal_Path_Subnetwork1_Subnetwork1_input_output, &Fork::output, 1}, {Block::TX_Signal_Path_Subnetwork1_Subnetwork1_G2, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_output_2__To_TX_Signal_Path_Subnetwork1_Subnetwork1_G3_input, {Block::TX_Signal_Path_Subnetwork1_Subnetwork1_input_output, &Fork::output, 2}, {Block::TX_Signal_Path_Subnetwork1_Subnetwork1_G3, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_output_3__To_TX_Signal_Path_Subnetwork1_Subnetwork1_G4_input, {Block::TX_Signal_Path_Subnetwork1_Subnetwork1_input_output, &Fork::output, 3}, {Block::TX_Signal_Path_Subnetwork1_Subnetwork1_G4, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_output_4__To_TX_Signal_Path_Subnetwork1_Subnetwork1_G5_input, {Block::TX_Signal_Path_Subnetwork1_Subnetwork1_input_output, &Fork::output, 4}, {Block::TX_Signal_Path_Subnetwork1_Subnetwork1_G5, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_output_5__To_TX_Signal_Path_Subnetwork1_Subnetwork1_G6_input, {Block::TX_Signal_Path_Subnetwork1_Subnetwork1_input_output, &Fork::output, 5}, {Block::TX_Signal_Path_Subnetwork1_Subnetwork1_G6, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_output_6__To_TX_Signal_Path_Subnetwork1_Subnetwork1_G7_input, {Block::TX_Signal_Path_Subnetwork1_Subnetwork1_input_output, &Fork::output, 6}, {Block::TX_Signal_Path_Subnetwork1_Subnetwork1_G7, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_output_7__To_TX_Signal_Path_Subnetwork1_Subnetwork1_G8_input, {Block::TX_Signal_Path_Subnetwork1_Subnetwork1_input_output, &Fork::output, 7}, {Block::TX_Signal_Path_Subnetwork1_Subnetwork1_G8, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork1_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork1_TX_DC_NL_block_T8_m_dInput, {Block::TX_Signal_Path_Subnetwork1_TX_DC_NL_block_G22, &Gain::output}, {Block::TX_Signal_Path_Subnetwork1_TX_DC_NL_block_T8, &TrigTanh::m_dInput}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork1_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_input, {Block::TX_Signal_Path_Subnetwork1_TX_DC_NL_block_G23, &Gain::output}, {Block::TX_Signal_Path_Subnetwork1_Subnetwork1_input_output, &Fork::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork1_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork1_TX_DC_NL_block_G23_input, {Block::TX_Signal_Path_Subnetwork1_TX_DC_NL_block_T8, &TrigTanh::m_dOutput}, {Block::TX_Signal_Path_Subnetwork1_TX_DC_NL_block_G23, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork1_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_input_output_input, {Block::TX_Signal_Path_Subnetwork1_TX_FFE_block, &FIR::m_output}, {Block::TX_Signal_Path_Subnetwork1_TX_slew_block_input_output, &Fork::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_TX_gain1_slew6_block_input, {Block::TX_Signal_Path_Subnetwork1_TX_slew_block_B3, &BesselLPF::Output}, {Block::TX_Signal_Path_Subnetwork1_TX_slew_block_TX_gain1_slew6_block, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_TX_gain1_slew7_block_input, {Block::TX_Signal_Path_Subnetwork1_TX_slew_block_B4, &BesselLPF::Output}, {Block::TX_Signal_Path_Subnetwork1_TX_slew_block_TX_gain1_slew7_block, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_S1_neg_0_, {Block::TX_Signal_Path_Subnetwork1_TX_slew_block_C1, &Const::output}, {Block::TX_Signal_Path_Subnetwork1_TX_slew_block_S1, &Sub::neg, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_S1_pos, {Block::TX_Signal_Path_Subnetwork1_TX_slew_block_C9, &Const::output}, {Block::TX_Signal_Path_Subnetwork1_TX_slew_block_S1, &Sub::pos}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT1_input_0_, {Block::TX_Signal_Path_Subnetwork1_TX_slew_block_M9, &Mux::output}, {Block::TX_Signal_Path_M_NT1, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_Dbl_to_Int_at_S1_output_input, {Block::TX_Signal_Path_Subnetwork1_TX_slew_block_S1, &Sub::output}, {Block::TX_Signal_Path_Subnetwork1_TX_slew_block_Dbl_to_Int_at_S1_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_M9_input_0_, {Block::TX_Signal_Path_Subnetwork1_TX_slew_block_TX_gain1_slew6_block, &Gain::output}, {Block::TX_Signal_Path_Subnetwork1_TX_slew_block_M9, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_M9_input_1_, {Block::TX_Signal_Path_Subnetwork1_TX_slew_block_TX_gain1_slew7_block, &Gain::output}, {Block::TX_Signal_Path_Subnetwork1_TX_slew_block_M9, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork1_TX_slew_block_B3_Input, {Block::TX_Signal_Path_Subnetwork1_TX_slew_block_input_output, &Fork::output, 0}, {Block::TX_Signal_Path_Subnetwork1_TX_slew_block_B3, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork1_TX_slew_block_B4_Input, {Block::TX_Signal_Path_Subnetwork1_TX_slew_block_input_output, &Fork::output, 1}, {Block::TX_Signal_Path_Subnetwork1_TX_slew_block_B4, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_C9_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_Dbl_to_Int_at_C9_output_input, {Block::TX_Signal_Path_Subnetwork11_Subnetwork1_C9, &Const::output}, {Block::TX_Signal_Path_Subnetwork11_Subnetwork1_Dbl_to_Int_at_C9_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_G1_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_input_0_, {Block::TX_Signal_Path_Subnetwork11_Subnetwork1_G1, &Gain::output}, {Block::TX_Signal_Path_Subnetwork11_Subnetwork1_M9, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_G2_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_input_3_, {Block::TX_Signal_Path_Subnetwork11_Subnetwork1_G2, &Gain::output}, {Block::TX_Signal_Path_Subnetwork11_Subnetwork1_M9, &Mux::input, 3}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_G3_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_input_2_, {Block::TX_Signal_Path_Subnetwork11_Subnetwork1_G3, &Gain::output}, {Block::TX_Signal_Path_Subnetwork11_Subnetwork1_M9, &Mux::input, 2}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_G4_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_input_1_, {Block::TX_Signal_Path_Subnetwork11_Subnetwork1_G4, &Gain::output}, {Block::TX_Signal_Path_Subnetwork11_Subnetwork1_M9, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_G5_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_input_4_, {Block::TX_Signal_Path_Subnetwork11_Subnetwork1_G5, &Gain::output}, {Block::TX_Signal_Path_Subnetwork11_Subnetwork1_M9, &Mux::input, 4}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_G6_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_input_7_, {Block::TX_Signal_Path_Subnetwork11_Subnetwork1_G6, &Gain::output}, {Block::TX_Signal_Path_Subnetwork11_Subnetwork1_M9, &Mux::input, 7}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_G7_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_input_6_, {Block::TX_Signal_Path_Subnetwork11_Subnetwork1_G7, &Gain::output}, {Block::TX_Signal_Path_Subnetwork11_Subnetwork1_M9, &Mux::input, 6}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_G8_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_input_5_, {Block::TX_Signal_Path_Subnetwork11_Subnetwork1_G8, &Gain::output}, {Block::TX_Signal_Path_Subnetwork11_Subnetwork1_M9, &Mux::input, 5}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_output_To_TX_Signal_Path_Subnetwork11_TX_FFE_block_m_input, {Block::TX_Signal_Path_Subnetwork11_Subnetwork1_M9, &Mux::output}, {Block::TX_Signal_Path_Subnetwork11_TX_FFE_block, &FIR::m_input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_output_0__To_TX_Signal_Path_Subnetwork11_Subnetwork1_G1_input, {Block::TX_Signal_Path_Subnetwork11_Subnetwork1_input_output, &Fork::output, 0}, {Block::TX_Signal_Path_Subnetwork11_Subnetwork1_G1, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_output_1__To_TX_Signal_Path_Subnetwork11_Subnetwork1_G2_input, {Block::TX_Signal_Path_Subnetwork11_Subnetwork1_input_output, &Fork::output, 1}, {Block::TX_Signal_Path_Subnetwork11_Subnetwork1_G2, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_output_2__To_TX_Signal_Path_Subnetwork11_Subnetwork1_G3_input, {Block::TX_Signal_Path_Subnetwork11_Subnetwork1_input_output, &Fork::output, 2}, {Block::TX_Signal_Path_Subnetwork11_Subnetwork1_G3, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_output_3__To_TX_Signal_Path_Subnetwork11_Subnetwork1_G4_input, {Block::TX_Signal_Path_Subnetwork11_Subnetwork1_input_output, &Fork::output, 3}, {Block::TX_Signal_Path_Subnetwork11_Subnetwork1_G4, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_output_4__To_TX_Signal_Path_Subnetwork11_Subnetwork1_G5_input, {Block::TX_Signal_Path_Subnetwork11_Subnetwork1_input_output, &Fork::output, 4}, {Block::TX_Signal_Path_Subnetwork11_Subnetwork1_G5, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_output_5__To_TX_Signal_Path_Subnetwork11_Subnetwork1_G6_input, {Block::TX_Signal_Path_Subnetwork11_Subnetwork1_input_output, &Fork::output, 5}, {Block::TX_Signal_Path_Subnetwork11_Subnetwork1_G6, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_output_6__To_TX_Signal_Path_Subnetwork11_Subnetwork1_G7_input, {Block::TX_Signal_Path_Subnetwork11_Subnetwork1_input_output, &Fork::output, 6}, {Block::TX_Signal_Path_Subnetwork11_Subnetwork1_G7, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_output_7__To_TX_Signal_Path_Subnetwork11_Subnetwork1_G8_input, {Block::TX_Signal_Path_Subnetwork11_Subnetwork1_input_output, &Fork::output, 7}, {Block::TX_Signal_Path_Subnetwork11_Subnetwork1_G8, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork11_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork11_TX_DC_NL_block_T8_m_dInput, {Block::TX_Signal_Path_Subnetwork11_TX_DC_NL_block_G22, &Gain::output}, {Block::TX_Signal_Path_Subnetwork11_TX_DC_NL_block_T8, &TrigTanh::m_dInput}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork11_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_input, {Block::TX_Signal_Path_Subnetwork11_TX_DC_NL_block_G23, &Gain::output}, {Block::TX_Signal_Path_Subnetwork11_Subnetwork1_input_output, &Fork::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork11_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork11_TX_DC_NL_block_G23_input, {Block::TX_Signal_Path_Subnetwork11_TX_DC_NL_block_T8, &TrigTanh::m_dOutput}, {Block::TX_Signal_Path_Subnetwork11_TX_DC_NL_block_G23, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork11_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_input_output_input, {Block::TX_Signal_Path_Subnetwork11_TX_FFE_block, &FIR::m_output}, {Block::TX_Signal_Path_Subnetwork11_TX_slew_block_input_output, &Fork::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_TX_gain1_slew6_block_input, {Block::TX_Signal_Path_Subnetwork11_TX_slew_block_B3, &BesselLPF::Output}, {Block::TX_Signal_Path_Subnetwork11_TX_slew_block_TX_gain1_slew6_block, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_TX_gain1_slew7_block_input, {Block::TX_Signal_Path_Subnetwork11_TX_slew_block_B4, &BesselLPF::Output}, {Block::TX_Signal_Path_Subnetwork11_TX_slew_block_TX_gain1_slew7_block, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_S1_neg_0_, {Block::TX_Signal_Path_Subnetwork11_TX_slew_block_C1, &Const::output}, {Block::TX_Signal_Path_Subnetwork11_TX_slew_block_S1, &Sub::neg, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_S1_pos, {Block::TX_Signal_Path_Subnetwork11_TX_slew_block_C9, &Const::output}, {Block::TX_Signal_Path_Subnetwork11_TX_slew_block_S1, &Sub::pos}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT3_input_0_, {Block::TX_Signal_Path_Subnetwork11_TX_slew_block_M9, &Mux::output}, {Block::TX_Signal_Path_M_NT3, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_Dbl_to_Int_at_S1_output_input, {Block::TX_Signal_Path_Subnetwork11_TX_slew_block_S1, &Sub::output}, {Block::TX_Signal_Path_Subnetwork11_TX_slew_block_Dbl_to_Int_at_S1_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_M9_input_0_, {Block::TX_Signal_Path_Subnetwork11_TX_slew_block_TX_gain1_slew6_block, &Gain::output}, {Block::TX_Signal_Path_Subnetwork11_TX_slew_block_M9, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_M9_input_1_, {Block::TX_Signal_Path_Subnetwork11_TX_slew_block_TX_gain1_slew7_block, &Gain::output}, {Block::TX_Signal_Path_Subnetwork11_TX_slew_block_M9, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork11_TX_slew_block_B3_Input, {Block::TX_Signal_Path_Subnetwork11_TX_slew_block_input_output, &Fork::output, 0}, {Block::TX_Signal_Path_Subnetwork11_TX_slew_block_B3, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork11_TX_slew_block_B4_Input, {Block::TX_Signal_Path_Subnetwork11_TX_slew_block_input_output, &Fork::output, 1}, {Block::TX_Signal_Path_Subnetwork11_TX_slew_block_B4, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork12_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork12_TX_DC_NL_block_T8_m_dInput, {Block::TX_Signal_Path_Subnetwork12_TX_DC_NL_block_G22, &Gain::output}, {Block::TX_Signal_Path_Subnetwork12_TX_DC_NL_block_T8, &TrigTanh::m_dInput}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork12_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_input, {Block::TX_Signal_Path_Subnetwork12_TX_DC_NL_block_G23, &Gain::output}, {Block::TX_Signal_Path_Subnetwork12_TX_gain_block_input_output, &Fork::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork12_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork12_TX_DC_NL_block_G23_input, {Block::TX_Signal_Path_Subnetwork12_TX_DC_NL_block_T8, &TrigTanh::m_dOutput}, {Block::TX_Signal_Path_Subnetwork12_TX_DC_NL_block_G23, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork12_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_input_output_input, {Block::TX_Signal_Path_Subnetwork12_TX_FFE_block, &FIR::m_output}, {Block::TX_Signal_Path_Subnetwork12_TX_slew_block_input_output, &Fork::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_C9_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_Dbl_to_Int_at_C9_output_input, {Block::TX_Signal_Path_Subnetwork12_TX_gain_block_C9, &Const::output}, {Block::TX_Signal_Path_Subnetwork12_TX_gain_block_Dbl_to_Int_at_C9_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_G1_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_input_0_, {Block::TX_Signal_Path_Subnetwork12_TX_gain_block_G1, &Gain::output}, {Block::TX_Signal_Path_Subnetwork12_TX_gain_block_M9, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_G2_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_input_3_, {Block::TX_Signal_Path_Subnetwork12_TX_gain_block_G2, &Gain::output}, {Block::TX_Signal_Path_Subnetwork12_TX_gain_block_M9, &Mux::input, 3}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_G3_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_input_2_, {Block::TX_Signal_Path_Subnetwork12_TX_gain_block_G3, &Gain::output}, {Block::TX_Signal_Path_Subnetwork12_TX_gain_block_M9, &Mux::input, 2}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_G4_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_input_1_, {Block::TX_Signal_Path_Subnetwork12_TX_gain_block_G4, &Gain::output}, {Block::TX_Signal_Path_Subnetwork12_TX_gain_block_M9, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_G5_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_input_4_, {Block::TX_Signal_Path_Subnetwork12_TX_gain_block_G5, &Gain::output}, {Block::TX_Signal_Path_Subnetwork12_TX_gain_block_M9, &Mux::input, 4}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_G6_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_input_7_, {Block::TX_Signal_Path_Subnetwork12_TX_gain_block_G6, &Gain::output}, {Block::TX_Signal_Path_Subnetwork12_TX_gain_block_M9, &Mux::input, 7}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_G7_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_input_6_, {Block::TX_Signal_Path_Subnetwork12_TX_gain_block_G7, &Gain::output}, {Block::TX_Signal_Path_Subnetwork12_TX_gain_block_M9, &Mux::input, 6}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_G8_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_input_5_, {Block::TX_Signal_Path_Subnetwork12_TX_gain_block_G8, &Gain::output}, {Block::TX_Signal_Path_Subnetwork12_TX_gain_block_M9, &Mux::input, 5}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_output_To_TX_Signal_Path_Subnetwork12_TX_FFE_block_m_input, {Block::TX_Signal_Path_Subnetwork12_TX_gain_block_M9, &Mux::output}, {Block::TX_Signal_Path_Subnetwork12_TX_FFE_block, &FIR::m_input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_output_0__To_TX_Signal_Path_Subnetwork12_TX_gain_block_G1_input, {Block::TX_Signal_Path_Subnetwork12_TX_gain_block_input_output, &Fork::output, 0}, {Block::TX_Signal_Path_Subnetwork12_TX_gain_block_G1, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_output_1__To_TX_Signal_Path_Subnetwork12_TX_gain_block_G2_input, {Block::TX_Signal_Path_Subnetwork12_TX_gain_block_input_output, &Fork::output, 1}, {Block::TX_Signal_Path_Subnetwork12_TX_gain_block_G2, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_output_2__To_TX_Signal_Path_Subnetwork12_TX_gain_block_G3_input, {Block::TX_Signal_Path_Subnetwork12_TX_gain_block_input_output, &Fork::output, 2}, {Block::TX_Signal_Path_Subnetwork12_TX_gain_block_G3, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_output_3__To_TX_Signal_Path_Subnetwork12_TX_gain_block_G4_input, {Block::TX_Signal_Path_Subnetwork12_TX_gain_block_input_output, &Fork::output, 3}, {Block::TX_Signal_Path_Subnetwork12_TX_gain_block_G4, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_output_4__To_TX_Signal_Path_Subnetwork12_TX_gain_block_G5_input, {Block::TX_Signal_Path_Subnetwork12_TX_gain_block_input_output, &Fork::output, 4}, {Block::TX_Signal_Path_Subnetwork12_TX_gain_block_G5, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_output_5__To_TX_Signal_Path_Subnetwork12_TX_gain_block_G6_input, {Block::TX_Signal_Path_Subnetwork12_TX_gain_block_input_output, &Fork::output, 5}, {Block::TX_Signal_Path_Subnetwork12_TX_gain_block_G6, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_output_6__To_TX_Signal_Path_Subnetwork12_TX_gain_block_G7_input, {Block::TX_Signal_Path_Subnetwork12_TX_gain_block_input_output, &Fork::output, 6}, {Block::TX_Signal_Path_Subnetwork12_TX_gain_block_G7, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_output_7__To_TX_Signal_Path_Subnetwork12_TX_gain_block_G8_input, {Block::TX_Signal_Path_Subnetwork12_TX_gain_block_input_output, &Fork::output, 7}, {Block::TX_Signal_Path_Subnetwork12_TX_gain_block_G8, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_TX_gain1_slew6_block_input, {Block::TX_Signal_Path_Subnetwork12_TX_slew_block_B3, &BesselLPF::Output}, {Block::TX_Signal_Path_Subnetwork12_TX_slew_block_TX_gain1_slew6_block, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_TX_gain1_slew7_block_input, {Block::TX_Signal_Path_Subnetwork12_TX_slew_block_B4, &BesselLPF::Output}, {Block::TX_Signal_Path_Subnetwork12_TX_slew_block_TX_gain1_slew7_block, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_S1_neg_0_, {Block::TX_Signal_Path_Subnetwork12_TX_slew_block_C1, &Const::output}, {Block::TX_Signal_Path_Subnetwork12_TX_slew_block_S1, &Sub::neg, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_S1_pos, {Block::TX_Signal_Path_Subnetwork12_TX_slew_block_C9, &Const::output}, {Block::TX_Signal_Path_Subnetwork12_TX_slew_block_S1, &Sub::pos}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT3_input_4_, {Block::TX_Signal_Path_Subnetwork12_TX_slew_block_M9, &Mux::output}, {Block::TX_Signal_Path_M_NT3, &Mux::input, 4}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_Dbl_to_Int_at_S1_output_input, {Block::TX_Signal_Path_Subnetwork12_TX_slew_block_S1, &Sub::output}, {Block::TX_Signal_Path_Subnetwork12_TX_slew_block_Dbl_to_Int_at_S1_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_M9_input_0_, {Block::TX_Signal_Path_Subnetwork12_TX_slew_block_TX_gain1_slew6_block, &Gain::output}, {Block::TX_Signal_Path_Subnetwork12_TX_slew_block_M9, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_M9_input_1_, {Block::TX_Signal_Path_Subnetwork12_TX_slew_block_TX_gain1_slew7_block, &Gain::output}, {Block::TX_Signal_Path_Subnetwork12_TX_slew_block_M9, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork12_TX_slew_block_B3_Input, {Block::TX_Signal_Path_Subnetwork12_TX_slew_block_input_output, &Fork::output, 0}, {Block::TX_Signal_Path_Subnetwork12_TX_slew_block_B3, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork12_TX_slew_block_B4_Input, {Block::TX_Signal_Path_Subnetwork12_TX_slew_block_input_output, &Fork::output, 1}, {Block::TX_Signal_Path_Subnetwork12_TX_slew_block_B4, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork13_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork13_TX_DC_NL_block_T8_m_dInput, {Block::TX_Signal_Path_Subnetwork13_TX_DC_NL_block_G22, &Gain::output}, {Block::TX_Signal_Path_Subnetwork13_TX_DC_NL_block_T8, &TrigTanh::m_dInput}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork13_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_input, {Block::TX_Signal_Path_Subnetwork13_TX_DC_NL_block_G23, &Gain::output}, {Block::TX_Signal_Path_Subnetwork13_TX_gain_block_input_output, &Fork::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork13_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork13_TX_DC_NL_block_G23_input, {Block::TX_Signal_Path_Subnetwork13_TX_DC_NL_block_T8, &TrigTanh::m_dOutput}, {Block::TX_Signal_Path_Subnetwork13_TX_DC_NL_block_G23, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork13_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_input_output_input, {Block::TX_Signal_Path_Subnetwork13_TX_FFE_block, &FIR::m_output}, {Block::TX_Signal_Path_Subnetwork13_TX_slew_block_input_output, &Fork::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_C9_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_Dbl_to_Int_at_C9_output_input, {Block::TX_Signal_Path_Subnetwork13_TX_gain_block_C9, &Const::output}, {Block::TX_Signal_Path_Subnetwork13_TX_gain_block_Dbl_to_Int_at_C9_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_G1_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_input_0_, {Block::TX_Signal_Path_Subnetwork13_TX_gain_block_G1, &Gain::output}, {Block::TX_Signal_Path_Subnetwork13_TX_gain_block_M9, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_G2_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_input_3_, {Block::TX_Signal_Path_Subnetwork13_TX_gain_block_G2, &Gain::output}, {Block::TX_Signal_Path_Subnetwork13_TX_gain_block_M9, &Mux::input, 3}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_G3_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_input_2_, {Block::TX_Signal_Path_Subnetwork13_TX_gain_block_G3, &Gain::output}, {Block::TX_Signal_Path_Subnetwork13_TX_gain_block_M9, &Mux::input, 2}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_G4_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_input_1_, {Block::TX_Signal_Path_Subnetwork13_TX_gain_block_G4, &Gain::output}, {Block::TX_Signal_Path_Subnetwork13_TX_gain_block_M9, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_G5_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_input_4_, {Block::TX_Signal_Path_Subnetwork13_TX_gain_block_G5, &Gain::output}, {Block::TX_Signal_Path_Subnetwork13_TX_gain_block_M9, &Mux::input, 4}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_G6_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_input_7_, {Block::TX_Signal_Path_Subnetwork13_TX_gain_block_G6, &Gain::output}, {Block::TX_Signal_Path_Subnetwork13_TX_gain_block_M9, &Mux::input, 7}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_G7_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_input_6_, {Block::TX_Signal_Path_Subnetwork13_TX_gain_block_G7, &Gain::output}, {Block::TX_Signal_Path_Subnetwork13_TX_gain_block_M9, &Mux::input, 6}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_G8_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_input_5_, {Block::TX_Signal_Path_Subnetwork13_TX_gain_block_G8, &Gain::output}, {Block::TX_Signal_Path_Subnetwork13_TX_gain_block_M9, &Mux::input, 5}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_output_To_TX_Signal_Path_Subnetwork13_TX_FFE_block_m_input, {Block::TX_Signal_Path_Subnetwork13_TX_gain_block_M9, &Mux::output}, {Block::TX_Signal_Path_Subnetwork13_TX_FFE_block, &FIR::m_input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_output_0__To_TX_Signal_Path_Subnetwork13_TX_gain_block_G1_input, {Block::TX_Signal_Path_Subnetwork13_TX_gain_block_input_output, &Fork::output, 0}, {Block::TX_Signal_Path_Subnetwork13_TX_gain_block_G1, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_output_1__To_TX_Signal_Path_Subnetwork13_TX_gain_block_G2_input, {Block::TX_Signal_Path_Subnetwork13_TX_gain_block_input_output, &Fork::output, 1}, {Block::TX_Signal_Path_Subnetwork13_TX_gain_block_G2, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_output_2__To_TX_Signal_Path_Subnetwork13_TX_gain_block_G3_input, {Block::TX_Signal_Path_Subnetwork13_TX_gain_block_input_output, &Fork::output, 2}, {Block::TX_Signal_Path_Subnetwork13_TX_gain_block_G3, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_output_3__To_TX_Signal_Path_Subnetwork13_TX_gain_block_G4_input, {Block::TX_Signal_Path_Subnetwork13_TX_gain_block_input_output, &Fork::output, 3}, {Block::TX_Signal_Path_Subnetwork13_TX_gain_block_G4, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_output_4__To_TX_Signal_Path_Subnetwork13_TX_gain_block_G5_input, {Block::TX_Signal_Path_Subnetwork13_TX_gain_block_input_output, &Fork::output, 4}, {Block::TX_Signal_Path_Subnetwork13_TX_gain_block_G5, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_output_5__To_TX_Signal_Path_Subnetwork13_TX_gain_block_G6_input, {Block::TX_Signal_Path_Subnetwork13_TX_gain_block_input_output, &Fork::output, 5}, {Block::TX_Signal_Path_Subnetwork13_TX_gain_block_G6, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_output_6__To_TX_Signal_Path_Subnetwork13_TX_gain_block_G7_input, {Block::TX_Signal_Path_Subnetwork13_TX_gain_block_input_output, &Fork::output, 6}, {Block::TX_Signal_Path_Subnetwork13_TX_gain_block_G7, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_output_7__To_TX_Signal_Path_Subnetwork13_TX_gain_block_G8_input, {Block::TX_Signal_Path_Subnetwork13_TX_gain_block_input_output, &Fork::output, 7}, {Block::TX_Signal_Path_Subnetwork13_TX_gain_block_G8, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_TX_gain1_slew6_block_input, {Block::TX_Signal_Path_Subnetwork13_TX_slew_block_B3, &BesselLPF::Output}, {Block::TX_Signal_Path_Subnetwork13_TX_slew_block_TX_gain1_slew6_block, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_TX_gain1_slew7_block_input, {Block::TX_Signal_Path_Subnetwork13_TX_slew_block_B4, &BesselLPF::Output}, {Block::TX_Signal_Path_Subnetwork13_TX_slew_block_TX_gain1_slew7_block, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_S1_neg_0_, {Block::TX_Signal_Path_Subnetwork13_TX_slew_block_C1, &Const::output}, {Block::TX_Signal_Path_Subnetwork13_TX_slew_block_S1, &Sub::neg, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_S1_pos, {Block::TX_Signal_Path_Subnetwork13_TX_slew_block_C9, &Const::output}, {Block::TX_Signal_Path_Subnetwork13_TX_slew_block_S1, &Sub::pos}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT3_input_5_, {Block::TX_Signal_Path_Subnetwork13_TX_slew_block_M9, &Mux::output}, {Block::TX_Signal_Path_M_NT3, &Mux::input, 5}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_Dbl_to_Int_at_S1_output_input, {Block::TX_Signal_Path_Subnetwork13_TX_slew_block_S1, &Sub::output}, {Block::TX_Signal_Path_Subnetwork13_TX_slew_block_Dbl_to_Int_at_S1_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_M9_input_0_, {Block::TX_Signal_Path_Subnetwork13_TX_slew_block_TX_gain1_slew6_block, &Gain::output}, {Block::TX_Signal_Path_Subnetwork13_TX_slew_block_M9, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_M9_input_1_, {Block::TX_Signal_Path_Subnetwork13_TX_slew_block_TX_gain1_slew7_block, &Gain::output}, {Block::TX_Signal_Path_Subnetwork13_TX_slew_block_M9, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork13_TX_slew_block_B3_Input, {Block::TX_Signal_Path_Subnetwork13_TX_slew_block_input_output, &Fork::output, 0}, {Block::TX_Signal_Path_Subnetwork13_TX_slew_block_B3, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork13_TX_slew_block_B4_Input, {Block::TX_Signal_Path_Subnetwork13_TX_slew_block_input_output, &Fork::output, 1}, {Block::TX_Signal_Path_Subnetwork13_TX_slew_block_B4, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork14_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork14_TX_DC_NL_block_T8_m_dInput, {Block::TX_Signal_Path_Subnetwork14_TX_DC_NL_block_G22, &Gain::output}, {Block::TX_Signal_Path_Subnetwork14_TX_DC_NL_block_T8, &TrigTanh::m_dInput}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork14_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_input, {Block::TX_Signal_Path_Subnetwork14_TX_DC_NL_block_G23, &Gain::output}, {Block::TX_Signal_Path_Subnetwork14_TX_gain_block_input_output, &Fork::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork14_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork14_TX_DC_NL_block_G23_input, {Block::TX_Signal_Path_Subnetwork14_TX_DC_NL_block_T8, &TrigTanh::m_dOutput}, {Block::TX_Signal_Path_Subnetwork14_TX_DC_NL_block_G23, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork14_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_input_output_input, {Block::TX_Signal_Path_Subnetwork14_TX_FFE_block, &FIR::m_output}, {Block::TX_Signal_Path_Subnetwork14_TX_slew_block_input_output, &Fork::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_C9_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_Dbl_to_Int_at_C9_output_input, {Block::TX_Signal_Path_Subnetwork14_TX_gain_block_C9, &Const::output}, {Block::TX_Signal_Path_Subnetwork14_TX_gain_block_Dbl_to_Int_at_C9_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_G1_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_input_0_, {Block::TX_Signal_Path_Subnetwork14_TX_gain_block_G1, &Gain::output}, {Block::TX_Signal_Path_Subnetwork14_TX_gain_block_M9, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_G2_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_input_3_, {Block::TX_Signal_Path_Subnetwork14_TX_gain_block_G2, &Gain::output}, {Block::TX_Signal_Path_Subnetwork14_TX_gain_block_M9, &Mux::input, 3}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_G3_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_input_2_, {Block::TX_Signal_Path_Subnetwork14_TX_gain_block_G3, &Gain::output}, {Block::TX_Signal_Path_Subnetwork14_TX_gain_block_M9, &Mux::input, 2}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_G4_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_input_1_, {Block::TX_Signal_Path_Subnetwork14_TX_gain_block_G4, &Gain::output}, {Block::TX_Signal_Path_Subnetwork14_TX_gain_block_M9, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_G5_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_input_4_, {Block::TX_Signal_Path_Subnetwork14_TX_gain_block_G5, &Gain::output}, {Block::TX_Signal_Path_Subnetwork14_TX_gain_block_M9, &Mux::input, 4}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_G6_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_input_7_, {Block::TX_Signal_Path_Subnetwork14_TX_gain_block_G6, &Gain::output}, {Block::TX_Signal_Path_Subnetwork14_TX_gain_block_M9, &Mux::input, 7}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_G7_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_input_6_, {Block::TX_Signal_Path_Subnetwork14_TX_gain_block_G7, &Gain::output}, {Block::TX_Signal_Path_Subnetwork14_TX_gain_block_M9, &Mux::input, 6}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_G8_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_input_5_, {Block::TX_Signal_Path_Subnetwork14_TX_gain_block_G8, &Gain::output}, {Block::TX_Signal_Path_Subnetwork14_TX_gain_block_M9, &Mux::input, 5}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_output_To_TX_Signal_Path_Subnetwork14_TX_FFE_block_m_input, {Block::TX_Signal_Path_Subnetwork14_TX_gain_block_M9, &Mux::output}, {Block::TX_Signal_Path_Subnetwork14_TX_FFE_block, &FIR::m_input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_output_0__To_TX_Signal_Path_Subnetwork14_TX_gain_block_G1_input, {Block::TX_Signal_Path_Subnetwork14_TX_gain_block_input_output, &Fork::output, 0}, {Block::TX_Signal_Path_Subnetwork14_TX_gain_block_G1, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_output_1__To_TX_Signal_Path_Subnetwork14_TX_gain_block_G2_input, {Block::TX_Signal_Path_Subnetwork14_TX_gain_block_input_output, &Fork::output, 1}, {Block::TX_Signal_Path_Subnetwork14_TX_gain_block_G2, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_output_2__To_TX_Signal_Path_Subnetwork14_TX_gain_block_G3_input, {Block::TX_Signal_Path_Subnetwork14_TX_gain_block_input_output, &Fork::output, 2}, {Block::TX_Signal_Path_Subnetwork14_TX_gain_block_G3, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_output_3__To_TX_Signal_Path_Subnetwork14_TX_gain_block_G4_input, {Block::TX_Signal_Path_Subnetwork14_TX_gain_block_input_output, &Fork::output, 3}, {Block::TX_Signal_Path_Subnetwork14_TX_gain_block_G4, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_output_4__To_TX_Signal_Path_Subnetwork14_TX_gain_block_G5_input, {Block::TX_Signal_Path_Subnetwork14_TX_gain_block_input_output, &Fork::output, 4}, {Block::TX_Signal_Path_Subnetwork14_TX_gain_block_G5, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_output_5__To_TX_Signal_Path_Subnetwork14_TX_gain_block_G6_input, {Block::TX_Signal_Path_Subnetwork14_TX_gain_block_input_output, &Fork::output, 5}, {Block::TX_Signal_Path_Subnetwork14_TX_gain_block_G6, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_output_6__To_TX_Signal_Path_Subnetwork14_TX_gain_block_G7_input, {Block::TX_Signal_Path_Subnetwork14_TX_gain_block_input_output, &Fork::output, 6}, {Block::TX_Signal_Path_Subnetwork14_TX_gain_block_G7, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_output_7__To_TX_Signal_Path_Subnetwork14_TX_gain_block_G8_input, {Block::TX_Signal_Path_Subnetwork14_TX_gain_block_input_output, &Fork::output, 7}, {Block::TX_Signal_Path_Subnetwork14_TX_gain_block_G8, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_TX_gain1_slew6_block_input, {Block::TX_Signal_Path_Subnetwork14_TX_slew_block_B3, &BesselLPF::Output}, {Block::TX_Signal_Path_Subnetwork14_TX_slew_block_TX_gain1_slew6_block, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_TX_gain1_slew7_block_input, {Block::TX_Signal_Path_Subnetwork14_TX_slew_block_B4, &BesselLPF::Output}, {Block::TX_Signal_Path_Subnetwork14_TX_slew_block_TX_gain1_slew7_block, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_S1_neg_0_, {Block::TX_Signal_Path_Subnetwork14_TX_slew_block_C1, &Const::output}, {Block::TX_Signal_Path_Subnetwork14_TX_slew_block_S1, &Sub::neg, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_S1_pos, {Block::TX_Signal_Path_Subnetwork14_TX_slew_block_C9, &Const::output}, {Block::TX_Signal_Path_Subnetwork14_TX_slew_block_S1, &Sub::pos}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT3_input_6_, {Block::TX_Signal_Path_Subnetwork14_TX_slew_block_M9, &Mux::output}, {Block::TX_Signal_Path_M_NT3, &Mux::input, 6}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_Dbl_to_Int_at_S1_output_input, {Block::TX_Signal_Path_Subnetwork14_TX_slew_block_S1, &Sub::output}, {Block::TX_Signal_Path_Subnetwork14_TX_slew_block_Dbl_to_Int_at_S1_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_M9_input_0_, {Block::TX_Signal_Path_Subnetwork14_TX_slew_block_TX_gain1_slew6_block, &Gain::output}, {Block::TX_Signal_Path_Subnetwork14_TX_slew_block_M9, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_M9_input_1_, {Block::TX_Signal_Path_Subnetwork14_TX_slew_block_TX_gain1_slew7_block, &Gain::output}, {Block::TX_Signal_Path_Subnetwork14_TX_slew_block_M9, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork14_TX_slew_block_B3_Input, {Block::TX_Signal_Path_Subnetwork14_TX_slew_block_input_output, &Fork::output, 0}, {Block::TX_Signal_Path_Subnetwork14_TX_slew_block_B3, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork14_TX_slew_block_B4_Input, {Block::TX_Signal_Path_Subnetwork14_TX_slew_block_input_output, &Fork::output, 1}, {Block::TX_Signal_Path_Subnetwork14_TX_slew_block_B4, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork15_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork15_TX_DC_NL_block_T8_m_dInput, {Block::TX_Signal_Path_Subnetwork15_TX_DC_NL_block_G22, &Gain::output}, {Block::TX_Signal_Path_Subnetwork15_TX_DC_NL_block_T8, &TrigTanh::m_dInput}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork15_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_input, {Block::TX_Signal_Path_Subnetwork15_TX_DC_NL_block_G23, &Gain::output}, {Block::TX_Signal_Path_Subnetwork15_TX_gain_block_input_output, &Fork::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork15_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork15_TX_DC_NL_block_G23_input, {Block::TX_Signal_Path_Subnetwork15_TX_DC_NL_block_T8, &TrigTanh::m_dOutput}, {Block::TX_Signal_Path_Subnetwork15_TX_DC_NL_block_G23, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork15_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_input_output_input, {Block::TX_Signal_Path_Subnetwork15_TX_FFE_block, &FIR::m_output}, {Block::TX_Signal_Path_Subnetwork15_TX_slew_block_input_output, &Fork::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_C9_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_Dbl_to_Int_at_C9_output_input, {Block::TX_Signal_Path_Subnetwork15_TX_gain_block_C9, &Const::output}, {Block::TX_Signal_Path_Subnetwork15_TX_gain_block_Dbl_to_Int_at_C9_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_G1_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_input_0_, {Block::TX_Signal_Path_Subnetwork15_TX_gain_block_G1, &Gain::output}, {Block::TX_Signal_Path_Subnetwork15_TX_gain_block_M9, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_G2_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_input_3_, {Block::TX_Signal_Path_Subnetwork15_TX_gain_block_G2, &Gain::output}, {Block::TX_Signal_Path_Subnetwork15_TX_gain_block_M9, &Mux::input, 3}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_G3_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_input_2_, {Block::TX_Signal_Path_Subnetwork15_TX_gain_block_G3, &Gain::output}, {Block::TX_Signal_Path_Subnetwork15_TX_gain_block_M9, &Mux::input, 2}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_G4_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_input_1_, {Block::TX_Signal_Path_Subnetwork15_TX_gain_block_G4, &Gain::output}, {Block::TX_Signal_Path_Subnetwork15_TX_gain_block_M9, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_G5_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_input_4_, {Block::TX_Signal_Path_Subnetwork15_TX_gain_block_G5, &Gain::output}, {Block::TX_Signal_Path_Subnetwork15_TX_gain_block_M9, &Mux::input, 4}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_G6_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_input_7_, {Block::TX_Signal_Path_Subnetwork15_TX_gain_block_G6, &Gain::output}, {Block::TX_Signal_Path_Subnetwork15_TX_gain_block_M9, &Mux::input, 7}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_G7_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_input_6_, {Block::TX_Signal_Path_Subnetwork15_TX_gain_block_G7, &Gain::output}, {Block::TX_Signal_Path_Subnetwork15_TX_gain_block_M9, &Mux::input, 6}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_G8_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_input_5_, {Block::TX_Signal_Path_Subnetwork15_TX_gain_block_G8, &Gain::output}, {Block::TX_Signal_Path_Subnetwork15_TX_gain_block_M9, &Mux::input, 5}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_output_To_TX_Signal_Path_Subnetwork15_TX_FFE_block_m_input, {Block::TX_Signal_Path_Subnetwork15_TX_gain_block_M9, &Mux::output}, {Block::TX_Signal_Path_Subnetwork15_TX_FFE_block, &FIR::m_input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_output_0__To_TX_Signal_Path_Subnetwork15_TX_gain_block_G1_input, {Block::TX_Signal_Path_Subnetwork15_TX_gain_block_input_output, &Fork::output, 0}, {Block::TX_Signal_Path_Subnetwork15_TX_gain_block_G1, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_output_1__To_TX_Signal_Path_Subnetwork15_TX_gain_block_G2_input, {Block::TX_Signal_Path_Subnetwork15_TX_gain_block_input_output, &Fork::output, 1}, {Block::TX_Signal_Path_Subnetwork15_TX_gain_block_G2, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_output_2__To_TX_Signal_Path_Subnetwork15_TX_gain_block_G3_input, {Block::TX_Signal_Path_Subnetwork15_TX_gain_block_input_output, &Fork::output, 2}, {Block::TX_Signal_Path_Subnetwork15_TX_gain_block_G3, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_output_3__To_TX_Signal_Path_Subnetwork15_TX_gain_block_G4_input, {Block::TX_Signal_Path_Subnetwork15_TX_gain_block_input_output, &Fork::output, 3}, {Block::TX_Signal_Path_Subnetwork15_TX_gain_block_G4, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_output_4__To_TX_Signal_Path_Subnetwork15_TX_gain_block_G5_input, {Block::TX_Signal_Path_Subnetwork15_TX_gain_block_input_output, &Fork::output, 4}, {Block::TX_Signal_Path_Subnetwork15_TX_gain_block_G5, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_output_5__To_TX_Signal_Path_Subnetwork15_TX_gain_block_G6_input, {Block::TX_Signal_Path_Subnetwork15_TX_gain_block_input_output, &Fork::output, 5}, {Block::TX_Signal_Path_Subnetwork15_TX_gain_block_G6, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_output_6__To_TX_Signal_Path_Subnetwork15_TX_gain_block_G7_input, {Block::TX_Signal_Path_Subnetwork15_TX_gain_block_input_output, &Fork::output, 6}, {Block::TX_Signal_Path_Subnetwork15_TX_gain_block_G7, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_output_7__To_TX_Signal_Path_Subnetwork15_TX_gain_block_G8_input, {Block::TX_Signal_Path_Subnetwork15_TX_gain_block_input_output, &Fork::output, 7}, {Block::TX_Signal_Path_Subnetwork15_TX_gain_block_G8, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_TX_gain1_slew6_block_input, {Block::TX_Signal_Path_Subnetwork15_TX_slew_block_B3, &BesselLPF::Output}, {Block::TX_Signal_Path_Subnetwork15_TX_slew_block_TX_gain1_slew6_block, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_TX_gain1_slew7_block_input, {Block::TX_Signal_Path_Subnetwork15_TX_slew_block_B4, &BesselLPF::Output}, {Block::TX_Signal_Path_Subnetwork15_TX_slew_block_TX_gain1_slew7_block, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_S1_neg_0_, {Block::TX_Signal_Path_Subnetwork15_TX_slew_block_C1, &Const::output}, {Block::TX_Signal_Path_Subnetwork15_TX_slew_block_S1, &Sub::neg, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_S1_pos, {Block::TX_Signal_Path_Subnetwork15_TX_slew_block_C9, &Const::output}, {Block::TX_Signal_Path_Subnetwork15_TX_slew_block_S1, &Sub::pos}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT3_input_7_, {Block::TX_Signal_Path_Subnetwork15_TX_slew_block_M9, &Mux::output}, {Block::TX_Signal_Path_M_NT3, &Mux::input, 7}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_Dbl_to_Int_at_S1_output_input, {Block::TX_Signal_Path_Subnetwork15_TX_slew_block_S1, &Sub::output}, {Block::TX_Signal_Path_Subnetwork15_TX_slew_block_Dbl_to_Int_at_S1_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_M9_input_0_, {Block::TX_Signal_Path_Subnetwork15_TX_slew_block_TX_gain1_slew6_block, &Gain::output}, {Block::TX_Signal_Path_Subnetwork15_TX_slew_block_M9, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_M9_input_1_, {Block::TX_Signal_Path_Subnetwork15_TX_slew_block_TX_gain1_slew7_block, &Gain::output}, {Block::TX_Signal_Path_Subnetwork15_TX_slew_block_M9, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork15_TX_slew_block_B3_Input, {Block::TX_Signal_Path_Subnetwork15_TX_slew_block_input_output, &Fork::output, 0}, {Block::TX_Signal_Path_Subnetwork15_TX_slew_block_B3, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork15_TX_slew_block_B4_Input, {Block::TX_Signal_Path_Subnetwork15_TX_slew_block_input_output, &Fork::output, 1}, {Block::TX_Signal_Path_Subnetwork15_TX_slew_block_B4, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_C9_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_Dbl_to_Int_at_C9_output_input, {Block::TX_Signal_Path_Subnetwork16_Subnetwork1_C9, &Const::output}, {Block::TX_Signal_Path_Subnetwork16_Subnetwork1_Dbl_to_Int_at_C9_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_G1_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_input_0_, {Block::TX_Signal_Path_Subnetwork16_Subnetwork1_G1, &Gain::output}, {Block::TX_Signal_Path_Subnetwork16_Subnetwork1_M9, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_G2_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_input_3_, {Block::TX_Signal_Path_Subnetwork16_Subnetwork1_G2, &Gain::output}, {Block::TX_Signal_Path_Subnetwork16_Subnetwork1_M9, &Mux::input, 3}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_G3_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_input_2_, {Block::TX_Signal_Path_Subnetwork16_Subnetwork1_G3, &Gain::output}, {Block::TX_Signal_Path_Subnetwork16_Subnetwork1_M9, &Mux::input, 2}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_G4_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_input_1_, {Block::TX_Signal_Path_Subnetwork16_Subnetwork1_G4, &Gain::output}, {Block::TX_Signal_Path_Subnetwork16_Subnetwork1_M9, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_G5_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_input_4_, {Block::TX_Signal_Path_Subnetwork16_Subnetwork1_G5, &Gain::output}, {Block::TX_Signal_Path_Subnetwork16_Subnetwork1_M9, &Mux::input, 4}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_G6_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_input_7_, {Block::TX_Signal_Path_Subnetwork16_Subnetwork1_G6, &Gain::output}, {Block::TX_Signal_Path_Subnetwork16_Subnetwork1_M9, &Mux::input, 7}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_G7_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_input_6_, {Block::TX_Signal_Path_Subnetwork16_Subnetwork1_G7, &Gain::output}, {Block::TX_Signal_Path_Subnetwork16_Subnetwork1_M9, &Mux::input, 6}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_G8_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_input_5_, {Block::TX_Signal_Path_Subnetwork16_Subnetwork1_G8, &Gain::output}, {Block::TX_Signal_Path_Subnetwork16_Subnetwork1_M9, &Mux::input, 5}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_output_To_TX_Signal_Path_Subnetwork16_TX_FFE_block_m_input, {Block::TX_Signal_Path_Subnetwork16_Subnetwork1_M9, &Mux::output}, {Block::TX_Signal_Path_Subnetwork16_TX_FFE_block, &FIR::m_input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_output_0__To_TX_Signal_Path_Subnetwork16_Subnetwork1_G1_input, {Block::TX_Signal_Path_Subnetwork16_Subnetwork1_input_output, &Fork::output, 0}, {Block::TX_Signal_Path_Subnetwork16_Subnetwork1_G1, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_output_1__To_TX_Signal_Path_Subnetwork16_Subnetwork1_G2_input, {Block::TX_Signal_Path_Subnetwork16_Subnetwork1_input_output, &Fork::output, 1}, {Block::TX_Signal_Path_Subnetwork16_Subnetwork1_G2, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_output_2__To_TX_Signal_Path_Subnetwork16_Subnetwork1_G3_input, {Block::TX_Signal_Path_Subnetwork16_Subnetwork1_input_output, &Fork::output, 2}, {Block::TX_Signal_Path_Subnetwork16_Subnetwork1_G3, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_output_3__To_TX_Signal_Path_Subnetwork16_Subnetwork1_G4_input, {Block::TX_Signal_Path_Subnetwork16_Subnetwork1_input_output, &Fork::output, 3}, {Block::TX_Signal_Path_Subnetwork16_Subnetwork1_G4, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_output_4__To_TX_Signal_Path_Subnetwork16_Subnetwork1_G5_input, {Block::TX_Signal_Path_Subnetwork16_Subnetwork1_input_output, &Fork::output, 4}, {Block::TX_Signal_Path_Subnetwork16_Subnetwork1_G5, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_output_5__To_TX_Signal_Path_Subnetwork16_Subnetwork1_G6_input, {Block::TX_Signal_Path_Subnetwork16_Subnetwork1_input_output, &Fork::output, 5}, {Block::TX_Signal_Path_Subnetwork16_Subnetwork1_G6, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_output_6__To_TX_Signal_Path_Subnetwork16_Subnetwork1_G7_input, {Block::TX_Signal_Path_Subnetwork16_Subnetwork1_input_output, &Fork::output, 6}, {Block::TX_Signal_Path_Subnetwork16_Subnetwork1_G7, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_output_7__To_TX_Signal_Path_Subnetwork16_Subnetwork1_G8_input, {Block::TX_Signal_Path_Subnetwork16_Subnetwork1_input_output, &Fork::output, 7}, {Block::TX_Signal_Path_Subnetwork16_Subnetwork1_G8, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork16_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork16_TX_DC_NL_block_T8_m_dInput, {Block::TX_Signal_Path_Subnetwork16_TX_DC_NL_block_G22, &Gain::output}, {Block::TX_Signal_Path_Subnetwork16_TX_DC_NL_block_T8, &TrigTanh::m_dInput}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork16_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_input, {Block::TX_Signal_Path_Subnetwork16_TX_DC_NL_block_G23, &Gain::output}, {Block::TX_Signal_Path_Subnetwork16_Subnetwork1_input_output, &Fork::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork16_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork16_TX_DC_NL_block_G23_input, {Block::TX_Signal_Path_Subnetwork16_TX_DC_NL_block_T8, &TrigTanh::m_dOutput}, {Block::TX_Signal_Path_Subnetwork16_TX_DC_NL_block_G23, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork16_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_input_output_input, {Block::TX_Signal_Path_Subnetwork16_TX_FFE_block, &FIR::m_output}, {Block::TX_Signal_Path_Subnetwork16_TX_slew_block_input_output, &Fork::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_TX_gain1_slew6_block_input, {Block::TX_Signal_Path_Subnetwork16_TX_slew_block_B3, &BesselLPF::Output}, {Block::TX_Signal_Path_Subnetwork16_TX_slew_block_TX_gain1_slew6_block, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_TX_gain1_slew7_block_input, {Block::TX_Signal_Path_Subnetwork16_TX_slew_block_B4, &BesselLPF::Output}, {Block::TX_Signal_Path_Subnetwork16_TX_slew_block_TX_gain1_slew7_block, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_S1_neg_0_, {Block::TX_Signal_Path_Subnetwork16_TX_slew_block_C1, &Const::output}, {Block::TX_Signal_Path_Subnetwork16_TX_slew_block_S1, &Sub::neg, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_S1_pos, {Block::TX_Signal_Path_Subnetwork16_TX_slew_block_C9, &Const::output}, {Block::TX_Signal_Path_Subnetwork16_TX_slew_block_S1, &Sub::pos}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT3_input_1_, {Block::TX_Signal_Path_Subnetwork16_TX_slew_block_M9, &Mux::output}, {Block::TX_Signal_Path_M_NT3, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_Dbl_to_Int_at_S1_output_input, {Block::TX_Signal_Path_Subnetwork16_TX_slew_block_S1, &Sub::output}, {Block::TX_Signal_Path_Subnetwork16_TX_slew_block_Dbl_to_Int_at_S1_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_M9_input_0_, {Block::TX_Signal_Path_Subnetwork16_TX_slew_block_TX_gain1_slew6_block, &Gain::output}, {Block::TX_Signal_Path_Subnetwork16_TX_slew_block_M9, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_M9_input_1_, {Block::TX_Signal_Path_Subnetwork16_TX_slew_block_TX_gain1_slew7_block, &Gain::output}, {Block::TX_Signal_Path_Subnetwork16_TX_slew_block_M9, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork16_TX_slew_block_B3_Input, {Block::TX_Signal_Path_Subnetwork16_TX_slew_block_input_output, &Fork::output, 0}, {Block::TX_Signal_Path_Subnetwork16_TX_slew_block_B3, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork16_TX_slew_block_B4_Input, {Block::TX_Signal_Path_Subnetwork16_TX_slew_block_input_output, &Fork::output, 1}, {Block::TX_Signal_Path_Subnetwork16_TX_slew_block_B4, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_C9_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_Dbl_to_Int_at_C9_output_input, {Block::TX_Signal_Path_Subnetwork17_Subnetwork1_C9, &Const::output}, {Block::TX_Signal_Path_Subnetwork17_Subnetwork1_Dbl_to_Int_at_C9_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_G1_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_input_0_, {Block::TX_Signal_Path_Subnetwork17_Subnetwork1_G1, &Gain::output}, {Block::TX_Signal_Path_Subnetwork17_Subnetwork1_M9, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_G2_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_input_3_, {Block::TX_Signal_Path_Subnetwork17_Subnetwork1_G2, &Gain::output}, {Block::TX_Signal_Path_Subnetwork17_Subnetwork1_M9, &Mux::input, 3}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_G3_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_input_2_, {Block::TX_Signal_Path_Subnetwork17_Subnetwork1_G3, &Gain::output}, {Block::TX_Signal_Path_Subnetwork17_Subnetwork1_M9, &Mux::input, 2}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_G4_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_input_1_, {Block::TX_Signal_Path_Subnetwork17_Subnetwork1_G4, &Gain::output}, {Block::TX_Signal_Path_Subnetwork17_Subnetwork1_M9, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_G5_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_input_4_, {Block::TX_Signal_Path_Subnetwork17_Subnetwork1_G5, &Gain::output}, {Block::TX_Signal_Path_Subnetwork17_Subnetwork1_M9, &Mux::input, 4}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_G6_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_input_7_, {Block::TX_Signal_Path_Subnetwork17_Subnetwork1_G6, &Gain::output}, {Block::TX_Signal_Path_Subnetwork17_Subnetwork1_M9, &Mux::input, 7}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_G7_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_input_6_, {Block::TX_Signal_Path_Subnetwork17_Subnetwork1_G7, &Gain::output}, {Block::TX_Signal_Path_Subnetwork17_Subnetwork1_M9, &Mux::input, 6}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_G8_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_input_5_, {Block::TX_Signal_Path_Subnetwork17_Subnetwork1_G8, &Gain::output}, {Block::TX_Signal_Path_Subnetwork17_Subnetwork1_M9, &Mux::input, 5}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_output_To_TX_Signal_Path_Subnetwork17_TX_FFE_block_m_input, {Block::TX_Signal_Path_Subnetwork17_Subnetwork1_M9, &Mux::output}, {Block::TX_Signal_Path_Subnetwork17_TX_FFE_block, &FIR::m_input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_output_0__To_TX_Signal_Path_Subnetwork17_Subnetwork1_G1_input, {Block::TX_Signal_Path_Subnetwork17_Subnetwork1_input_output, &Fork::output, 0}, {Block::TX_Signal_Path_Subnetwork17_Subnetwork1_G1, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_output_1__To_TX_Signal_Path_Subnetwork17_Subnetwork1_G2_input, {Block::TX_Signal_Path_Subnetwork17_Subnetwork1_input_output, &Fork::output, 1}, {Block::TX_Signal_Path_Subnetwork17_Subnetwork1_G2, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_output_2__To_TX_Signal_Path_Subnetwork17_Subnetwork1_G3_input, {Block::TX_Signal_Path_Subnetwork17_Subnetwork1_input_output, &Fork::output, 2}, {Block::TX_Signal_Path_Subnetwork17_Subnetwork1_G3, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_output_3__To_TX_Signal_Path_Subnetwork17_Subnetwork1_G4_input, {Block::TX_Signal_Path_Subnetwork17_Subnetwork1_input_output, &Fork::output, 3}, {Block::TX_Signal_Path_Subnetwork17_Subnetwork1_G4, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_output_4__To_TX_Signal_Path_Subnetwork17_Subnetwork1_G5_input, {Block::TX_Signal_Path_Subnetwork17_Subnetwork1_input_output, &Fork::output, 4}, {Block::TX_Signal_Path_Subnetwork17_Subnetwork1_G5, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_output_5__To_TX_Signal_Path_Subnetwork17_Subnetwork1_G6_input, {Block::TX_Signal_Path_Subnetwork17_Subnetwork1_input_output, &Fork::output, 5}, {Block::TX_Signal_Path_Subnetwork17_Subnetwork1_G6, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_output_6__To_TX_Signal_Path_Subnetwork17_Subnetwork1_G7_input, {Block::TX_Signal_Path_Subnetwork17_Subnetwork1_input_output, &Fork::output, 6}, {Block::TX_Signal_Path_Subnetwork17_Subnetwork1_G7, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_output_7__To_TX_Signal_Path_Subnetwork17_Subnetwork1_G8_input, {Block::TX_Signal_Path_Subnetwork17_Subnetwork1_input_output, &Fork::output, 7}, {Block::TX_Signal_Path_Subnetwork17_Subnetwork1_G8, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork17_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork17_TX_DC_NL_block_T8_m_dInput, {Block::TX_Signal_Path_Subnetwork17_TX_DC_NL_block_G22, &Gain::output}, {Block::TX_Signal_Path_Subnetwork17_TX_DC_NL_block_T8, &TrigTanh::m_dInput}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork17_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_input, {Block::TX_Signal_Path_Subnetwork17_TX_DC_NL_block_G23, &Gain::output}, {Block::TX_Signal_Path_Subnetwork17_Subnetwork1_input_output, &Fork::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork17_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork17_TX_DC_NL_block_G23_input, {Block::TX_Signal_Path_Subnetwork17_TX_DC_NL_block_T8, &TrigTanh::m_dOutput}, {Block::TX_Signal_Path_Subnetwork17_TX_DC_NL_block_G23, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork17_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_input_output_input, {Block::TX_Signal_Path_Subnetwork17_TX_FFE_block, &FIR::m_output}, {Block::TX_Signal_Path_Subnetwork17_TX_slew_block_input_output, &Fork::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_TX_gain1_slew6_block_input, {Block::TX_Signal_Path_Subnetwork17_TX_slew_block_B3, &BesselLPF::Output}, {Block::TX_Signal_Path_Subnetwork17_TX_slew_block_TX_gain1_slew6_block, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_TX_gain1_slew7_block_input, {Block::TX_Signal_Path_Subnetwork17_TX_slew_block_B4, &BesselLPF::Output}, {Block::TX_Signal_Path_Subnetwork17_TX_slew_block_TX_gain1_slew7_block, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_S1_neg_0_, {Block::TX_Signal_Path_Subnetwork17_TX_slew_block_C1, &Const::output}, {Block::TX_Signal_Path_Subnetwork17_TX_slew_block_S1, &Sub::neg, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_S1_pos, {Block::TX_Signal_Path_Subnetwork17_TX_slew_block_C9, &Const::output}, {Block::TX_Signal_Path_Subnetwork17_TX_slew_block_S1, &Sub::pos}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT3_input_2_, {Block::TX_Signal_Path_Subnetwork17_TX_slew_block_M9, &Mux::output}, {Block::TX_Signal_Path_M_NT3, &Mux::input, 2}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_Dbl_to_Int_at_S1_output_input, {Block::TX_Signal_Path_Subnetwork17_TX_slew_block_S1, &Sub::output}, {Block::TX_Signal_Path_Subnetwork17_TX_slew_block_Dbl_to_Int_at_S1_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_M9_input_0_, {Block::TX_Signal_Path_Subnetwork17_TX_slew_block_TX_gain1_slew6_block, &Gain::output}, {Block::TX_Signal_Path_Subnetwork17_TX_slew_block_M9, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_M9_input_1_, {Block::TX_Signal_Path_Subnetwork17_TX_slew_block_TX_gain1_slew7_block, &Gain::output}, {Block::TX_Signal_Path_Subnetwork17_TX_slew_block_M9, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork17_TX_slew_block_B3_Input, {Block::TX_Signal_Path_Subnetwork17_TX_slew_block_input_output, &Fork::output, 0}, {Block::TX_Signal_Path_Subnetwork17_TX_slew_block_B3, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork17_TX_slew_block_B4_Input, {Block::TX_Signal_Path_Subnetwork17_TX_slew_block_input_output, &Fork::output, 1}, {Block::TX_Signal_Path_Subnetwork17_TX_slew_block_B4, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_C9_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_Dbl_to_Int_at_C9_output_input, {Block::TX_Signal_Path_Subnetwork18_Subnetwork1_C9, &Const::output}, {Block::TX_Signal_Path_Subnetwork18_Subnetwork1_Dbl_to_Int_at_C9_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_G1_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_input_0_, {Block::TX_Signal_Path_Subnetwork18_Subnetwork1_G1, &Gain::output}, {Block::TX_Signal_Path_Subnetwork18_Subnetwork1_M9, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_G2_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_input_3_, {Block::TX_Signal_Path_Subnetwork18_Subnetwork1_G2, &Gain::output}, {Block::TX_Signal_Path_Subnetwork18_Subnetwork1_M9, &Mux::input, 3}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_G3_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_input_2_, {Block::TX_Signal_Path_Subnetwork18_Subnetwork1_G3, &Gain::output}, {Block::TX_Signal_Path_Subnetwork18_Subnetwork1_M9, &Mux::input, 2}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_G4_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_input_1_, {Block::TX_Signal_Path_Subnetwork18_Subnetwork1_G4, &Gain::output}, {Block::TX_Signal_Path_Subnetwork18_Subnetwork1_M9, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_G5_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_input_4_, {Block::TX_Signal_Path_Subnetwork18_Subnetwork1_G5, &Gain::output}, {Block::TX_Signal_Path_Subnetwork18_Subnetwork1_M9, &Mux::input, 4}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_G6_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_input_7_, {Block::TX_Signal_Path_Subnetwork18_Subnetwork1_G6, &Gain::output}, {Block::TX_Signal_Path_Subnetwork18_Subnetwork1_M9, &Mux::input, 7}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_G7_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_input_6_, {Block::TX_Signal_Path_Subnetwork18_Subnetwork1_G7, &Gain::output}, {Block::TX_Signal_Path_Subnetwork18_Subnetwork1_M9, &Mux::input, 6}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_G8_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_input_5_, {Block::TX_Signal_Path_Subnetwork18_Subnetwork1_G8, &Gain::output}, {Block::TX_Signal_Path_Subnetwork18_Subnetwork1_M9, &Mux::input, 5}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_output_To_TX_Signal_Path_Subnetwork18_TX_FFE_block_m_input, {Block::TX_Signal_Path_Subnetwork18_Subnetwork1_M9, &Mux::output}, {Block::TX_Signal_Path_Subnetwork18_TX_FFE_block, &FIR::m_input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_output_0__To_TX_Signal_Path_Subnetwork18_Subnetwork1_G1_input, {Block::TX_Signal_Path_Subnetwork18_Subnetwork1_input_output, &Fork::output, 0}, {Block::TX_Signal_Path_Subnetwork18_Subnetwork1_G1, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_output_1__To_TX_Signal_Path_Subnetwork18_Subnetwork1_G2_input, {Block::TX_Signal_Path_Subnetwork18_Subnetwork1_input_output, &Fork::output, 1}, {Block::TX_Signal_Path_Subnetwork18_Subnetwork1_G2, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_output_2__To_TX_Signal_Path_Subnetwork18_Subnetwork1_G3_input, {Block::TX_Signal_Path_Subnetwork18_Subnetwork1_input_output, &Fork::output, 2}, {Block::TX_Signal_Path_Subnetwork18_Subnetwork1_G3, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_output_3__To_TX_Signal_Path_Subnetwork18_Subnetwork1_G4_input, {Block::TX_Signal_Path_Subnetwork18_Subnetwork1_input_output, &Fork::output, 3}, {Block::TX_Signal_Path_Subnetwork18_Subnetwork1_G4, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_output_4__To_TX_Signal_Path_Subnetwork18_Subnetwork1_G5_input, {Block::TX_Signal_Path_Subnetwork18_Subnetwork1_input_output, &Fork::output, 4}, {Block::TX_Signal_Path_Subnetwork18_Subnetwork1_G5, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_output_5__To_TX_Signal_Path_Subnetwork18_Subnetwork1_G6_input, {Block::TX_Signal_Path_Subnetwork18_Subnetwork1_input_output, &Fork::output, 5}, {Block::TX_Signal_Path_Subnetwork18_Subnetwork1_G6, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_output_6__To_TX_Signal_Path_Subnetwork18_Subnetwork1_G7_input, {Block::TX_Signal_Path_Subnetwork18_Subnetwork1_input_output, &Fork::output, 6}, {Block::TX_Signal_Path_Subnetwork18_Subnetwork1_G7, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_output_7__To_TX_Signal_Path_Subnetwork18_Subnetwork1_G8_input, {Block::TX_Signal_Path_Subnetwork18_Subnetwork1_input_output, &Fork::output, 7}, {Block::TX_Signal_Path_Subnetwork18_Subnetwork1_G8, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork18_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork18_TX_DC_NL_block_T8_m_dInput, {Block::TX_Signal_Path_Subnetwork18_TX_DC_NL_block_G22, &Gain::output}, {Block::TX_Signal_Path_Subnetwork18_TX_DC_NL_block_T8, &TrigTanh::m_dInput}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork18_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_input, {Block::TX_Signal_Path_Subnetwork18_TX_DC_NL_block_G23, &Gain::output}, {Block::TX_Signal_Path_Subnetwork18_Subnetwork1_input_output, &Fork::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork18_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork18_TX_DC_NL_block_G23_input, {Block::TX_Signal_Path_Subnetwork18_TX_DC_NL_block_T8, &TrigTanh::m_dOutput}, {Block::TX_Signal_Path_Subnetwork18_TX_DC_NL_block_G23, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork18_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_input_output_input, {Block::TX_Signal_Path_Subnetwork18_TX_FFE_block, &FIR::m_output}, {Block::TX_Signal_Path_Subnetwork18_TX_slew_block_input_output, &Fork::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_TX_gain1_slew6_block_input, {Block::TX_Signal_Path_Subnetwork18_TX_slew_block_B3, &BesselLPF::Output}, {Block::TX_Signal_Path_Subnetwork18_TX_slew_block_TX_gain1_slew6_block, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_TX_gain1_slew7_block_input, {Block::TX_Signal_Path_Subnetwork18_TX_slew_block_B4, &BesselLPF::Output}, {Block::TX_Signal_Path_Subnetwork18_TX_slew_block_TX_gain1_slew7_block, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_S1_neg_0_, {Block::TX_Signal_Path_Subnetwork18_TX_slew_block_C1, &Const::output}, {Block::TX_Signal_Path_Subnetwork18_TX_slew_block_S1, &Sub::neg, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_S1_pos, {Block::TX_Signal_Path_Subnetwork18_TX_slew_block_C9, &Const::output}, {Block::TX_Signal_Path_Subnetwork18_TX_slew_block_S1, &Sub::pos}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT3_input_3_, {Block::TX_Signal_Path_Subnetwork18_TX_slew_block_M9, &Mux::output}, {Block::TX_Signal_Path_M_NT3, &Mux::input, 3}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_Dbl_to_Int_at_S1_output_input, {Block::TX_Signal_Path_Subnetwork18_TX_slew_block_S1, &Sub::output}, {Block::TX_Signal_Path_Subnetwork18_TX_slew_block_Dbl_to_Int_at_S1_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_M9_input_0_, {Block::TX_Signal_Path_Subnetwork18_TX_slew_block_TX_gain1_slew6_block, &Gain::output}, {Block::TX_Signal_Path_Subnetwork18_TX_slew_block_M9, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_M9_input_1_, {Block::TX_Signal_Path_Subnetwork18_TX_slew_block_TX_gain1_slew7_block, &Gain::output}, {Block::TX_Signal_Path_Subnetwork18_TX_slew_block_M9, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork18_TX_slew_block_B3_Input, {Block::TX_Signal_Path_Subnetwork18_TX_slew_block_input_output, &Fork::output, 0}, {Block::TX_Signal_Path_Subnetwork18_TX_slew_block_B3, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork18_TX_slew_block_B4_Input, {Block::TX_Signal_Path_Subnetwork18_TX_slew_block_input_output, &Fork::output, 1}, {Block::TX_Signal_Path_Subnetwork18_TX_slew_block_B4, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork19_B3_Output_To_TX_Signal_Path_Subnetwork19_TX_gain1_block_input, {Block::TX_Signal_Path_Subnetwork19_B3, &BesselLPF::Output}, {Block::TX_Signal_Path_Subnetwork19_TX_gain1_block, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork19_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork19_TX_DC_NL_block_T8_m_dInput, {Block::TX_Signal_Path_Subnetwork19_TX_DC_NL_block_G22, &Gain::output}, {Block::TX_Signal_Path_Subnetwork19_TX_DC_NL_block_T8, &TrigTanh::m_dInput}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork19_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork19_TX_gain_block_input, {Block::TX_Signal_Path_Subnetwork19_TX_DC_NL_block_G23, &Gain::output}, {Block::TX_Signal_Path_Subnetwork19_TX_gain_block, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork19_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork19_TX_DC_NL_block_G23_input, {Block::TX_Signal_Path_Subnetwork19_TX_DC_NL_block_T8, &TrigTanh::m_dOutput}, {Block::TX_Signal_Path_Subnetwork19_TX_DC_NL_block_G23, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork19_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork19_B3_Input, {Block::TX_Signal_Path_Subnetwork19_TX_FFE_block, &FIR::m_output}, {Block::TX_Signal_Path_Subnetwork19_B3, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork19_TX_gain1_block_output_To_TX_Signal_Path_M_NT5_input_0_, {Block::TX_Signal_Path_Subnetwork19_TX_gain1_block, &Gain::output}, {Block::TX_Signal_Path_M_NT5, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork19_TX_gain_block_output_To_TX_Signal_Path_Subnetwork19_TX_FFE_block_m_input, {Block::TX_Signal_Path_Subnetwork19_TX_gain_block, &Gain::output}, {Block::TX_Signal_Path_Subnetwork19_TX_FFE_block, &FIR::m_input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork2_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork2_TX_DC_NL_block_T8_m_dInput, {Block::TX_Signal_Path_Subnetwork2_TX_DC_NL_block_G22, &Gain::output}, {Block::TX_Signal_Path_Subnetwork2_TX_DC_NL_block_T8, &TrigTanh::m_dInput}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork2_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_input, {Block::TX_Signal_Path_Subnetwork2_TX_DC_NL_block_G23, &Gain::output}, {Block::TX_Signal_Path_Subnetwork2_TX_gain_block_input_output, &Fork::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork2_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork2_TX_DC_NL_block_G23_input, {Block::TX_Signal_Path_Subnetwork2_TX_DC_NL_block_T8, &TrigTanh::m_dOutput}, {Block::TX_Signal_Path_Subnetwork2_TX_DC_NL_block_G23, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork2_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_input_output_input, {Block::TX_Signal_Path_Subnetwork2_TX_FFE_block, &FIR::m_output}, {Block::TX_Signal_Path_Subnetwork2_TX_slew_block_input_output, &Fork::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_C9_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_Dbl_to_Int_at_C9_output_input, {Block::TX_Signal_Path_Subnetwork2_TX_gain_block_C9, &Const::output}, {Block::TX_Signal_Path_Subnetwork2_TX_gain_block_Dbl_to_Int_at_C9_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_G1_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_input_0_, {Block::TX_Signal_Path_Subnetwork2_TX_gain_block_G1, &Gain::output}, {Block::TX_Signal_Path_Subnetwork2_TX_gain_block_M9, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_G2_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_input_3_, {Block::TX_Signal_Path_Subnetwork2_TX_gain_block_G2, &Gain::output}, {Block::TX_Signal_Path_Subnetwork2_TX_gain_block_M9, &Mux::input, 3}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_G3_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_input_2_, {Block::TX_Signal_Path_Subnetwork2_TX_gain_block_G3, &Gain::output}, {Block::TX_Signal_Path_Subnetwork2_TX_gain_block_M9, &Mux::input, 2}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_G4_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_input_1_, {Block::TX_Signal_Path_Subnetwork2_TX_gain_block_G4, &Gain::output}, {Block::TX_Signal_Path_Subnetwork2_TX_gain_block_M9, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_G5_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_input_4_, {Block::TX_Signal_Path_Subnetwork2_TX_gain_block_G5, &Gain::output}, {Block::TX_Signal_Path_Subnetwork2_TX_gain_block_M9, &Mux::input, 4}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_G6_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_input_7_, {Block::TX_Signal_Path_Subnetwork2_TX_gain_block_G6, &Gain::output}, {Block::TX_Signal_Path_Subnetwork2_TX_gain_block_M9, &Mux::input, 7}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_G7_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_input_6_, {Block::TX_Signal_Path_Subnetwork2_TX_gain_block_G7, &Gain::output}, {Block::TX_Signal_Path_Subnetwork2_TX_gain_block_M9, &Mux::input, 6}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_G8_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_input_5_, {Block::TX_Signal_Path_Subnetwork2_TX_gain_block_G8, &Gain::output}, {Block::TX_Signal_Path_Subnetwork2_TX_gain_block_M9, &Mux::input, 5}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_output_To_TX_Signal_Path_Subnetwork2_TX_FFE_block_m_input, {Block::TX_Signal_Path_Subnetwork2_TX_gain_block_M9, &Mux::output}, {Block::TX_Signal_Path_Subnetwork2_TX_FFE_block, &FIR::m_input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_output_0__To_TX_Signal_Path_Subnetwork2_TX_gain_block_G1_input, {Block::TX_Signal_Path_Subnetwork2_TX_gain_block_input_output, &Fork::output, 0}, {Block::TX_Signal_Path_Subnetwork2_TX_gain_block_G1, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_output_1__To_TX_Signal_Path_Subnetwork2_TX_gain_block_G2_input, {Block::TX_Signal_Path_Subnetwork2_TX_gain_block_input_output, &Fork::output, 1}, {Block::TX_Signal_Path_Subnetwork2_TX_gain_block_G2, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_output_2__To_TX_Signal_Path_Subnetwork2_TX_gain_block_G3_input, {Block::TX_Signal_Path_Subnetwork2_TX_gain_block_input_output, &Fork::output, 2}, {Block::TX_Signal_Path_Subnetwork2_TX_gain_block_G3, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_output_3__To_TX_Signal_Path_Subnetwork2_TX_gain_block_G4_input, {Block::TX_Signal_Path_Subnetwork2_TX_gain_block_input_output, &Fork::output, 3}, {Block::TX_Signal_Path_Subnetwork2_TX_gain_block_G4, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_output_4__To_TX_Signal_Path_Subnetwork2_TX_gain_block_G5_input, {Block::TX_Signal_Path_Subnetwork2_TX_gain_block_input_output, &Fork::output, 4}, {Block::TX_Signal_Path_Subnetwork2_TX_gain_block_G5, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_output_5__To_TX_Signal_Path_Subnetwork2_TX_gain_block_G6_input, {Block::TX_Signal_Path_Subnetwork2_TX_gain_block_input_output, &Fork::output, 5}, {Block::TX_Signal_Path_Subnetwork2_TX_gain_block_G6, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_output_6__To_TX_Signal_Path_Subnetwork2_TX_gain_block_G7_input, {Block::TX_Signal_Path_Subnetwork2_TX_gain_block_input_output, &Fork::output, 6}, {Block::TX_Signal_Path_Subnetwork2_TX_gain_block_G7, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_output_7__To_TX_Signal_Path_Subnetwork2_TX_gain_block_G8_input, {Block::TX_Signal_Path_Subnetwork2_TX_gain_block_input_output, &Fork::output, 7}, {Block::TX_Signal_Path_Subnetwork2_TX_gain_block_G8, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_TX_gain1_slew6_block_input, {Block::TX_Signal_Path_Subnetwork2_TX_slew_block_B3, &BesselLPF::Output}, {Block::TX_Signal_Path_Subnetwork2_TX_slew_block_TX_gain1_slew6_block, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_TX_gain1_slew7_block_input, {Block::TX_Signal_Path_Subnetwork2_TX_slew_block_B4, &BesselLPF::Output}, {Block::TX_Signal_Path_Subnetwork2_TX_slew_block_TX_gain1_slew7_block, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_S1_neg_0_, {Block::TX_Signal_Path_Subnetwork2_TX_slew_block_C1, &Const::output}, {Block::TX_Signal_Path_Subnetwork2_TX_slew_block_S1, &Sub::neg, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_S1_pos, {Block::TX_Signal_Path_Subnetwork2_TX_slew_block_C9, &Const::output}, {Block::TX_Signal_Path_Subnetwork2_TX_slew_block_S1, &Sub::pos}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT1_input_4_, {Block::TX_Signal_Path_Subnetwork2_TX_slew_block_M9, &Mux::output}, {Block::TX_Signal_Path_M_NT1, &Mux::input, 4}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_Dbl_to_Int_at_S1_output_input, {Block::TX_Signal_Path_Subnetwork2_TX_slew_block_S1, &Sub::output}, {Block::TX_Signal_Path_Subnetwork2_TX_slew_block_Dbl_to_Int_at_S1_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_M9_input_0_, {Block::TX_Signal_Path_Subnetwork2_TX_slew_block_TX_gain1_slew6_block, &Gain::output}, {Block::TX_Signal_Path_Subnetwork2_TX_slew_block_M9, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_M9_input_1_, {Block::TX_Signal_Path_Subnetwork2_TX_slew_block_TX_gain1_slew7_block, &Gain::output}, {Block::TX_Signal_Path_Subnetwork2_TX_slew_block_M9, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork2_TX_slew_block_B3_Input, {Block::TX_Signal_Path_Subnetwork2_TX_slew_block_input_output, &Fork::output, 0}, {Block::TX_Signal_Path_Subnetwork2_TX_slew_block_B3, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork2_TX_slew_block_B4_Input, {Block::TX_Signal_Path_Subnetwork2_TX_slew_block_input_output, &Fork::output, 1}, {Block::TX_Signal_Path_Subnetwork2_TX_slew_block_B4, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork3_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork3_TX_DC_NL_block_T8_m_dInput, {Block::TX_Signal_Path_Subnetwork3_TX_DC_NL_block_G22, &Gain::output}, {Block::TX_Signal_Path_Subnetwork3_TX_DC_NL_block_T8, &TrigTanh::m_dInput}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork3_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_input, {Block::TX_Signal_Path_Subnetwork3_TX_DC_NL_block_G23, &Gain::output}, {Block::TX_Signal_Path_Subnetwork3_TX_gain_block_input_output, &Fork::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork3_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork3_TX_DC_NL_block_G23_input, {Block::TX_Signal_Path_Subnetwork3_TX_DC_NL_block_T8, &TrigTanh::m_dOutput}, {Block::TX_Signal_Path_Subnetwork3_TX_DC_NL_block_G23, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork3_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_input_output_input, {Block::TX_Signal_Path_Subnetwork3_TX_FFE_block, &FIR::m_output}, {Block::TX_Signal_Path_Subnetwork3_TX_slew_block_input_output, &Fork::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_C9_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_Dbl_to_Int_at_C9_output_input, {Block::TX_Signal_Path_Subnetwork3_TX_gain_block_C9, &Const::output}, {Block::TX_Signal_Path_Subnetwork3_TX_gain_block_Dbl_to_Int_at_C9_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_G1_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_input_0_, {Block::TX_Signal_Path_Subnetwork3_TX_gain_block_G1, &Gain::output}, {Block::TX_Signal_Path_Subnetwork3_TX_gain_block_M9, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_G2_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_input_3_, {Block::TX_Signal_Path_Subnetwork3_TX_gain_block_G2, &Gain::output}, {Block::TX_Signal_Path_Subnetwork3_TX_gain_block_M9, &Mux::input, 3}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_G3_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_input_2_, {Block::TX_Signal_Path_Subnetwork3_TX_gain_block_G3, &Gain::output}, {Block::TX_Signal_Path_Subnetwork3_TX_gain_block_M9, &Mux::input, 2}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_G4_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_input_1_, {Block::TX_Signal_Path_Subnetwork3_TX_gain_block_G4, &Gain::output}, {Block::TX_Signal_Path_Subnetwork3_TX_gain_block_M9, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_G5_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_input_4_, {Block::TX_Signal_Path_Subnetwork3_TX_gain_block_G5, &Gain::output}, {Block::TX_Signal_Path_Subnetwork3_TX_gain_block_M9, &Mux::input, 4}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_G6_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_input_7_, {Block::TX_Signal_Path_Subnetwork3_TX_gain_block_G6, &Gain::output}, {Block::TX_Signal_Path_Subnetwork3_TX_gain_block_M9, &Mux::input, 7}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_G7_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_input_6_, {Block::TX_Signal_Path_Subnetwork3_TX_gain_block_G7, &Gain::output}, {Block::TX_Signal_Path_Subnetwork3_TX_gain_block_M9, &Mux::input, 6}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_G8_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_input_5_, {Block::TX_Signal_Path_Subnetwork3_TX_gain_block_G8, &Gain::output}, {Block::TX_Signal_Path_Subnetwork3_TX_gain_block_M9, &Mux::input, 5}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_output_To_TX_Signal_Path_Subnetwork3_TX_FFE_block_m_input, {Block::TX_Signal_Path_Subnetwork3_TX_gain_block_M9, &Mux::output}, {Block::TX_Signal_Path_Subnetwork3_TX_FFE_block, &FIR::m_input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_output_0__To_TX_Signal_Path_Subnetwork3_TX_gain_block_G1_input, {Block::TX_Signal_Path_Subnetwork3_TX_gain_block_input_output, &Fork::output, 0}, {Block::TX_Signal_Path_Subnetwork3_TX_gain_block_G1, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_output_1__To_TX_Signal_Path_Subnetwork3_TX_gain_block_G2_input, {Block::TX_Signal_Path_Subnetwork3_TX_gain_block_input_output, &Fork::output, 1}, {Block::TX_Signal_Path_Subnetwork3_TX_gain_block_G2, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_output_2__To_TX_Signal_Path_Subnetwork3_TX_gain_block_G3_input, {Block::TX_Signal_Path_Subnetwork3_TX_gain_block_input_output, &Fork::output, 2}, {Block::TX_Signal_Path_Subnetwork3_TX_gain_block_G3, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_output_3__To_TX_Signal_Path_Subnetwork3_TX_gain_block_G4_input, {Block::TX_Signal_Path_Subnetwork3_TX_gain_block_input_output, &Fork::output, 3}, {Block::TX_Signal_Path_Subnetwork3_TX_gain_block_G4, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_output_4__To_TX_Signal_Path_Subnetwork3_TX_gain_block_G5_input, {Block::TX_Signal_Path_Subnetwork3_TX_gain_block_input_output, &Fork::output, 4}, {Block::TX_Signal_Path_Subnetwork3_TX_gain_block_G5, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_output_5__To_TX_Signal_Path_Subnetwork3_TX_gain_block_G6_input, {Block::TX_Signal_Path_Subnetwork3_TX_gain_block_input_output, &Fork::output, 5}, {Block::TX_Signal_Path_Subnetwork3_TX_gain_block_G6, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_output_6__To_TX_Signal_Path_Subnetwork3_TX_gain_block_G7_input, {Block::TX_Signal_Path_Subnetwork3_TX_gain_block_input_output, &Fork::output, 6}, {Block::TX_Signal_Path_Subnetwork3_TX_gain_block_G7, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_output_7__To_TX_Signal_Path_Subnetwork3_TX_gain_block_G8_input, {Block::TX_Signal_Path_Subnetwork3_TX_gain_block_input_output, &Fork::output, 7}, {Block::TX_Signal_Path_Subnetwork3_TX_gain_block_G8, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_TX_gain1_slew6_block_input, {Block::TX_Signal_Path_Subnetwork3_TX_slew_block_B3, &BesselLPF::Output}, {Block::TX_Signal_Path_Subnetwork3_TX_slew_block_TX_gain1_slew6_block, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_TX_gain1_slew7_block_input, {Block::TX_Signal_Path_Subnetwork3_TX_slew_block_B4, &BesselLPF::Output}, {Block::TX_Signal_Path_Subnetwork3_TX_slew_block_TX_gain1_slew7_block, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_S1_neg_0_, {Block::TX_Signal_Path_Subnetwork3_TX_slew_block_C1, &Const::output}, {Block::TX_Signal_Path_Subnetwork3_TX_slew_block_S1, &Sub::neg, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_S1_pos, {Block::TX_Signal_Path_Subnetwork3_TX_slew_block_C9, &Const::output}, {Block::TX_Signal_Path_Subnetwork3_TX_slew_block_S1, &Sub::pos}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT1_input_5_, {Block::TX_Signal_Path_Subnetwork3_TX_slew_block_M9, &Mux::output}, {Block::TX_Signal_Path_M_NT1, &Mux::input, 5}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_Dbl_to_Int_at_S1_output_input, {Block::TX_Signal_Path_Subnetwork3_TX_slew_block_S1, &Sub::output}, {Block::TX_Signal_Path_Subnetwork3_TX_slew_block_Dbl_to_Int_at_S1_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_M9_input_0_, {Block::TX_Signal_Path_Subnetwork3_TX_slew_block_TX_gain1_slew6_block, &Gain::output}, {Block::TX_Signal_Path_Subnetwork3_TX_slew_block_M9, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_M9_input_1_, {Block::TX_Signal_Path_Subnetwork3_TX_slew_block_TX_gain1_slew7_block, &Gain::output}, {Block::TX_Signal_Path_Subnetwork3_TX_slew_block_M9, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork3_TX_slew_block_B3_Input, {Block::TX_Signal_Path_Subnetwork3_TX_slew_block_input_output, &Fork::output, 0}, {Block::TX_Signal_Path_Subnetwork3_TX_slew_block_B3, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork3_TX_slew_block_B4_Input, {Block::TX_Signal_Path_Subnetwork3_TX_slew_block_input_output, &Fork::output, 1}, {Block::TX_Signal_Path_Subnetwork3_TX_slew_block_B4, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork4_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork4_TX_DC_NL_block_T8_m_dInput, {Block::TX_Signal_Path_Subnetwork4_TX_DC_NL_block_G22, &Gain::output}, {Block::TX_Signal_Path_Subnetwork4_TX_DC_NL_block_T8, &TrigTanh::m_dInput}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork4_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_input, {Block::TX_Signal_Path_Subnetwork4_TX_DC_NL_block_G23, &Gain::output}, {Block::TX_Signal_Path_Subnetwork4_TX_gain_block_input_output, &Fork::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork4_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork4_TX_DC_NL_block_G23_input, {Block::TX_Signal_Path_Subnetwork4_TX_DC_NL_block_T8, &TrigTanh::m_dOutput}, {Block::TX_Signal_Path_Subnetwork4_TX_DC_NL_block_G23, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork4_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_input_output_input, {Block::TX_Signal_Path_Subnetwork4_TX_FFE_block, &FIR::m_output}, {Block::TX_Signal_Path_Subnetwork4_TX_slew_block_input_output, &Fork::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_C9_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_Dbl_to_Int_at_C9_output_input, {Block::TX_Signal_Path_Subnetwork4_TX_gain_block_C9, &Const::output}, {Block::TX_Signal_Path_Subnetwork4_TX_gain_block_Dbl_to_Int_at_C9_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_G1_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_input_0_, {Block::TX_Signal_Path_Subnetwork4_TX_gain_block_G1, &Gain::output}, {Block::TX_Signal_Path_Subnetwork4_TX_gain_block_M9, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_G2_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_input_3_, {Block::TX_Signal_Path_Subnetwork4_TX_gain_block_G2, &Gain::output}, {Block::TX_Signal_Path_Subnetwork4_TX_gain_block_M9, &Mux::input, 3}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_G3_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_input_2_, {Block::TX_Signal_Path_Subnetwork4_TX_gain_block_G3, &Gain::output}, {Block::TX_Signal_Path_Subnetwork4_TX_gain_block_M9, &Mux::input, 2}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_G4_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_input_1_, {Block::TX_Signal_Path_Subnetwork4_TX_gain_block_G4, &Gain::output}, {Block::TX_Signal_Path_Subnetwork4_TX_gain_block_M9, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_G5_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_input_4_, {Block::TX_Signal_Path_Subnetwork4_TX_gain_block_G5, &Gain::output}, {Block::TX_Signal_Path_Subnetwork4_TX_gain_block_M9, &Mux::input, 4}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_G6_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_input_7_, {Block::TX_Signal_Path_Subnetwork4_TX_gain_block_G6, &Gain::output}, {Block::TX_Signal_Path_Subnetwork4_TX_gain_block_M9, &Mux::input, 7}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_G7_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_input_6_, {Block::TX_Signal_Path_Subnetwork4_TX_gain_block_G7, &Gain::output}, {Block::TX_Signal_Path_Subnetwork4_TX_gain_block_M9, &Mux::input, 6}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_G8_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_input_5_, {Block::TX_Signal_Path_Subnetwork4_TX_gain_block_G8, &Gain::output}, {Block::TX_Signal_Path_Subnetwork4_TX_gain_block_M9, &Mux::input, 5}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_output_To_TX_Signal_Path_Subnetwork4_TX_FFE_block_m_input, {Block::TX_Signal_Path_Subnetwork4_TX_gain_block_M9, &Mux::output}, {Block::TX_Signal_Path_Subnetwork4_TX_FFE_block, &FIR::m_input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_output_0__To_TX_Signal_Path_Subnetwork4_TX_gain_block_G1_input, {Block::TX_Signal_Path_Subnetwork4_TX_gain_block_input_output, &Fork::output, 0}, {Block::TX_Signal_Path_Subnetwork4_TX_gain_block_G1, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_output_1__To_TX_Signal_Path_Subnetwork4_TX_gain_block_G2_input, {Block::TX_Signal_Path_Subnetwork4_TX_gain_block_input_output, &Fork::output, 1}, {Block::TX_Signal_Path_Subnetwork4_TX_gain_block_G2, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_output_2__To_TX_Signal_Path_Subnetwork4_TX_gain_block_G3_input, {Block::TX_Signal_Path_Subnetwork4_TX_gain_block_input_output, &Fork::output, 2}, {Block::TX_Signal_Path_Subnetwork4_TX_gain_block_G3, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_output_3__To_TX_Signal_Path_Subnetwork4_TX_gain_block_G4_input, {Block::TX_Signal_Path_Subnetwork4_TX_gain_block_input_output, &Fork::output, 3}, {Block::TX_Signal_Path_Subnetwork4_TX_gain_block_G4, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_output_4__To_TX_Signal_Path_Subnetwork4_TX_gain_block_G5_input, {Block::TX_Signal_Path_Subnetwork4_TX_gain_block_input_output, &Fork::output, 4}, {Block::TX_Signal_Path_Subnetwork4_TX_gain_block_G5, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_output_5__To_TX_Signal_Path_Subnetwork4_TX_gain_block_G6_input, {Block::TX_Signal_Path_Subnetwork4_TX_gain_block_input_output, &Fork::output, 5}, {Block::TX_Signal_Path_Subnetwork4_TX_gain_block_G6, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_output_6__To_TX_Signal_Path_Subnetwork4_TX_gain_block_G7_input, {Block::TX_Signal_Path_Subnetwork4_TX_gain_block_input_output, &Fork::output, 6}, {Block::TX_Signal_Path_Subnetwork4_TX_gain_block_G7, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_output_7__To_TX_Signal_Path_Subnetwork4_TX_gain_block_G8_input, {Block::TX_Signal_Path_Subnetwork4_TX_gain_block_input_output, &Fork::output, 7}, {Block::TX_Signal_Path_Subnetwork4_TX_gain_block_G8, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_TX_gain1_slew6_block_input, {Block::TX_Signal_Path_Subnetwork4_TX_slew_block_B3, &BesselLPF::Output}, {Block::TX_Signal_Path_Subnetwork4_TX_slew_block_TX_gain1_slew6_block, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_TX_gain1_slew7_block_input, {Block::TX_Signal_Path_Subnetwork4_TX_slew_block_B4, &BesselLPF::Output}, {Block::TX_Signal_Path_Subnetwork4_TX_slew_block_TX_gain1_slew7_block, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_S1_neg_0_, {Block::TX_Signal_Path_Subnetwork4_TX_slew_block_C1, &Const::output}, {Block::TX_Signal_Path_Subnetwork4_TX_slew_block_S1, &Sub::neg, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_S1_pos, {Block::TX_Signal_Path_Subnetwork4_TX_slew_block_C9, &Const::output}, {Block::TX_Signal_Path_Subnetwork4_TX_slew_block_S1, &Sub::pos}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT1_input_6_, {Block::TX_Signal_Path_Subnetwork4_TX_slew_block_M9, &Mux::output}, {Block::TX_Signal_Path_M_NT1, &Mux::input, 6}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_Dbl_to_Int_at_S1_output_input, {Block::TX_Signal_Path_Subnetwork4_TX_slew_block_S1, &Sub::output}, {Block::TX_Signal_Path_Subnetwork4_TX_slew_block_Dbl_to_Int_at_S1_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_M9_input_0_, {Block::TX_Signal_Path_Subnetwork4_TX_slew_block_TX_gain1_slew6_block, &Gain::output}, {Block::TX_Signal_Path_Subnetwork4_TX_slew_block_M9, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_M9_input_1_, {Block::TX_Signal_Path_Subnetwork4_TX_slew_block_TX_gain1_slew7_block, &Gain::output}, {Block::TX_Signal_Path_Subnetwork4_TX_slew_block_M9, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork4_TX_slew_block_B3_Input, {Block::TX_Signal_Path_Subnetwork4_TX_slew_block_input_output, &Fork::output, 0}, {Block::TX_Signal_Path_Subnetwork4_TX_slew_block_B3, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork4_TX_slew_block_B4_Input, {Block::TX_Signal_Path_Subnetwork4_TX_slew_block_input_output, &Fork::output, 1}, {Block::TX_Signal_Path_Subnetwork4_TX_slew_block_B4, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork5_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork5_TX_DC_NL_block_T8_m_dInput, {Block::TX_Signal_Path_Subnetwork5_TX_DC_NL_block_G22, &Gain::output}, {Block::TX_Signal_Path_Subnetwork5_TX_DC_NL_block_T8, &TrigTanh::m_dInput}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork5_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_input, {Block::TX_Signal_Path_Subnetwork5_TX_DC_NL_block_G23, &Gain::output}, {Block::TX_Signal_Path_Subnetwork5_TX_gain_block_input_output, &Fork::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork5_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork5_TX_DC_NL_block_G23_input, {Block::TX_Signal_Path_Subnetwork5_TX_DC_NL_block_T8, &TrigTanh::m_dOutput}, {Block::TX_Signal_Path_Subnetwork5_TX_DC_NL_block_G23, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork5_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_input_output_input, {Block::TX_Signal_Path_Subnetwork5_TX_FFE_block, &FIR::m_output}, {Block::TX_Signal_Path_Subnetwork5_TX_slew_block_input_output, &Fork::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_C9_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_Dbl_to_Int_at_C9_output_input, {Block::TX_Signal_Path_Subnetwork5_TX_gain_block_C9, &Const::output}, {Block::TX_Signal_Path_Subnetwork5_TX_gain_block_Dbl_to_Int_at_C9_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_G1_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_input_0_, {Block::TX_Signal_Path_Subnetwork5_TX_gain_block_G1, &Gain::output}, {Block::TX_Signal_Path_Subnetwork5_TX_gain_block_M9, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_G2_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_input_3_, {Block::TX_Signal_Path_Subnetwork5_TX_gain_block_G2, &Gain::output}, {Block::TX_Signal_Path_Subnetwork5_TX_gain_block_M9, &Mux::input, 3}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_G3_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_input_2_, {Block::TX_Signal_Path_Subnetwork5_TX_gain_block_G3, &Gain::output}, {Block::TX_Signal_Path_Subnetwork5_TX_gain_block_M9, &Mux::input, 2}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_G4_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_input_1_, {Block::TX_Signal_Path_Subnetwork5_TX_gain_block_G4, &Gain::output}, {Block::TX_Signal_Path_Subnetwork5_TX_gain_block_M9, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_G5_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_input_4_, {Block::TX_Signal_Path_Subnetwork5_TX_gain_block_G5, &Gain::output}, {Block::TX_Signal_Path_Subnetwork5_TX_gain_block_M9, &Mux::input, 4}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_G6_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_input_7_, {Block::TX_Signal_Path_Subnetwork5_TX_gain_block_G6, &Gain::output}, {Block::TX_Signal_Path_Subnetwork5_TX_gain_block_M9, &Mux::input, 7}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_G7_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_input_6_, {Block::TX_Signal_Path_Subnetwork5_TX_gain_block_G7, &Gain::output}, {Block::TX_Signal_Path_Subnetwork5_TX_gain_block_M9, &Mux::input, 6}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_G8_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_input_5_, {Block::TX_Signal_Path_Subnetwork5_TX_gain_block_G8, &Gain::output}, {Block::TX_Signal_Path_Subnetwork5_TX_gain_block_M9, &Mux::input, 5}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_output_To_TX_Signal_Path_Subnetwork5_TX_FFE_block_m_input, {Block::TX_Signal_Path_Subnetwork5_TX_gain_block_M9, &Mux::output}, {Block::TX_Signal_Path_Subnetwork5_TX_FFE_block, &FIR::m_input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_output_0__To_TX_Signal_Path_Subnetwork5_TX_gain_block_G1_input, {Block::TX_Signal_Path_Subnetwork5_TX_gain_block_input_output, &Fork::output, 0}, {Block::TX_Signal_Path_Subnetwork5_TX_gain_block_G1, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_output_1__To_TX_Signal_Path_Subnetwork5_TX_gain_block_G2_input, {Block::TX_Signal_Path_Subnetwork5_TX_gain_block_input_output, &Fork::output, 1}, {Block::TX_Signal_Path_Subnetwork5_TX_gain_block_G2, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_output_2__To_TX_Signal_Path_Subnetwork5_TX_gain_block_G3_input, {Block::TX_Signal_Path_Subnetwork5_TX_gain_block_input_output, &Fork::output, 2}, {Block::TX_Signal_Path_Subnetwork5_TX_gain_block_G3, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_output_3__To_TX_Signal_Path_Subnetwork5_TX_gain_block_G4_input, {Block::TX_Signal_Path_Subnetwork5_TX_gain_block_input_output, &Fork::output, 3}, {Block::TX_Signal_Path_Subnetwork5_TX_gain_block_G4, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_output_4__To_TX_Signal_Path_Subnetwork5_TX_gain_block_G5_input, {Block::TX_Signal_Path_Subnetwork5_TX_gain_block_input_output, &Fork::output, 4}, {Block::TX_Signal_Path_Subnetwork5_TX_gain_block_G5, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_output_5__To_TX_Signal_Path_Subnetwork5_TX_gain_block_G6_input, {Block::TX_Signal_Path_Subnetwork5_TX_gain_block_input_output, &Fork::output, 5}, {Block::TX_Signal_Path_Subnetwork5_TX_gain_block_G6, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_output_6__To_TX_Signal_Path_Subnetwork5_TX_gain_block_G7_input, {Block::TX_Signal_Path_Subnetwork5_TX_gain_block_input_output, &Fork::output, 6}, {Block::TX_Signal_Path_Subnetwork5_TX_gain_block_G7, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_output_7__To_TX_Signal_Path_Subnetwork5_TX_gain_block_G8_input, {Block::TX_Signal_Path_Subnetwork5_TX_gain_block_input_output, &Fork::output, 7}, {Block::TX_Signal_Path_Subnetwork5_TX_gain_block_G8, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_TX_gain1_slew6_block_input, {Block::TX_Signal_Path_Subnetwork5_TX_slew_block_B3, &BesselLPF::Output}, {Block::TX_Signal_Path_Subnetwork5_TX_slew_block_TX_gain1_slew6_block, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_TX_gain1_slew7_block_input, {Block::TX_Signal_Path_Subnetwork5_TX_slew_block_B4, &BesselLPF::Output}, {Block::TX_Signal_Path_Subnetwork5_TX_slew_block_TX_gain1_slew7_block, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_S1_neg_0_, {Block::TX_Signal_Path_Subnetwork5_TX_slew_block_C1, &Const::output}, {Block::TX_Signal_Path_Subnetwork5_TX_slew_block_S1, &Sub::neg, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_S1_pos, {Block::TX_Signal_Path_Subnetwork5_TX_slew_block_C9, &Const::output}, {Block::TX_Signal_Path_Subnetwork5_TX_slew_block_S1, &Sub::pos}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT1_input_7_, {Block::TX_Signal_Path_Subnetwork5_TX_slew_block_M9, &Mux::output}, {Block::TX_Signal_Path_M_NT1, &Mux::input, 7}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_Dbl_to_Int_at_S1_output_input, {Block::TX_Signal_Path_Subnetwork5_TX_slew_block_S1, &Sub::output}, {Block::TX_Signal_Path_Subnetwork5_TX_slew_block_Dbl_to_Int_at_S1_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_M9_input_0_, {Block::TX_Signal_Path_Subnetwork5_TX_slew_block_TX_gain1_slew6_block, &Gain::output}, {Block::TX_Signal_Path_Subnetwork5_TX_slew_block_M9, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_M9_input_1_, {Block::TX_Signal_Path_Subnetwork5_TX_slew_block_TX_gain1_slew7_block, &Gain::output}, {Block::TX_Signal_Path_Subnetwork5_TX_slew_block_M9, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork5_TX_slew_block_B3_Input, {Block::TX_Signal_Path_Subnetwork5_TX_slew_block_input_output, &Fork::output, 0}, {Block::TX_Signal_Path_Subnetwork5_TX_slew_block_B3, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork5_TX_slew_block_B4_Input, {Block::TX_Signal_Path_Subnetwork5_TX_slew_block_input_output, &Fork::output, 1}, {Block::TX_Signal_Path_Subnetwork5_TX_slew_block_B4, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_C9_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_Dbl_to_Int_at_C9_output_input, {Block::TX_Signal_Path_Subnetwork6_Subnetwork1_C9, &Const::output}, {Block::TX_Signal_Path_Subnetwork6_Subnetwork1_Dbl_to_Int_at_C9_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_G1_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_input_0_, {Block::TX_Signal_Path_Subnetwork6_Subnetwork1_G1, &Gain::output}, {Block::TX_Signal_Path_Subnetwork6_Subnetwork1_M9, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_G2_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_input_3_, {Block::TX_Signal_Path_Subnetwork6_Subnetwork1_G2, &Gain::output}, {Block::TX_Signal_Path_Subnetwork6_Subnetwork1_M9, &Mux::input, 3}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_G3_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_input_2_, {Block::TX_Signal_Path_Subnetwork6_Subnetwork1_G3, &Gain::output}, {Block::TX_Signal_Path_Subnetwork6_Subnetwork1_M9, &Mux::input, 2}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_G4_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_input_1_, {Block::TX_Signal_Path_Subnetwork6_Subnetwork1_G4, &Gain::output}, {Block::TX_Signal_Path_Subnetwork6_Subnetwork1_M9, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_G5_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_input_4_, {Block::TX_Signal_Path_Subnetwork6_Subnetwork1_G5, &Gain::output}, {Block::TX_Signal_Path_Subnetwork6_Subnetwork1_M9, &Mux::input, 4}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_G6_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_input_7_, {Block::TX_Signal_Path_Subnetwork6_Subnetwork1_G6, &Gain::output}, {Block::TX_Signal_Path_Subnetwork6_Subnetwork1_M9, &Mux::input, 7}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_G7_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_input_6_, {Block::TX_Signal_Path_Subnetwork6_Subnetwork1_G7, &Gain::output}, {Block::TX_Signal_Path_Subnetwork6_Subnetwork1_M9, &Mux::input, 6}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_G8_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_input_5_, {Block::TX_Signal_Path_Subnetwork6_Subnetwork1_G8, &Gain::output}, {Block::TX_Signal_Path_Subnetwork6_Subnetwork1_M9, &Mux::input, 5}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_output_To_TX_Signal_Path_Subnetwork6_TX_FFE_block_m_input, {Block::TX_Signal_Path_Subnetwork6_Subnetwork1_M9, &Mux::output}, {Block::TX_Signal_Path_Subnetwork6_TX_FFE_block, &FIR::m_input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_output_0__To_TX_Signal_Path_Subnetwork6_Subnetwork1_G1_input, {Block::TX_Signal_Path_Subnetwork6_Subnetwork1_input_output, &Fork::output, 0}, {Block::TX_Signal_Path_Subnetwork6_Subnetwork1_G1, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_output_1__To_TX_Signal_Path_Subnetwork6_Subnetwork1_G2_input, {Block::TX_Signal_Path_Subnetwork6_Subnetwork1_input_output, &Fork::output, 1}, {Block::TX_Signal_Path_Subnetwork6_Subnetwork1_G2, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_output_2__To_TX_Signal_Path_Subnetwork6_Subnetwork1_G3_input, {Block::TX_Signal_Path_Subnetwork6_Subnetwork1_input_output, &Fork::output, 2}, {Block::TX_Signal_Path_Subnetwork6_Subnetwork1_G3, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_output_3__To_TX_Signal_Path_Subnetwork6_Subnetwork1_G4_input, {Block::TX_Signal_Path_Subnetwork6_Subnetwork1_input_output, &Fork::output, 3}, {Block::TX_Signal_Path_Subnetwork6_Subnetwork1_G4, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_output_4__To_TX_Signal_Path_Subnetwork6_Subnetwork1_G5_input, {Block::TX_Signal_Path_Subnetwork6_Subnetwork1_input_output, &Fork::output, 4}, {Block::TX_Signal_Path_Subnetwork6_Subnetwork1_G5, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_output_5__To_TX_Signal_Path_Subnetwork6_Subnetwork1_G6_input, {Block::TX_Signal_Path_Subnetwork6_Subnetwork1_input_output, &Fork::output, 5}, {Block::TX_Signal_Path_Subnetwork6_Subnetwork1_G6, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_output_6__To_TX_Signal_Path_Subnetwork6_Subnetwork1_G7_input, {Block::TX_Signal_Path_Subnetwork6_Subnetwork1_input_output, &Fork::output, 6}, {Block::TX_Signal_Path_Subnetwork6_Subnetwork1_G7, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_output_7__To_TX_Signal_Path_Subnetwork6_Subnetwork1_G8_input, {Block::TX_Signal_Path_Subnetwork6_Subnetwork1_input_output, &Fork::output, 7}, {Block::TX_Signal_Path_Subnetwork6_Subnetwork1_G8, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork6_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork6_TX_DC_NL_block_T8_m_dInput, {Block::TX_Signal_Path_Subnetwork6_TX_DC_NL_block_G22, &Gain::output}, {Block::TX_Signal_Path_Subnetwork6_TX_DC_NL_block_T8, &TrigTanh::m_dInput}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork6_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_input, {Block::TX_Signal_Path_Subnetwork6_TX_DC_NL_block_G23, &Gain::output}, {Block::TX_Signal_Path_Subnetwork6_Subnetwork1_input_output, &Fork::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork6_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork6_TX_DC_NL_block_G23_input, {Block::TX_Signal_Path_Subnetwork6_TX_DC_NL_block_T8, &TrigTanh::m_dOutput}, {Block::TX_Signal_Path_Subnetwork6_TX_DC_NL_block_G23, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork6_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_input_output_input, {Block::TX_Signal_Path_Subnetwork6_TX_FFE_block, &FIR::m_output}, {Block::TX_Signal_Path_Subnetwork6_TX_slew_block_input_output, &Fork::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_TX_gain1_slew6_block_input, {Block::TX_Signal_Path_Subnetwork6_TX_slew_block_B3, &BesselLPF::Output}, {Block::TX_Signal_Path_Subnetwork6_TX_slew_block_TX_gain1_slew6_block, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_TX_gain1_slew7_block_input, {Block::TX_Signal_Path_Subnetwork6_TX_slew_block_B4, &BesselLPF::Output}, {Block::TX_Signal_Path_Subnetwork6_TX_slew_block_TX_gain1_slew7_block, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_S1_neg_0_, {Block::TX_Signal_Path_Subnetwork6_TX_slew_block_C1, &Const::output}, {Block::TX_Signal_Path_Subnetwork6_TX_slew_block_S1, &Sub::neg, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_S1_pos, {Block::TX_Signal_Path_Subnetwork6_TX_slew_block_C9, &Const::output}, {Block::TX_Signal_Path_Subnetwork6_TX_slew_block_S1, &Sub::pos}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT1_input_1_, {Block::TX_Signal_Path_Subnetwork6_TX_slew_block_M9, &Mux::output}, {Block::TX_Signal_Path_M_NT1, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_Dbl_to_Int_at_S1_output_input, {Block::TX_Signal_Path_Subnetwork6_TX_slew_block_S1, &Sub::output}, {Block::TX_Signal_Path_Subnetwork6_TX_slew_block_Dbl_to_Int_at_S1_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_M9_input_0_, {Block::TX_Signal_Path_Subnetwork6_TX_slew_block_TX_gain1_slew6_block, &Gain::output}, {Block::TX_Signal_Path_Subnetwork6_TX_slew_block_M9, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_M9_input_1_, {Block::TX_Signal_Path_Subnetwork6_TX_slew_block_TX_gain1_slew7_block, &Gain::output}, {Block::TX_Signal_Path_Subnetwork6_TX_slew_block_M9, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork6_TX_slew_block_B3_Input, {Block::TX_Signal_Path_Subnetwork6_TX_slew_block_input_output, &Fork::output, 0}, {Block::TX_Signal_Path_Subnetwork6_TX_slew_block_B3, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork6_TX_slew_block_B4_Input, {Block::TX_Signal_Path_Subnetwork6_TX_slew_block_input_output, &Fork::output, 1}, {Block::TX_Signal_Path_Subnetwork6_TX_slew_block_B4, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_C9_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_Dbl_to_Int_at_C9_output_input, {Block::TX_Signal_Path_Subnetwork7_Subnetwork1_C9, &Const::output}, {Block::TX_Signal_Path_Subnetwork7_Subnetwork1_Dbl_to_Int_at_C9_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_G1_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_input_0_, {Block::TX_Signal_Path_Subnetwork7_Subnetwork1_G1, &Gain::output}, {Block::TX_Signal_Path_Subnetwork7_Subnetwork1_M9, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_G2_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_input_3_, {Block::TX_Signal_Path_Subnetwork7_Subnetwork1_G2, &Gain::output}, {Block::TX_Signal_Path_Subnetwork7_Subnetwork1_M9, &Mux::input, 3}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_G3_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_input_2_, {Block::TX_Signal_Path_Subnetwork7_Subnetwork1_G3, &Gain::output}, {Block::TX_Signal_Path_Subnetwork7_Subnetwork1_M9, &Mux::input, 2}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_G4_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_input_1_, {Block::TX_Signal_Path_Subnetwork7_Subnetwork1_G4, &Gain::output}, {Block::TX_Signal_Path_Subnetwork7_Subnetwork1_M9, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_G5_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_input_4_, {Block::TX_Signal_Path_Subnetwork7_Subnetwork1_G5, &Gain::output}, {Block::TX_Signal_Path_Subnetwork7_Subnetwork1_M9, &Mux::input, 4}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_G6_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_input_7_, {Block::TX_Signal_Path_Subnetwork7_Subnetwork1_G6, &Gain::output}, {Block::TX_Signal_Path_Subnetwork7_Subnetwork1_M9, &Mux::input, 7}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_G7_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_input_6_, {Block::TX_Signal_Path_Subnetwork7_Subnetwork1_G7, &Gain::output}, {Block::TX_Signal_Path_Subnetwork7_Subnetwork1_M9, &Mux::input, 6}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_G8_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_input_5_, {Block::TX_Signal_Path_Subnetwork7_Subnetwork1_G8, &Gain::output}, {Block::TX_Signal_Path_Subnetwork7_Subnetwork1_M9, &Mux::input, 5}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_output_To_TX_Signal_Path_Subnetwork7_TX_FFE_block_m_input, {Block::TX_Signal_Path_Subnetwork7_Subnetwork1_M9, &Mux::output}, {Block::TX_Signal_Path_Subnetwork7_TX_FFE_block, &FIR::m_input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_output_0__To_TX_Signal_Path_Subnetwork7_Subnetwork1_G1_input, {Block::TX_Signal_Path_Subnetwork7_Subnetwork1_input_output, &Fork::output, 0}, {Block::TX_Signal_Path_Subnetwork7_Subnetwork1_G1, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_output_1__To_TX_Signal_Path_Subnetwork7_Subnetwork1_G2_input, {Block::TX_Signal_Path_Subnetwork7_Subnetwork1_input_output, &Fork::output, 1}, {Block::TX_Signal_Path_Subnetwork7_Subnetwork1_G2, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_output_2__To_TX_Signal_Path_Subnetwork7_Subnetwork1_G3_input, {Block::TX_Signal_Path_Subnetwork7_Subnetwork1_input_output, &Fork::output, 2}, {Block::TX_Signal_Path_Subnetwork7_Subnetwork1_G3, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_output_3__To_TX_Signal_Path_Subnetwork7_Subnetwork1_G4_input, {Block::TX_Signal_Path_Subnetwork7_Subnetwork1_input_output, &Fork::output, 3}, {Block::TX_Signal_Path_Subnetwork7_Subnetwork1_G4, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_output_4__To_TX_Signal_Path_Subnetwork7_Subnetwork1_G5_input, {Block::TX_Signal_Path_Subnetwork7_Subnetwork1_input_output, &Fork::output, 4}, {Block::TX_Signal_Path_Subnetwork7_Subnetwork1_G5, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_output_5__To_TX_Signal_Path_Subnetwork7_Subnetwork1_G6_input, {Block::TX_Signal_Path_Subnetwork7_Subnetwork1_input_output, &Fork::output, 5}, {Block::TX_Signal_Path_Subnetwork7_Subnetwork1_G6, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_output_6__To_TX_Signal_Path_Subnetwork7_Subnetwork1_G7_input, {Block::TX_Signal_Path_Subnetwork7_Subnetwork1_input_output, &Fork::output, 6}, {Block::TX_Signal_Path_Subnetwork7_Subnetwork1_G7, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_output_7__To_TX_Signal_Path_Subnetwork7_Subnetwork1_G8_input, {Block::TX_Signal_Path_Subnetwork7_Subnetwork1_input_output, &Fork::output, 7}, {Block::TX_Signal_Path_Subnetwork7_Subnetwork1_G8, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork7_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork7_TX_DC_NL_block_T8_m_dInput, {Block::TX_Signal_Path_Subnetwork7_TX_DC_NL_block_G22, &Gain::output}, {Block::TX_Signal_Path_Subnetwork7_TX_DC_NL_block_T8, &TrigTanh::m_dInput}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork7_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_input, {Block::TX_Signal_Path_Subnetwork7_TX_DC_NL_block_G23, &Gain::output}, {Block::TX_Signal_Path_Subnetwork7_Subnetwork1_input_output, &Fork::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork7_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork7_TX_DC_NL_block_G23_input, {Block::TX_Signal_Path_Subnetwork7_TX_DC_NL_block_T8, &TrigTanh::m_dOutput}, {Block::TX_Signal_Path_Subnetwork7_TX_DC_NL_block_G23, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork7_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_input_output_input, {Block::TX_Signal_Path_Subnetwork7_TX_FFE_block, &FIR::m_output}, {Block::TX_Signal_Path_Subnetwork7_TX_slew_block_input_output, &Fork::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_TX_gain1_slew6_block_input, {Block::TX_Signal_Path_Subnetwork7_TX_slew_block_B3, &BesselLPF::Output}, {Block::TX_Signal_Path_Subnetwork7_TX_slew_block_TX_gain1_slew6_block, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_TX_gain1_slew7_block_input, {Block::TX_Signal_Path_Subnetwork7_TX_slew_block_B4, &BesselLPF::Output}, {Block::TX_Signal_Path_Subnetwork7_TX_slew_block_TX_gain1_slew7_block, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_S1_neg_0_, {Block::TX_Signal_Path_Subnetwork7_TX_slew_block_C1, &Const::output}, {Block::TX_Signal_Path_Subnetwork7_TX_slew_block_S1, &Sub::neg, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_S1_pos, {Block::TX_Signal_Path_Subnetwork7_TX_slew_block_C9, &Const::output}, {Block::TX_Signal_Path_Subnetwork7_TX_slew_block_S1, &Sub::pos}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT1_input_2_, {Block::TX_Signal_Path_Subnetwork7_TX_slew_block_M9, &Mux::output}, {Block::TX_Signal_Path_M_NT1, &Mux::input, 2}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_Dbl_to_Int_at_S1_output_input, {Block::TX_Signal_Path_Subnetwork7_TX_slew_block_S1, &Sub::output}, {Block::TX_Signal_Path_Subnetwork7_TX_slew_block_Dbl_to_Int_at_S1_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_M9_input_0_, {Block::TX_Signal_Path_Subnetwork7_TX_slew_block_TX_gain1_slew6_block, &Gain::output}, {Block::TX_Signal_Path_Subnetwork7_TX_slew_block_M9, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_M9_input_1_, {Block::TX_Signal_Path_Subnetwork7_TX_slew_block_TX_gain1_slew7_block, &Gain::output}, {Block::TX_Signal_Path_Subnetwork7_TX_slew_block_M9, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork7_TX_slew_block_B3_Input, {Block::TX_Signal_Path_Subnetwork7_TX_slew_block_input_output, &Fork::output, 0}, {Block::TX_Signal_Path_Subnetwork7_TX_slew_block_B3, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork7_TX_slew_block_B4_Input, {Block::TX_Signal_Path_Subnetwork7_TX_slew_block_input_output, &Fork::output, 1}, {Block::TX_Signal_Path_Subnetwork7_TX_slew_block_B4, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_C9_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_Dbl_to_Int_at_C9_output_input, {Block::TX_Signal_Path_Subnetwork8_Subnetwork1_C9, &Const::output}, {Block::TX_Signal_Path_Subnetwork8_Subnetwork1_Dbl_to_Int_at_C9_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_G1_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_input_0_, {Block::TX_Signal_Path_Subnetwork8_Subnetwork1_G1, &Gain::output}, {Block::TX_Signal_Path_Subnetwork8_Subnetwork1_M9, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_G2_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_input_3_, {Block::TX_Signal_Path_Subnetwork8_Subnetwork1_G2, &Gain::output}, {Block::TX_Signal_Path_Subnetwork8_Subnetwork1_M9, &Mux::input, 3}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_G3_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_input_2_, {Block::TX_Signal_Path_Subnetwork8_Subnetwork1_G3, &Gain::output}, {Block::TX_Signal_Path_Subnetwork8_Subnetwork1_M9, &Mux::input, 2}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_G4_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_input_1_, {Block::TX_Signal_Path_Subnetwork8_Subnetwork1_G4, &Gain::output}, {Block::TX_Signal_Path_Subnetwork8_Subnetwork1_M9, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_G5_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_input_4_, {Block::TX_Signal_Path_Subnetwork8_Subnetwork1_G5, &Gain::output}, {Block::TX_Signal_Path_Subnetwork8_Subnetwork1_M9, &Mux::input, 4}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_G6_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_input_7_, {Block::TX_Signal_Path_Subnetwork8_Subnetwork1_G6, &Gain::output}, {Block::TX_Signal_Path_Subnetwork8_Subnetwork1_M9, &Mux::input, 7}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_G7_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_input_6_, {Block::TX_Signal_Path_Subnetwork8_Subnetwork1_G7, &Gain::output}, {Block::TX_Signal_Path_Subnetwork8_Subnetwork1_M9, &Mux::input, 6}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_G8_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_input_5_, {Block::TX_Signal_Path_Subnetwork8_Subnetwork1_G8, &Gain::output}, {Block::TX_Signal_Path_Subnetwork8_Subnetwork1_M9, &Mux::input, 5}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_output_To_TX_Signal_Path_Subnetwork8_TX_FFE_block_m_input, {Block::TX_Signal_Path_Subnetwork8_Subnetwork1_M9, &Mux::output}, {Block::TX_Signal_Path_Subnetwork8_TX_FFE_block, &FIR::m_input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_output_0__To_TX_Signal_Path_Subnetwork8_Subnetwork1_G1_input, {Block::TX_Signal_Path_Subnetwork8_Subnetwork1_input_output, &Fork::output, 0}, {Block::TX_Signal_Path_Subnetwork8_Subnetwork1_G1, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_output_1__To_TX_Signal_Path_Subnetwork8_Subnetwork1_G2_input, {Block::TX_Signal_Path_Subnetwork8_Subnetwork1_input_output, &Fork::output, 1}, {Block::TX_Signal_Path_Subnetwork8_Subnetwork1_G2, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_output_2__To_TX_Signal_Path_Subnetwork8_Subnetwork1_G3_input, {Block::TX_Signal_Path_Subnetwork8_Subnetwork1_input_output, &Fork::output, 2}, {Block::TX_Signal_Path_Subnetwork8_Subnetwork1_G3, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_output_3__To_TX_Signal_Path_Subnetwork8_Subnetwork1_G4_input, {Block::TX_Signal_Path_Subnetwork8_Subnetwork1_input_output, &Fork::output, 3}, {Block::TX_Signal_Path_Subnetwork8_Subnetwork1_G4, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_output_4__To_TX_Signal_Path_Subnetwork8_Subnetwork1_G5_input, {Block::TX_Signal_Path_Subnetwork8_Subnetwork1_input_output, &Fork::output, 4}, {Block::TX_Signal_Path_Subnetwork8_Subnetwork1_G5, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_output_5__To_TX_Signal_Path_Subnetwork8_Subnetwork1_G6_input, {Block::TX_Signal_Path_Subnetwork8_Subnetwork1_input_output, &Fork::output, 5}, {Block::TX_Signal_Path_Subnetwork8_Subnetwork1_G6, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_output_6__To_TX_Signal_Path_Subnetwork8_Subnetwork1_G7_input, {Block::TX_Signal_Path_Subnetwork8_Subnetwork1_input_output, &Fork::output, 6}, {Block::TX_Signal_Path_Subnetwork8_Subnetwork1_G7, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_output_7__To_TX_Signal_Path_Subnetwork8_Subnetwork1_G8_input, {Block::TX_Signal_Path_Subnetwork8_Subnetwork1_input_output, &Fork::output, 7}, {Block::TX_Signal_Path_Subnetwork8_Subnetwork1_G8, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork8_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork8_TX_DC_NL_block_T8_m_dInput, {Block::TX_Signal_Path_Subnetwork8_TX_DC_NL_block_G22, &Gain::output}, {Block::TX_Signal_Path_Subnetwork8_TX_DC_NL_block_T8, &TrigTanh::m_dInput}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork8_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_input, {Block::TX_Signal_Path_Subnetwork8_TX_DC_NL_block_G23, &Gain::output}, {Block::TX_Signal_Path_Subnetwork8_Subnetwork1_input_output, &Fork::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork8_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork8_TX_DC_NL_block_G23_input, {Block::TX_Signal_Path_Subnetwork8_TX_DC_NL_block_T8, &TrigTanh::m_dOutput}, {Block::TX_Signal_Path_Subnetwork8_TX_DC_NL_block_G23, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork8_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_input_output_input, {Block::TX_Signal_Path_Subnetwork8_TX_FFE_block, &FIR::m_output}, {Block::TX_Signal_Path_Subnetwork8_TX_slew_block_input_output, &Fork::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_TX_gain1_slew6_block_input, {Block::TX_Signal_Path_Subnetwork8_TX_slew_block_B3, &BesselLPF::Output}, {Block::TX_Signal_Path_Subnetwork8_TX_slew_block_TX_gain1_slew6_block, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_TX_gain1_slew7_block_input, {Block::TX_Signal_Path_Subnetwork8_TX_slew_block_B4, &BesselLPF::Output}, {Block::TX_Signal_Path_Subnetwork8_TX_slew_block_TX_gain1_slew7_block, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_S1_neg_0_, {Block::TX_Signal_Path_Subnetwork8_TX_slew_block_C1, &Const::output}, {Block::TX_Signal_Path_Subnetwork8_TX_slew_block_S1, &Sub::neg, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_S1_pos, {Block::TX_Signal_Path_Subnetwork8_TX_slew_block_C9, &Const::output}, {Block::TX_Signal_Path_Subnetwork8_TX_slew_block_S1, &Sub::pos}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT1_input_3_, {Block::TX_Signal_Path_Subnetwork8_TX_slew_block_M9, &Mux::output}, {Block::TX_Signal_Path_M_NT1, &Mux::input, 3}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_Dbl_to_Int_at_S1_output_input, {Block::TX_Signal_Path_Subnetwork8_TX_slew_block_S1, &Sub::output}, {Block::TX_Signal_Path_Subnetwork8_TX_slew_block_Dbl_to_Int_at_S1_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_M9_input_0_, {Block::TX_Signal_Path_Subnetwork8_TX_slew_block_TX_gain1_slew6_block, &Gain::output}, {Block::TX_Signal_Path_Subnetwork8_TX_slew_block_M9, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_M9_input_1_, {Block::TX_Signal_Path_Subnetwork8_TX_slew_block_TX_gain1_slew7_block, &Gain::output}, {Block::TX_Signal_Path_Subnetwork8_TX_slew_block_M9, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork8_TX_slew_block_B3_Input, {Block::TX_Signal_Path_Subnetwork8_TX_slew_block_input_output, &Fork::output, 0}, {Block::TX_Signal_Path_Subnetwork8_TX_slew_block_B3, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork8_TX_slew_block_B4_Input, {Block::TX_Signal_Path_Subnetwork8_TX_slew_block_input_output, &Fork::output, 1}, {Block::TX_Signal_Path_Subnetwork8_TX_slew_block_B4, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork9_B3_Output_To_TX_Signal_Path_Subnetwork9_TX_gain1_block_input, {Block::TX_Signal_Path_Subnetwork9_B3, &BesselLPF::Output}, {Block::TX_Signal_Path_Subnetwork9_TX_gain1_block, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork9_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork9_TX_DC_NL_block_T8_m_dInput, {Block::TX_Signal_Path_Subnetwork9_TX_DC_NL_block_G22, &Gain::output}, {Block::TX_Signal_Path_Subnetwork9_TX_DC_NL_block_T8, &TrigTanh::m_dInput}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork9_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork9_TX_gain_block_input, {Block::TX_Signal_Path_Subnetwork9_TX_DC_NL_block_G23, &Gain::output}, {Block::TX_Signal_Path_Subnetwork9_TX_gain_block, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork9_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork9_TX_DC_NL_block_G23_input, {Block::TX_Signal_Path_Subnetwork9_TX_DC_NL_block_T8, &TrigTanh::m_dOutput}, {Block::TX_Signal_Path_Subnetwork9_TX_DC_NL_block_G23, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork9_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork9_B3_Input, {Block::TX_Signal_Path_Subnetwork9_TX_FFE_block, &FIR::m_output}, {Block::TX_Signal_Path_Subnetwork9_B3, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork9_TX_gain1_block_output_To_TX_Signal_Path_M_NT5_input_1_, {Block::TX_Signal_Path_Subnetwork9_TX_gain1_block, &Gain::output}, {Block::TX_Signal_Path_M_NT5, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork9_TX_gain_block_output_To_TX_Signal_Path_Subnetwork9_TX_FFE_block_m_input, {Block::TX_Signal_Path_Subnetwork9_TX_gain_block, &Gain::output}, {Block::TX_Signal_Path_Subnetwork9_TX_FFE_block, &FIR::m_input}},
+    {&Model::m_pBuffer_TX_Signal_Path_C0_output_To_TX_Signal_Path_Dbl_to_Int_at_C0_output_input, {Block::TX_Signal_Path_C0, &Const::output}, {Block::TX_Signal_Path_Dbl_to_Int_at_C0_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_C1_output_To_TX_Signal_Path_Dbl_to_Int_at_C1_output_input, {Block::TX_Signal_Path_C1, &Const::output}, {Block::TX_Signal_Path_Dbl_to_Int_at_C1_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_C3_output_To_TX_Signal_Path_Dbl_to_Int_at_C3_output_input, {Block::TX_Signal_Path_C3, &Const::output}, {Block::TX_Signal_Path_Dbl_to_Int_at_C3_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_C4_output_To_TX_Signal_Path_Dbl_to_Int_at_C4_output_input, {Block::TX_Signal_Path_C4, &Const::output}, {Block::TX_Signal_Path_Dbl_to_Int_at_C4_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_C5_output_To_TX_Signal_Path_Dbl_to_Int_at_C5_output_input, {Block::TX_Signal_Path_C5, &Const::output}, {Block::TX_Signal_Path_Dbl_to_Int_at_C5_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_M_NT1_output_To_TX_Signal_Path_M_NT4_input_1_, {Block::TX_Signal_Path_M_NT1, &Mux::output}, {Block::TX_Signal_Path_M_NT4, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Signal_Path_M_NT3_output_To_TX_Signal_Path_M_NT4_input_0_, {Block::TX_Signal_Path_M_NT3, &Mux::output}, {Block::TX_Signal_Path_M_NT4, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_M_NT4_output_To_TX_Signal_Path_M_NT_input_0_, {Block::TX_Signal_Path_M_NT4, &Mux::output}, {Block::TX_Signal_Path_M_NT, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Signal_Path_M_NT5_output_To_TX_Signal_Path_M_NT_input_1_, {Block::TX_Signal_Path_M_NT5, &Mux::output}, {Block::TX_Signal_Path_M_NT, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Signal_Path_input_output_output_0__To_TX_Signal_Path_Subnetwork1_TX_DC_NL_block_G22_input, {Block::TX_Signal_Path_input_output, &Fork::output, 0}, {Block::TX_Signal_Path_Subnetwork1_TX_DC_NL_block_G22, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_input_output_output_1__To_TX_Signal_Path_Subnetwork11_TX_DC_NL_block_G22_input, {Block::TX_Signal_Path_input_output, &Fork::output, 1}, {Block::TX_Signal_Path_Subnetwork11_TX_DC_NL_block_G22, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_input_output_output_2__To_TX_Signal_Path_Subnetwork12_TX_DC_NL_block_G22_input, {Block::TX_Signal_Path_input_output, &Fork::output, 2}, {Block::TX_Signal_Path_Subnetwork12_TX_DC_NL_block_G22, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_input_output_output_3__To_TX_Signal_Path_Subnetwork13_TX_DC_NL_block_G22_input, {Block::TX_Signal_Path_input_output, &Fork::output, 3}, {Block::TX_Signal_Path_Subnetwork13_TX_DC_NL_block_G22, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_input_output_output_4__To_TX_Signal_Path_Subnetwork14_TX_DC_NL_block_G22_input, {Block::TX_Signal_Path_input_output, &Fork::output, 4}, {Block::TX_Signal_Path_Subnetwork14_TX_DC_NL_block_G22, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_input_output_output_5__To_TX_Signal_Path_Subnetwork15_TX_DC_NL_block_G22_input, {Block::TX_Signal_Path_input_output, &Fork::output, 5}, {Block::TX_Signal_Path_Subnetwork15_TX_DC_NL_block_G22, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_input_output_output_6__To_TX_Signal_Path_Subnetwork16_TX_DC_NL_block_G22_input, {Block::TX_Signal_Path_input_output, &Fork::output, 6}, {Block::TX_Signal_Path_Subnetwork16_TX_DC_NL_block_G22, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_input_output_output_7__To_TX_Signal_Path_Subnetwork17_TX_DC_NL_block_G22_input, {Block::TX_Signal_Path_input_output, &Fork::output, 7}, {Block::TX_Signal_Path_Subnetwork17_TX_DC_NL_block_G22, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_input_output_output_8__To_TX_Signal_Path_Subnetwork18_TX_DC_NL_block_G22_input, {Block::TX_Signal_Path_input_output, &Fork::output, 8}, {Block::TX_Signal_Path_Subnetwork18_TX_DC_NL_block_G22, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_input_output_output_9__To_TX_Signal_Path_Subnetwork19_TX_DC_NL_block_G22_input, {Block::TX_Signal_Path_input_output, &Fork::output, 9}, {Block::TX_Signal_Path_Subnetwork19_TX_DC_NL_block_G22, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_input_output_output_10__To_TX_Signal_Path_Subnetwork2_TX_DC_NL_block_G22_input, {Block::TX_Signal_Path_input_output, &Fork::output, 10}, {Block::TX_Signal_Path_Subnetwork2_TX_DC_NL_block_G22, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_input_output_output_11__To_TX_Signal_Path_Subnetwork3_TX_DC_NL_block_G22_input, {Block::TX_Signal_Path_input_output, &Fork::output, 11}, {Block::TX_Signal_Path_Subnetwork3_TX_DC_NL_block_G22, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_input_output_output_12__To_TX_Signal_Path_Subnetwork4_TX_DC_NL_block_G22_input, {Block::TX_Signal_Path_input_output, &Fork::output, 12}, {Block::TX_Signal_Path_Subnetwork4_TX_DC_NL_block_G22, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_input_output_output_13__To_TX_Signal_Path_Subnetwork5_TX_DC_NL_block_G22_input, {Block::TX_Signal_Path_input_output, &Fork::output, 13}, {Block::TX_Signal_Path_Subnetwork5_TX_DC_NL_block_G22, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_input_output_output_14__To_TX_Signal_Path_Subnetwork6_TX_DC_NL_block_G22_input, {Block::TX_Signal_Path_input_output, &Fork::output, 14}, {Block::TX_Signal_Path_Subnetwork6_TX_DC_NL_block_G22, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_input_output_output_15__To_TX_Signal_Path_Subnetwork7_TX_DC_NL_block_G22_input, {Block::TX_Signal_Path_input_output, &Fork::output, 15}, {Block::TX_Signal_Path_Subnetwork7_TX_DC_NL_block_G22, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_input_output_output_16__To_TX_Signal_Path_Subnetwork8_TX_DC_NL_block_G22_input, {Block::TX_Signal_Path_input_output, &Fork::output, 16}, {Block::TX_Signal_Path_Subnetwork8_TX_DC_NL_block_G22, &Gain::input}},
+    {&Model::m_pBuffer_TX_Signal_Path_input_output_output_17__To_TX_Signal_Path_Subnetwork9_TX_DC_NL_block_G22_input, {Block::TX_Signal_Path_input_output, &Fork::output, 17}, {Block::TX_Signal_Path_Subnetwork9_TX_DC_NL_block_G22, &Gain::input}},
+};
+
+const QuorvelixModelBuilder::Connection<Model, int> Redriver_FRL_Signal_Path::kIntConnections[] = {
+    {&Model::m_pBuffer_Subnetwork1_CTLE_Nom_12G_Dbl_to_Int_at_C9_output_output_To_Subnetwork1_CTLE_Nom_12G_M9_control_CircularBuffer, {Block::Subnetwork1_CTLE_Nom_12G_Dbl_to_Int_at_C9_output, &DoubleToInt::output}, IntBuffer::Subnetwork1_CTLE_Nom_12G_M9_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_control_CircularBuffer, {Block::TX_Signal_Path_Subnetwork1_Subnetwork1_Dbl_to_Int_at_C9_output, &DoubleToInt::output}, IntBuffer::TX_Signal_Path_Subnetwork1_Subnetwork1_M9_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_M9_control_CircularBuffer, {Block::TX_Signal_Path_Subnetwork1_TX_slew_block_Dbl_to_Int_at_S1_output, &DoubleToInt::output}, IntBuffer::TX_Signal_Path_Subnetwork1_TX_slew_block_M9_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_control_CircularBuffer, {Block::TX_Signal_Path_Subnetwork11_Subnetwork1_Dbl_to_Int_at_C9_output, &DoubleToInt::output}, IntBuffer::TX_Signal_Path_Subnetwork11_Subnetwork1_M9_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_M9_control_CircularBuffer, {Block::TX_Signal_Path_Subnetwork11_TX_slew_block_Dbl_to_Int_at_S1_output, &DoubleToInt::output}, IntBuffer::TX_Signal_Path_Subnetwork11_TX_slew_block_M9_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_control_CircularBuffer, {Block::TX_Signal_Path_Subnetwork12_TX_gain_block_Dbl_to_Int_at_C9_output, &DoubleToInt::output}, IntBuffer::TX_Signal_Path_Subnetwork12_TX_gain_block_M9_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_M9_control_CircularBuffer, {Block::TX_Signal_Path_Subnetwork12_TX_slew_block_Dbl_to_Int_at_S1_output, &DoubleToInt::output}, IntBuffer::TX_Signal_Path_Subnetwork12_TX_slew_block_M9_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_control_CircularBuffer, {Block::TX_Signal_Path_Subnetwork13_TX_gain_block_Dbl_to_Int_at_C9_output, &DoubleToInt::output}, IntBuffer::TX_Signal_Path_Subnetwork13_TX_gain_block_M9_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_M9_control_CircularBuffer, {Block::TX_Signal_Path_Subnetwork13_TX_slew_block_Dbl_to_Int_at_S1_output, &DoubleToInt::output}, IntBuffer::TX_Signal_Path_Subnetwork13_TX_slew_block_M9_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_control_CircularBuffer, {Block::TX_Signal_Path_Subnetwork14_TX_gain_block_Dbl_to_Int_at_C9_output, &DoubleToInt::output}, IntBuffer::TX_Signal_Path_Subnetwork14_TX_gain_block_M9_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_M9_control_CircularBuffer, {Block::TX_Signal_Path_Subnetwork14_TX_slew_block_Dbl_to_Int_at_S1_output, &DoubleToInt::output}, IntBuffer::TX_Signal_Path_Subnetwork14_TX_slew_block_M9_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_control_CircularBuffer, {Block::TX_Signal_Path_Subnetwork15_TX_gain_block_Dbl_to_Int_at_C9_output, &DoubleToInt::output}, IntBuffer::TX_Signal_Path_Subnetwork15_TX_gain_block_M9_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_M9_control_CircularBuffer, {Block::TX_Signal_Path_Subnetwork15_TX_slew_block_Dbl_to_Int_at_S1_output, &DoubleToInt::output}, IntBuffer::TX_Signal_Path_Subnetwork15_TX_slew_block_M9_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_control_CircularBuffer, {Block::TX_Signal_Path_Subnetwork16_Subnetwork1_Dbl_to_Int_at_C9_output, &DoubleToInt::output}, IntBuffer::TX_Signal_Path_Subnetwork16_Subnetwork1_M9_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_M9_control_CircularBuffer, {Block::TX_Signal_Path_Subnetwork16_TX_slew_block_Dbl_to_Int_at_S1_output, &DoubleToInt::output}, IntBuffer::TX_Signal_Path_Subnetwork16_TX_slew_block_M9_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_control_CircularBuffer, {Block::TX_Signal_Path_Subnetwork17_Subnetwork1_Dbl_to_Int_at_C9_output, &DoubleToInt::output}, IntBuffer::TX_Signal_Path_Subnetwork17_Subnetwork1_M9_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_M9_control_CircularBuffer, {Block::TX_Signal_Path_Subnetwork17_TX_slew_block_Dbl_to_Int_at_S1_output, &DoubleToInt::output}, IntBuffer::TX_Signal_Path_Subnetwork17_TX_slew_block_M9_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_control_CircularBuffer, {Block::TX_Signal_Path_Subnetwork18_Subnetwork1_Dbl_to_Int_at_C9_output, &DoubleToInt::output}, IntBuffer::TX_Signal_Path_Subnetwork18_Subnetwork1_M9_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_M9_control_CircularBuffer, {Block::TX_Signal_Path_Subnetwork18_TX_slew_block_Dbl_to_Int_at_S1_output, &DoubleToInt::output}, IntBuffer::TX_Signal_Path_Subnetwork18_TX_slew_block_M9_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_control_CircularBuffer, {Block::TX_Signal_Path_Subnetwork2_TX_gain_block_Dbl_to_Int_at_C9_output, &DoubleToInt::output}, IntBuffer::TX_Signal_Path_Subnetwork2_TX_gain_block_M9_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_M9_control_CircularBuffer, {Block::TX_Signal_Path_Subnetwork2_TX_slew_block_Dbl_to_Int_at_S1_output, &DoubleToInt::output}, IntBuffer::TX_Signal_Path_Subnetwork2_TX_slew_block_M9_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_control_CircularBuffer, {Block::TX_Signal_Path_Subnetwork3_TX_gain_block_Dbl_to_Int_at_C9_output, &DoubleToInt::output}, IntBuffer::TX_Signal_Path_Subnetwork3_TX_gain_block_M9_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_M9_control_CircularBuffer, {Block::TX_Signal_Path_Subnetwork3_TX_slew_block_Dbl_to_Int_at_S1_output, &DoubleToInt::output}, IntBuffer::TX_Signal_Path_Subnetwork3_TX_slew_block_M9_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_control_CircularBuffer, {Block::TX_Signal_Path_Subnetwork4_TX_gain_block_Dbl_to_Int_at_C9_output, &DoubleToInt::output}, IntBuffer::TX_Signal_Path_Subnetwork4_TX_gain_block_M9_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_M9_control_CircularBuffer, {Block::TX_Signal_Path_Subnetwork4_TX_slew_block_Dbl_to_Int_at_S1_output, &DoubleToInt::output}, IntBuffer::TX_Signal_Path_Subnetwork4_TX_slew_block_M9_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_control_CircularBuffer, {Block::TX_Signal_Path_Subnetwork5_TX_gain_block_Dbl_to_Int_at_C9_output, &DoubleToInt::output}, IntBuffer::TX_Signal_Path_Subnetwork5_TX_gain_block_M9_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_M9_control_CircularBuffer, {Block::TX_Signal_Path_Subnetwork5_TX_slew_block_Dbl_to_Int_at_S1_output, &DoubleToInt::output}, IntBuffer::TX_Signal_Path_Subnetwork5_TX_slew_block_M9_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_control_CircularBuffer, {Block::TX_Signal_Path_Subnetwork6_Subnetwork1_Dbl_to_Int_at_C9_output, &DoubleToInt::output}, IntBuffer::TX_Signal_Path_Subnetwork6_Subnetwork1_M9_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_M9_control_CircularBuffer, {Block::TX_Signal_Path_Subnetwork6_TX_slew_block_Dbl_to_Int_at_S1_output, &DoubleToInt::output}, IntBuffer::TX_Signal_Path_Subnetwork6_TX_slew_block_M9_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_control_CircularBuffer, {Block::TX_Signal_Path_Subnetwork7_Subnetwork1_Dbl_to_Int_at_C9_output, &DoubleToInt::output}, IntBuffer::TX_Signal_Path_Subnetwork7_Subnetwork1_M9_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_M9_control_CircularBuffer, {Block::TX_Signal_Path_Subnetwork7_TX_slew_block_Dbl_to_Int_at_S1_output, &DoubleToInt::output}, IntBuffer::TX_Signal_Path_Subnetwork7_TX_slew_block_M9_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_control_CircularBuffer, {Block::TX_Signal_Path_Subnetwork8_Subnetwork1_Dbl_to_Int_at_C9_output, &DoubleToInt::output}, IntBuffer::TX_Signal_Path_Subnetwork8_Subnetwork1_M9_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_M9_control_CircularBuffer, {Block::TX_Signal_Path_Subnetwork8_TX_slew_block_Dbl_to_Int_at_S1_output, &DoubleToInt::output}, IntBuffer::TX_Signal_Path_Subnetwork8_TX_slew_block_M9_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Signal_Path_Dbl_to_Int_at_C5_output_output_To_TX_Signal_Path_M_NT5_control_CircularBuffer, {Block::TX_Signal_Path_Dbl_to_Int_at_C5_output, &DoubleToInt::output}, IntBuffer::TX_Signal_Path_M_NT5_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Signal_Path_Dbl_to_Int_at_C4_output_output_To_TX_Signal_Path_M_NT4_control_CircularBuffer, {Block::TX_Signal_Path_Dbl_to_Int_at_C4_output, &DoubleToInt::output}, IntBuffer::TX_Signal_Path_M_NT4_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Signal_Path_Dbl_to_Int_at_C3_output_output_To_TX_Signal_Path_M_NT3_control_CircularBuffer, {Block::TX_Signal_Path_Dbl_to_Int_at_C3_output, &DoubleToInt::output}, IntBuffer::TX_Signal_Path_M_NT3_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Signal_Path_Dbl_to_Int_at_C1_output_output_To_TX_Signal_Path_M_NT1_control_CircularBuffer, {Block::TX_Signal_Path_Dbl_to_Int_at_C1_output, &DoubleToInt::output}, IntBuffer::TX_Signal_Path_M_NT1_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Signal_Path_Dbl_to_Int_at_C0_output_output_To_TX_Signal_Path_M_NT_control_CircularBuffer, {Block::TX_Signal_Path_Dbl_to_Int_at_C0_output, &DoubleToInt::output}, IntBuffer::TX_Signal_Path_M_NT_control_CircularBuffer},
+};
+
 bool Redriver_FRL_Signal_Path::Initialize()
 {
     m_bFlatRun = false;
     DeleteBuffers();
+    // The blocks and buffers at the places that the connection rows name.
+    QuorvelixModelBuilder::DFModel* const blocks[] = {
+        &Subnetwork1.CTLE_Nom_12G.S0,
+        &Subnetwork1.CTLE_Nom_12G.S1,
+        &Subnetwork1.CTLE_Nom_12G.S10,
+        &Subnetwork1.CTLE_Nom_12G.S11,
+        &Subnetwork1.CTLE_Nom_12G.S12,
+        &Subnetwork1.CTLE_Nom_12G.S13,
+        &Subnetwork1.CTLE_Nom_12G.S14,
+        &Subnetwork1.CTLE_Nom_12G.S15,
+        &Subnetwork1.CTLE_Nom_12G.S2,
+        &Subnetwork1.CTLE_Nom_12G.S3,
+        &Subnetwork1.CTLE_Nom_12G.S4,
+        &Subnetwork1.CTLE_Nom_12G.S5,
+        &Subnetwork1.CTLE_Nom_12G.S6,
+        &Subnetwork1.CTLE_Nom_12G.S7,
+        &Subnetwork1.CTLE_Nom_12G.S8,
+        &Subnetwork1.CTLE_Nom_12G.S9,
+        &Subnetwork1.CTLE_Nom_12G.Dbl_to_Int_at_C9_output,
+        &Subnetwork1.CTLE_Nom_12G.C9,
+        &Subnetwork1.CTLE_Nom_12G.M9,
+        &Subnetwork1.CTLE_Nom_12G.input_output,
+        &Subnetwork1.CTLE_Nom_DC_NL.G22,
+        &Subnetwork1.CTLE_Nom_DC_NL.G23,
+        &Subnetwork1.CTLE_Nom_DC_NL.T8,
+        &TX_Signal_Path.Subnetwork1.Subnetwork1.Dbl_to_Int_at_C9_output,
+        &TX_Signal_Path.Subnetwork1.Subnetwork1.C9,
+        &TX_Signal_Path.Subnetwork1.Subnetwork1.G1,
+        &TX_Signal_Path.Subnetwork1.Subnetwork1.G2,
+        &TX_Signal_Path.Subnetwork1.Subnetwork1.G3,
+        &TX_Signal_Path.Subnetwork1.Subnetwork1.G4,
+        &TX_Signal_Path.Subnetwork1.Subnetwork1.G5,
+        &TX_Signal_Path.Subnetwork1.Subnetwork1.G6,
+        &TX_Signal_Path.Subnetwork1.Subnetwork1.G7,
+        &TX_Signal_Path.Subnetwork1.Subnetwork1.G8,
+        &TX_Signal_Path.Subnetwork1.Subnetwork1.M9,
+        &TX_Signal_Path.Subnetwork1.Subnetwork1.input_output,
+        &TX_Signal_Path.Subnetwork1.TX_DC_NL_block.G22,
+        &TX_Signal_Path.Subnetwork1.TX_DC_NL_block.G23,
+        &TX_Signal_Path.Subnetwork1.TX_DC_NL_block.T8,
+        &TX_Signal_Path.Subnetwork1.TX_FFE_block,
+        &TX_Signal_Path.Subnetwork1.TX_slew_block.B3,
+        &TX_Signal_Path.Subnetwork1.TX_slew_block.B4,
+        &TX_Signal_Path.Subnetwork1.TX_slew_block.Dbl_to_Int_at_S1_output,
+        &TX_Signal_Path.Subnetwork1.TX_slew_block.C1,
+        &TX_Signal_Path.Subnetwork1.TX_slew_block.C9,
+        &TX_Signal_Path.Subnetwork1.TX_slew_block.M9,
+        &TX_Signal_Path.Subnetwork1.TX_slew_block.S1,
+        &TX_Signal_Path.Subnetwork1.TX_slew_block.TX_gain1_slew6_block,
+        &TX_Signal_Path.Subnetwork1.TX_slew_block.TX_gain1_slew7_block,
+        &TX_Signal_Path.Subnetwork1.TX_slew_block.input_output,
+        &TX_Signal_Path.Subnetwork11.Subnetwork1.Dbl_to_Int_at_C9_output,
+        &TX_Signal_Path.Subnetwork11.Subnetwork1.C9,
+        &TX_Signal_Path.Subnetwork11.Subnetwork1.G1,
+        &TX_Signal_Path.Subnetwork11.Subnetwork1.G2,
+        &TX_Signal_Path.Subnetwork11.Subnetwork1.G3,
+        &TX_Signal_Path.Subnetwork11.Subnetwork1.G4,
+        &TX_Signal_Path.Subnetwork11.Subnetwork1.G5,
+        &TX_Signal_Path.Subnetwork11.Subnetwork1.G6,
+        &TX_Signal_Path.Subnetwork11.Subnetwork1.G7,
+        &TX_Signal_Path.Subnetwork11.Subnetwork1.G8,
+        &TX_Signal_Path.Subnetwork11.Subnetwork1.M9,
+        &TX_Signal_Path.Subnetwork11.Subnetwork1.input_output,
+        &TX_Signal_Path.Subnetwork11.TX_DC_NL_block.G22,
+        &TX_Signal_Path.Subnetwork11.TX_DC_NL_block.G23,
+        &TX_Signal_Path.Subnetwork11.TX_DC_NL_block.T8,
+        &TX_Signal_Path.Subnetwork11.TX_FFE_block,
+        &TX_Signal_Path.Subnetwork11.TX_slew_block.B3,
+        &TX_Signal_Path.Subnetwork11.TX_slew_block.B4,
+        &TX_Signal_Path.Subnetwork11.TX_slew_block.Dbl_to_Int_at_S1_output,
+        &TX_Signal_Path.Subnetwork11.TX_slew_block.C1,
+        &TX_Signal_Path.Subnetwork11.TX_slew_block.C9,
+        &TX_Signal_Path.Subnetwork11.TX_slew_block.M9,
+        &TX_Signal_Path.Subnetwork11.TX_slew_block.S1,
+        &TX_Signal_Path.Subnetwork11.TX_slew_block.TX_gain1_slew6_block,
+        &TX_Signal_Path.Subnetwork11.TX_slew_block.TX_gain1_slew7_block,
+        &TX_Signal_Path.Subnetwork11.TX_slew_block.input_output,
+        &TX_Signal_Path.Subnetwork12.TX_DC_NL_block.G22,
+        &TX_Signal_Path.Subnetwork12.TX_DC_NL_block.G23,
+        &TX_Signal_Path.Subnetwork12.TX_DC_NL_block.T8,
+        &TX_Signal_Path.Subnetwork12.TX_FFE_block,
+        &TX_Signal_Path.Subnetwork12.TX_gain_block.Dbl_to_Int_at_C9_output,
+        &TX_Signal_Path.Subnetwork12.TX_gain_block.C9,
+        &TX_Signal_Path.Subnetwork12.TX_gain_block.G1,
+        &TX_Signal_Path.Subnetwork12.TX_gain_block.G2,
+        &TX_Signal_Path.Subnetwork12.TX_gain_block.G3,
+        &TX_Signal_Path.Subnetwork12.TX_gain_block.G4,
+        &TX_Signal_Path.Subnetwork12.TX_gain_block.G5,
+        &TX_Signal_Path.Subnetwork12.TX_gain_block.G6,
+        &TX_Signal_Path.Subnetwork12.TX_gain_block.G7,
+        &TX_Signal_Path.Subnetwork12.TX_gain_block.G8,
+        &TX_Signal_Path.Subnetwork12.TX_gain_block.M9,
+        &TX_Signal_Path.Subnetwork12.TX_gain_block.input_output,
+        &TX_Signal_Path.Subnetwork12.TX_slew_block.B3,
+        &TX_Signal_Path.Subnetwork12.TX_slew_block.B4,
+        &TX_Signal_Path.Subnetwork12.TX_slew_block.Dbl_to_Int_at_S1_output,
+        &TX_Signal_Path.Subnetwork12.TX_slew_block.C1,
+        &TX_Signal_Path.Subnetwork12.TX_slew_block.C9,
+        &TX_Signal_Path.Subnetwork12.TX_slew_block.M9,
+        &TX_Signal_Path.Subnetwork12.TX_slew_block.S1,
+        &TX_Signal_Path.Subnetwork12.TX_slew_block.TX_gain1_slew6_block,
+        &TX_Signal_Path.Subnetwork12.TX_slew_block.TX_gain1_slew7_block,
+        &TX_Signal_Path.Subnetwork12.TX_slew_block.input_output,
+        &TX_Signal_Path.Subnetwork13.TX_DC_NL_block.G22,
+        &TX_Signal_Path.Subnetwork13.TX_DC_NL_block.G23,
+        &TX_Signal_Path.Subnetwork13.TX_DC_NL_block.T8,
+        &TX_Signal_Path.Subnetwork13.TX_FFE_block,
+        &TX_Signal_Path.Subnetwork13.TX_gain_block.Dbl_to_Int_at_C9_output,
+        &TX_Signal_Path.Subnetwork13.TX_gain_block.C9,
+        &TX_Signal_Path.Subnetwork13.TX_gain_block.G1,
+        &TX_Signal_Path.Subnetwork13.TX_gain_block.G2,
+        &TX_Signal_Path.Subnetwork13.TX_gain_block.G3,
+        &TX_Signal_Path.Subnetwork13.TX_gain_block.G4,
+        &TX_Signal_Path.Subnetwork13.TX_gain_block.G5,
+        &TX_Signal_Path.Subnetwork13.TX_gain_block.G6,
+        &TX_Signal_Path.Subnetwork13.TX_gain_block.G7,
+        &TX_Signal_Path.Subnetwork13.TX_gain_block.G8,
+        &TX_Signal_Path.Subnetwork13.TX_gain_block.M9,
+        &TX_Signal_Path.Subnetwork13.TX_gain_block.input_output,
+        &TX_Signal_Path.Subnetwork13.TX_slew_block.B3,
+        &TX_Signal_Path.Subnetwork13.TX_slew_block.B4,
+        &TX_Signal_Path.Subnetwork13.TX_slew_block.Dbl_to_Int_at_S1_output,
+        &TX_Signal_Path.Subnetwork13.TX_slew_block.C1,
+        &TX_Signal_Path.Subnetwork13.TX_slew_block.C9,
+        &TX_Signal_Path.Subnetwork13.TX_slew_block.M9,
+        &TX_Signal_Path.Subnetwork13.TX_slew_block.S1,
+        &TX_Signal_Path.Subnetwork13.TX_slew_block.TX_gain1_slew6_block,
+        &TX_Signal_Path.Subnetwork13.TX_slew_block.TX_gain1_slew7_block,
+        &TX_Signal_Path.Subnetwork13.TX_slew_block.input_output,
+        &TX_Signal_Path.Subnetwork14.TX_DC_NL_block.G22,
+        &TX_Signal_Path.Subnetwork14.TX_DC_NL_block.G23,
+        &TX_Signal_Path.Subnetwork14.TX_DC_NL_block.T8,
+        &TX_Signal_Path.Subnetwork14.TX_FFE_block,
+        &TX_Signal_Path.Subnetwork14.TX_gain_block.Dbl_to_Int_at_C9_output,
+        &TX_Signal_Path.Subnetwork14.TX_gain_block.C9,
+        &TX_Signal_Path.Subnetwork14.TX_gain_block.G1,
+        &TX_Signal_Path.Subnetwork14.TX_gain_block.G2,
+        &TX_Signal_Path.Subnetwork14.TX_gain_block.G3,
+        &TX_Signal_Path.Subnetwork14.TX_gain_block.G4,
+        &TX_Signal_Path.Subnetwork14.TX_gain_block.G5,
+        &TX_Signal_Path.Subnetwork14.TX_gain_block.G6,
+        &TX_Signal_Path.Subnetwork14.TX_gain_block.G7,
+        &TX_Signal_Path.Subnetwork14.TX_gain_block.G8,
+        &TX_Signal_Path.Subnetwork14.TX_gain_block.M9,
+        &TX_Signal_Path.Subnetwork14.TX_gain_block.input_output,
+        &TX_Signal_Path.Subnetwork14.TX_slew_block.B3,
+        &TX_Signal_Path.Subnetwork14.TX_slew_block.B4,
+        &TX_Signal_Path.Subnetwork14.TX_slew_block.Dbl_to_Int_at_S1_output,
+        &TX_Signal_Path.Subnetwork14.TX_slew_block.C1,
+        &TX_Signal_Path.Subnetwork14.TX_slew_block.C9,
+        &TX_Signal_Path.Subnetwork14.TX_slew_block.M9,
+        &TX_Signal_Path.Subnetwork14.TX_slew_block.S1,
+        &TX_Signal_Path.Subnetwork14.TX_slew_block.TX_gain1_slew6_block,
+        &TX_Signal_Path.Subnetwork14.TX_slew_block.TX_gain1_slew7_block,
+        &TX_Signal_Path.Subnetwork14.TX_slew_block.input_output,
+        &TX_Signal_Path.Subnetwork15.TX_DC_NL_block.G22,
+        &TX_Signal_Path.Subnetwork15.TX_DC_NL_block.G23,
+        &TX_Signal_Path.Subnetwork15.TX_DC_NL_block.T8,
+        &TX_Signal_Path.Subnetwork15.TX_FFE_block,
+        &TX_Signal_Path.Subnetwork15.TX_gain_block.Dbl_to_Int_at_C9_output,
+        &TX_Signal_Path.Subnetwork15.TX_gain_block.C9,
+        &TX_Signal_Path.Subnetwork15.TX_gain_block.G1,
+        &TX_Signal_Path.Subnetwork15.TX_gain_block.G2,
+        &TX_Signal_Path.Subnetwork15.TX_gain_block.G3,
+        &TX_Signal_Path.Subnetwork15.TX_gain_block.G4,
+        &TX_Signal_Path.Subnetwork15.TX_gain_block.G5,
+        &TX_Signal_Path.Subnetwork15.TX_gain_block.G6,
+        &TX_Signal_Path.Subnetwork15.TX_gain_block.G7,
+        &TX_Signal_Path.Subnetwork15.TX_gain_block.G8,
+        &TX_Signal_Path.Subnetwork15.TX_gain_block.M9,
+        &TX_Signal_Path.Subnetwork15.TX_gain_block.input_output,
+        &TX_Signal_Path.Subnetwork15.TX_slew_block.B3,
+        &TX_Signal_Path.Subnetwork15.TX_slew_block.B4,
+        &TX_Signal_Path.Subnetwork15.TX_slew_block.Dbl_to_Int_at_S1_output,
+        &TX_Signal_Path.Subnetwork15.TX_slew_block.C1,
+        &TX_Signal_Path.Subnetwork15.TX_slew_block.C9,
+        &TX_Signal_Path.Subnetwork15.TX_slew_block.M9,
+        &TX_Signal_Path.Subnetwork15.TX_slew_block.S1,
+        &TX_Signal_Path.Subnetwork15.TX_slew_block.TX_gain1_slew6_block,
+        &TX_Signal_Path.Subnetwork15.TX_slew_block.TX_gain1_slew7_block,
+        &TX_Signal_Path.Subnetwork15.TX_slew_block.input_output,
+        &TX_Signal_Path.Subnetwork16.Subnetwork1.Dbl_to_Int_at_C9_output,
+        &TX_Signal_Path.Subnetwork16.Subnetwork1.C9,
+        &TX_Signal_Path.Subnetwork16.Subnetwork1.G1,
+        &TX_Signal_Path.Subnetwork16.Subnetwork1.G2,
+        &TX_Signal_Path.Subnetwork16.Subnetwork1.G3,
+        &TX_Signal_Path.Subnetwork16.Subnetwork1.G4,
+        &TX_Signal_Path.Subnetwork16.Subnetwork1.G5,
+        &TX_Signal_Path.Subnetwork16.Subnetwork1.G6,
+        &TX_Signal_Path.Subnetwork16.Subnetwork1.G7,
+        &TX_Signal_Path.Subnetwork16.Subnetwork1.G8,
+        &TX_Signal_Path.Subnetwork16.Subnetwork1.M9,
+        &TX_Signal_Path.Subnetwork16.Subnetwork1.input_output,
+        &TX_Signal_Path.Subnetwork16.TX_DC_NL_block.G22,
+        &TX_Signal_Path.Subnetwork16.TX_DC_NL_block.G23,
+        &TX_Signal_Path.Subnetwork16.TX_DC_NL_block.T8,
+        &TX_Signal_Path.Subnetwork16.TX_FFE_block,
+        &TX_Signal_Path.Subnetwork16.TX_slew_block.B3,
+        &TX_Signal_Path.Subnetwork16.TX_slew_block.B4,
+        &TX_Signal_Path.Subnetwork16.TX_slew_block.Dbl_to_Int_at_S1_output,
+        &TX_Signal_Path.Subnetwork16.TX_slew_block.C1,
+        &TX_Signal_Path.Subnetwork16.TX_slew_block.C9,
+        &TX_Signal_Path.Subnetwork16.TX_slew_block.M9,
+        &TX_Signal_Path.Subnetwork16.TX_slew_block.S1,
+        &TX_Signal_Path.Subnetwork16.TX_slew_block.TX_gain1_slew6_block,
+        &TX_Signal_Path.Subnetwork16.TX_slew_block.TX_gain1_slew7_block,
+        &TX_Signal_Path.Subnetwork16.TX_slew_block.input_output,
+        &TX_Signal_Path.Subnetwork17.Subnetwork1.Dbl_to_Int_at_C9_output,
+        &TX_Signal_Path.Subnetwork17.Subnetwork1.C9,
+        &TX_Signal_Path.Subnetwork17.Subnetwork1.G1,
+        &TX_Signal_Path.Subnetwork17.Subnetwork1.G2,
+        &TX_Signal_Path.Subnetwork17.Subnetwork1.G3,
+        &TX_Signal_Path.Subnetwork17.Subnetwork1.G4,
+        &TX_Signal_Path.Subnetwork17.Subnetwork1.G5,
+        &TX_Signal_Path.Subnetwork17.Subnetwork1.G6,
+        &TX_Signal_Path.Subnetwork17.Subnetwork1.G7,
+        &TX_Signal_Path.Subnetwork17.Subnetwork1.G8,
+        &TX_Signal_Path.Subnetwork17.Subnetwork1.M9,
+        &TX_Signal_Path.Subnetwork17.Subnetwork1.input_output,
+        &TX_Signal_Path.Subnetwork17.TX_DC_NL_block.G22,
+        &TX_Signal_Path.Subnetwork17.TX_DC_NL_block.G23,
+        &TX_Signal_Path.Subnetwork17.TX_DC_NL_block.T8,
+        &TX_Signal_Path.Subnetwork17.TX_FFE_block,
+        &TX_Signal_Path.Subnetwork17.TX_slew_block.B3,
+        &TX_Signal_Path.Subnetwork17.TX_slew_block.B4,
+        &TX_Signal_Path.Subnetwork17.TX_slew_block.Dbl_to_Int_at_S1_output,
+        &TX_Signal_Path.Subnetwork17.TX_slew_block.C1,
+        &TX_Signal_Path.Subnetwork17.TX_slew_block.C9,
+        &TX_Signal_Path.Subnetwork17.TX_slew_block.M9,
+        &TX_Signal_Path.Subnetwork17.TX_slew_block.S1,
+        &TX_Signal_Path.Subnetwork17.TX_slew_block.TX_gain1_slew6_block,
+        &TX_Signal_Path.Subnetwork17.TX_slew_block.TX_gain1_slew7_block,
+        &TX_Signal_Path.Subnetwork17.TX_slew_block.input_output,
+        &TX_Signal_Path.Subnetwork18.Subnetwork1.Dbl_to_Int_at_C9_output,
+        &TX_Signal_Path.Subnetwork18.Subnetwork1.C9,
+        &TX_Signal_Path.Subnetwork18.Subnetwork1.G1,
+        &TX_Signal_Path.Subnetwork18.Subnetwork1.G2,
+        &TX_Signal_Path.Subnetwork18.Subnetwork1.G3,
+        &TX_Signal_Path.Subnetwork18.Subnetwork1.G4,
+        &TX_Signal_Path.Subnetwork18.Subnetwork1.G5,
+        &TX_Signal_Path.Subnetwork18.Subnetwork1.G6,
+        &TX_Signal_Path.Subnetwork18.Subnetwork1.G7,
+        &TX_Signal_Path.Subnetwork18.Subnetwork1.G8,
+        &TX_Signal_Path.Subnetwork18.Subnetwork1.M9,
+        &TX_Signal_Path.Subnetwork18.Subnetwork1.input_output,
+        &TX_Signal_Path.Subnetwork18.TX_DC_NL_block.G22,
+        &TX_Signal_Path.Subnetwork18.TX_DC_NL_block.G23,
+        &TX_Signal_Path.Subnetwork18.TX_DC_NL_block.T8,
+        &TX_Signal_Path.Subnetwork18.TX_FFE_block,
+        &TX_Signal_Path.Subnetwork18.TX_slew_block.B3,
+        &TX_Signal_Path.Subnetwork18.TX_slew_block.B4,
+        &TX_Signal_Path.Subnetwork18.TX_slew_block.Dbl_to_Int_at_S1_output,
+        &TX_Signal_Path.Subnetwork18.TX_slew_block.C1,
+        &TX_Signal_Path.Subnetwork18.TX_slew_block.C9,
+        &TX_Signal_Path.Subnetwork18.TX_slew_block.M9,
+        &TX_Signal_Path.Subnetwork18.TX_slew_block.S1,
+        &TX_Signal_Path.Subnetwork18.TX_slew_block.TX_gain1_slew6_block,
+        &TX_Signal_Path.Subnetwork18.TX_slew_block.TX_gain1_slew7_block,
+        &TX_Signal_Path.Subnetwork18.TX_slew_block.input_output,
+        &TX_Signal_Path.Subnetwork19.B3,
+        &TX_Signal_Path.Subnetwork19.TX_DC_NL_block.G22,
+        &TX_Signal_Path.Subnetwork19.TX_DC_NL_block.G23,
+        &TX_Signal_Path.Subnetwork19.TX_DC_NL_block.T8,
+        &TX_Signal_Path.Subnetwork19.TX_FFE_block,
+        &TX_Signal_Path.Subnetwork19.TX_gain1_block,
+        &TX_Signal_Path.Subnetwork19.TX_gain_block,
+        &TX_Signal_Path.Subnetwork2.TX_DC_NL_block.G22,
+        &TX_Signal_Path.Subnetwork2.TX_DC_NL_block.G23,
+        &TX_Signal_Path.Subnetwork2.TX_DC_NL_block.T8,
+        &TX_Signal_Path.Subnetwork2.TX_FFE_block,
+        &TX_Signal_Path.Subnetwork2.TX_gain_block.Dbl_to_Int_at_C9_output,
+        &TX_Signal_Path.Subnetwork2.TX_gain_block.C9,
+        &TX_Signal_Path.Subnetwork2.TX_gain_block.G1,
+        &TX_Signal_Path.Subnetwork2.TX_gain_block.G2,
+        &TX_Signal_Path.Subnetwork2.TX_gain_block.G3,
+        &TX_Signal_Path.Subnetwork2.TX_gain_block.G4,
+        &TX_Signal_Path.Subnetwork2.TX_gain_block.G5,
+        &TX_Signal_Path.Subnetwork2.TX_gain_block.G6,
+        &TX_Signal_Path.Subnetwork2.TX_gain_block.G7,
+        &TX_Signal_Path.Subnetwork2.TX_gain_block.G8,
+        &TX_Signal_Path.Subnetwork2.TX_gain_block.M9,
+        &TX_Signal_Path.Subnetwork2.TX_gain_block.input_output,
+        &TX_Signal_Path.Subnetwork2.TX_slew_block.B3,
+        &TX_Signal_Path.Subnetwork2.TX_slew_block.B4,
+        &TX_Signal_Path.Subnetwork2.TX_slew_block.Dbl_to_Int_at_S1_output,
+        &TX_Signal_Path.Subnetwork2.TX_slew_block.C1,
+        &TX_Signal_Path.Subnetwork2.TX_slew_block.C9,
+        &TX_Signal_Path.Subnetwork2.TX_slew_block.M9,
+        &TX_Signal_Path.Subnetwork2.TX_slew_block.S1,
+        &TX_Signal_Path.Subnetwork2.TX_slew_block.TX_gain1_slew6_block,
+        &TX_Signal_Path.Subnetwork2.TX_slew_block.TX_gain1_slew7_block,
+        &TX_Signal_Path.Subnetwork2.TX_slew_block.input_output,
+        &TX_Signal_Path.Subnetwork3.TX_DC_NL_block.G22,
+        &TX_Signal_Path.Subnetwork3.TX_DC_NL_block.G23,
+        &TX_Signal_Path.Subnetwork3.TX_DC_NL_block.T8,
+        &TX_Signal_Path.Subnetwork3.TX_FFE_block,
+        &TX_Signal_Path.Subnetwork3.TX_gain_block.Dbl_to_Int_at_C9_output,
+        &TX_Signal_Path.Subnetwork3.TX_gain_block.C9,
+        &TX_Signal_Path.Subnetwork3.TX_gain_block.G1,
+        &TX_Signal_Path.Subnetwork3.TX_gain_block.G2,
+        &TX_Signal_Path.Subnetwork3.TX_gain_block.G3,
+        &TX_Signal_Path.Subnetwork3.TX_gain_block.G4,
+        &TX_Signal_Path.Subnetwork3.TX_gain_block.G5,
+        &TX_Signal_Path.Subnetwork3.TX_gain_block.G6,
+        &TX_Signal_Path.Subnetwork3.TX_gain_block.G7,
+        &TX_Signal_Path.Subnetwork3.TX_gain_block.G8,
+        &TX_Signal_Path.Subnetwork3.TX_gain_block.M9,
+        &TX_Signal_Path.Subnetwork3.TX_gain_block.input_output,
+        &TX_Signal_Path.Subnetwork3.TX_slew_block.B3,
+        &TX_Signal_Path.Subnetwork3.TX_slew_block.B4,
+        &TX_Signal_Path.Subnetwork3.TX_slew_block.Dbl_to_Int_at_S1_output,
+        &TX_Signal_Path.Subnetwork3.TX_slew_block.C1,
+        &TX_Signal_Path.Subnetwork3.TX_slew_block.C9,
+        &TX_Signal_Path.Subnetwork3.TX_slew_block.M9,
+        &TX_Signal_Path.Subnetwork3.TX_slew_block.S1,
+        &TX_Signal_Path.Subnetwork3.TX_slew_block.TX_gain1_slew6_block,
+        &TX_Signal_Path.Subnetwork3.TX_slew_block.TX_gain1_slew7_block,
+        &TX_Signal_Path.Subnetwork3.TX_slew_block.input_output,
+        &TX_Signal_Path.Subnetwork4.TX_DC_NL_block.G22,
+        &TX_Signal_Path.Subnetwork4.TX_DC_NL_block.G23,
+        &TX_Signal_Path.Subnetwork4.TX_DC_NL_block.T8,
+        &TX_Signal_Path.Subnetwork4.TX_FFE_block,
+        &TX_Signal_Path.Subnetwork4.TX_gain_block.Dbl_to_Int_at_C9_output,
+        &TX_Signal_Path.Subnetwork4.TX_gain_block.C9,
+        &TX_Signal_Path.Subnetwork4.TX_gain_block.G1,
+        &TX_Signal_Path.Subnetwork4.TX_gain_block.G2,
+        &TX_Signal_Path.Subnetwork4.TX_gain_block.G3,
+        &TX_Signal_Path.Subnetwork4.TX_gain_block.G4,
+        &TX_Signal_Path.Subnetwork4.TX_gain_block.G5,
+        &TX_Signal_Path.Subnetwork4.TX_gain_block.G6,
+        &TX_Signal_Path.Subnetwork4.TX_gain_block.G7,
+        &TX_Signal_Path.Subnetwork4.TX_gain_block.G8,
+        &TX_Signal_Path.Subnetwork4.TX_gain_block.M9,
+        &TX_Signal_Path.Subnetwork4.TX_gain_block.input_output,
+        &TX_Signal_Path.Subnetwork4.TX_slew_block.B3,
+        &TX_Signal_Path.Subnetwork4.TX_slew_block.B4,
+        &TX_Signal_Path.Subnetwork4.TX_slew_block.Dbl_to_Int_at_S1_output,
+        &TX_Signal_Path.Subnetwork4.TX_slew_block.C1,
+        &TX_Signal_Path.Subnetwork4.TX_slew_block.C9,
+        &TX_Signal_Path.Subnetwork4.TX_slew_block.M9,
+        &TX_Signal_Path.Subnetwork4.TX_slew_block.S1,
+        &TX_Signal_Path.Subnetwork4.TX_slew_block.TX_gain1_slew6_block,
+        &TX_Signal_Path.Subnetwork4.TX_slew_block.TX_gain1_slew7_block,
+        &TX_Signal_Path.Subnetwork4.TX_slew_block.input_output,
+        &TX_Signal_Path.Subnetwork5.TX_DC_NL_block.G22,
+        &TX_Signal_Path.Subnetwork5.TX_DC_NL_block.G23,
+        &TX_Signal_Path.Subnetwork5.TX_DC_NL_block.T8,
+        &TX_Signal_Path.Subnetwork5.TX_FFE_block,
+        &TX_Signal_Path.Subnetwork5.TX_gain_block.Dbl_to_Int_at_C9_output,
+        &TX_Signal_Path.Subnetwork5.TX_gain_block.C9,
+        &TX_Signal_Path.Subnetwork5.TX_gain_block.G1,
+        &TX_Signal_Path.Subnetwork5.TX_gain_block.G2,
+        &TX_Signal_Path.Subnetwork5.TX_gain_block.G3,
+        &TX_Signal_Path.Subnetwork5.TX_gain_block.G4,
+        &TX_Signal_Path.Subnetwork5.TX_gain_block.G5,
+        &TX_Signal_Path.Subnetwork5.TX_gain_block.G6,
+        &TX_Signal_Path.Subnetwork5.TX_gain_block.G7,
+        &TX_Signal_Path.Subnetwork5.TX_gain_block.G8,
+        &TX_Signal_Path.Subnetwork5.TX_gain_block.M9,
+        &TX_Signal_Path.Subnetwork5.TX_gain_block.input_output,
+        &TX_Signal_Path.Subnetwork5.TX_slew_block.B3,
+        &TX_Signal_Path.Subnetwork5.TX_slew_block.B4,
+        &TX_Signal_Path.Subnetwork5.TX_slew_block.Dbl_to_Int_at_S1_output,
+        &TX_Signal_Path.Subnetwork5.TX_slew_block.C1,
+        &TX_Signal_Path.Subnetwork5.TX_slew_block.C9,
+        &TX_Signal_Path.Subnetwork5.TX_slew_block.M9,
+        &TX_Signal_Path.Subnetwork5.TX_slew_block.S1,
+        &TX_Signal_Path.Subnetwork5.TX_slew_block.TX_gain1_slew6_block,
+        &TX_Signal_Path.Subnetwork5.TX_slew_block.TX_gain1_slew7_block,
+        &TX_Signal_Path.Subnetwork5.TX_slew_block.input_output,
+        &TX_Signal_Path.Subnetwork6.Subnetwork1.Dbl_to_Int_at_C9_output,
+        &TX_Signal_Path.Subnetwork6.Subnetwork1.C9,
+        &TX_Signal_Path.Subnetwork6.Subnetwork1.G1,
+        &TX_Signal_Path.Subnetwork6.Subnetwork1.G2,
+        &TX_Signal_Path.Subnetwork6.Subnetwork1.G3,
+        &TX_Signal_Path.Subnetwork6.Subnetwork1.G4,
+        &TX_Signal_Path.Subnetwork6.Subnetwork1.G5,
+        &TX_Signal_Path.Subnetwork6.Subnetwork1.G6,
+        &TX_Signal_Path.Subnetwork6.Subnetwork1.G7,
+        &TX_Signal_Path.Subnetwork6.Subnetwork1.G8,
+        &TX_Signal_Path.Subnetwork6.Subnetwork1.M9,
+        &TX_Signal_Path.Subnetwork6.Subnetwork1.input_output,
+        &TX_Signal_Path.Subnetwork6.TX_DC_NL_block.G22,
+        &TX_Signal_Path.Subnetwork6.TX_DC_NL_block.G23,
+        &TX_Signal_Path.Subnetwork6.TX_DC_NL_block.T8,
+        &TX_Signal_Path.Subnetwork6.TX_FFE_block,
+        &TX_Signal_Path.Subnetwork6.TX_slew_block.B3,
+        &TX_Signal_Path.Subnetwork6.TX_slew_block.B4,
+        &TX_Signal_Path.Subnetwork6.TX_slew_block.Dbl_to_Int_at_S1_output,
+        &TX_Signal_Path.Subnetwork6.TX_slew_block.C1,
+        &TX_Signal_Path.Subnetwork6.TX_slew_block.C9,
+        &TX_Signal_Path.Subnetwork6.TX_slew_block.M9,
+        &TX_Signal_Path.Subnetwork6.TX_slew_block.S1,
+        &TX_Signal_Path.Subnetwork6.TX_slew_block.TX_gain1_slew6_block,
+        &TX_Signal_Path.Subnetwork6.TX_slew_block.TX_gain1_slew7_block,
+        &TX_Signal_Path.Subnetwork6.TX_slew_block.input_output,
+        &TX_Signal_Path.Subnetwork7.Subnetwork1.Dbl_to_Int_at_C9_output,
+        &TX_Signal_Path.Subnetwork7.Subnetwork1.C9,
+        &TX_Signal_Path.Subnetwork7.Subnetwork1.G1,
+        &TX_Signal_Path.Subnetwork7.Subnetwork1.G2,
+        &TX_Signal_Path.Subnetwork7.Subnetwork1.G3,
+        &TX_Signal_Path.Subnetwork7.Subnetwork1.G4,
+        &TX_Signal_Path.Subnetwork7.Subnetwork1.G5,
+        &TX_Signal_Path.Subnetwork7.Subnetwork1.G6,
+        &TX_Signal_Path.Subnetwork7.Subnetwork1.G7,
+        &TX_Signal_Path.Subnetwork7.Subnetwork1.G8,
+        &TX_Signal_Path.Subnetwork7.Subnetwork1.M9,
+        &TX_Signal_Path.Subnetwork7.Subnetwork1.input_output,
+        &TX_Signal_Path.Subnetwork7.TX_DC_NL_block.G22,
+        &TX_Signal_Path.Subnetwork7.TX_DC_NL_block.G23,
+        &TX_Signal_Path.Subnetwork7.TX_DC_NL_block.T8,
+        &TX_Signal_Path.Subnetwork7.TX_FFE_block,
+        &TX_Signal_Path.Subnetwork7.TX_slew_block.B3,
+        &TX_Signal_Path.Subnetwork7.TX_slew_block.B4,
+        &TX_Signal_Path.Subnetwork7.TX_slew_block.Dbl_to_Int_at_S1_output,
+        &TX_Signal_Path.Subnetwork7.TX_slew_block.C1,
+        &TX_Signal_Path.Subnetwork7.TX_slew_block.C9,
+        &TX_Signal_Path.Subnetwork7.TX_slew_block.M9,
+        &TX_Signal_Path.Subnetwork7.TX_slew_block.S1,
+        &TX_Signal_Path.Subnetwork7.TX_slew_block.TX_gain1_slew6_block,
+        &TX_Signal_Path.Subnetwork7.TX_slew_block.TX_gain1_slew7_block,
+        &TX_Signal_Path.Subnetwork7.TX_slew_block.input_output,
+        &TX_Signal_Path.Subnetwork8.Subnetwork1.Dbl_to_Int_at_C9_output,
+        &TX_Signal_Path.Subnetwork8.Subnetwork1.C9,
+        &TX_Signal_Path.Subnetwork8.Subnetwork1.G1,
+        &TX_Signal_Path.Subnetwork8.Subnetwork1.G2,
+        &TX_Signal_Path.Subnetwork8.Subnetwork1.G3,
+        &TX_Signal_Path.Subnetwork8.Subnetwork1.G4,
+        &TX_Signal_Path.Subnetwork8.Subnetwork1.G5,
+        &TX_Signal_Path.Subnetwork8.Subnetwork1.G6,
+        &TX_Signal_Path.Subnetwork8.Subnetwork1.G7,
+        &TX_Signal_Path.Subnetwork8.Subnetwork1.G8,
+        &TX_Signal_Path.Subnetwork8.Subnetwork1.M9,
+        &TX_Signal_Path.Subnetwork8.Subnetwork1.input_output,
+        &TX_Signal_Path.Subnetwork8.TX_DC_NL_block.G22,
+        &TX_Signal_Path.Subnetwork8.TX_DC_NL_block.G23,
+        &TX_Signal_Path.Subnetwork8.TX_DC_NL_block.T8,
+        &TX_Signal_Path.Subnetwork8.TX_FFE_block,
+        &TX_Signal_Path.Subnetwork8.TX_slew_block.B3,
+        &TX_Signal_Path.Subnetwork8.TX_slew_block.B4,
+        &TX_Signal_Path.Subnetwork8.TX_slew_block.Dbl_to_Int_at_S1_output,
+        &TX_Signal_Path.Subnetwork8.TX_slew_block.C1,
+        &TX_Signal_Path.Subnetwork8.TX_slew_block.C9,
+        &TX_Signal_Path.Subnetwork8.TX_slew_block.M9,
+        &TX_Signal_Path.Subnetwork8.TX_slew_block.S1,
+        &TX_Signal_Path.Subnetwork8.TX_slew_block.TX_gain1_slew6_block,
+        &TX_Signal_Path.Subnetwork8.TX_slew_block.TX_gain1_slew7_block,
+        &TX_Signal_Path.Subnetwork8.TX_slew_block.input_output,
+        &TX_Signal_Path.Subnetwork9.B3,
+        &TX_Signal_Path.Subnetwork9.TX_DC_NL_block.G22,
+        &TX_Signal_Path.Subnetwork9.TX_DC_NL_block.G23,
+        &TX_Signal_Path.Subnetwork9.TX_DC_NL_block.T8,
+        &TX_Signal_Path.Subnetwork9.TX_FFE_block,
+        &TX_Signal_Path.Subnetwork9.TX_gain1_block,
+        &TX_Signal_Path.Subnetwork9.TX_gain_block,
+        &TX_Signal_Path.Dbl_to_Int_at_C5_output,
+        &TX_Signal_Path.Dbl_to_Int_at_C4_output,
+        &TX_Signal_Path.Dbl_to_Int_at_C3_output,
+        &TX_Signal_Path.Dbl_to_Int_at_C1_output,
+        &TX_Signal_Path.Dbl_to_Int_at_C0_output,
+        &TX_Signal_Path.C0,
+        &TX_Signal_Path.C1,
+        &TX_Signal_Path.C3,
+        &TX_Signal_Path.C4,
+        &TX_Signal_Path.C5,
+        &TX_Signal_Path.M_NT,
+        &TX_Signal_Path.M_NT1,
+        &TX_Signal_Path.M_NT3,
+        &TX_Signal_Path.M_NT4,
+        &TX_Signal_Path.M_NT5,
+        &TX_Signal_Path.input_output,
+    };
+    QuorvelixModelBuilder::CircularBuffer<double>* const doubleBuffers[] = {
+        &rx_in_CirBuf,
+        &rx_out_CirBuf,
+    };
+    QuorvelixModelBuilder::CircularBuffer<int>* const intBuffers[] = {
+        &Subnetwork1.CTLE_Nom_12G.M9_control_CircularBuffer,
+        &TX_Signal_Path.Subnetwork1.Subnetwork1.M9_control_CircularBuffer,
+        &TX_Signal_Path.Subnetwork1.TX_slew_block.M9_control_CircularBuffer,
+        &TX_Signal_Path.Subnetwork11.Subnetwork1.M9_control_CircularBuffer,
+        &TX_Signal_Path.Subnetwork11.TX_slew_block.M9_control_CircularBuffer,
+        &TX_Signal_Path.Subnetwork12.TX_gain_block.M9_control_CircularBuffer,
+        &TX_Signal_Path.Subnetwork12.TX_slew_block.M9_control_CircularBuffer,
+        &TX_Signal_Path.Subnetwork13.TX_gain_block.M9_control_CircularBuffer,
+        &TX_Signal_Path.Subnetwork13.TX_slew_block.M9_control_CircularBuffer,
+        &TX_Signal_Path.Subnetwork14.TX_gain_block.M9_control_CircularBuffer,
+        &TX_Signal_Path.Subnetwork14.TX_slew_block.M9_control_CircularBuffer,
+        &TX_Signal_Path.Subnetwork15.TX_gain_block.M9_control_CircularBuffer,
+        &TX_Signal_Path.Subnetwork15.TX_slew_block.M9_control_CircularBuffer,
+        &TX_Signal_Path.Subnetwork16.Subnetwork1.M9_control_CircularBuffer,
+        &TX_Signal_Path.Subnetwork16.TX_slew_block.M9_control_CircularBuffer,
+        &TX_Signal_Path.Subnetwork17.Subnetwork1.M9_control_CircularBuffer,
+        &TX_Signal_Path.Subnetwork17.TX_slew_block.M9_control_CircularBuffer,
+        &TX_Signal_Path.Subnetwork18.Subnetwork1.M9_control_CircularBuffer,
+        &TX_Signal_Path.Subnetwork18.TX_slew_block.M9_control_CircularBuffer,
+        &TX_Signal_Path.Subnetwork2.TX_gain_block.M9_control_CircularBuffer,
+        &TX_Signal_Path.Subnetwork2.TX_slew_block.M9_control_CircularBuffer,
+        &TX_Signal_Path.Subnetwork3.TX_gain_block.M9_control_CircularBuffer,
+        &TX_Signal_Path.Subnetwork3.TX_slew_block.M9_control_CircularBuffer,
+        &TX_Signal_Path.Subnetwork4.TX_gain_block.M9_control_CircularBuffer,
+        &TX_Signal_Path.Subnetwork4.TX_slew_block.M9_control_CircularBuffer,
+        &TX_Signal_Path.Subnetwork5.TX_gain_block.M9_control_CircularBuffer,
+        &TX_Signal_Path.Subnetwork5.TX_slew_block.M9_control_CircularBuffer,
+        &TX_Signal_Path.Subnetwork6.Subnetwork1.M9_control_CircularBuffer,
+        &TX_Signal_Path.Subnetwork6.TX_slew_block.M9_control_CircularBuffer,
+        &TX_Signal_Path.Subnetwork7.Subnetwork1.M9_control_CircularBuffer,
+        &TX_Signal_Path.Subnetwork7.TX_slew_block.M9_control_CircularBuffer,
+        &TX_Signal_Path.Subnetwork8.Subnetwork1.M9_control_CircularBuffer,
+        &TX_Signal_Path.Subnetwork8.TX_slew_block.M9_control_CircularBuffer,
+        &TX_Signal_Path.M_NT5_control_CircularBuffer,
+        &TX_Signal_Path.M_NT4_control_CircularBuffer,
+        &TX_Signal_Path.M_NT3_control_CircularBuffer,
+        &TX_Signal_Path.M_NT1_control_CircularBuffer,
+        &TX_Signal_Path.M_NT_control_CircularBuffer,
+    };
     // Zeroed: a multiplexer that fails before it ever succeeded leaves its
     // output connection unwritten, and its consumers read it all the same.
-    m_pBuffer_rx_in_To_Subnetwork1_CTLE_Nom_12G_input_output_input = new double[1]();
-    rx_in_CirBuf.SetBuffer(m_pBuffer_rx_in_To_Subnetwork1_CTLE_Nom_12G_input_output_input, 1, 1, 0);
-    Subnetwork1.CTLE_Nom_12G.input_output.input.SetBuffer(m_pBuffer_rx_in_To_Subnetwork1_CTLE_Nom_12G_input_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_M_NT_output_To_rx_out = new double[1]();
-    TX_Signal_Path.M_NT.output.SetBuffer(m_pBuffer_TX_Signal_Path_M_NT_output_To_rx_out, 1, 1, 0);
-    rx_out_CirBuf.SetBuffer(m_pBuffer_TX_Signal_Path_M_NT_output_To_rx_out, 1, 1, 0);
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_S0_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_0_ = new double[1]();
-    Subnetwork1.CTLE_Nom_12G.S0.m_dOutput[0].SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_S0_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_0_, 1, 1, 0);
-    Subnetwork1.CTLE_Nom_12G.M9.input[0].SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_S0_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_0_, 1, 1, 0);
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_S1_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_1_ = new double[1]();
-    Subnetwork1.CTLE_Nom_12G.S1.m_dOutput[0].SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_S1_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_1_, 1, 1, 0);
-    Subnetwork1.CTLE_Nom_12G.M9.input[1].SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_S1_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_1_, 1, 1, 0);
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_S10_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_10_ = new double[1]();
-    Subnetwork1.CTLE_Nom_12G.S10.m_dOutput[0].SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_S10_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_10_, 1, 1, 0);
-    Subnetwork1.CTLE_Nom_12G.M9.input[10].SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_S10_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_10_, 1, 1, 0);
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_S11_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_11_ = new double[1]();
-    Subnetwork1.CTLE_Nom_12G.S11.m_dOutput[0].SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_S11_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_11_, 1, 1, 0);
-    Subnetwork1.CTLE_Nom_12G.M9.input[11].SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_S11_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_11_, 1, 1, 0);
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_S12_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_12_ = new double[1]();
-    Subnetwork1.CTLE_Nom_12G.S12.m_dOutput[0].SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_S12_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_12_, 1, 1, 0);
-    Subnetwork1.CTLE_Nom_12G.M9.input[12].SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_S12_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_12_, 1, 1, 0);
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_S13_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_13_ = new double[1]();
-    Subnetwork1.CTLE_Nom_12G.S13.m_dOutput[0].SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_S13_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_13_, 1, 1, 0);
-    Subnetwork1.CTLE_Nom_12G.M9.input[13].SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_S13_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_13_, 1, 1, 0);
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_S14_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_14_ = new double[1]();
-    Subnetwork1.CTLE_Nom_12G.S14.m_dOutput[0].SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_S14_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_14_, 1, 1, 0);
-    Subnetwork1.CTLE_Nom_12G.M9.input[14].SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_S14_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_14_, 1, 1, 0);
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_S15_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_15_ = new double[1]();
-    Subnetwork1.CTLE_Nom_12G.S15.m_dOutput[0].SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_S15_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_15_, 1, 1, 0);
-    Subnetwork1.CTLE_Nom_12G.M9.input[15].SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_S15_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_15_, 1, 1, 0);
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_S2_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_2_ = new double[1]();
-    Subnetwork1.CTLE_Nom_12G.S2.m_dOutput[0].SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_S2_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_2_, 1, 1, 0);
-    Subnetwork1.CTLE_Nom_12G.M9.input[2].SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_S2_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_2_, 1, 1, 0);
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_S3_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_3_ = new double[1]();
-    Subnetwork1.CTLE_Nom_12G.S3.m_dOutput[0].SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_S3_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_3_, 1, 1, 0);
-    Subnetwork1.CTLE_Nom_12G.M9.input[3].SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_S3_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_3_, 1, 1, 0);
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_S4_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_4_ = new double[1]();
-    Subnetwork1.CTLE_Nom_12G.S4.m_dOutput[0].SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_S4_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_4_, 1, 1, 0);
-    Subnetwork1.CTLE_Nom_12G.M9.input[4].SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_S4_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_4_, 1, 1, 0);
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_S5_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_5_ = new double[1]();
-    Subnetwork1.CTLE_Nom_12G.S5.m_dOutput[0].SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_S5_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_5_, 1, 1, 0);
-    Subnetwork1.CTLE_Nom_12G.M9.input[5].SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_S5_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_5_, 1, 1, 0);
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_S6_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_6_ = new double[1]();
-    Subnetwork1.CTLE_Nom_12G.S6.m_dOutput[0].SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_S6_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_6_, 1, 1, 0);
-    Subnetwork1.CTLE_Nom_12G.M9.input[6].SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_S6_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_6_, 1, 1, 0);
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_S7_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_7_ = new double[1]();
-    Subnetwork1.CTLE_Nom_12G.S7.m_dOutput[0].SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_S7_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_7_, 1, 1, 0);
-    Subnetwork1.CTLE_Nom_12G.M9.input[7].SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_S7_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_7_, 1, 1, 0);
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_S8_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_8_ = new double[1]();
-    Subnetwork1.CTLE_Nom_12G.S8.m_dOutput[0].SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_S8_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_8_, 1, 1, 0);
-    Subnetwork1.CTLE_Nom_12G.M9.input[8].SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_S8_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_8_, 1, 1, 0);
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_S9_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_9_ = new double[1]();
-    Subnetwork1.CTLE_Nom_12G.S9.m_dOutput[0].SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_S9_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_9_, 1, 1, 0);
-    Subnetwork1.CTLE_Nom_12G.M9.input[9].SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_S9_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_9_, 1, 1, 0);
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_Dbl_to_Int_at_C9_output_output_To_Subnetwork1_CTLE_Nom_12G_M9_control_CircularBuffer = new int[1]();
-    Subnetwork1.CTLE_Nom_12G.Dbl_to_Int_at_C9_output.output.SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_Dbl_to_Int_at_C9_output_output_To_Subnetwork1_CTLE_Nom_12G_M9_control_CircularBuffer, 1, 1, 0);
-    Subnetwork1.CTLE_Nom_12G.M9_control_CircularBuffer.SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_Dbl_to_Int_at_C9_output_output_To_Subnetwork1_CTLE_Nom_12G_M9_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_C9_output_To_Subnetwork1_CTLE_Nom_12G_Dbl_to_Int_at_C9_output_input = new double[1]();
-    Subnetwork1.CTLE_Nom_12G.C9.output.SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_C9_output_To_Subnetwork1_CTLE_Nom_12G_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    Subnetwork1.CTLE_Nom_12G.Dbl_to_Int_at_C9_output.input.SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_C9_output_To_Subnetwork1_CTLE_Nom_12G_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_M9_output_To_Subnetwork1_CTLE_Nom_DC_NL_G22_input = new double[1]();
-    Subnetwork1.CTLE_Nom_12G.M9.output.SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_M9_output_To_Subnetwork1_CTLE_Nom_DC_NL_G22_input, 1, 1, 0);
-    Subnetwork1.CTLE_Nom_DC_NL.G22.input.SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_M9_output_To_Subnetwork1_CTLE_Nom_DC_NL_G22_input, 1, 1, 0);
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_0__To_Subnetwork1_CTLE_Nom_12G_S0_m_dInput = new double[1]();
-    Subnetwork1.CTLE_Nom_12G.input_output.output[0].SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_0__To_Subnetwork1_CTLE_Nom_12G_S0_m_dInput, 1, 1, 0);
-    Subnetwork1.CTLE_Nom_12G.S0.m_dInput.SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_0__To_Subnetwork1_CTLE_Nom_12G_S0_m_dInput, 1, 1, 0);
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_1__To_Subnetwork1_CTLE_Nom_12G_S1_m_dInput = new double[1]();
-    Subnetwork1.CTLE_Nom_12G.input_output.output[1].SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_1__To_Subnetwork1_CTLE_Nom_12G_S1_m_dInput, 1, 1, 0);
-    Subnetwork1.CTLE_Nom_12G.S1.m_dInput.SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_1__To_Subnetwork1_CTLE_Nom_12G_S1_m_dInput, 1, 1, 0);
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_2__To_Subnetwork1_CTLE_Nom_12G_S10_m_dInput = new double[1]();
-    Subnetwork1.CTLE_Nom_12G.input_output.output[2].SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_2__To_Subnetwork1_CTLE_Nom_12G_S10_m_dInput, 1, 1, 0);
-    Subnetwork1.CTLE_Nom_12G.S10.m_dInput.SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_2__To_Subnetwork1_CTLE_Nom_12G_S10_m_dInput, 1, 1, 0);
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_3__To_Subnetwork1_CTLE_Nom_12G_S11_m_dInput = new double[1]();
-    Subnetwork1.CTLE_Nom_12G.input_output.output[3].SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_3__To_Subnetwork1_CTLE_Nom_12G_S11_m_dInput, 1, 1, 0);
-    Subnetwork1.CTLE_Nom_12G.S11.m_dInput.SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_3__To_Subnetwork1_CTLE_Nom_12G_S11_m_dInput, 1, 1, 0);
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_4__To_Subnetwork1_CTLE_Nom_12G_S12_m_dInput = new double[1]();
-    Subnetwork1.CTLE_Nom_12G.input_output.output[4].SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_4__To_Subnetwork1_CTLE_Nom_12G_S12_m_dInput, 1, 1, 0);
-    Subnetwork1.CTLE_Nom_12G.S12.m_dInput.SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_4__To_Subnetwork1_CTLE_Nom_12G_S12_m_dInput, 1, 1, 0);
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_5__To_Subnetwork1_CTLE_Nom_12G_S13_m_dInput = new double[1]();
-    Subnetwork1.CTLE_Nom_12G.input_output.output[5].SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_5__To_Subnetwork1_CTLE_Nom_12G_S13_m_dInput, 1, 1, 0);
-    Subnetwork1.CTLE_Nom_12G.S13.m_dInput.SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_5__To_Subnetwork1_CTLE_Nom_12G_S13_m_dInput, 1, 1, 0);
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_6__To_Subnetwork1_CTLE_Nom_12G_S14_m_dInput = new double[1]();
-    Subnetwork1.CTLE_Nom_12G.input_output.output[6].SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_6__To_Subnetwork1_CTLE_Nom_12G_S14_m_dInput, 1, 1, 0);
-    Subnetwork1.CTLE_Nom_12G.S14.m_dInput.SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_6__To_Subnetwork1_CTLE_Nom_12G_S14_m_dInput, 1, 1, 0);
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_7__To_Subnetwork1_CTLE_Nom_12G_S15_m_dInput = new double[1]();
-    Subnetwork1.CTLE_Nom_12G.input_output.output[7].SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_7__To_Subnetwork1_CTLE_Nom_12G_S15_m_dInput, 1, 1, 0);
-    Subnetwork1.CTLE_Nom_12G.S15.m_dInput.SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_7__To_Subnetwork1_CTLE_Nom_12G_S15_m_dInput, 1, 1, 0);
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_8__To_Subnetwork1_CTLE_Nom_12G_S2_m_dInput = new double[1]();
-    Subnetwork1.CTLE_Nom_12G.input_output.output[8].SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_8__To_Subnetwork1_CTLE_Nom_12G_S2_m_dInput, 1, 1, 0);
-    Subnetwork1.CTLE_Nom_12G.S2.m_dInput.SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_8__To_Subnetwork1_CTLE_Nom_12G_S2_m_dInput, 1, 1, 0);
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_9__To_Subnetwork1_CTLE_Nom_12G_S3_m_dInput = new double[1]();
-    Subnetwork1.CTLE_Nom_12G.input_output.output[9].SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_9__To_Subnetwork1_CTLE_Nom_12G_S3_m_dInput, 1, 1, 0);
-    Subnetwork1.CTLE_Nom_12G.S3.m_dInput.SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_9__To_Subnetwork1_CTLE_Nom_12G_S3_m_dInput, 1, 1, 0);
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_10__To_Subnetwork1_CTLE_Nom_12G_S4_m_dInput = new double[1]();
-    Subnetwork1.CTLE_Nom_12G.input_output.output[10].SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_10__To_Subnetwork1_CTLE_Nom_12G_S4_m_dInput, 1, 1, 0);
-    Subnetwork1.CTLE_Nom_12G.S4.m_dInput.SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_10__To_Subnetwork1_CTLE_Nom_12G_S4_m_dInput, 1, 1, 0);
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_11__To_Subnetwork1_CTLE_Nom_12G_S5_m_dInput = new double[1]();
-    Subnetwork1.CTLE_Nom_12G.input_output.output[11].SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_11__To_Subnetwork1_CTLE_Nom_12G_S5_m_dInput, 1, 1, 0);
-    Subnetwork1.CTLE_Nom_12G.S5.m_dInput.SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_11__To_Subnetwork1_CTLE_Nom_12G_S5_m_dInput, 1, 1, 0);
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_12__To_Subnetwork1_CTLE_Nom_12G_S6_m_dInput = new double[1]();
-    Subnetwork1.CTLE_Nom_12G.input_output.output[12].SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_12__To_Subnetwork1_CTLE_Nom_12G_S6_m_dInput, 1, 1, 0);
-    Subnetwork1.CTLE_Nom_12G.S6.m_dInput.SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_12__To_Subnetwork1_CTLE_Nom_12G_S6_m_dInput, 1, 1, 0);
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_13__To_Subnetwork1_CTLE_Nom_12G_S7_m_dInput = new double[1]();
-    Subnetwork1.CTLE_Nom_12G.input_output.output[13].SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_13__To_Subnetwork1_CTLE_Nom_12G_S7_m_dInput, 1, 1, 0);
-    Subnetwork1.CTLE_Nom_12G.S7.m_dInput.SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_13__To_Subnetwork1_CTLE_Nom_12G_S7_m_dInput, 1, 1, 0);
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_14__To_Subnetwork1_CTLE_Nom_12G_S8_m_dInput = new double[1]();
-    Subnetwork1.CTLE_Nom_12G.input_output.output[14].SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_14__To_Subnetwork1_CTLE_Nom_12G_S8_m_dInput, 1, 1, 0);
-    Subnetwork1.CTLE_Nom_12G.S8.m_dInput.SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_14__To_Subnetwork1_CTLE_Nom_12G_S8_m_dInput, 1, 1, 0);
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_15__To_Subnetwork1_CTLE_Nom_12G_S9_m_dInput = new double[1]();
-    Subnetwork1.CTLE_Nom_12G.input_output.output[15].SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_15__To_Subnetwork1_CTLE_Nom_12G_S9_m_dInput, 1, 1, 0);
-    Subnetwork1.CTLE_Nom_12G.S9.m_dInput.SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_15__To_Subnetwork1_CTLE_Nom_12G_S9_m_dInput, 1, 1, 0);
-    m_pBuffer_Subnetwork1_CTLE_Nom_DC_NL_G22_output_To_Subnetwork1_CTLE_Nom_DC_NL_T8_m_dInput = new double[1]();
-    Subnetwork1.CTLE_Nom_DC_NL.G22.output.SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_DC_NL_G22_output_To_Subnetwork1_CTLE_Nom_DC_NL_T8_m_dInput, 1, 1, 0);
-    Subnetwork1.CTLE_Nom_DC_NL.T8.m_dInput.SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_DC_NL_G22_output_To_Subnetwork1_CTLE_Nom_DC_NL_T8_m_dInput, 1, 1, 0);
-    m_pBuffer_Subnetwork1_CTLE_Nom_DC_NL_G23_output_To_TX_Signal_Path_input_output_input = new double[1]();
-    Subnetwork1.CTLE_Nom_DC_NL.G23.output.SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_DC_NL_G23_output_To_TX_Signal_Path_input_output_input, 1, 1, 0);
-    TX_Signal_Path.input_output.input.SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_DC_NL_G23_output_To_TX_Signal_Path_input_output_input, 1, 1, 0);
-    m_pBuffer_Subnetwork1_CTLE_Nom_DC_NL_T8_m_dOutput_To_Subnetwork1_CTLE_Nom_DC_NL_G23_input = new double[1]();
-    Subnetwork1.CTLE_Nom_DC_NL.T8.m_dOutput.SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_DC_NL_T8_m_dOutput_To_Subnetwork1_CTLE_Nom_DC_NL_G23_input, 1, 1, 0);
-    Subnetwork1.CTLE_Nom_DC_NL.G23.input.SetBuffer(m_pBuffer_Subnetwork1_CTLE_Nom_DC_NL_T8_m_dOutput_To_Subnetwork1_CTLE_Nom_DC_NL_G23_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_control_CircularBuffer = new int[1]();
-    TX_Signal_Path.Subnetwork1.Subnetwork1.Dbl_to_Int_at_C9_output.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_control_CircularBuffer, 1, 1, 0);
-    TX_Signal_Path.Subnetwork1.Subnetwork1.M9_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_C9_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_Dbl_to_Int_at_C9_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork1.Subnetwork1.C9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_C9_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork1.Subnetwork1.Dbl_to_Int_at_C9_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_C9_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_G1_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_input_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork1.Subnetwork1.G1.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_G1_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_input_0_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork1.Subnetwork1.M9.input[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_G1_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_G2_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_input_3_ = new double[1]();
-    TX_Signal_Path.Subnetwork1.Subnetwork1.G2.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_G2_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_input_3_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork1.Subnetwork1.M9.input[3].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_G2_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_input_3_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_G3_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_input_2_ = new double[1]();
-    TX_Signal_Path.Subnetwork1.Subnetwork1.G3.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_G3_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_input_2_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork1.Subnetwork1.M9.input[2].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_G3_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_input_2_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_G4_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_input_1_ = new double[1]();
-    TX_Signal_Path.Subnetwork1.Subnetwork1.G4.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_G4_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_input_1_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork1.Subnetwork1.M9.input[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_G4_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_G5_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_input_4_ = new double[1]();
-    TX_Signal_Path.Subnetwork1.Subnetwork1.G5.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_G5_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_input_4_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork1.Subnetwork1.M9.input[4].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_G5_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_input_4_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_G6_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_input_7_ = new double[1]();
-    TX_Signal_Path.Subnetwork1.Subnetwork1.G6.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_G6_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_input_7_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork1.Subnetwork1.M9.input[7].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_G6_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_input_7_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_G7_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_input_6_ = new double[1]();
-    TX_Signal_Path.Subnetwork1.Subnetwork1.G7.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_G7_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_input_6_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork1.Subnetwork1.M9.input[6].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_G7_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_input_6_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_G8_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_input_5_ = new double[1]();
-    TX_Signal_Path.Subnetwork1.Subnetwork1.G8.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_G8_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_input_5_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork1.Subnetwork1.M9.input[5].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_G8_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_input_5_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_output_To_TX_Signal_Path_Subnetwork1_TX_FFE_block_m_input = new double[1]();
-    TX_Signal_Path.Subnetwork1.Subnetwork1.M9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_output_To_TX_Signal_Path_Subnetwork1_TX_FFE_block_m_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork1.TX_FFE_block.m_input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_output_To_TX_Signal_Path_Subnetwork1_TX_FFE_block_m_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_output_0__To_TX_Signal_Path_Subnetwork1_Subnetwork1_G1_input = new double[1]();
-    TX_Signal_Path.Subnetwork1.Subnetwork1.input_output.output[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_output_0__To_TX_Signal_Path_Subnetwork1_Subnetwork1_G1_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork1.Subnetwork1.G1.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_output_0__To_TX_Signal_Path_Subnetwork1_Subnetwork1_G1_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_output_1__To_TX_Signal_Path_Subnetwork1_Subnetwork1_G2_input = new double[1]();
-    TX_Signal_Path.Subnetwork1.Subnetwork1.input_output.output[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_output_1__To_TX_Signal_Path_Subnetwork1_Subnetwork1_G2_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork1.Subnetwork1.G2.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_output_1__To_TX_Signal_Path_Subnetwork1_Subnetwork1_G2_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_output_2__To_TX_Signal_Path_Subnetwork1_Subnetwork1_G3_input = new double[1]();
-    TX_Signal_Path.Subnetwork1.Subnetwork1.input_output.output[2].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_output_2__To_TX_Signal_Path_Subnetwork1_Subnetwork1_G3_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork1.Subnetwork1.G3.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_output_2__To_TX_Signal_Path_Subnetwork1_Subnetwork1_G3_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_output_3__To_TX_Signal_Path_Subnetwork1_Subnetwork1_G4_input = new double[1]();
-    TX_Signal_Path.Subnetwork1.Subnetwork1.input_output.output[3].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_output_3__To_TX_Signal_Path_Subnetwork1_Subnetwork1_G4_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork1.Subnetwork1.G4.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_output_3__To_TX_Signal_Path_Subnetwork1_Subnetwork1_G4_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_output_4__To_TX_Signal_Path_Subnetwork1_Subnetwork1_G5_input = new double[1]();
-    TX_Signal_Path.Subnetwork1.Subnetwork1.input_output.output[4].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_output_4__To_TX_Signal_Path_Subnetwork1_Subnetwork1_G5_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork1.Subnetwork1.G5.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_output_4__To_TX_Signal_Path_Subnetwork1_Subnetwork1_G5_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_output_5__To_TX_Signal_Path_Subnetwork1_Subnetwork1_G6_input = new double[1]();
-    TX_Signal_Path.Subnetwork1.Subnetwork1.input_output.output[5].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_output_5__To_TX_Signal_Path_Subnetwork1_Subnetwork1_G6_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork1.Subnetwork1.G6.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_output_5__To_TX_Signal_Path_Subnetwork1_Subnetwork1_G6_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_output_6__To_TX_Signal_Path_Subnetwork1_Subnetwork1_G7_input = new double[1]();
-    TX_Signal_Path.Subnetwork1.Subnetwork1.input_output.output[6].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_output_6__To_TX_Signal_Path_Subnetwork1_Subnetwork1_G7_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork1.Subnetwork1.G7.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_output_6__To_TX_Signal_Path_Subnetwork1_Subnetwork1_G7_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_output_7__To_TX_Signal_Path_Subnetwork1_Subnetwork1_G8_input = new double[1]();
-    TX_Signal_Path.Subnetwork1.Subnetwork1.input_output.output[7].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_output_7__To_TX_Signal_Path_Subnetwork1_Subnetwork1_G8_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork1.Subnetwork1.G8.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_output_7__To_TX_Signal_Path_Subnetwork1_Subnetwork1_G8_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork1_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork1_TX_DC_NL_block_T8_m_dInput = new double[1]();
-    TX_Signal_Path.Subnetwork1.TX_DC_NL_block.G22.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork1_TX_DC_NL_block_T8_m_dInput, 1, 1, 0);
-    TX_Signal_Path.Subnetwork1.TX_DC_NL_block.T8.m_dInput.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork1_TX_DC_NL_block_T8_m_dInput, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork1_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork1.TX_DC_NL_block.G23.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork1.Subnetwork1.input_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork1_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork1_TX_DC_NL_block_G23_input = new double[1]();
-    TX_Signal_Path.Subnetwork1.TX_DC_NL_block.T8.m_dOutput.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork1_TX_DC_NL_block_G23_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork1.TX_DC_NL_block.G23.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork1_TX_DC_NL_block_G23_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork1_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_input_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork1.TX_FFE_block.m_output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_input_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork1.TX_slew_block.input_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_input_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_TX_gain1_slew6_block_input = new double[1]();
-    TX_Signal_Path.Subnetwork1.TX_slew_block.B3.Output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_TX_gain1_slew6_block_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork1.TX_slew_block.TX_gain1_slew6_block.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_TX_gain1_slew6_block_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_TX_gain1_slew7_block_input = new double[1]();
-    TX_Signal_Path.Subnetwork1.TX_slew_block.B4.Output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_TX_gain1_slew7_block_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork1.TX_slew_block.TX_gain1_slew7_block.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_TX_gain1_slew7_block_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_M9_control_CircularBuffer = new int[1]();
-    TX_Signal_Path.Subnetwork1.TX_slew_block.Dbl_to_Int_at_S1_output.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_M9_control_CircularBuffer, 1, 1, 0);
-    TX_Signal_Path.Subnetwork1.TX_slew_block.M9_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_M9_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_S1_neg_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork1.TX_slew_block.C1.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_S1_neg_0_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork1.TX_slew_block.S1.neg[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_S1_neg_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_S1_pos = new double[1]();
-    TX_Signal_Path.Subnetwork1.TX_slew_block.C9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_S1_pos, 1, 1, 0);
-    TX_Signal_Path.Subnetwork1.TX_slew_block.S1.pos.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_S1_pos, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT1_input_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork1.TX_slew_block.M9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT1_input_0_, 1, 1, 0);
-    TX_Signal_Path.M_NT1.input[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT1_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_Dbl_to_Int_at_S1_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork1.TX_slew_block.S1.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_Dbl_to_Int_at_S1_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork1.TX_slew_block.Dbl_to_Int_at_S1_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_Dbl_to_Int_at_S1_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_M9_input_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork1.TX_slew_block.TX_gain1_slew6_block.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_M9_input_0_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork1.TX_slew_block.M9.input[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_M9_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_M9_input_1_ = new double[1]();
-    TX_Signal_Path.Subnetwork1.TX_slew_block.TX_gain1_slew7_block.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_M9_input_1_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork1.TX_slew_block.M9.input[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_M9_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork1_TX_slew_block_B3_Input = new double[1]();
-    TX_Signal_Path.Subnetwork1.TX_slew_block.input_output.output[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork1_TX_slew_block_B3_Input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork1.TX_slew_block.B3.Input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork1_TX_slew_block_B3_Input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork1_TX_slew_block_B4_Input = new double[1]();
-    TX_Signal_Path.Subnetwork1.TX_slew_block.input_output.output[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork1_TX_slew_block_B4_Input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork1.TX_slew_block.B4.Input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork1_TX_slew_block_B4_Input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_control_CircularBuffer = new int[1]();
-    TX_Signal_Path.Subnetwork11.Subnetwork1.Dbl_to_Int_at_C9_output.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_control_CircularBuffer, 1, 1, 0);
-    TX_Signal_Path.Subnetwork11.Subnetwork1.M9_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_C9_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_Dbl_to_Int_at_C9_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork11.Subnetwork1.C9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_C9_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork11.Subnetwork1.Dbl_to_Int_at_C9_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_C9_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_G1_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_input_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork11.Subnetwork1.G1.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_G1_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_input_0_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork11.Subnetwork1.M9.input[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_G1_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_G2_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_input_3_ = new double[1]();
-    TX_Signal_Path.Subnetwork11.Subnetwork1.G2.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_G2_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_input_3_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork11.Subnetwork1.M9.input[3].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_G2_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_input_3_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_G3_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_input_2_ = new double[1]();
-    TX_Signal_Path.Subnetwork11.Subnetwork1.G3.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_G3_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_input_2_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork11.Subnetwork1.M9.input[2].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_G3_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_input_2_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_G4_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_input_1_ = new double[1]();
-    TX_Signal_Path.Subnetwork11.Subnetwork1.G4.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_G4_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_input_1_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork11.Subnetwork1.M9.input[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_G4_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_G5_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_input_4_ = new double[1]();
-    TX_Signal_Path.Subnetwork11.Subnetwork1.G5.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_G5_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_input_4_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork11.Subnetwork1.M9.input[4].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_G5_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_input_4_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_G6_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_input_7_ = new double[1]();
-    TX_Signal_Path.Subnetwork11.Subnetwork1.G6.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_G6_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_input_7_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork11.Subnetwork1.M9.input[7].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_G6_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_input_7_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_G7_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_input_6_ = new double[1]();
-    TX_Signal_Path.Subnetwork11.Subnetwork1.G7.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_G7_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_input_6_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork11.Subnetwork1.M9.input[6].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_G7_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_input_6_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_G8_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_input_5_ = new double[1]();
-    TX_Signal_Path.Subnetwork11.Subnetwork1.G8.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_G8_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_input_5_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork11.Subnetwork1.M9.input[5].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_G8_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_input_5_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_output_To_TX_Signal_Path_Subnetwork11_TX_FFE_block_m_input = new double[1]();
-    TX_Signal_Path.Subnetwork11.Subnetwork1.M9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_output_To_TX_Signal_Path_Subnetwork11_TX_FFE_block_m_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork11.TX_FFE_block.m_input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_output_To_TX_Signal_Path_Subnetwork11_TX_FFE_block_m_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_output_0__To_TX_Signal_Path_Subnetwork11_Subnetwork1_G1_input = new double[1]();
-    TX_Signal_Path.Subnetwork11.Subnetwork1.input_output.output[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_output_0__To_TX_Signal_Path_Subnetwork11_Subnetwork1_G1_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork11.Subnetwork1.G1.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_output_0__To_TX_Signal_Path_Subnetwork11_Subnetwork1_G1_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_output_1__To_TX_Signal_Path_Subnetwork11_Subnetwork1_G2_input = new double[1]();
-    TX_Signal_Path.Subnetwork11.Subnetwork1.input_output.output[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_output_1__To_TX_Signal_Path_Subnetwork11_Subnetwork1_G2_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork11.Subnetwork1.G2.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_output_1__To_TX_Signal_Path_Subnetwork11_Subnetwork1_G2_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_output_2__To_TX_Signal_Path_Subnetwork11_Subnetwork1_G3_input = new double[1]();
-    TX_Signal_Path.Subnetwork11.Subnetwork1.input_output.output[2].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_output_2__To_TX_Signal_Path_Subnetwork11_Subnetwork1_G3_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork11.Subnetwork1.G3.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_output_2__To_TX_Signal_Path_Subnetwork11_Subnetwork1_G3_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_output_3__To_TX_Signal_Path_Subnetwork11_Subnetwork1_G4_input = new double[1]();
-    TX_Signal_Path.Subnetwork11.Subnetwork1.input_output.output[3].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_output_3__To_TX_Signal_Path_Subnetwork11_Subnetwork1_G4_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork11.Subnetwork1.G4.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_output_3__To_TX_Signal_Path_Subnetwork11_Subnetwork1_G4_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_output_4__To_TX_Signal_Path_Subnetwork11_Subnetwork1_G5_input = new double[1]();
-    TX_Signal_Path.Subnetwork11.Subnetwork1.input_output.output[4].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_output_4__To_TX_Signal_Path_Subnetwork11_Subnetwork1_G5_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork11.Subnetwork1.G5.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_output_4__To_TX_Signal_Path_Subnetwork11_Subnetwork1_G5_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_output_5__To_TX_Signal_Path_Subnetwork11_Subnetwork1_G6_input = new double[1]();
-    TX_Signal_Path.Subnetwork11.Subnetwork1.input_output.output[5].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_output_5__To_TX_Signal_Path_Subnetwork11_Subnetwork1_G6_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork11.Subnetwork1.G6.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_output_5__To_TX_Signal_Path_Subnetwork11_Subnetwork1_G6_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_output_6__To_TX_Signal_Path_Subnetwork11_Subnetwork1_G7_input = new double[1]();
-    TX_Signal_Path.Subnetwork11.Subnetwork1.input_output.output[6].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_output_6__To_TX_Signal_Path_Subnetwork11_Subnetwork1_G7_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork11.Subnetwork1.G7.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_output_6__To_TX_Signal_Path_Subnetwork11_Subnetwork1_G7_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_output_7__To_TX_Signal_Path_Subnetwork11_Subnetwork1_G8_input = new double[1]();
-    TX_Signal_Path.Subnetwork11.Subnetwork1.input_output.output[7].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_output_7__To_TX_Signal_Path_Subnetwork11_Subnetwork1_G8_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork11.Subnetwork1.G8.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_output_7__To_TX_Signal_Path_Subnetwork11_Subnetwork1_G8_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork11_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork11_TX_DC_NL_block_T8_m_dInput = new double[1]();
-    TX_Signal_Path.Subnetwork11.TX_DC_NL_block.G22.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork11_TX_DC_NL_block_T8_m_dInput, 1, 1, 0);
-    TX_Signal_Path.Subnetwork11.TX_DC_NL_block.T8.m_dInput.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork11_TX_DC_NL_block_T8_m_dInput, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork11_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork11.TX_DC_NL_block.G23.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork11.Subnetwork1.input_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork11_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork11_TX_DC_NL_block_G23_input = new double[1]();
-    TX_Signal_Path.Subnetwork11.TX_DC_NL_block.T8.m_dOutput.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork11_TX_DC_NL_block_G23_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork11.TX_DC_NL_block.G23.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork11_TX_DC_NL_block_G23_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork11_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_input_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork11.TX_FFE_block.m_output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_input_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork11.TX_slew_block.input_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_input_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_TX_gain1_slew6_block_input = new double[1]();
-    TX_Signal_Path.Subnetwork11.TX_slew_block.B3.Output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_TX_gain1_slew6_block_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork11.TX_slew_block.TX_gain1_slew6_block.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_TX_gain1_slew6_block_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_TX_gain1_slew7_block_input = new double[1]();
-    TX_Signal_Path.Subnetwork11.TX_slew_block.B4.Output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_TX_gain1_slew7_block_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork11.TX_slew_block.TX_gain1_slew7_block.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_TX_gain1_slew7_block_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_M9_control_CircularBuffer = new int[1]();
-    TX_Signal_Path.Subnetwork11.TX_slew_block.Dbl_to_Int_at_S1_output.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_M9_control_CircularBuffer, 1, 1, 0);
-    TX_Signal_Path.Subnetwork11.TX_slew_block.M9_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_M9_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_S1_neg_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork11.TX_slew_block.C1.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_S1_neg_0_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork11.TX_slew_block.S1.neg[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_S1_neg_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_S1_pos = new double[1]();
-    TX_Signal_Path.Subnetwork11.TX_slew_block.C9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_S1_pos, 1, 1, 0);
-    TX_Signal_Path.Subnetwork11.TX_slew_block.S1.pos.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_S1_pos, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT3_input_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork11.TX_slew_block.M9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT3_input_0_, 1, 1, 0);
-    TX_Signal_Path.M_NT3.input[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT3_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_Dbl_to_Int_at_S1_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork11.TX_slew_block.S1.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_Dbl_to_Int_at_S1_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork11.TX_slew_block.Dbl_to_Int_at_S1_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_Dbl_to_Int_at_S1_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_M9_input_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork11.TX_slew_block.TX_gain1_slew6_block.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_M9_input_0_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork11.TX_slew_block.M9.input[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_M9_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_M9_input_1_ = new double[1]();
-    TX_Signal_Path.Subnetwork11.TX_slew_block.TX_gain1_slew7_block.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_M9_input_1_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork11.TX_slew_block.M9.input[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_M9_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork11_TX_slew_block_B3_Input = new double[1]();
-    TX_Signal_Path.Subnetwork11.TX_slew_block.input_output.output[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork11_TX_slew_block_B3_Input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork11.TX_slew_block.B3.Input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork11_TX_slew_block_B3_Input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork11_TX_slew_block_B4_Input = new double[1]();
-    TX_Signal_Path.Subnetwork11.TX_slew_block.input_output.output[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork11_TX_slew_block_B4_Input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork11.TX_slew_block.B4.Input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork11_TX_slew_block_B4_Input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork12_TX_DC_NL_block_T8_m_dInput = new double[1]();
-    TX_Signal_Path.Subnetwork12.TX_DC_NL_block.G22.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork12_TX_DC_NL_block_T8_m_dInput, 1, 1, 0);
-    TX_Signal_Path.Subnetwork12.TX_DC_NL_block.T8.m_dInput.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork12_TX_DC_NL_block_T8_m_dInput, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork12.TX_DC_NL_block.G23.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork12.TX_gain_block.input_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork12_TX_DC_NL_block_G23_input = new double[1]();
-    TX_Signal_Path.Subnetwork12.TX_DC_NL_block.T8.m_dOutput.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork12_TX_DC_NL_block_G23_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork12.TX_DC_NL_block.G23.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork12_TX_DC_NL_block_G23_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_input_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork12.TX_FFE_block.m_output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_input_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork12.TX_slew_block.input_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_input_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_control_CircularBuffer = new int[1]();
-    TX_Signal_Path.Subnetwork12.TX_gain_block.Dbl_to_Int_at_C9_output.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_control_CircularBuffer, 1, 1, 0);
-    TX_Signal_Path.Subnetwork12.TX_gain_block.M9_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_C9_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_Dbl_to_Int_at_C9_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork12.TX_gain_block.C9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_C9_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork12.TX_gain_block.Dbl_to_Int_at_C9_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_C9_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_G1_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_input_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork12.TX_gain_block.G1.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_G1_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_input_0_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork12.TX_gain_block.M9.input[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_G1_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_G2_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_input_3_ = new double[1]();
-    TX_Signal_Path.Subnetwork12.TX_gain_block.G2.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_G2_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_input_3_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork12.TX_gain_block.M9.input[3].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_G2_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_input_3_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_G3_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_input_2_ = new double[1]();
-    TX_Signal_Path.Subnetwork12.TX_gain_block.G3.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_G3_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_input_2_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork12.TX_gain_block.M9.input[2].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_G3_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_input_2_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_G4_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_input_1_ = new double[1]();
-    TX_Signal_Path.Subnetwork12.TX_gain_block.G4.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_G4_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_input_1_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork12.TX_gain_block.M9.input[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_G4_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_G5_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_input_4_ = new double[1]();
-    TX_Signal_Path.Subnetwork12.TX_gain_block.G5.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_G5_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_input_4_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork12.TX_gain_block.M9.input[4].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_G5_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_input_4_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_G6_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_input_7_ = new double[1]();
-    TX_Signal_Path.Subnetwork12.TX_gain_block.G6.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_G6_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_input_7_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork12.TX_gain_block.M9.input[7].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_G6_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_input_7_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_G7_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_input_6_ = new double[1]();
-    TX_Signal_Path.Subnetwork12.TX_gain_block.G7.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_G7_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_input_6_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork12.TX_gain_block.M9.input[6].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_G7_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_input_6_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_G8_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_input_5_ = new double[1]();
-    TX_Signal_Path.Subnetwork12.TX_gain_block.G8.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_G8_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_input_5_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork12.TX_gain_block.M9.input[5].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_G8_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_input_5_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_output_To_TX_Signal_Path_Subnetwork12_TX_FFE_block_m_input = new double[1]();
-    TX_Signal_Path.Subnetwork12.TX_gain_block.M9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_output_To_TX_Signal_Path_Subnetwork12_TX_FFE_block_m_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork12.TX_FFE_block.m_input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_output_To_TX_Signal_Path_Subnetwork12_TX_FFE_block_m_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_output_0__To_TX_Signal_Path_Subnetwork12_TX_gain_block_G1_input = new double[1]();
-    TX_Signal_Path.Subnetwork12.TX_gain_block.input_output.output[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_output_0__To_TX_Signal_Path_Subnetwork12_TX_gain_block_G1_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork12.TX_gain_block.G1.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_output_0__To_TX_Signal_Path_Subnetwork12_TX_gain_block_G1_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_output_1__To_TX_Signal_Path_Subnetwork12_TX_gain_block_G2_input = new double[1]();
-    TX_Signal_Path.Subnetwork12.TX_gain_block.input_output.output[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_output_1__To_TX_Signal_Path_Subnetwork12_TX_gain_block_G2_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork12.TX_gain_block.G2.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_output_1__To_TX_Signal_Path_Subnetwork12_TX_gain_block_G2_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_output_2__To_TX_Signal_Path_Subnetwork12_TX_gain_block_G3_input = new double[1]();
-    TX_Signal_Path.Subnetwork12.TX_gain_block.input_output.output[2].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_output_2__To_TX_Signal_Path_Subnetwork12_TX_gain_block_G3_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork12.TX_gain_block.G3.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_output_2__To_TX_Signal_Path_Subnetwork12_TX_gain_block_G3_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_output_3__To_TX_Signal_Path_Subnetwork12_TX_gain_block_G4_input = new double[1]();
-    TX_Signal_Path.Subnetwork12.TX_gain_block.input_output.output[3].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_output_3__To_TX_Signal_Path_Subnetwork12_TX_gain_block_G4_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork12.TX_gain_block.G4.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_output_3__To_TX_Signal_Path_Subnetwork12_TX_gain_block_G4_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_output_4__To_TX_Signal_Path_Subnetwork12_TX_gain_block_G5_input = new double[1]();
-    TX_Signal_Path.Subnetwork12.TX_gain_block.input_output.output[4].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_output_4__To_TX_Signal_Path_Subnetwork12_TX_gain_block_G5_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork12.TX_gain_block.G5.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_output_4__To_TX_Signal_Path_Subnetwork12_TX_gain_block_G5_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_output_5__To_TX_Signal_Path_Subnetwork12_TX_gain_block_G6_input = new double[1]();
-    TX_Signal_Path.Subnetwork12.TX_gain_block.input_output.output[5].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_output_5__To_TX_Signal_Path_Subnetwork12_TX_gain_block_G6_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork12.TX_gain_block.G6.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_output_5__To_TX_Signal_Path_Subnetwork12_TX_gain_block_G6_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_output_6__To_TX_Signal_Path_Subnetwork12_TX_gain_block_G7_input = new double[1]();
-    TX_Signal_Path.Subnetwork12.TX_gain_block.input_output.output[6].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_output_6__To_TX_Signal_Path_Subnetwork12_TX_gain_block_G7_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork12.TX_gain_block.G7.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_output_6__To_TX_Signal_Path_Subnetwork12_TX_gain_block_G7_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_output_7__To_TX_Signal_Path_Subnetwork12_TX_gain_block_G8_input = new double[1]();
-    TX_Signal_Path.Subnetwork12.TX_gain_block.input_output.output[7].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_output_7__To_TX_Signal_Path_Subnetwork12_TX_gain_block_G8_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork12.TX_gain_block.G8.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_output_7__To_TX_Signal_Path_Subnetwork12_TX_gain_block_G8_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_TX_gain1_slew6_block_input = new double[1]();
-    TX_Signal_Path.Subnetwork12.TX_slew_block.B3.Output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_TX_gain1_slew6_block_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork12.TX_slew_block.TX_gain1_slew6_block.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_TX_gain1_slew6_block_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_TX_gain1_slew7_block_input = new double[1]();
-    TX_Signal_Path.Subnetwork12.TX_slew_block.B4.Output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_TX_gain1_slew7_block_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork12.TX_slew_block.TX_gain1_slew7_block.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_TX_gain1_slew7_block_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_M9_control_CircularBuffer = new int[1]();
-    TX_Signal_Path.Subnetwork12.TX_slew_block.Dbl_to_Int_at_S1_output.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_M9_control_CircularBuffer, 1, 1, 0);
-    TX_Signal_Path.Subnetwork12.TX_slew_block.M9_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_M9_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_S1_neg_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork12.TX_slew_block.C1.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_S1_neg_0_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork12.TX_slew_block.S1.neg[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_S1_neg_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_S1_pos = new double[1]();
-    TX_Signal_Path.Subnetwork12.TX_slew_block.C9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_S1_pos, 1, 1, 0);
-    TX_Signal_Path.Subnetwork12.TX_slew_block.S1.pos.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_S1_pos, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT3_input_4_ = new double[1]();
-    TX_Signal_Path.Subnetwork12.TX_slew_block.M9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT3_input_4_, 1, 1, 0);
-    TX_Signal_Path.M_NT3.input[4].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT3_input_4_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_Dbl_to_Int_at_S1_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork12.TX_slew_block.S1.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_Dbl_to_Int_at_S1_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork12.TX_slew_block.Dbl_to_Int_at_S1_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_Dbl_to_Int_at_S1_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_M9_input_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork12.TX_slew_block.TX_gain1_slew6_block.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_M9_input_0_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork12.TX_slew_block.M9.input[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_M9_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_M9_input_1_ = new double[1]();
-    TX_Signal_Path.Subnetwork12.TX_slew_block.TX_gain1_slew7_block.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_M9_input_1_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork12.TX_slew_block.M9.input[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_M9_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork12_TX_slew_block_B3_Input = new double[1]();
-    TX_Signal_Path.Subnetwork12.TX_slew_block.input_output.output[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork12_TX_slew_block_B3_Input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork12.TX_slew_block.B3.Input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork12_TX_slew_block_B3_Input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork12_TX_slew_block_B4_Input = new double[1]();
-    TX_Signal_Path.Subnetwork12.TX_slew_block.input_output.output[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork12_TX_slew_block_B4_Input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork12.TX_slew_block.B4.Input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork12_TX_slew_block_B4_Input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork13_TX_DC_NL_block_T8_m_dInput = new double[1]();
-    TX_Signal_Path.Subnetwork13.TX_DC_NL_block.G22.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork13_TX_DC_NL_block_T8_m_dInput, 1, 1, 0);
-    TX_Signal_Path.Subnetwork13.TX_DC_NL_block.T8.m_dInput.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork13_TX_DC_NL_block_T8_m_dInput, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork13.TX_DC_NL_block.G23.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork13.TX_gain_block.input_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork13_TX_DC_NL_block_G23_input = new double[1]();
-    TX_Signal_Path.Subnetwork13.TX_DC_NL_block.T8.m_dOutput.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork13_TX_DC_NL_block_G23_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork13.TX_DC_NL_block.G23.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork13_TX_DC_NL_block_G23_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_input_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork13.TX_FFE_block.m_output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_input_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork13.TX_slew_block.input_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_input_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_control_CircularBuffer = new int[1]();
-    TX_Signal_Path.Subnetwork13.TX_gain_block.Dbl_to_Int_at_C9_output.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_control_CircularBuffer, 1, 1, 0);
-    TX_Signal_Path.Subnetwork13.TX_gain_block.M9_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_C9_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_Dbl_to_Int_at_C9_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork13.TX_gain_block.C9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_C9_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork13.TX_gain_block.Dbl_to_Int_at_C9_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_C9_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_G1_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_input_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork13.TX_gain_block.G1.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_G1_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_input_0_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork13.TX_gain_block.M9.input[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_G1_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_G2_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_input_3_ = new double[1]();
-    TX_Signal_Path.Subnetwork13.TX_gain_block.G2.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_G2_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_input_3_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork13.TX_gain_block.M9.input[3].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_G2_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_input_3_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_G3_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_input_2_ = new double[1]();
-    TX_Signal_Path.Subnetwork13.TX_gain_block.G3.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_G3_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_input_2_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork13.TX_gain_block.M9.input[2].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_G3_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_input_2_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_G4_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_input_1_ = new double[1]();
-    TX_Signal_Path.Subnetwork13.TX_gain_block.G4.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_G4_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_input_1_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork13.TX_gain_block.M9.input[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_G4_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_G5_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_input_4_ = new double[1]();
-    TX_Signal_Path.Subnetwork13.TX_gain_block.G5.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_G5_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_input_4_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork13.TX_gain_block.M9.input[4].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_G5_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_input_4_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_G6_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_input_7_ = new double[1]();
-    TX_Signal_Path.Subnetwork13.TX_gain_block.G6.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_G6_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_input_7_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork13.TX_gain_block.M9.input[7].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_G6_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_input_7_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_G7_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_input_6_ = new double[1]();
-    TX_Signal_Path.Subnetwork13.TX_gain_block.G7.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_G7_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_input_6_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork13.TX_gain_block.M9.input[6].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_G7_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_input_6_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_G8_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_input_5_ = new double[1]();
-    TX_Signal_Path.Subnetwork13.TX_gain_block.G8.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_G8_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_input_5_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork13.TX_gain_block.M9.input[5].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_G8_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_input_5_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_output_To_TX_Signal_Path_Subnetwork13_TX_FFE_block_m_input = new double[1]();
-    TX_Signal_Path.Subnetwork13.TX_gain_block.M9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_output_To_TX_Signal_Path_Subnetwork13_TX_FFE_block_m_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork13.TX_FFE_block.m_input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_output_To_TX_Signal_Path_Subnetwork13_TX_FFE_block_m_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_output_0__To_TX_Signal_Path_Subnetwork13_TX_gain_block_G1_input = new double[1]();
-    TX_Signal_Path.Subnetwork13.TX_gain_block.input_output.output[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_output_0__To_TX_Signal_Path_Subnetwork13_TX_gain_block_G1_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork13.TX_gain_block.G1.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_output_0__To_TX_Signal_Path_Subnetwork13_TX_gain_block_G1_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_output_1__To_TX_Signal_Path_Subnetwork13_TX_gain_block_G2_input = new double[1]();
-    TX_Signal_Path.Subnetwork13.TX_gain_block.input_output.output[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_output_1__To_TX_Signal_Path_Subnetwork13_TX_gain_block_G2_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork13.TX_gain_block.G2.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_output_1__To_TX_Signal_Path_Subnetwork13_TX_gain_block_G2_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_output_2__To_TX_Signal_Path_Subnetwork13_TX_gain_block_G3_input = new double[1]();
-    TX_Signal_Path.Subnetwork13.TX_gain_block.input_output.output[2].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_output_2__To_TX_Signal_Path_Subnetwork13_TX_gain_block_G3_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork13.TX_gain_block.G3.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_output_2__To_TX_Signal_Path_Subnetwork13_TX_gain_block_G3_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_output_3__To_TX_Signal_Path_Subnetwork13_TX_gain_block_G4_input = new double[1]();
-    TX_Signal_Path.Subnetwork13.TX_gain_block.input_output.output[3].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_output_3__To_TX_Signal_Path_Subnetwork13_TX_gain_block_G4_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork13.TX_gain_block.G4.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_output_3__To_TX_Signal_Path_Subnetwork13_TX_gain_block_G4_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_output_4__To_TX_Signal_Path_Subnetwork13_TX_gain_block_G5_input = new double[1]();
-    TX_Signal_Path.Subnetwork13.TX_gain_block.input_output.output[4].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_output_4__To_TX_Signal_Path_Subnetwork13_TX_gain_block_G5_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork13.TX_gain_block.G5.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_output_4__To_TX_Signal_Path_Subnetwork13_TX_gain_block_G5_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_output_5__To_TX_Signal_Path_Subnetwork13_TX_gain_block_G6_input = new double[1]();
-    TX_Signal_Path.Subnetwork13.TX_gain_block.input_output.output[5].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_output_5__To_TX_Signal_Path_Subnetwork13_TX_gain_block_G6_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork13.TX_gain_block.G6.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_output_5__To_TX_Signal_Path_Subnetwork13_TX_gain_block_G6_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_output_6__To_TX_Signal_Path_Subnetwork13_TX_gain_block_G7_input = new double[1]();
-    TX_Signal_Path.Subnetwork13.TX_gain_block.input_output.output[6].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_output_6__To_TX_Signal_Path_Subnetwork13_TX_gain_block_G7_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork13.TX_gain_block.G7.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_output_6__To_TX_Signal_Path_Subnetwork13_TX_gain_block_G7_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_output_7__To_TX_Signal_Path_Subnetwork13_TX_gain_block_G8_input = new double[1]();
-    TX_Signal_Path.Subnetwork13.TX_gain_block.input_output.output[7].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_output_7__To_TX_Signal_Path_Subnetwork13_TX_gain_block_G8_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork13.TX_gain_block.G8.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_output_7__To_TX_Signal_Path_Subnetwork13_TX_gain_block_G8_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_TX_gain1_slew6_block_input = new double[1]();
-    TX_Signal_Path.Subnetwork13.TX_slew_block.B3.Output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_TX_gain1_slew6_block_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork13.TX_slew_block.TX_gain1_slew6_block.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_TX_gain1_slew6_block_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_TX_gain1_slew7_block_input = new double[1]();
-    TX_Signal_Path.Subnetwork13.TX_slew_block.B4.Output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_TX_gain1_slew7_block_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork13.TX_slew_block.TX_gain1_slew7_block.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_TX_gain1_slew7_block_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_M9_control_CircularBuffer = new int[1]();
-    TX_Signal_Path.Subnetwork13.TX_slew_block.Dbl_to_Int_at_S1_output.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_M9_control_CircularBuffer, 1, 1, 0);
-    TX_Signal_Path.Subnetwork13.TX_slew_block.M9_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_M9_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_S1_neg_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork13.TX_slew_block.C1.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_S1_neg_0_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork13.TX_slew_block.S1.neg[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_S1_neg_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_S1_pos = new double[1]();
-    TX_Signal_Path.Subnetwork13.TX_slew_block.C9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_S1_pos, 1, 1, 0);
-    TX_Signal_Path.Subnetwork13.TX_slew_block.S1.pos.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_S1_pos, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT3_input_5_ = new double[1]();
-    TX_Signal_Path.Subnetwork13.TX_slew_block.M9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT3_input_5_, 1, 1, 0);
-    TX_Signal_Path.M_NT3.input[5].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT3_input_5_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_Dbl_to_Int_at_S1_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork13.TX_slew_block.S1.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_Dbl_to_Int_at_S1_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork13.TX_slew_block.Dbl_to_Int_at_S1_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_Dbl_to_Int_at_S1_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_M9_input_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork13.TX_slew_block.TX_gain1_slew6_block.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_M9_input_0_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork13.TX_slew_block.M9.input[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_M9_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_M9_input_1_ = new double[1]();
-    TX_Signal_Path.Subnetwork13.TX_slew_block.TX_gain1_slew7_block.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_M9_input_1_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork13.TX_slew_block.M9.input[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_M9_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork13_TX_slew_block_B3_Input = new double[1]();
-    TX_Signal_Path.Subnetwork13.TX_slew_block.input_output.output[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork13_TX_slew_block_B3_Input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork13.TX_slew_block.B3.Input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork13_TX_slew_block_B3_Input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork13_TX_slew_block_B4_Input = new double[1]();
-    TX_Signal_Path.Subnetwork13.TX_slew_block.input_output.output[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork13_TX_slew_block_B4_Input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork13.TX_slew_block.B4.Input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork13_TX_slew_block_B4_Input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork14_TX_DC_NL_block_T8_m_dInput = new double[1]();
-    TX_Signal_Path.Subnetwork14.TX_DC_NL_block.G22.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork14_TX_DC_NL_block_T8_m_dInput, 1, 1, 0);
-    TX_Signal_Path.Subnetwork14.TX_DC_NL_block.T8.m_dInput.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork14_TX_DC_NL_block_T8_m_dInput, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork14.TX_DC_NL_block.G23.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork14.TX_gain_block.input_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork14_TX_DC_NL_block_G23_input = new double[1]();
-    TX_Signal_Path.Subnetwork14.TX_DC_NL_block.T8.m_dOutput.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork14_TX_DC_NL_block_G23_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork14.TX_DC_NL_block.G23.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork14_TX_DC_NL_block_G23_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_input_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork14.TX_FFE_block.m_output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_input_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork14.TX_slew_block.input_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_input_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_control_CircularBuffer = new int[1]();
-    TX_Signal_Path.Subnetwork14.TX_gain_block.Dbl_to_Int_at_C9_output.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_control_CircularBuffer, 1, 1, 0);
-    TX_Signal_Path.Subnetwork14.TX_gain_block.M9_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_C9_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_Dbl_to_Int_at_C9_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork14.TX_gain_block.C9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_C9_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork14.TX_gain_block.Dbl_to_Int_at_C9_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_C9_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_G1_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_input_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork14.TX_gain_block.G1.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_G1_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_input_0_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork14.TX_gain_block.M9.input[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_G1_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_G2_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_input_3_ = new double[1]();
-    TX_Signal_Path.Subnetwork14.TX_gain_block.G2.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_G2_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_input_3_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork14.TX_gain_block.M9.input[3].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_G2_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_input_3_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_G3_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_input_2_ = new double[1]();
-    TX_Signal_Path.Subnetwork14.TX_gain_block.G3.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_G3_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_input_2_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork14.TX_gain_block.M9.input[2].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_G3_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_input_2_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_G4_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_input_1_ = new double[1]();
-    TX_Signal_Path.Subnetwork14.TX_gain_block.G4.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_G4_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_input_1_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork14.TX_gain_block.M9.input[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_G4_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_G5_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_input_4_ = new double[1]();
-    TX_Signal_Path.Subnetwork14.TX_gain_block.G5.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_G5_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_input_4_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork14.TX_gain_block.M9.input[4].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_G5_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_input_4_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_G6_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_input_7_ = new double[1]();
-    TX_Signal_Path.Subnetwork14.TX_gain_block.G6.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_G6_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_input_7_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork14.TX_gain_block.M9.input[7].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_G6_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_input_7_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_G7_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_input_6_ = new double[1]();
-    TX_Signal_Path.Subnetwork14.TX_gain_block.G7.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_G7_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_input_6_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork14.TX_gain_block.M9.input[6].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_G7_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_input_6_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_G8_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_input_5_ = new double[1]();
-    TX_Signal_Path.Subnetwork14.TX_gain_block.G8.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_G8_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_input_5_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork14.TX_gain_block.M9.input[5].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_G8_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_input_5_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_output_To_TX_Signal_Path_Subnetwork14_TX_FFE_block_m_input = new double[1]();
-    TX_Signal_Path.Subnetwork14.TX_gain_block.M9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_output_To_TX_Signal_Path_Subnetwork14_TX_FFE_block_m_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork14.TX_FFE_block.m_input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_output_To_TX_Signal_Path_Subnetwork14_TX_FFE_block_m_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_output_0__To_TX_Signal_Path_Subnetwork14_TX_gain_block_G1_input = new double[1]();
-    TX_Signal_Path.Subnetwork14.TX_gain_block.input_output.output[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_output_0__To_TX_Signal_Path_Subnetwork14_TX_gain_block_G1_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork14.TX_gain_block.G1.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_output_0__To_TX_Signal_Path_Subnetwork14_TX_gain_block_G1_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_output_1__To_TX_Signal_Path_Subnetwork14_TX_gain_block_G2_input = new double[1]();
-    TX_Signal_Path.Subnetwork14.TX_gain_block.input_output.output[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_output_1__To_TX_Signal_Path_Subnetwork14_TX_gain_block_G2_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork14.TX_gain_block.G2.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_output_1__To_TX_Signal_Path_Subnetwork14_TX_gain_block_G2_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_output_2__To_TX_Signal_Path_Subnetwork14_TX_gain_block_G3_input = new double[1]();
-    TX_Signal_Path.Subnetwork14.TX_gain_block.input_output.output[2].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_output_2__To_TX_Signal_Path_Subnetwork14_TX_gain_block_G3_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork14.TX_gain_block.G3.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_output_2__To_TX_Signal_Path_Subnetwork14_TX_gain_block_G3_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_output_3__To_TX_Signal_Path_Subnetwork14_TX_gain_block_G4_input = new double[1]();
-    TX_Signal_Path.Subnetwork14.TX_gain_block.input_output.output[3].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_output_3__To_TX_Signal_Path_Subnetwork14_TX_gain_block_G4_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork14.TX_gain_block.G4.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_output_3__To_TX_Signal_Path_Subnetwork14_TX_gain_block_G4_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_output_4__To_TX_Signal_Path_Subnetwork14_TX_gain_block_G5_input = new double[1]();
-    TX_Signal_Path.Subnetwork14.TX_gain_block.input_output.output[4].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_output_4__To_TX_Signal_Path_Subnetwork14_TX_gain_block_G5_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork14.TX_gain_block.G5.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_output_4__To_TX_Signal_Path_Subnetwork14_TX_gain_block_G5_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_output_5__To_TX_Signal_Path_Subnetwork14_TX_gain_block_G6_input = new double[1]();
-    TX_Signal_Path.Subnetwork14.TX_gain_block.input_output.output[5].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_output_5__To_TX_Signal_Path_Subnetwork14_TX_gain_block_G6_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork14.TX_gain_block.G6.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_output_5__To_TX_Signal_Path_Subnetwork14_TX_gain_block_G6_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_output_6__To_TX_Signal_Path_Subnetwork14_TX_gain_block_G7_input = new double[1]();
-    TX_Signal_Path.Subnetwork14.TX_gain_block.input_output.output[6].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_output_6__To_TX_Signal_Path_Subnetwork14_TX_gain_block_G7_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork14.TX_gain_block.G7.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_output_6__To_TX_Signal_Path_Subnetwork14_TX_gain_block_G7_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_output_7__To_TX_Signal_Path_Subnetwork14_TX_gain_block_G8_input = new double[1]();
-    TX_Signal_Path.Subnetwork14.TX_gain_block.input_output.output[7].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_output_7__To_TX_Signal_Path_Subnetwork14_TX_gain_block_G8_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork14.TX_gain_block.G8.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_output_7__To_TX_Signal_Path_Subnetwork14_TX_gain_block_G8_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_TX_gain1_slew6_block_input = new double[1]();
-    TX_Signal_Path.Subnetwork14.TX_slew_block.B3.Output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_TX_gain1_slew6_block_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork14.TX_slew_block.TX_gain1_slew6_block.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_TX_gain1_slew6_block_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_TX_gain1_slew7_block_input = new double[1]();
-    TX_Signal_Path.Subnetwork14.TX_slew_block.B4.Output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_TX_gain1_slew7_block_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork14.TX_slew_block.TX_gain1_slew7_block.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_TX_gain1_slew7_block_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_M9_control_CircularBuffer = new int[1]();
-    TX_Signal_Path.Subnetwork14.TX_slew_block.Dbl_to_Int_at_S1_output.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_M9_control_CircularBuffer, 1, 1, 0);
-    TX_Signal_Path.Subnetwork14.TX_slew_block.M9_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_M9_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_S1_neg_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork14.TX_slew_block.C1.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_S1_neg_0_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork14.TX_slew_block.S1.neg[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_S1_neg_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_S1_pos = new double[1]();
-    TX_Signal_Path.Subnetwork14.TX_slew_block.C9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_S1_pos, 1, 1, 0);
-    TX_Signal_Path.Subnetwork14.TX_slew_block.S1.pos.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_S1_pos, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT3_input_6_ = new double[1]();
-    TX_Signal_Path.Subnetwork14.TX_slew_block.M9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT3_input_6_, 1, 1, 0);
-    TX_Signal_Path.M_NT3.input[6].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT3_input_6_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_Dbl_to_Int_at_S1_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork14.TX_slew_block.S1.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_Dbl_to_Int_at_S1_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork14.TX_slew_block.Dbl_to_Int_at_S1_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_Dbl_to_Int_at_S1_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_M9_input_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork14.TX_slew_block.TX_gain1_slew6_block.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_M9_input_0_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork14.TX_slew_block.M9.input[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_M9_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_M9_input_1_ = new double[1]();
-    TX_Signal_Path.Subnetwork14.TX_slew_block.TX_gain1_slew7_block.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_M9_input_1_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork14.TX_slew_block.M9.input[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_M9_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork14_TX_slew_block_B3_Input = new double[1]();
-    TX_Signal_Path.Subnetwork14.TX_slew_block.input_output.output[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork14_TX_slew_block_B3_Input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork14.TX_slew_block.B3.Input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork14_TX_slew_block_B3_Input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork14_TX_slew_block_B4_Input = new double[1]();
-    TX_Signal_Path.Subnetwork14.TX_slew_block.input_output.output[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork14_TX_slew_block_B4_Input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork14.TX_slew_block.B4.Input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork14_TX_slew_block_B4_Input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork15_TX_DC_NL_block_T8_m_dInput = new double[1]();
-    TX_Signal_Path.Subnetwork15.TX_DC_NL_block.G22.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork15_TX_DC_NL_block_T8_m_dInput, 1, 1, 0);
-    TX_Signal_Path.Subnetwork15.TX_DC_NL_block.T8.m_dInput.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork15_TX_DC_NL_block_T8_m_dInput, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork15.TX_DC_NL_block.G23.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork15.TX_gain_block.input_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork15_TX_DC_NL_block_G23_input = new double[1]();
-    TX_Signal_Path.Subnetwork15.TX_DC_NL_block.T8.m_dOutput.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork15_TX_DC_NL_block_G23_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork15.TX_DC_NL_block.G23.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork15_TX_DC_NL_block_G23_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_input_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork15.TX_FFE_block.m_output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_input_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork15.TX_slew_block.input_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_input_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_control_CircularBuffer = new int[1]();
-    TX_Signal_Path.Subnetwork15.TX_gain_block.Dbl_to_Int_at_C9_output.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_control_CircularBuffer, 1, 1, 0);
-    TX_Signal_Path.Subnetwork15.TX_gain_block.M9_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_C9_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_Dbl_to_Int_at_C9_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork15.TX_gain_block.C9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_C9_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork15.TX_gain_block.Dbl_to_Int_at_C9_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_C9_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_G1_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_input_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork15.TX_gain_block.G1.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_G1_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_input_0_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork15.TX_gain_block.M9.input[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_G1_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_G2_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_input_3_ = new double[1]();
-    TX_Signal_Path.Subnetwork15.TX_gain_block.G2.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_G2_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_input_3_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork15.TX_gain_block.M9.input[3].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_G2_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_input_3_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_G3_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_input_2_ = new double[1]();
-    TX_Signal_Path.Subnetwork15.TX_gain_block.G3.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_G3_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_input_2_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork15.TX_gain_block.M9.input[2].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_G3_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_input_2_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_G4_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_input_1_ = new double[1]();
-    TX_Signal_Path.Subnetwork15.TX_gain_block.G4.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_G4_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_input_1_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork15.TX_gain_block.M9.input[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_G4_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_G5_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_input_4_ = new double[1]();
-    TX_Signal_Path.Subnetwork15.TX_gain_block.G5.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_G5_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_input_4_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork15.TX_gain_block.M9.input[4].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_G5_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_input_4_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_G6_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_input_7_ = new double[1]();
-    TX_Signal_Path.Subnetwork15.TX_gain_block.G6.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_G6_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_input_7_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork15.TX_gain_block.M9.input[7].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_G6_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_input_7_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_G7_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_input_6_ = new double[1]();
-    TX_Signal_Path.Subnetwork15.TX_gain_block.G7.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_G7_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_input_6_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork15.TX_gain_block.M9.input[6].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_G7_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_input_6_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_G8_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_input_5_ = new double[1]();
-    TX_Signal_Path.Subnetwork15.TX_gain_block.G8.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_G8_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_input_5_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork15.TX_gain_block.M9.input[5].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_G8_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_input_5_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_output_To_TX_Signal_Path_Subnetwork15_TX_FFE_block_m_input = new double[1]();
-    TX_Signal_Path.Subnetwork15.TX_gain_block.M9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_output_To_TX_Signal_Path_Subnetwork15_TX_FFE_block_m_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork15.TX_FFE_block.m_input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_output_To_TX_Signal_Path_Subnetwork15_TX_FFE_block_m_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_output_0__To_TX_Signal_Path_Subnetwork15_TX_gain_block_G1_input = new double[1]();
-    TX_Signal_Path.Subnetwork15.TX_gain_block.input_output.output[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_output_0__To_TX_Signal_Path_Subnetwork15_TX_gain_block_G1_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork15.TX_gain_block.G1.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_output_0__To_TX_Signal_Path_Subnetwork15_TX_gain_block_G1_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_output_1__To_TX_Signal_Path_Subnetwork15_TX_gain_block_G2_input = new double[1]();
-    TX_Signal_Path.Subnetwork15.TX_gain_block.input_output.output[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_output_1__To_TX_Signal_Path_Subnetwork15_TX_gain_block_G2_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork15.TX_gain_block.G2.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_output_1__To_TX_Signal_Path_Subnetwork15_TX_gain_block_G2_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_output_2__To_TX_Signal_Path_Subnetwork15_TX_gain_block_G3_input = new double[1]();
-    TX_Signal_Path.Subnetwork15.TX_gain_block.input_output.output[2].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_output_2__To_TX_Signal_Path_Subnetwork15_TX_gain_block_G3_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork15.TX_gain_block.G3.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_output_2__To_TX_Signal_Path_Subnetwork15_TX_gain_block_G3_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_output_3__To_TX_Signal_Path_Subnetwork15_TX_gain_block_G4_input = new double[1]();
-    TX_Signal_Path.Subnetwork15.TX_gain_block.input_output.output[3].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_output_3__To_TX_Signal_Path_Subnetwork15_TX_gain_block_G4_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork15.TX_gain_block.G4.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_output_3__To_TX_Signal_Path_Subnetwork15_TX_gain_block_G4_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_output_4__To_TX_Signal_Path_Subnetwork15_TX_gain_block_G5_input = new double[1]();
-    TX_Signal_Path.Subnetwork15.TX_gain_block.input_output.output[4].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_output_4__To_TX_Signal_Path_Subnetwork15_TX_gain_block_G5_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork15.TX_gain_block.G5.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_output_4__To_TX_Signal_Path_Subnetwork15_TX_gain_block_G5_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_output_5__To_TX_Signal_Path_Subnetwork15_TX_gain_block_G6_input = new double[1]();
-    TX_Signal_Path.Subnetwork15.TX_gain_block.input_output.output[5].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_output_5__To_TX_Signal_Path_Subnetwork15_TX_gain_block_G6_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork15.TX_gain_block.G6.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_output_5__To_TX_Signal_Path_Subnetwork15_TX_gain_block_G6_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_output_6__To_TX_Signal_Path_Subnetwork15_TX_gain_block_G7_input = new double[1]();
-    TX_Signal_Path.Subnetwork15.TX_gain_block.input_output.output[6].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_output_6__To_TX_Signal_Path_Subnetwork15_TX_gain_block_G7_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork15.TX_gain_block.G7.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_output_6__To_TX_Signal_Path_Subnetwork15_TX_gain_block_G7_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_output_7__To_TX_Signal_Path_Subnetwork15_TX_gain_block_G8_input = new double[1]();
-    TX_Signal_Path.Subnetwork15.TX_gain_block.input_output.output[7].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_output_7__To_TX_Signal_Path_Subnetwork15_TX_gain_block_G8_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork15.TX_gain_block.G8.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_output_7__To_TX_Signal_Path_Subnetwork15_TX_gain_block_G8_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_TX_gain1_slew6_block_input = new double[1]();
-    TX_Signal_Path.Subnetwork15.TX_slew_block.B3.Output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_TX_gain1_slew6_block_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork15.TX_slew_block.TX_gain1_slew6_block.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_TX_gain1_slew6_block_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_TX_gain1_slew7_block_input = new double[1]();
-    TX_Signal_Path.Subnetwork15.TX_slew_block.B4.Output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_TX_gain1_slew7_block_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork15.TX_slew_block.TX_gain1_slew7_block.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_TX_gain1_slew7_block_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_M9_control_CircularBuffer = new int[1]();
-    TX_Signal_Path.Subnetwork15.TX_slew_block.Dbl_to_Int_at_S1_output.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_M9_control_CircularBuffer, 1, 1, 0);
-    TX_Signal_Path.Subnetwork15.TX_slew_block.M9_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_M9_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_S1_neg_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork15.TX_slew_block.C1.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_S1_neg_0_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork15.TX_slew_block.S1.neg[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_S1_neg_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_S1_pos = new double[1]();
-    TX_Signal_Path.Subnetwork15.TX_slew_block.C9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_S1_pos, 1, 1, 0);
-    TX_Signal_Path.Subnetwork15.TX_slew_block.S1.pos.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_S1_pos, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT3_input_7_ = new double[1]();
-    TX_Signal_Path.Subnetwork15.TX_slew_block.M9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT3_input_7_, 1, 1, 0);
-    TX_Signal_Path.M_NT3.input[7].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT3_input_7_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_Dbl_to_Int_at_S1_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork15.TX_slew_block.S1.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_Dbl_to_Int_at_S1_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork15.TX_slew_block.Dbl_to_Int_at_S1_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_Dbl_to_Int_at_S1_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_M9_input_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork15.TX_slew_block.TX_gain1_slew6_block.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_M9_input_0_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork15.TX_slew_block.M9.input[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_M9_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_M9_input_1_ = new double[1]();
-    TX_Signal_Path.Subnetwork15.TX_slew_block.TX_gain1_slew7_block.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_M9_input_1_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork15.TX_slew_block.M9.input[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_M9_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork15_TX_slew_block_B3_Input = new double[1]();
-    TX_Signal_Path.Subnetwork15.TX_slew_block.input_output.output[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork15_TX_slew_block_B3_Input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork15.TX_slew_block.B3.Input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork15_TX_slew_block_B3_Input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork15_TX_slew_block_B4_Input = new double[1]();
-    TX_Signal_Path.Subnetwork15.TX_slew_block.input_output.output[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork15_TX_slew_block_B4_Input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork15.TX_slew_block.B4.Input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork15_TX_slew_block_B4_Input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_control_CircularBuffer = new int[1]();
-    TX_Signal_Path.Subnetwork16.Subnetwork1.Dbl_to_Int_at_C9_output.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_control_CircularBuffer, 1, 1, 0);
-    TX_Signal_Path.Subnetwork16.Subnetwork1.M9_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_C9_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_Dbl_to_Int_at_C9_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork16.Subnetwork1.C9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_C9_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork16.Subnetwork1.Dbl_to_Int_at_C9_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_C9_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_G1_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_input_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork16.Subnetwork1.G1.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_G1_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_input_0_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork16.Subnetwork1.M9.input[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_G1_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_G2_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_input_3_ = new double[1]();
-    TX_Signal_Path.Subnetwork16.Subnetwork1.G2.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_G2_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_input_3_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork16.Subnetwork1.M9.input[3].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_G2_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_input_3_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_G3_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_input_2_ = new double[1]();
-    TX_Signal_Path.Subnetwork16.Subnetwork1.G3.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_G3_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_input_2_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork16.Subnetwork1.M9.input[2].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_G3_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_input_2_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_G4_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_input_1_ = new double[1]();
-    TX_Signal_Path.Subnetwork16.Subnetwork1.G4.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_G4_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_input_1_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork16.Subnetwork1.M9.input[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_G4_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_G5_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_input_4_ = new double[1]();
-    TX_Signal_Path.Subnetwork16.Subnetwork1.G5.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_G5_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_input_4_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork16.Subnetwork1.M9.input[4].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_G5_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_input_4_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_G6_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_input_7_ = new double[1]();
-    TX_Signal_Path.Subnetwork16.Subnetwork1.G6.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_G6_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_input_7_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork16.Subnetwork1.M9.input[7].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_G6_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_input_7_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_G7_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_input_6_ = new double[1]();
-    TX_Signal_Path.Subnetwork16.Subnetwork1.G7.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_G7_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_input_6_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork16.Subnetwork1.M9.input[6].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_G7_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_input_6_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_G8_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_input_5_ = new double[1]();
-    TX_Signal_Path.Subnetwork16.Subnetwork1.G8.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_G8_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_input_5_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork16.Subnetwork1.M9.input[5].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_G8_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_input_5_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_output_To_TX_Signal_Path_Subnetwork16_TX_FFE_block_m_input = new double[1]();
-    TX_Signal_Path.Subnetwork16.Subnetwork1.M9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_output_To_TX_Signal_Path_Subnetwork16_TX_FFE_block_m_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork16.TX_FFE_block.m_input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_output_To_TX_Signal_Path_Subnetwork16_TX_FFE_block_m_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_output_0__To_TX_Signal_Path_Subnetwork16_Subnetwork1_G1_input = new double[1]();
-    TX_Signal_Path.Subnetwork16.Subnetwork1.input_output.output[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_output_0__To_TX_Signal_Path_Subnetwork16_Subnetwork1_G1_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork16.Subnetwork1.G1.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_output_0__To_TX_Signal_Path_Subnetwork16_Subnetwork1_G1_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_output_1__To_TX_Signal_Path_Subnetwork16_Subnetwork1_G2_input = new double[1]();
-    TX_Signal_Path.Subnetwork16.Subnetwork1.input_output.output[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_output_1__To_TX_Signal_Path_Subnetwork16_Subnetwork1_G2_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork16.Subnetwork1.G2.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_output_1__To_TX_Signal_Path_Subnetwork16_Subnetwork1_G2_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_output_2__To_TX_Signal_Path_Subnetwork16_Subnetwork1_G3_input = new double[1]();
-    TX_Signal_Path.Subnetwork16.Subnetwork1.input_output.output[2].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_output_2__To_TX_Signal_Path_Subnetwork16_Subnetwork1_G3_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork16.Subnetwork1.G3.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_output_2__To_TX_Signal_Path_Subnetwork16_Subnetwork1_G3_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_output_3__To_TX_Signal_Path_Subnetwork16_Subnetwork1_G4_input = new double[1]();
-    TX_Signal_Path.Subnetwork16.Subnetwork1.input_output.output[3].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_output_3__To_TX_Signal_Path_Subnetwork16_Subnetwork1_G4_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork16.Subnetwork1.G4.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_output_3__To_TX_Signal_Path_Subnetwork16_Subnetwork1_G4_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_output_4__To_TX_Signal_Path_Subnetwork16_Subnetwork1_G5_input = new double[1]();
-    TX_Signal_Path.Subnetwork16.Subnetwork1.input_output.output[4].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_output_4__To_TX_Signal_Path_Subnetwork16_Subnetwork1_G5_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork16.Subnetwork1.G5.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_output_4__To_TX_Signal_Path_Subnetwork16_Subnetwork1_G5_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_output_5__To_TX_Signal_Path_Subnetwork16_Subnetwork1_G6_input = new double[1]();
-    TX_Signal_Path.Subnetwork16.Subnetwork1.input_output.output[5].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_output_5__To_TX_Signal_Path_Subnetwork16_Subnetwork1_G6_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork16.Subnetwork1.G6.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_output_5__To_TX_Signal_Path_Subnetwork16_Subnetwork1_G6_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_output_6__To_TX_Signal_Path_Subnetwork16_Subnetwork1_G7_input = new double[1]();
-    TX_Signal_Path.Subnetwork16.Subnetwork1.input_output.output[6].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_output_6__To_TX_Signal_Path_Subnetwork16_Subnetwork1_G7_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork16.Subnetwork1.G7.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_output_6__To_TX_Signal_Path_Subnetwork16_Subnetwork1_G7_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_output_7__To_TX_Signal_Path_Subnetwork16_Subnetwork1_G8_input = new double[1]();
-    TX_Signal_Path.Subnetwork16.Subnetwork1.input_output.output[7].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_output_7__To_TX_Signal_Path_Subnetwork16_Subnetwork1_G8_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork16.Subnetwork1.G8.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_output_7__To_TX_Signal_Path_Subnetwork16_Subnetwork1_G8_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork16_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork16_TX_DC_NL_block_T8_m_dInput = new double[1]();
-    TX_Signal_Path.Subnetwork16.TX_DC_NL_block.G22.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork16_TX_DC_NL_block_T8_m_dInput, 1, 1, 0);
-    TX_Signal_Path.Subnetwork16.TX_DC_NL_block.T8.m_dInput.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork16_TX_DC_NL_block_T8_m_dInput, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork16_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork16.TX_DC_NL_block.G23.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork16.Subnetwork1.input_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork16_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork16_TX_DC_NL_block_G23_input = new double[1]();
-    TX_Signal_Path.Subnetwork16.TX_DC_NL_block.T8.m_dOutput.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork16_TX_DC_NL_block_G23_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork16.TX_DC_NL_block.G23.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork16_TX_DC_NL_block_G23_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork16_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_input_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork16.TX_FFE_block.m_output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_input_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork16.TX_slew_block.input_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_input_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_TX_gain1_slew6_block_input = new double[1]();
-    TX_Signal_Path.Subnetwork16.TX_slew_block.B3.Output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_TX_gain1_slew6_block_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork16.TX_slew_block.TX_gain1_slew6_block.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_TX_gain1_slew6_block_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_TX_gain1_slew7_block_input = new double[1]();
-    TX_Signal_Path.Subnetwork16.TX_slew_block.B4.Output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_TX_gain1_slew7_block_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork16.TX_slew_block.TX_gain1_slew7_block.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_TX_gain1_slew7_block_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_M9_control_CircularBuffer = new int[1]();
-    TX_Signal_Path.Subnetwork16.TX_slew_block.Dbl_to_Int_at_S1_output.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_M9_control_CircularBuffer, 1, 1, 0);
-    TX_Signal_Path.Subnetwork16.TX_slew_block.M9_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_M9_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_S1_neg_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork16.TX_slew_block.C1.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_S1_neg_0_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork16.TX_slew_block.S1.neg[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_S1_neg_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_S1_pos = new double[1]();
-    TX_Signal_Path.Subnetwork16.TX_slew_block.C9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_S1_pos, 1, 1, 0);
-    TX_Signal_Path.Subnetwork16.TX_slew_block.S1.pos.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_S1_pos, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT3_input_1_ = new double[1]();
-    TX_Signal_Path.Subnetwork16.TX_slew_block.M9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT3_input_1_, 1, 1, 0);
-    TX_Signal_Path.M_NT3.input[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT3_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_Dbl_to_Int_at_S1_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork16.TX_slew_block.S1.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_Dbl_to_Int_at_S1_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork16.TX_slew_block.Dbl_to_Int_at_S1_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_Dbl_to_Int_at_S1_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_M9_input_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork16.TX_slew_block.TX_gain1_slew6_block.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_M9_input_0_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork16.TX_slew_block.M9.input[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_M9_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_M9_input_1_ = new double[1]();
-    TX_Signal_Path.Subnetwork16.TX_slew_block.TX_gain1_slew7_block.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_M9_input_1_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork16.TX_slew_block.M9.input[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_M9_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork16_TX_slew_block_B3_Input = new double[1]();
-    TX_Signal_Path.Subnetwork16.TX_slew_block.input_output.output[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork16_TX_slew_block_B3_Input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork16.TX_slew_block.B3.Input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork16_TX_slew_block_B3_Input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork16_TX_slew_block_B4_Input = new double[1]();
-    TX_Signal_Path.Subnetwork16.TX_slew_block.input_output.output[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork16_TX_slew_block_B4_Input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork16.TX_slew_block.B4.Input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork16_TX_slew_block_B4_Input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_control_CircularBuffer = new int[1]();
-    TX_Signal_Path.Subnetwork17.Subnetwork1.Dbl_to_Int_at_C9_output.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_control_CircularBuffer, 1, 1, 0);
-    TX_Signal_Path.Subnetwork17.Subnetwork1.M9_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_C9_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_Dbl_to_Int_at_C9_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork17.Subnetwork1.C9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_C9_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork17.Subnetwork1.Dbl_to_Int_at_C9_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_C9_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_G1_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_input_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork17.Subnetwork1.G1.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_G1_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_input_0_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork17.Subnetwork1.M9.input[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_G1_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_G2_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_input_3_ = new double[1]();
-    TX_Signal_Path.Subnetwork17.Subnetwork1.G2.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_G2_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_input_3_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork17.Subnetwork1.M9.input[3].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_G2_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_input_3_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_G3_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_input_2_ = new double[1]();
-    TX_Signal_Path.Subnetwork17.Subnetwork1.G3.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_G3_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_input_2_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork17.Subnetwork1.M9.input[2].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_G3_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_input_2_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_G4_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_input_1_ = new double[1]();
-    TX_Signal_Path.Subnetwork17.Subnetwork1.G4.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_G4_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_input_1_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork17.Subnetwork1.M9.input[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_G4_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_G5_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_input_4_ = new double[1]();
-    TX_Signal_Path.Subnetwork17.Subnetwork1.G5.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_G5_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_input_4_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork17.Subnetwork1.M9.input[4].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_G5_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_input_4_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_G6_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_input_7_ = new double[1]();
-    TX_Signal_Path.Subnetwork17.Subnetwork1.G6.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_G6_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_input_7_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork17.Subnetwork1.M9.input[7].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_G6_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_input_7_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_G7_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_input_6_ = new double[1]();
-    TX_Signal_Path.Subnetwork17.Subnetwork1.G7.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_G7_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_input_6_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork17.Subnetwork1.M9.input[6].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_G7_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_input_6_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_G8_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_input_5_ = new double[1]();
-    TX_Signal_Path.Subnetwork17.Subnetwork1.G8.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_G8_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_input_5_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork17.Subnetwork1.M9.input[5].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_G8_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_input_5_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_output_To_TX_Signal_Path_Subnetwork17_TX_FFE_block_m_input = new double[1]();
-    TX_Signal_Path.Subnetwork17.Subnetwork1.M9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_output_To_TX_Signal_Path_Subnetwork17_TX_FFE_block_m_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork17.TX_FFE_block.m_input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_output_To_TX_Signal_Path_Subnetwork17_TX_FFE_block_m_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_output_0__To_TX_Signal_Path_Subnetwork17_Subnetwork1_G1_input = new double[1]();
-    TX_Signal_Path.Subnetwork17.Subnetwork1.input_output.output[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_output_0__To_TX_Signal_Path_Subnetwork17_Subnetwork1_G1_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork17.Subnetwork1.G1.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_output_0__To_TX_Signal_Path_Subnetwork17_Subnetwork1_G1_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_output_1__To_TX_Signal_Path_Subnetwork17_Subnetwork1_G2_input = new double[1]();
-    TX_Signal_Path.Subnetwork17.Subnetwork1.input_output.output[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_output_1__To_TX_Signal_Path_Subnetwork17_Subnetwork1_G2_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork17.Subnetwork1.G2.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_output_1__To_TX_Signal_Path_Subnetwork17_Subnetwork1_G2_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_output_2__To_TX_Signal_Path_Subnetwork17_Subnetwork1_G3_input = new double[1]();
-    TX_Signal_Path.Subnetwork17.Subnetwork1.input_output.output[2].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_output_2__To_TX_Signal_Path_Subnetwork17_Subnetwork1_G3_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork17.Subnetwork1.G3.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_output_2__To_TX_Signal_Path_Subnetwork17_Subnetwork1_G3_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_output_3__To_TX_Signal_Path_Subnetwork17_Subnetwork1_G4_input = new double[1]();
-    TX_Signal_Path.Subnetwork17.Subnetwork1.input_output.output[3].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_output_3__To_TX_Signal_Path_Subnetwork17_Subnetwork1_G4_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork17.Subnetwork1.G4.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_output_3__To_TX_Signal_Path_Subnetwork17_Subnetwork1_G4_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_output_4__To_TX_Signal_Path_Subnetwork17_Subnetwork1_G5_input = new double[1]();
-    TX_Signal_Path.Subnetwork17.Subnetwork1.input_output.output[4].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_output_4__To_TX_Signal_Path_Subnetwork17_Subnetwork1_G5_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork17.Subnetwork1.G5.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_output_4__To_TX_Signal_Path_Subnetwork17_Subnetwork1_G5_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_output_5__To_TX_Signal_Path_Subnetwork17_Subnetwork1_G6_input = new double[1]();
-    TX_Signal_Path.Subnetwork17.Subnetwork1.input_output.output[5].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_output_5__To_TX_Signal_Path_Subnetwork17_Subnetwork1_G6_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork17.Subnetwork1.G6.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_output_5__To_TX_Signal_Path_Subnetwork17_Subnetwork1_G6_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_output_6__To_TX_Signal_Path_Subnetwork17_Subnetwork1_G7_input = new double[1]();
-    TX_Signal_Path.Subnetwork17.Subnetwork1.input_output.output[6].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_output_6__To_TX_Signal_Path_Subnetwork17_Subnetwork1_G7_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork17.Subnetwork1.G7.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_output_6__To_TX_Signal_Path_Subnetwork17_Subnetwork1_G7_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_output_7__To_TX_Signal_Path_Subnetwork17_Subnetwork1_G8_input = new double[1]();
-    TX_Signal_Path.Subnetwork17.Subnetwork1.input_output.output[7].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_output_7__To_TX_Signal_Path_Subnetwork17_Subnetwork1_G8_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork17.Subnetwork1.G8.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_output_7__To_TX_Signal_Path_Subnetwork17_Subnetwork1_G8_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork17_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork17_TX_DC_NL_block_T8_m_dInput = new double[1]();
-    TX_Signal_Path.Subnetwork17.TX_DC_NL_block.G22.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork17_TX_DC_NL_block_T8_m_dInput, 1, 1, 0);
-    TX_Signal_Path.Subnetwork17.TX_DC_NL_block.T8.m_dInput.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork17_TX_DC_NL_block_T8_m_dInput, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork17_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork17.TX_DC_NL_block.G23.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork17.Subnetwork1.input_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork17_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork17_TX_DC_NL_block_G23_input = new double[1]();
-    TX_Signal_Path.Subnetwork17.TX_DC_NL_block.T8.m_dOutput.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork17_TX_DC_NL_block_G23_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork17.TX_DC_NL_block.G23.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork17_TX_DC_NL_block_G23_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork17_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_input_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork17.TX_FFE_block.m_output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_input_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork17.TX_slew_block.input_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_input_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_TX_gain1_slew6_block_input = new double[1]();
-    TX_Signal_Path.Subnetwork17.TX_slew_block.B3.Output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_TX_gain1_slew6_block_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork17.TX_slew_block.TX_gain1_slew6_block.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_TX_gain1_slew6_block_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_TX_gain1_slew7_block_input = new double[1]();
-    TX_Signal_Path.Subnetwork17.TX_slew_block.B4.Output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_TX_gain1_slew7_block_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork17.TX_slew_block.TX_gain1_slew7_block.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_TX_gain1_slew7_block_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_M9_control_CircularBuffer = new int[1]();
-    TX_Signal_Path.Subnetwork17.TX_slew_block.Dbl_to_Int_at_S1_output.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_M9_control_CircularBuffer, 1, 1, 0);
-    TX_Signal_Path.Subnetwork17.TX_slew_block.M9_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_M9_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_S1_neg_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork17.TX_slew_block.C1.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_S1_neg_0_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork17.TX_slew_block.S1.neg[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_S1_neg_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_S1_pos = new double[1]();
-    TX_Signal_Path.Subnetwork17.TX_slew_block.C9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_S1_pos, 1, 1, 0);
-    TX_Signal_Path.Subnetwork17.TX_slew_block.S1.pos.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_S1_pos, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT3_input_2_ = new double[1]();
-    TX_Signal_Path.Subnetwork17.TX_slew_block.M9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT3_input_2_, 1, 1, 0);
-    TX_Signal_Path.M_NT3.input[2].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT3_input_2_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_Dbl_to_Int_at_S1_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork17.TX_slew_block.S1.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_Dbl_to_Int_at_S1_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork17.TX_slew_block.Dbl_to_Int_at_S1_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_Dbl_to_Int_at_S1_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_M9_input_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork17.TX_slew_block.TX_gain1_slew6_block.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_M9_input_0_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork17.TX_slew_block.M9.input[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_M9_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_M9_input_1_ = new double[1]();
-    TX_Signal_Path.Subnetwork17.TX_slew_block.TX_gain1_slew7_block.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_M9_input_1_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork17.TX_slew_block.M9.input[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_M9_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork17_TX_slew_block_B3_Input = new double[1]();
-    TX_Signal_Path.Subnetwork17.TX_slew_block.input_output.output[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork17_TX_slew_block_B3_Input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork17.TX_slew_block.B3.Input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork17_TX_slew_block_B3_Input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork17_TX_slew_block_B4_Input = new double[1]();
-    TX_Signal_Path.Subnetwork17.TX_slew_block.input_output.output[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork17_TX_slew_block_B4_Input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork17.TX_slew_block.B4.Input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork17_TX_slew_block_B4_Input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_control_CircularBuffer = new int[1]();
-    TX_Signal_Path.Subnetwork18.Subnetwork1.Dbl_to_Int_at_C9_output.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_control_CircularBuffer, 1, 1, 0);
-    TX_Signal_Path.Subnetwork18.Subnetwork1.M9_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_C9_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_Dbl_to_Int_at_C9_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork18.Subnetwork1.C9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_C9_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork18.Subnetwork1.Dbl_to_Int_at_C9_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_C9_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_G1_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_input_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork18.Subnetwork1.G1.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_G1_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_input_0_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork18.Subnetwork1.M9.input[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_G1_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_G2_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_input_3_ = new double[1]();
-    TX_Signal_Path.Subnetwork18.Subnetwork1.G2.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_G2_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_input_3_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork18.Subnetwork1.M9.input[3].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_G2_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_input_3_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_G3_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_input_2_ = new double[1]();
-    TX_Signal_Path.Subnetwork18.Subnetwork1.G3.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_G3_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_input_2_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork18.Subnetwork1.M9.input[2].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_G3_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_input_2_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_G4_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_input_1_ = new double[1]();
-    TX_Signal_Path.Subnetwork18.Subnetwork1.G4.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_G4_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_input_1_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork18.Subnetwork1.M9.input[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_G4_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_G5_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_input_4_ = new double[1]();
-    TX_Signal_Path.Subnetwork18.Subnetwork1.G5.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_G5_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_input_4_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork18.Subnetwork1.M9.input[4].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_G5_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_input_4_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_G6_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_input_7_ = new double[1]();
-    TX_Signal_Path.Subnetwork18.Subnetwork1.G6.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_G6_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_input_7_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork18.Subnetwork1.M9.input[7].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_G6_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_input_7_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_G7_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_input_6_ = new double[1]();
-    TX_Signal_Path.Subnetwork18.Subnetwork1.G7.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_G7_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_input_6_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork18.Subnetwork1.M9.input[6].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_G7_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_input_6_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_G8_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_input_5_ = new double[1]();
-    TX_Signal_Path.Subnetwork18.Subnetwork1.G8.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_G8_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_input_5_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork18.Subnetwork1.M9.input[5].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_G8_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_input_5_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_output_To_TX_Signal_Path_Subnetwork18_TX_FFE_block_m_input = new double[1]();
-    TX_Signal_Path.Subnetwork18.Subnetwork1.M9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_output_To_TX_Signal_Path_Subnetwork18_TX_FFE_block_m_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork18.TX_FFE_block.m_input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_output_To_TX_Signal_Path_Subnetwork18_TX_FFE_block_m_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_output_0__To_TX_Signal_Path_Subnetwork18_Subnetwork1_G1_input = new double[1]();
-    TX_Signal_Path.Subnetwork18.Subnetwork1.input_output.output[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_output_0__To_TX_Signal_Path_Subnetwork18_Subnetwork1_G1_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork18.Subnetwork1.G1.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_output_0__To_TX_Signal_Path_Subnetwork18_Subnetwork1_G1_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_output_1__To_TX_Signal_Path_Subnetwork18_Subnetwork1_G2_input = new double[1]();
-    TX_Signal_Path.Subnetwork18.Subnetwork1.input_output.output[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_output_1__To_TX_Signal_Path_Subnetwork18_Subnetwork1_G2_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork18.Subnetwork1.G2.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_output_1__To_TX_Signal_Path_Subnetwork18_Subnetwork1_G2_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_output_2__To_TX_Signal_Path_Subnetwork18_Subnetwork1_G3_input = new double[1]();
-    TX_Signal_Path.Subnetwork18.Subnetwork1.input_output.output[2].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_output_2__To_TX_Signal_Path_Subnetwork18_Subnetwork1_G3_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork18.Subnetwork1.G3.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_output_2__To_TX_Signal_Path_Subnetwork18_Subnetwork1_G3_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_output_3__To_TX_Signal_Path_Subnetwork18_Subnetwork1_G4_input = new double[1]();
-    TX_Signal_Path.Subnetwork18.Subnetwork1.input_output.output[3].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_output_3__To_TX_Signal_Path_Subnetwork18_Subnetwork1_G4_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork18.Subnetwork1.G4.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_output_3__To_TX_Signal_Path_Subnetwork18_Subnetwork1_G4_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_output_4__To_TX_Signal_Path_Subnetwork18_Subnetwork1_G5_input = new double[1]();
-    TX_Signal_Path.Subnetwork18.Subnetwork1.input_output.output[4].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_output_4__To_TX_Signal_Path_Subnetwork18_Subnetwork1_G5_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork18.Subnetwork1.G5.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_output_4__To_TX_Signal_Path_Subnetwork18_Subnetwork1_G5_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_output_5__To_TX_Signal_Path_Subnetwork18_Subnetwork1_G6_input = new double[1]();
-    TX_Signal_Path.Subnetwork18.Subnetwork1.input_output.output[5].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_output_5__To_TX_Signal_Path_Subnetwork18_Subnetwork1_G6_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork18.Subnetwork1.G6.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_output_5__To_TX_Signal_Path_Subnetwork18_Subnetwork1_G6_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_output_6__To_TX_Signal_Path_Subnetwork18_Subnetwork1_G7_input = new double[1]();
-    TX_Signal_Path.Subnetwork18.Subnetwork1.input_output.output[6].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_output_6__To_TX_Signal_Path_Subnetwork18_Subnetwork1_G7_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork18.Subnetwork1.G7.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_output_6__To_TX_Signal_Path_Subnetwork18_Subnetwork1_G7_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_output_7__To_TX_Signal_Path_Subnetwork18_Subnetwork1_G8_input = new double[1]();
-    TX_Signal_Path.Subnetwork18.Subnetwork1.input_output.output[7].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_output_7__To_TX_Signal_Path_Subnetwork18_Subnetwork1_G8_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork18.Subnetwork1.G8.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_output_7__To_TX_Signal_Path_Subnetwork18_Subnetwork1_G8_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork18_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork18_TX_DC_NL_block_T8_m_dInput = new double[1]();
-    TX_Signal_Path.Subnetwork18.TX_DC_NL_block.G22.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork18_TX_DC_NL_block_T8_m_dInput, 1, 1, 0);
-    TX_Signal_Path.Subnetwork18.TX_DC_NL_block.T8.m_dInput.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork18_TX_DC_NL_block_T8_m_dInput, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork18_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork18.TX_DC_NL_block.G23.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork18.Subnetwork1.input_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork18_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork18_TX_DC_NL_block_G23_input = new double[1]();
-    TX_Signal_Path.Subnetwork18.TX_DC_NL_block.T8.m_dOutput.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork18_TX_DC_NL_block_G23_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork18.TX_DC_NL_block.G23.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork18_TX_DC_NL_block_G23_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork18_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_input_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork18.TX_FFE_block.m_output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_input_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork18.TX_slew_block.input_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_input_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_TX_gain1_slew6_block_input = new double[1]();
-    TX_Signal_Path.Subnetwork18.TX_slew_block.B3.Output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_TX_gain1_slew6_block_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork18.TX_slew_block.TX_gain1_slew6_block.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_TX_gain1_slew6_block_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_TX_gain1_slew7_block_input = new double[1]();
-    TX_Signal_Path.Subnetwork18.TX_slew_block.B4.Output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_TX_gain1_slew7_block_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork18.TX_slew_block.TX_gain1_slew7_block.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_TX_gain1_slew7_block_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_M9_control_CircularBuffer = new int[1]();
-    TX_Signal_Path.Subnetwork18.TX_slew_block.Dbl_to_Int_at_S1_output.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_M9_control_CircularBuffer, 1, 1, 0);
-    TX_Signal_Path.Subnetwork18.TX_slew_block.M9_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_M9_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_S1_neg_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork18.TX_slew_block.C1.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_S1_neg_0_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork18.TX_slew_block.S1.neg[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_S1_neg_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_S1_pos = new double[1]();
-    TX_Signal_Path.Subnetwork18.TX_slew_block.C9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_S1_pos, 1, 1, 0);
-    TX_Signal_Path.Subnetwork18.TX_slew_block.S1.pos.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_S1_pos, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT3_input_3_ = new double[1]();
-    TX_Signal_Path.Subnetwork18.TX_slew_block.M9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT3_input_3_, 1, 1, 0);
-    TX_Signal_Path.M_NT3.input[3].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT3_input_3_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_Dbl_to_Int_at_S1_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork18.TX_slew_block.S1.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_Dbl_to_Int_at_S1_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork18.TX_slew_block.Dbl_to_Int_at_S1_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_Dbl_to_Int_at_S1_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_M9_input_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork18.TX_slew_block.TX_gain1_slew6_block.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_M9_input_0_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork18.TX_slew_block.M9.input[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_M9_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_M9_input_1_ = new double[1]();
-    TX_Signal_Path.Subnetwork18.TX_slew_block.TX_gain1_slew7_block.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_M9_input_1_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork18.TX_slew_block.M9.input[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_M9_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork18_TX_slew_block_B3_Input = new double[1]();
-    TX_Signal_Path.Subnetwork18.TX_slew_block.input_output.output[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork18_TX_slew_block_B3_Input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork18.TX_slew_block.B3.Input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork18_TX_slew_block_B3_Input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork18_TX_slew_block_B4_Input = new double[1]();
-    TX_Signal_Path.Subnetwork18.TX_slew_block.input_output.output[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork18_TX_slew_block_B4_Input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork18.TX_slew_block.B4.Input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork18_TX_slew_block_B4_Input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork19_B3_Output_To_TX_Signal_Path_Subnetwork19_TX_gain1_block_input = new double[1]();
-    TX_Signal_Path.Subnetwork19.B3.Output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork19_B3_Output_To_TX_Signal_Path_Subnetwork19_TX_gain1_block_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork19.TX_gain1_block.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork19_B3_Output_To_TX_Signal_Path_Subnetwork19_TX_gain1_block_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork19_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork19_TX_DC_NL_block_T8_m_dInput = new double[1]();
-    TX_Signal_Path.Subnetwork19.TX_DC_NL_block.G22.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork19_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork19_TX_DC_NL_block_T8_m_dInput, 1, 1, 0);
-    TX_Signal_Path.Subnetwork19.TX_DC_NL_block.T8.m_dInput.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork19_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork19_TX_DC_NL_block_T8_m_dInput, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork19_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork19_TX_gain_block_input = new double[1]();
-    TX_Signal_Path.Subnetwork19.TX_DC_NL_block.G23.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork19_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork19_TX_gain_block_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork19.TX_gain_block.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork19_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork19_TX_gain_block_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork19_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork19_TX_DC_NL_block_G23_input = new double[1]();
-    TX_Signal_Path.Subnetwork19.TX_DC_NL_block.T8.m_dOutput.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork19_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork19_TX_DC_NL_block_G23_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork19.TX_DC_NL_block.G23.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork19_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork19_TX_DC_NL_block_G23_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork19_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork19_B3_Input = new double[1]();
-    TX_Signal_Path.Subnetwork19.TX_FFE_block.m_output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork19_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork19_B3_Input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork19.B3.Input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork19_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork19_B3_Input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork19_TX_gain1_block_output_To_TX_Signal_Path_M_NT5_input_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork19.TX_gain1_block.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork19_TX_gain1_block_output_To_TX_Signal_Path_M_NT5_input_0_, 1, 1, 0);
-    TX_Signal_Path.M_NT5.input[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork19_TX_gain1_block_output_To_TX_Signal_Path_M_NT5_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork19_TX_gain_block_output_To_TX_Signal_Path_Subnetwork19_TX_FFE_block_m_input = new double[1]();
-    TX_Signal_Path.Subnetwork19.TX_gain_block.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork19_TX_gain_block_output_To_TX_Signal_Path_Subnetwork19_TX_FFE_block_m_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork19.TX_FFE_block.m_input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork19_TX_gain_block_output_To_TX_Signal_Path_Subnetwork19_TX_FFE_block_m_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork2_TX_DC_NL_block_T8_m_dInput = new double[1]();
-    TX_Signal_Path.Subnetwork2.TX_DC_NL_block.G22.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork2_TX_DC_NL_block_T8_m_dInput, 1, 1, 0);
-    TX_Signal_Path.Subnetwork2.TX_DC_NL_block.T8.m_dInput.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork2_TX_DC_NL_block_T8_m_dInput, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork2.TX_DC_NL_block.G23.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork2.TX_gain_block.input_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork2_TX_DC_NL_block_G23_input = new double[1]();
-    TX_Signal_Path.Subnetwork2.TX_DC_NL_block.T8.m_dOutput.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork2_TX_DC_NL_block_G23_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork2.TX_DC_NL_block.G23.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork2_TX_DC_NL_block_G23_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_input_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork2.TX_FFE_block.m_output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_input_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork2.TX_slew_block.input_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_input_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_control_CircularBuffer = new int[1]();
-    TX_Signal_Path.Subnetwork2.TX_gain_block.Dbl_to_Int_at_C9_output.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_control_CircularBuffer, 1, 1, 0);
-    TX_Signal_Path.Subnetwork2.TX_gain_block.M9_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_C9_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_Dbl_to_Int_at_C9_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork2.TX_gain_block.C9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_C9_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork2.TX_gain_block.Dbl_to_Int_at_C9_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_C9_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_G1_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_input_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork2.TX_gain_block.G1.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_G1_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_input_0_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork2.TX_gain_block.M9.input[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_G1_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_G2_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_input_3_ = new double[1]();
-    TX_Signal_Path.Subnetwork2.TX_gain_block.G2.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_G2_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_input_3_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork2.TX_gain_block.M9.input[3].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_G2_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_input_3_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_G3_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_input_2_ = new double[1]();
-    TX_Signal_Path.Subnetwork2.TX_gain_block.G3.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_G3_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_input_2_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork2.TX_gain_block.M9.input[2].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_G3_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_input_2_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_G4_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_input_1_ = new double[1]();
-    TX_Signal_Path.Subnetwork2.TX_gain_block.G4.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_G4_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_input_1_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork2.TX_gain_block.M9.input[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_G4_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_G5_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_input_4_ = new double[1]();
-    TX_Signal_Path.Subnetwork2.TX_gain_block.G5.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_G5_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_input_4_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork2.TX_gain_block.M9.input[4].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_G5_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_input_4_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_G6_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_input_7_ = new double[1]();
-    TX_Signal_Path.Subnetwork2.TX_gain_block.G6.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_G6_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_input_7_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork2.TX_gain_block.M9.input[7].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_G6_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_input_7_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_G7_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_input_6_ = new double[1]();
-    TX_Signal_Path.Subnetwork2.TX_gain_block.G7.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_G7_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_input_6_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork2.TX_gain_block.M9.input[6].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_G7_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_input_6_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_G8_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_input_5_ = new double[1]();
-    TX_Signal_Path.Subnetwork2.TX_gain_block.G8.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_G8_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_input_5_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork2.TX_gain_block.M9.input[5].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_G8_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_input_5_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_output_To_TX_Signal_Path_Subnetwork2_TX_FFE_block_m_input = new double[1]();
-    TX_Signal_Path.Subnetwork2.TX_gain_block.M9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_output_To_TX_Signal_Path_Subnetwork2_TX_FFE_block_m_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork2.TX_FFE_block.m_input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_output_To_TX_Signal_Path_Subnetwork2_TX_FFE_block_m_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_output_0__To_TX_Signal_Path_Subnetwork2_TX_gain_block_G1_input = new double[1]();
-    TX_Signal_Path.Subnetwork2.TX_gain_block.input_output.output[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_output_0__To_TX_Signal_Path_Subnetwork2_TX_gain_block_G1_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork2.TX_gain_block.G1.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_output_0__To_TX_Signal_Path_Subnetwork2_TX_gain_block_G1_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_output_1__To_TX_Signal_Path_Subnetwork2_TX_gain_block_G2_input = new double[1]();
-    TX_Signal_Path.Subnetwork2.TX_gain_block.input_output.output[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_output_1__To_TX_Signal_Path_Subnetwork2_TX_gain_block_G2_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork2.TX_gain_block.G2.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_output_1__To_TX_Signal_Path_Subnetwork2_TX_gain_block_G2_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_output_2__To_TX_Signal_Path_Subnetwork2_TX_gain_block_G3_input = new double[1]();
-    TX_Signal_Path.Subnetwork2.TX_gain_block.input_output.output[2].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_output_2__To_TX_Signal_Path_Subnetwork2_TX_gain_block_G3_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork2.TX_gain_block.G3.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_output_2__To_TX_Signal_Path_Subnetwork2_TX_gain_block_G3_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_output_3__To_TX_Signal_Path_Subnetwork2_TX_gain_block_G4_input = new double[1]();
-    TX_Signal_Path.Subnetwork2.TX_gain_block.input_output.output[3].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_output_3__To_TX_Signal_Path_Subnetwork2_TX_gain_block_G4_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork2.TX_gain_block.G4.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_output_3__To_TX_Signal_Path_Subnetwork2_TX_gain_block_G4_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_output_4__To_TX_Signal_Path_Subnetwork2_TX_gain_block_G5_input = new double[1]();
-    TX_Signal_Path.Subnetwork2.TX_gain_block.input_output.output[4].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_output_4__To_TX_Signal_Path_Subnetwork2_TX_gain_block_G5_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork2.TX_gain_block.G5.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_output_4__To_TX_Signal_Path_Subnetwork2_TX_gain_block_G5_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_output_5__To_TX_Signal_Path_Subnetwork2_TX_gain_block_G6_input = new double[1]();
-    TX_Signal_Path.Subnetwork2.TX_gain_block.input_output.output[5].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_output_5__To_TX_Signal_Path_Subnetwork2_TX_gain_block_G6_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork2.TX_gain_block.G6.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_output_5__To_TX_Signal_Path_Subnetwork2_TX_gain_block_G6_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_output_6__To_TX_Signal_Path_Subnetwork2_TX_gain_block_G7_input = new double[1]();
-    TX_Signal_Path.Subnetwork2.TX_gain_block.input_output.output[6].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_output_6__To_TX_Signal_Path_Subnetwork2_TX_gain_block_G7_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork2.TX_gain_block.G7.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_output_6__To_TX_Signal_Path_Subnetwork2_TX_gain_block_G7_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_output_7__To_TX_Signal_Path_Subnetwork2_TX_gain_block_G8_input = new double[1]();
-    TX_Signal_Path.Subnetwork2.TX_gain_block.input_output.output[7].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_output_7__To_TX_Signal_Path_Subnetwork2_TX_gain_block_G8_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork2.TX_gain_block.G8.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_output_7__To_TX_Signal_Path_Subnetwork2_TX_gain_block_G8_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_TX_gain1_slew6_block_input = new double[1]();
-    TX_Signal_Path.Subnetwork2.TX_slew_block.B3.Output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_TX_gain1_slew6_block_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork2.TX_slew_block.TX_gain1_slew6_block.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_TX_gain1_slew6_block_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_TX_gain1_slew7_block_input = new double[1]();
-    TX_Signal_Path.Subnetwork2.TX_slew_block.B4.Output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_TX_gain1_slew7_block_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork2.TX_slew_block.TX_gain1_slew7_block.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_TX_gain1_slew7_block_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_M9_control_CircularBuffer = new int[1]();
-    TX_Signal_Path.Subnetwork2.TX_slew_block.Dbl_to_Int_at_S1_output.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_M9_control_CircularBuffer, 1, 1, 0);
-    TX_Signal_Path.Subnetwork2.TX_slew_block.M9_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_M9_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_S1_neg_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork2.TX_slew_block.C1.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_S1_neg_0_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork2.TX_slew_block.S1.neg[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_S1_neg_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_S1_pos = new double[1]();
-    TX_Signal_Path.Subnetwork2.TX_slew_block.C9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_S1_pos, 1, 1, 0);
-    TX_Signal_Path.Subnetwork2.TX_slew_block.S1.pos.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_S1_pos, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT1_input_4_ = new double[1]();
-    TX_Signal_Path.Subnetwork2.TX_slew_block.M9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT1_input_4_, 1, 1, 0);
-    TX_Signal_Path.M_NT1.input[4].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT1_input_4_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_Dbl_to_Int_at_S1_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork2.TX_slew_block.S1.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_Dbl_to_Int_at_S1_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork2.TX_slew_block.Dbl_to_Int_at_S1_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_Dbl_to_Int_at_S1_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_M9_input_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork2.TX_slew_block.TX_gain1_slew6_block.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_M9_input_0_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork2.TX_slew_block.M9.input[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_M9_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_M9_input_1_ = new double[1]();
-    TX_Signal_Path.Subnetwork2.TX_slew_block.TX_gain1_slew7_block.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_M9_input_1_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork2.TX_slew_block.M9.input[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_M9_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork2_TX_slew_block_B3_Input = new double[1]();
-    TX_Signal_Path.Subnetwork2.TX_slew_block.input_output.output[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork2_TX_slew_block_B3_Input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork2.TX_slew_block.B3.Input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork2_TX_slew_block_B3_Input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork2_TX_slew_block_B4_Input = new double[1]();
-    TX_Signal_Path.Subnetwork2.TX_slew_block.input_output.output[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork2_TX_slew_block_B4_Input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork2.TX_slew_block.B4.Input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork2_TX_slew_block_B4_Input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork3_TX_DC_NL_block_T8_m_dInput = new double[1]();
-    TX_Signal_Path.Subnetwork3.TX_DC_NL_block.G22.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork3_TX_DC_NL_block_T8_m_dInput, 1, 1, 0);
-    TX_Signal_Path.Subnetwork3.TX_DC_NL_block.T8.m_dInput.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork3_TX_DC_NL_block_T8_m_dInput, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork3.TX_DC_NL_block.G23.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork3.TX_gain_block.input_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork3_TX_DC_NL_block_G23_input = new double[1]();
-    TX_Signal_Path.Subnetwork3.TX_DC_NL_block.T8.m_dOutput.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork3_TX_DC_NL_block_G23_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork3.TX_DC_NL_block.G23.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork3_TX_DC_NL_block_G23_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_input_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork3.TX_FFE_block.m_output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_input_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork3.TX_slew_block.input_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_input_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_control_CircularBuffer = new int[1]();
-    TX_Signal_Path.Subnetwork3.TX_gain_block.Dbl_to_Int_at_C9_output.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_control_CircularBuffer, 1, 1, 0);
-    TX_Signal_Path.Subnetwork3.TX_gain_block.M9_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_C9_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_Dbl_to_Int_at_C9_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork3.TX_gain_block.C9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_C9_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork3.TX_gain_block.Dbl_to_Int_at_C9_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_C9_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_G1_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_input_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork3.TX_gain_block.G1.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_G1_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_input_0_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork3.TX_gain_block.M9.input[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_G1_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_G2_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_input_3_ = new double[1]();
-    TX_Signal_Path.Subnetwork3.TX_gain_block.G2.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_G2_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_input_3_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork3.TX_gain_block.M9.input[3].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_G2_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_input_3_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_G3_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_input_2_ = new double[1]();
-    TX_Signal_Path.Subnetwork3.TX_gain_block.G3.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_G3_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_input_2_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork3.TX_gain_block.M9.input[2].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_G3_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_input_2_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_G4_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_input_1_ = new double[1]();
-    TX_Signal_Path.Subnetwork3.TX_gain_block.G4.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_G4_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_input_1_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork3.TX_gain_block.M9.input[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_G4_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_G5_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_input_4_ = new double[1]();
-    TX_Signal_Path.Subnetwork3.TX_gain_block.G5.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_G5_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_input_4_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork3.TX_gain_block.M9.input[4].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_G5_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_input_4_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_G6_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_input_7_ = new double[1]();
-    TX_Signal_Path.Subnetwork3.TX_gain_block.G6.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_G6_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_input_7_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork3.TX_gain_block.M9.input[7].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_G6_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_input_7_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_G7_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_input_6_ = new double[1]();
-    TX_Signal_Path.Subnetwork3.TX_gain_block.G7.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_G7_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_input_6_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork3.TX_gain_block.M9.input[6].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_G7_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_input_6_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_G8_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_input_5_ = new double[1]();
-    TX_Signal_Path.Subnetwork3.TX_gain_block.G8.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_G8_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_input_5_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork3.TX_gain_block.M9.input[5].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_G8_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_input_5_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_output_To_TX_Signal_Path_Subnetwork3_TX_FFE_block_m_input = new double[1]();
-    TX_Signal_Path.Subnetwork3.TX_gain_block.M9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_output_To_TX_Signal_Path_Subnetwork3_TX_FFE_block_m_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork3.TX_FFE_block.m_input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_output_To_TX_Signal_Path_Subnetwork3_TX_FFE_block_m_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_output_0__To_TX_Signal_Path_Subnetwork3_TX_gain_block_G1_input = new double[1]();
-    TX_Signal_Path.Subnetwork3.TX_gain_block.input_output.output[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_output_0__To_TX_Signal_Path_Subnetwork3_TX_gain_block_G1_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork3.TX_gain_block.G1.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_output_0__To_TX_Signal_Path_Subnetwork3_TX_gain_block_G1_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_output_1__To_TX_Signal_Path_Subnetwork3_TX_gain_block_G2_input = new double[1]();
-    TX_Signal_Path.Subnetwork3.TX_gain_block.input_output.output[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_output_1__To_TX_Signal_Path_Subnetwork3_TX_gain_block_G2_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork3.TX_gain_block.G2.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_output_1__To_TX_Signal_Path_Subnetwork3_TX_gain_block_G2_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_output_2__To_TX_Signal_Path_Subnetwork3_TX_gain_block_G3_input = new double[1]();
-    TX_Signal_Path.Subnetwork3.TX_gain_block.input_output.output[2].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_output_2__To_TX_Signal_Path_Subnetwork3_TX_gain_block_G3_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork3.TX_gain_block.G3.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_output_2__To_TX_Signal_Path_Subnetwork3_TX_gain_block_G3_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_output_3__To_TX_Signal_Path_Subnetwork3_TX_gain_block_G4_input = new double[1]();
-    TX_Signal_Path.Subnetwork3.TX_gain_block.input_output.output[3].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_output_3__To_TX_Signal_Path_Subnetwork3_TX_gain_block_G4_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork3.TX_gain_block.G4.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_output_3__To_TX_Signal_Path_Subnetwork3_TX_gain_block_G4_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_output_4__To_TX_Signal_Path_Subnetwork3_TX_gain_block_G5_input = new double[1]();
-    TX_Signal_Path.Subnetwork3.TX_gain_block.input_output.output[4].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_output_4__To_TX_Signal_Path_Subnetwork3_TX_gain_block_G5_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork3.TX_gain_block.G5.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_output_4__To_TX_Signal_Path_Subnetwork3_TX_gain_block_G5_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_output_5__To_TX_Signal_Path_Subnetwork3_TX_gain_block_G6_input = new double[1]();
-    TX_Signal_Path.Subnetwork3.TX_gain_block.input_output.output[5].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_output_5__To_TX_Signal_Path_Subnetwork3_TX_gain_block_G6_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork3.TX_gain_block.G6.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_output_5__To_TX_Signal_Path_Subnetwork3_TX_gain_block_G6_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_output_6__To_TX_Signal_Path_Subnetwork3_TX_gain_block_G7_input = new double[1]();
-    TX_Signal_Path.Subnetwork3.TX_gain_block.input_output.output[6].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_output_6__To_TX_Signal_Path_Subnetwork3_TX_gain_block_G7_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork3.TX_gain_block.G7.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_output_6__To_TX_Signal_Path_Subnetwork3_TX_gain_block_G7_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_output_7__To_TX_Signal_Path_Subnetwork3_TX_gain_block_G8_input = new double[1]();
-    TX_Signal_Path.Subnetwork3.TX_gain_block.input_output.output[7].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_output_7__To_TX_Signal_Path_Subnetwork3_TX_gain_block_G8_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork3.TX_gain_block.G8.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_output_7__To_TX_Signal_Path_Subnetwork3_TX_gain_block_G8_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_TX_gain1_slew6_block_input = new double[1]();
-    TX_Signal_Path.Subnetwork3.TX_slew_block.B3.Output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_TX_gain1_slew6_block_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork3.TX_slew_block.TX_gain1_slew6_block.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_TX_gain1_slew6_block_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_TX_gain1_slew7_block_input = new double[1]();
-    TX_Signal_Path.Subnetwork3.TX_slew_block.B4.Output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_TX_gain1_slew7_block_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork3.TX_slew_block.TX_gain1_slew7_block.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_TX_gain1_slew7_block_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_M9_control_CircularBuffer = new int[1]();
-    TX_Signal_Path.Subnetwork3.TX_slew_block.Dbl_to_Int_at_S1_output.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_M9_control_CircularBuffer, 1, 1, 0);
-    TX_Signal_Path.Subnetwork3.TX_slew_block.M9_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_M9_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_S1_neg_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork3.TX_slew_block.C1.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_S1_neg_0_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork3.TX_slew_block.S1.neg[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_S1_neg_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_S1_pos = new double[1]();
-    TX_Signal_Path.Subnetwork3.TX_slew_block.C9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_S1_pos, 1, 1, 0);
-    TX_Signal_Path.Subnetwork3.TX_slew_block.S1.pos.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_S1_pos, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT1_input_5_ = new double[1]();
-    TX_Signal_Path.Subnetwork3.TX_slew_block.M9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT1_input_5_, 1, 1, 0);
-    TX_Signal_Path.M_NT1.input[5].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT1_input_5_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_Dbl_to_Int_at_S1_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork3.TX_slew_block.S1.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_Dbl_to_Int_at_S1_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork3.TX_slew_block.Dbl_to_Int_at_S1_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_Dbl_to_Int_at_S1_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_M9_input_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork3.TX_slew_block.TX_gain1_slew6_block.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_M9_input_0_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork3.TX_slew_block.M9.input[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_M9_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_M9_input_1_ = new double[1]();
-    TX_Signal_Path.Subnetwork3.TX_slew_block.TX_gain1_slew7_block.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_M9_input_1_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork3.TX_slew_block.M9.input[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_M9_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork3_TX_slew_block_B3_Input = new double[1]();
-    TX_Signal_Path.Subnetwork3.TX_slew_block.input_output.output[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork3_TX_slew_block_B3_Input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork3.TX_slew_block.B3.Input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork3_TX_slew_block_B3_Input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork3_TX_slew_block_B4_Input = new double[1]();
-    TX_Signal_Path.Subnetwork3.TX_slew_block.input_output.output[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork3_TX_slew_block_B4_Input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork3.TX_slew_block.B4.Input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork3_TX_slew_block_B4_Input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork4_TX_DC_NL_block_T8_m_dInput = new double[1]();
-    TX_Signal_Path.Subnetwork4.TX_DC_NL_block.G22.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork4_TX_DC_NL_block_T8_m_dInput, 1, 1, 0);
-    TX_Signal_Path.Subnetwork4.TX_DC_NL_block.T8.m_dInput.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork4_TX_DC_NL_block_T8_m_dInput, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork4.TX_DC_NL_block.G23.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork4.TX_gain_block.input_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork4_TX_DC_NL_block_G23_input = new double[1]();
-    TX_Signal_Path.Subnetwork4.TX_DC_NL_block.T8.m_dOutput.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork4_TX_DC_NL_block_G23_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork4.TX_DC_NL_block.G23.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork4_TX_DC_NL_block_G23_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_input_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork4.TX_FFE_block.m_output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_input_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork4.TX_slew_block.input_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_input_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_control_CircularBuffer = new int[1]();
-    TX_Signal_Path.Subnetwork4.TX_gain_block.Dbl_to_Int_at_C9_output.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_control_CircularBuffer, 1, 1, 0);
-    TX_Signal_Path.Subnetwork4.TX_gain_block.M9_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_C9_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_Dbl_to_Int_at_C9_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork4.TX_gain_block.C9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_C9_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork4.TX_gain_block.Dbl_to_Int_at_C9_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_C9_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_G1_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_input_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork4.TX_gain_block.G1.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_G1_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_input_0_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork4.TX_gain_block.M9.input[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_G1_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_G2_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_input_3_ = new double[1]();
-    TX_Signal_Path.Subnetwork4.TX_gain_block.G2.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_G2_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_input_3_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork4.TX_gain_block.M9.input[3].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_G2_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_input_3_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_G3_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_input_2_ = new double[1]();
-    TX_Signal_Path.Subnetwork4.TX_gain_block.G3.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_G3_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_input_2_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork4.TX_gain_block.M9.input[2].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_G3_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_input_2_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_G4_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_input_1_ = new double[1]();
-    TX_Signal_Path.Subnetwork4.TX_gain_block.G4.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_G4_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_input_1_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork4.TX_gain_block.M9.input[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_G4_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_G5_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_input_4_ = new double[1]();
-    TX_Signal_Path.Subnetwork4.TX_gain_block.G5.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_G5_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_input_4_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork4.TX_gain_block.M9.input[4].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_G5_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_input_4_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_G6_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_input_7_ = new double[1]();
-    TX_Signal_Path.Subnetwork4.TX_gain_block.G6.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_G6_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_input_7_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork4.TX_gain_block.M9.input[7].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_G6_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_input_7_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_G7_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_input_6_ = new double[1]();
-    TX_Signal_Path.Subnetwork4.TX_gain_block.G7.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_G7_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_input_6_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork4.TX_gain_block.M9.input[6].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_G7_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_input_6_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_G8_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_input_5_ = new double[1]();
-    TX_Signal_Path.Subnetwork4.TX_gain_block.G8.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_G8_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_input_5_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork4.TX_gain_block.M9.input[5].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_G8_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_input_5_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_output_To_TX_Signal_Path_Subnetwork4_TX_FFE_block_m_input = new double[1]();
-    TX_Signal_Path.Subnetwork4.TX_gain_block.M9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_output_To_TX_Signal_Path_Subnetwork4_TX_FFE_block_m_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork4.TX_FFE_block.m_input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_output_To_TX_Signal_Path_Subnetwork4_TX_FFE_block_m_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_output_0__To_TX_Signal_Path_Subnetwork4_TX_gain_block_G1_input = new double[1]();
-    TX_Signal_Path.Subnetwork4.TX_gain_block.input_output.output[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_output_0__To_TX_Signal_Path_Subnetwork4_TX_gain_block_G1_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork4.TX_gain_block.G1.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_output_0__To_TX_Signal_Path_Subnetwork4_TX_gain_block_G1_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_output_1__To_TX_Signal_Path_Subnetwork4_TX_gain_block_G2_input = new double[1]();
-    TX_Signal_Path.Subnetwork4.TX_gain_block.input_output.output[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_output_1__To_TX_Signal_Path_Subnetwork4_TX_gain_block_G2_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork4.TX_gain_block.G2.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_output_1__To_TX_Signal_Path_Subnetwork4_TX_gain_block_G2_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_output_2__To_TX_Signal_Path_Subnetwork4_TX_gain_block_G3_input = new double[1]();
-    TX_Signal_Path.Subnetwork4.TX_gain_block.input_output.output[2].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_output_2__To_TX_Signal_Path_Subnetwork4_TX_gain_block_G3_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork4.TX_gain_block.G3.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_output_2__To_TX_Signal_Path_Subnetwork4_TX_gain_block_G3_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_output_3__To_TX_Signal_Path_Subnetwork4_TX_gain_block_G4_input = new double[1]();
-    TX_Signal_Path.Subnetwork4.TX_gain_block.input_output.output[3].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_output_3__To_TX_Signal_Path_Subnetwork4_TX_gain_block_G4_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork4.TX_gain_block.G4.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_output_3__To_TX_Signal_Path_Subnetwork4_TX_gain_block_G4_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_output_4__To_TX_Signal_Path_Subnetwork4_TX_gain_block_G5_input = new double[1]();
-    TX_Signal_Path.Subnetwork4.TX_gain_block.input_output.output[4].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_output_4__To_TX_Signal_Path_Subnetwork4_TX_gain_block_G5_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork4.TX_gain_block.G5.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_output_4__To_TX_Signal_Path_Subnetwork4_TX_gain_block_G5_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_output_5__To_TX_Signal_Path_Subnetwork4_TX_gain_block_G6_input = new double[1]();
-    TX_Signal_Path.Subnetwork4.TX_gain_block.input_output.output[5].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_output_5__To_TX_Signal_Path_Subnetwork4_TX_gain_block_G6_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork4.TX_gain_block.G6.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_output_5__To_TX_Signal_Path_Subnetwork4_TX_gain_block_G6_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_output_6__To_TX_Signal_Path_Subnetwork4_TX_gain_block_G7_input = new double[1]();
-    TX_Signal_Path.Subnetwork4.TX_gain_block.input_output.output[6].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_output_6__To_TX_Signal_Path_Subnetwork4_TX_gain_block_G7_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork4.TX_gain_block.G7.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_output_6__To_TX_Signal_Path_Subnetwork4_TX_gain_block_G7_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_output_7__To_TX_Signal_Path_Subnetwork4_TX_gain_block_G8_input = new double[1]();
-    TX_Signal_Path.Subnetwork4.TX_gain_block.input_output.output[7].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_output_7__To_TX_Signal_Path_Subnetwork4_TX_gain_block_G8_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork4.TX_gain_block.G8.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_output_7__To_TX_Signal_Path_Subnetwork4_TX_gain_block_G8_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_TX_gain1_slew6_block_input = new double[1]();
-    TX_Signal_Path.Subnetwork4.TX_slew_block.B3.Output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_TX_gain1_slew6_block_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork4.TX_slew_block.TX_gain1_slew6_block.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_TX_gain1_slew6_block_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_TX_gain1_slew7_block_input = new double[1]();
-    TX_Signal_Path.Subnetwork4.TX_slew_block.B4.Output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_TX_gain1_slew7_block_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork4.TX_slew_block.TX_gain1_slew7_block.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_TX_gain1_slew7_block_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_M9_control_CircularBuffer = new int[1]();
-    TX_Signal_Path.Subnetwork4.TX_slew_block.Dbl_to_Int_at_S1_output.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_M9_control_CircularBuffer, 1, 1, 0);
-    TX_Signal_Path.Subnetwork4.TX_slew_block.M9_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_M9_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_S1_neg_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork4.TX_slew_block.C1.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_S1_neg_0_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork4.TX_slew_block.S1.neg[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_S1_neg_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_S1_pos = new double[1]();
-    TX_Signal_Path.Subnetwork4.TX_slew_block.C9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_S1_pos, 1, 1, 0);
-    TX_Signal_Path.Subnetwork4.TX_slew_block.S1.pos.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_S1_pos, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT1_input_6_ = new double[1]();
-    TX_Signal_Path.Subnetwork4.TX_slew_block.M9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT1_input_6_, 1, 1, 0);
-    TX_Signal_Path.M_NT1.input[6].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT1_input_6_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_Dbl_to_Int_at_S1_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork4.TX_slew_block.S1.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_Dbl_to_Int_at_S1_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork4.TX_slew_block.Dbl_to_Int_at_S1_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_Dbl_to_Int_at_S1_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_M9_input_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork4.TX_slew_block.TX_gain1_slew6_block.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_M9_input_0_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork4.TX_slew_block.M9.input[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_M9_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_M9_input_1_ = new double[1]();
-    TX_Signal_Path.Subnetwork4.TX_slew_block.TX_gain1_slew7_block.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_M9_input_1_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork4.TX_slew_block.M9.input[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_M9_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork4_TX_slew_block_B3_Input = new double[1]();
-    TX_Signal_Path.Subnetwork4.TX_slew_block.input_output.output[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork4_TX_slew_block_B3_Input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork4.TX_slew_block.B3.Input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork4_TX_slew_block_B3_Input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork4_TX_slew_block_B4_Input = new double[1]();
-    TX_Signal_Path.Subnetwork4.TX_slew_block.input_output.output[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork4_TX_slew_block_B4_Input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork4.TX_slew_block.B4.Input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork4_TX_slew_block_B4_Input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork5_TX_DC_NL_block_T8_m_dInput = new double[1]();
-    TX_Signal_Path.Subnetwork5.TX_DC_NL_block.G22.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork5_TX_DC_NL_block_T8_m_dInput, 1, 1, 0);
-    TX_Signal_Path.Subnetwork5.TX_DC_NL_block.T8.m_dInput.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork5_TX_DC_NL_block_T8_m_dInput, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork5.TX_DC_NL_block.G23.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork5.TX_gain_block.input_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork5_TX_DC_NL_block_G23_input = new double[1]();
-    TX_Signal_Path.Subnetwork5.TX_DC_NL_block.T8.m_dOutput.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork5_TX_DC_NL_block_G23_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork5.TX_DC_NL_block.G23.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork5_TX_DC_NL_block_G23_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_input_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork5.TX_FFE_block.m_output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_input_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork5.TX_slew_block.input_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_input_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_control_CircularBuffer = new int[1]();
-    TX_Signal_Path.Subnetwork5.TX_gain_block.Dbl_to_Int_at_C9_output.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_control_CircularBuffer, 1, 1, 0);
-    TX_Signal_Path.Subnetwork5.TX_gain_block.M9_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_C9_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_Dbl_to_Int_at_C9_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork5.TX_gain_block.C9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_C9_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork5.TX_gain_block.Dbl_to_Int_at_C9_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_C9_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_G1_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_input_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork5.TX_gain_block.G1.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_G1_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_input_0_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork5.TX_gain_block.M9.input[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_G1_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_G2_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_input_3_ = new double[1]();
-    TX_Signal_Path.Subnetwork5.TX_gain_block.G2.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_G2_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_input_3_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork5.TX_gain_block.M9.input[3].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_G2_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_input_3_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_G3_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_input_2_ = new double[1]();
-    TX_Signal_Path.Subnetwork5.TX_gain_block.G3.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_G3_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_input_2_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork5.TX_gain_block.M9.input[2].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_G3_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_input_2_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_G4_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_input_1_ = new double[1]();
-    TX_Signal_Path.Subnetwork5.TX_gain_block.G4.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_G4_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_input_1_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork5.TX_gain_block.M9.input[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_G4_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_G5_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_input_4_ = new double[1]();
-    TX_Signal_Path.Subnetwork5.TX_gain_block.G5.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_G5_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_input_4_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork5.TX_gain_block.M9.input[4].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_G5_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_input_4_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_G6_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_input_7_ = new double[1]();
-    TX_Signal_Path.Subnetwork5.TX_gain_block.G6.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_G6_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_input_7_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork5.TX_gain_block.M9.input[7].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_G6_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_input_7_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_G7_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_input_6_ = new double[1]();
-    TX_Signal_Path.Subnetwork5.TX_gain_block.G7.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_G7_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_input_6_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork5.TX_gain_block.M9.input[6].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_G7_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_input_6_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_G8_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_input_5_ = new double[1]();
-    TX_Signal_Path.Subnetwork5.TX_gain_block.G8.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_G8_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_input_5_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork5.TX_gain_block.M9.input[5].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_G8_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_input_5_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_output_To_TX_Signal_Path_Subnetwork5_TX_FFE_block_m_input = new double[1]();
-    TX_Signal_Path.Subnetwork5.TX_gain_block.M9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_output_To_TX_Signal_Path_Subnetwork5_TX_FFE_block_m_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork5.TX_FFE_block.m_input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_output_To_TX_Signal_Path_Subnetwork5_TX_FFE_block_m_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_output_0__To_TX_Signal_Path_Subnetwork5_TX_gain_block_G1_input = new double[1]();
-    TX_Signal_Path.Subnetwork5.TX_gain_block.input_output.output[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_output_0__To_TX_Signal_Path_Subnetwork5_TX_gain_block_G1_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork5.TX_gain_block.G1.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_output_0__To_TX_Signal_Path_Subnetwork5_TX_gain_block_G1_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_output_1__To_TX_Signal_Path_Subnetwork5_TX_gain_block_G2_input = new double[1]();
-    TX_Signal_Path.Subnetwork5.TX_gain_block.input_output.output[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_output_1__To_TX_Signal_Path_Subnetwork5_TX_gain_block_G2_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork5.TX_gain_block.G2.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_output_1__To_TX_Signal_Path_Subnetwork5_TX_gain_block_G2_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_output_2__To_TX_Signal_Path_Subnetwork5_TX_gain_block_G3_input = new double[1]();
-    TX_Signal_Path.Subnetwork5.TX_gain_block.input_output.output[2].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_output_2__To_TX_Signal_Path_Subnetwork5_TX_gain_block_G3_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork5.TX_gain_block.G3.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_output_2__To_TX_Signal_Path_Subnetwork5_TX_gain_block_G3_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_output_3__To_TX_Signal_Path_Subnetwork5_TX_gain_block_G4_input = new double[1]();
-    TX_Signal_Path.Subnetwork5.TX_gain_block.input_output.output[3].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_output_3__To_TX_Signal_Path_Subnetwork5_TX_gain_block_G4_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork5.TX_gain_block.G4.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_output_3__To_TX_Signal_Path_Subnetwork5_TX_gain_block_G4_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_output_4__To_TX_Signal_Path_Subnetwork5_TX_gain_block_G5_input = new double[1]();
-    TX_Signal_Path.Subnetwork5.TX_gain_block.input_output.output[4].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_output_4__To_TX_Signal_Path_Subnetwork5_TX_gain_block_G5_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork5.TX_gain_block.G5.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_output_4__To_TX_Signal_Path_Subnetwork5_TX_gain_block_G5_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_output_5__To_TX_Signal_Path_Subnetwork5_TX_gain_block_G6_input = new double[1]();
-    TX_Signal_Path.Subnetwork5.TX_gain_block.input_output.output[5].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_output_5__To_TX_Signal_Path_Subnetwork5_TX_gain_block_G6_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork5.TX_gain_block.G6.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_output_5__To_TX_Signal_Path_Subnetwork5_TX_gain_block_G6_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_output_6__To_TX_Signal_Path_Subnetwork5_TX_gain_block_G7_input = new double[1]();
-    TX_Signal_Path.Subnetwork5.TX_gain_block.input_output.output[6].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_output_6__To_TX_Signal_Path_Subnetwork5_TX_gain_block_G7_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork5.TX_gain_block.G7.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_output_6__To_TX_Signal_Path_Subnetwork5_TX_gain_block_G7_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_output_7__To_TX_Signal_Path_Subnetwork5_TX_gain_block_G8_input = new double[1]();
-    TX_Signal_Path.Subnetwork5.TX_gain_block.input_output.output[7].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_output_7__To_TX_Signal_Path_Subnetwork5_TX_gain_block_G8_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork5.TX_gain_block.G8.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_output_7__To_TX_Signal_Path_Subnetwork5_TX_gain_block_G8_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_TX_gain1_slew6_block_input = new double[1]();
-    TX_Signal_Path.Subnetwork5.TX_slew_block.B3.Output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_TX_gain1_slew6_block_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork5.TX_slew_block.TX_gain1_slew6_block.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_TX_gain1_slew6_block_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_TX_gain1_slew7_block_input = new double[1]();
-    TX_Signal_Path.Subnetwork5.TX_slew_block.B4.Output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_TX_gain1_slew7_block_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork5.TX_slew_block.TX_gain1_slew7_block.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_TX_gain1_slew7_block_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_M9_control_CircularBuffer = new int[1]();
-    TX_Signal_Path.Subnetwork5.TX_slew_block.Dbl_to_Int_at_S1_output.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_M9_control_CircularBuffer, 1, 1, 0);
-    TX_Signal_Path.Subnetwork5.TX_slew_block.M9_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_M9_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_S1_neg_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork5.TX_slew_block.C1.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_S1_neg_0_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork5.TX_slew_block.S1.neg[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_S1_neg_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_S1_pos = new double[1]();
-    TX_Signal_Path.Subnetwork5.TX_slew_block.C9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_S1_pos, 1, 1, 0);
-    TX_Signal_Path.Subnetwork5.TX_slew_block.S1.pos.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_S1_pos, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT1_input_7_ = new double[1]();
-    TX_Signal_Path.Subnetwork5.TX_slew_block.M9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT1_input_7_, 1, 1, 0);
-    TX_Signal_Path.M_NT1.input[7].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT1_input_7_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_Dbl_to_Int_at_S1_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork5.TX_slew_block.S1.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_Dbl_to_Int_at_S1_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork5.TX_slew_block.Dbl_to_Int_at_S1_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_Dbl_to_Int_at_S1_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_M9_input_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork5.TX_slew_block.TX_gain1_slew6_block.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_M9_input_0_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork5.TX_slew_block.M9.input[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_M9_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_M9_input_1_ = new double[1]();
-    TX_Signal_Path.Subnetwork5.TX_slew_block.TX_gain1_slew7_block.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_M9_input_1_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork5.TX_slew_block.M9.input[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_M9_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork5_TX_slew_block_B3_Input = new double[1]();
-    TX_Signal_Path.Subnetwork5.TX_slew_block.input_output.output[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork5_TX_slew_block_B3_Input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork5.TX_slew_block.B3.Input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork5_TX_slew_block_B3_Input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork5_TX_slew_block_B4_Input = new double[1]();
-    TX_Signal_Path.Subnetwork5.TX_slew_block.input_output.output[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork5_TX_slew_block_B4_Input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork5.TX_slew_block.B4.Input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork5_TX_slew_block_B4_Input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_control_CircularBuffer = new int[1]();
-    TX_Signal_Path.Subnetwork6.Subnetwork1.Dbl_to_Int_at_C9_output.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_control_CircularBuffer, 1, 1, 0);
-    TX_Signal_Path.Subnetwork6.Subnetwork1.M9_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_C9_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_Dbl_to_Int_at_C9_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork6.Subnetwork1.C9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_C9_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork6.Subnetwork1.Dbl_to_Int_at_C9_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_C9_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_G1_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_input_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork6.Subnetwork1.G1.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_G1_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_input_0_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork6.Subnetwork1.M9.input[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_G1_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_G2_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_input_3_ = new double[1]();
-    TX_Signal_Path.Subnetwork6.Subnetwork1.G2.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_G2_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_input_3_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork6.Subnetwork1.M9.input[3].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_G2_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_input_3_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_G3_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_input_2_ = new double[1]();
-    TX_Signal_Path.Subnetwork6.Subnetwork1.G3.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_G3_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_input_2_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork6.Subnetwork1.M9.input[2].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_G3_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_input_2_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_G4_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_input_1_ = new double[1]();
-    TX_Signal_Path.Subnetwork6.Subnetwork1.G4.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_G4_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_input_1_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork6.Subnetwork1.M9.input[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_G4_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_G5_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_input_4_ = new double[1]();
-    TX_Signal_Path.Subnetwork6.Subnetwork1.G5.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_G5_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_input_4_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork6.Subnetwork1.M9.input[4].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_G5_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_input_4_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_G6_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_input_7_ = new double[1]();
-    TX_Signal_Path.Subnetwork6.Subnetwork1.G6.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_G6_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_input_7_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork6.Subnetwork1.M9.input[7].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_G6_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_input_7_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_G7_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_input_6_ = new double[1]();
-    TX_Signal_Path.Subnetwork6.Subnetwork1.G7.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_G7_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_input_6_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork6.Subnetwork1.M9.input[6].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_G7_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_input_6_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_G8_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_input_5_ = new double[1]();
-    TX_Signal_Path.Subnetwork6.Subnetwork1.G8.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_G8_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_input_5_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork6.Subnetwork1.M9.input[5].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_G8_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_input_5_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_output_To_TX_Signal_Path_Subnetwork6_TX_FFE_block_m_input = new double[1]();
-    TX_Signal_Path.Subnetwork6.Subnetwork1.M9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_output_To_TX_Signal_Path_Subnetwork6_TX_FFE_block_m_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork6.TX_FFE_block.m_input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_output_To_TX_Signal_Path_Subnetwork6_TX_FFE_block_m_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_output_0__To_TX_Signal_Path_Subnetwork6_Subnetwork1_G1_input = new double[1]();
-    TX_Signal_Path.Subnetwork6.Subnetwork1.input_output.output[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_output_0__To_TX_Signal_Path_Subnetwork6_Subnetwork1_G1_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork6.Subnetwork1.G1.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_output_0__To_TX_Signal_Path_Subnetwork6_Subnetwork1_G1_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_output_1__To_TX_Signal_Path_Subnetwork6_Subnetwork1_G2_input = new double[1]();
-    TX_Signal_Path.Subnetwork6.Subnetwork1.input_output.output[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_output_1__To_TX_Signal_Path_Subnetwork6_Subnetwork1_G2_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork6.Subnetwork1.G2.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_output_1__To_TX_Signal_Path_Subnetwork6_Subnetwork1_G2_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_output_2__To_TX_Signal_Path_Subnetwork6_Subnetwork1_G3_input = new double[1]();
-    TX_Signal_Path.Subnetwork6.Subnetwork1.input_output.output[2].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_output_2__To_TX_Signal_Path_Subnetwork6_Subnetwork1_G3_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork6.Subnetwork1.G3.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_output_2__To_TX_Signal_Path_Subnetwork6_Subnetwork1_G3_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_output_3__To_TX_Signal_Path_Subnetwork6_Subnetwork1_G4_input = new double[1]();
-    TX_Signal_Path.Subnetwork6.Subnetwork1.input_output.output[3].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_output_3__To_TX_Signal_Path_Subnetwork6_Subnetwork1_G4_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork6.Subnetwork1.G4.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_output_3__To_TX_Signal_Path_Subnetwork6_Subnetwork1_G4_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_output_4__To_TX_Signal_Path_Subnetwork6_Subnetwork1_G5_input = new double[1]();
-    TX_Signal_Path.Subnetwork6.Subnetwork1.input_output.output[4].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_output_4__To_TX_Signal_Path_Subnetwork6_Subnetwork1_G5_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork6.Subnetwork1.G5.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_output_4__To_TX_Signal_Path_Subnetwork6_Subnetwork1_G5_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_output_5__To_TX_Signal_Path_Subnetwork6_Subnetwork1_G6_input = new double[1]();
-    TX_Signal_Path.Subnetwork6.Subnetwork1.input_output.output[5].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_output_5__To_TX_Signal_Path_Subnetwork6_Subnetwork1_G6_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork6.Subnetwork1.G6.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_output_5__To_TX_Signal_Path_Subnetwork6_Subnetwork1_G6_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_output_6__To_TX_Signal_Path_Subnetwork6_Subnetwork1_G7_input = new double[1]();
-    TX_Signal_Path.Subnetwork6.Subnetwork1.input_output.output[6].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_output_6__To_TX_Signal_Path_Subnetwork6_Subnetwork1_G7_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork6.Subnetwork1.G7.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_output_6__To_TX_Signal_Path_Subnetwork6_Subnetwork1_G7_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_output_7__To_TX_Signal_Path_Subnetwork6_Subnetwork1_G8_input = new double[1]();
-    TX_Signal_Path.Subnetwork6.Subnetwork1.input_output.output[7].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_output_7__To_TX_Signal_Path_Subnetwork6_Subnetwork1_G8_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork6.Subnetwork1.G8.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_output_7__To_TX_Signal_Path_Subnetwork6_Subnetwork1_G8_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork6_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork6_TX_DC_NL_block_T8_m_dInput = new double[1]();
-    TX_Signal_Path.Subnetwork6.TX_DC_NL_block.G22.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork6_TX_DC_NL_block_T8_m_dInput, 1, 1, 0);
-    TX_Signal_Path.Subnetwork6.TX_DC_NL_block.T8.m_dInput.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork6_TX_DC_NL_block_T8_m_dInput, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork6_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork6.TX_DC_NL_block.G23.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork6.Subnetwork1.input_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork6_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork6_TX_DC_NL_block_G23_input = new double[1]();
-    TX_Signal_Path.Subnetwork6.TX_DC_NL_block.T8.m_dOutput.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork6_TX_DC_NL_block_G23_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork6.TX_DC_NL_block.G23.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork6_TX_DC_NL_block_G23_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork6_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_input_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork6.TX_FFE_block.m_output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_input_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork6.TX_slew_block.input_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_input_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_TX_gain1_slew6_block_input = new double[1]();
-    TX_Signal_Path.Subnetwork6.TX_slew_block.B3.Output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_TX_gain1_slew6_block_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork6.TX_slew_block.TX_gain1_slew6_block.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_TX_gain1_slew6_block_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_TX_gain1_slew7_block_input = new double[1]();
-    TX_Signal_Path.Subnetwork6.TX_slew_block.B4.Output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_TX_gain1_slew7_block_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork6.TX_slew_block.TX_gain1_slew7_block.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_TX_gain1_slew7_block_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_M9_control_CircularBuffer = new int[1]();
-    TX_Signal_Path.Subnetwork6.TX_slew_block.Dbl_to_Int_at_S1_output.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_M9_control_CircularBuffer, 1, 1, 0);
-    TX_Signal_Path.Subnetwork6.TX_slew_block.M9_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_M9_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_S1_neg_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork6.TX_slew_block.C1.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_S1_neg_0_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork6.TX_slew_block.S1.neg[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_S1_neg_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_S1_pos = new double[1]();
-    TX_Signal_Path.Subnetwork6.TX_slew_block.C9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_S1_pos, 1, 1, 0);
-    TX_Signal_Path.Subnetwork6.TX_slew_block.S1.pos.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_S1_pos, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT1_input_1_ = new double[1]();
-    TX_Signal_Path.Subnetwork6.TX_slew_block.M9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT1_input_1_, 1, 1, 0);
-    TX_Signal_Path.M_NT1.input[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT1_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_Dbl_to_Int_at_S1_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork6.TX_slew_block.S1.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_Dbl_to_Int_at_S1_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork6.TX_slew_block.Dbl_to_Int_at_S1_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_Dbl_to_Int_at_S1_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_M9_input_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork6.TX_slew_block.TX_gain1_slew6_block.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_M9_input_0_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork6.TX_slew_block.M9.input[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_M9_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_M9_input_1_ = new double[1]();
-    TX_Signal_Path.Subnetwork6.TX_slew_block.TX_gain1_slew7_block.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_M9_input_1_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork6.TX_slew_block.M9.input[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_M9_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork6_TX_slew_block_B3_Input = new double[1]();
-    TX_Signal_Path.Subnetwork6.TX_slew_block.input_output.output[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork6_TX_slew_block_B3_Input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork6.TX_slew_block.B3.Input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork6_TX_slew_block_B3_Input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork6_TX_slew_block_B4_Input = new double[1]();
-    TX_Signal_Path.Subnetwork6.TX_slew_block.input_output.output[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork6_TX_slew_block_B4_Input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork6.TX_slew_block.B4.Input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork6_TX_slew_block_B4_Input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_control_CircularBuffer = new int[1]();
-    TX_Signal_Path.Subnetwork7.Subnetwork1.Dbl_to_Int_at_C9_output.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_control_CircularBuffer, 1, 1, 0);
-    TX_Signal_Path.Subnetwork7.Subnetwork1.M9_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_C9_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_Dbl_to_Int_at_C9_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork7.Subnetwork1.C9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_C9_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork7.Subnetwork1.Dbl_to_Int_at_C9_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_C9_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_G1_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_input_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork7.Subnetwork1.G1.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_G1_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_input_0_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork7.Subnetwork1.M9.input[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_G1_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_G2_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_input_3_ = new double[1]();
-    TX_Signal_Path.Subnetwork7.Subnetwork1.G2.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_G2_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_input_3_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork7.Subnetwork1.M9.input[3].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_G2_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_input_3_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_G3_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_input_2_ = new double[1]();
-    TX_Signal_Path.Subnetwork7.Subnetwork1.G3.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_G3_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_input_2_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork7.Subnetwork1.M9.input[2].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_G3_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_input_2_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_G4_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_input_1_ = new double[1]();
-    TX_Signal_Path.Subnetwork7.Subnetwork1.G4.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_G4_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_input_1_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork7.Subnetwork1.M9.input[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_G4_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_G5_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_input_4_ = new double[1]();
-    TX_Signal_Path.Subnetwork7.Subnetwork1.G5.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_G5_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_input_4_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork7.Subnetwork1.M9.input[4].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_G5_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_input_4_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_G6_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_input_7_ = new double[1]();
-    TX_Signal_Path.Subnetwork7.Subnetwork1.G6.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_G6_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_input_7_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork7.Subnetwork1.M9.input[7].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_G6_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_input_7_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_G7_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_input_6_ = new double[1]();
-    TX_Signal_Path.Subnetwork7.Subnetwork1.G7.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_G7_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_input_6_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork7.Subnetwork1.M9.input[6].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_G7_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_input_6_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_G8_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_input_5_ = new double[1]();
-    TX_Signal_Path.Subnetwork7.Subnetwork1.G8.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_G8_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_input_5_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork7.Subnetwork1.M9.input[5].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_G8_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_input_5_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_output_To_TX_Signal_Path_Subnetwork7_TX_FFE_block_m_input = new double[1]();
-    TX_Signal_Path.Subnetwork7.Subnetwork1.M9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_output_To_TX_Signal_Path_Subnetwork7_TX_FFE_block_m_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork7.TX_FFE_block.m_input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_output_To_TX_Signal_Path_Subnetwork7_TX_FFE_block_m_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_output_0__To_TX_Signal_Path_Subnetwork7_Subnetwork1_G1_input = new double[1]();
-    TX_Signal_Path.Subnetwork7.Subnetwork1.input_output.output[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_output_0__To_TX_Signal_Path_Subnetwork7_Subnetwork1_G1_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork7.Subnetwork1.G1.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_output_0__To_TX_Signal_Path_Subnetwork7_Subnetwork1_G1_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_output_1__To_TX_Signal_Path_Subnetwork7_Subnetwork1_G2_input = new double[1]();
-    TX_Signal_Path.Subnetwork7.Subnetwork1.input_output.output[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_output_1__To_TX_Signal_Path_Subnetwork7_Subnetwork1_G2_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork7.Subnetwork1.G2.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_output_1__To_TX_Signal_Path_Subnetwork7_Subnetwork1_G2_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_output_2__To_TX_Signal_Path_Subnetwork7_Subnetwork1_G3_input = new double[1]();
-    TX_Signal_Path.Subnetwork7.Subnetwork1.input_output.output[2].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_output_2__To_TX_Signal_Path_Subnetwork7_Subnetwork1_G3_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork7.Subnetwork1.G3.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_output_2__To_TX_Signal_Path_Subnetwork7_Subnetwork1_G3_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_output_3__To_TX_Signal_Path_Subnetwork7_Subnetwork1_G4_input = new double[1]();
-    TX_Signal_Path.Subnetwork7.Subnetwork1.input_output.output[3].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_output_3__To_TX_Signal_Path_Subnetwork7_Subnetwork1_G4_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork7.Subnetwork1.G4.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_output_3__To_TX_Signal_Path_Subnetwork7_Subnetwork1_G4_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_output_4__To_TX_Signal_Path_Subnetwork7_Subnetwork1_G5_input = new double[1]();
-    TX_Signal_Path.Subnetwork7.Subnetwork1.input_output.output[4].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_output_4__To_TX_Signal_Path_Subnetwork7_Subnetwork1_G5_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork7.Subnetwork1.G5.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_output_4__To_TX_Signal_Path_Subnetwork7_Subnetwork1_G5_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_output_5__To_TX_Signal_Path_Subnetwork7_Subnetwork1_G6_input = new double[1]();
-    TX_Signal_Path.Subnetwork7.Subnetwork1.input_output.output[5].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_output_5__To_TX_Signal_Path_Subnetwork7_Subnetwork1_G6_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork7.Subnetwork1.G6.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_output_5__To_TX_Signal_Path_Subnetwork7_Subnetwork1_G6_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_output_6__To_TX_Signal_Path_Subnetwork7_Subnetwork1_G7_input = new double[1]();
-    TX_Signal_Path.Subnetwork7.Subnetwork1.input_output.output[6].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_output_6__To_TX_Signal_Path_Subnetwork7_Subnetwork1_G7_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork7.Subnetwork1.G7.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_output_6__To_TX_Signal_Path_Subnetwork7_Subnetwork1_G7_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_output_7__To_TX_Signal_Path_Subnetwork7_Subnetwork1_G8_input = new double[1]();
-    TX_Signal_Path.Subnetwork7.Subnetwork1.input_output.output[7].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_output_7__To_TX_Signal_Path_Subnetwork7_Subnetwork1_G8_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork7.Subnetwork1.G8.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_output_7__To_TX_Signal_Path_Subnetwork7_Subnetwork1_G8_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork7_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork7_TX_DC_NL_block_T8_m_dInput = new double[1]();
-    TX_Signal_Path.Subnetwork7.TX_DC_NL_block.G22.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork7_TX_DC_NL_block_T8_m_dInput, 1, 1, 0);
-    TX_Signal_Path.Subnetwork7.TX_DC_NL_block.T8.m_dInput.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork7_TX_DC_NL_block_T8_m_dInput, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork7_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork7.TX_DC_NL_block.G23.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork7.Subnetwork1.input_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork7_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork7_TX_DC_NL_block_G23_input = new double[1]();
-    TX_Signal_Path.Subnetwork7.TX_DC_NL_block.T8.m_dOutput.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork7_TX_DC_NL_block_G23_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork7.TX_DC_NL_block.G23.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork7_TX_DC_NL_block_G23_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork7_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_input_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork7.TX_FFE_block.m_output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_input_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork7.TX_slew_block.input_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_input_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_TX_gain1_slew6_block_input = new double[1]();
-    TX_Signal_Path.Subnetwork7.TX_slew_block.B3.Output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_TX_gain1_slew6_block_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork7.TX_slew_block.TX_gain1_slew6_block.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_TX_gain1_slew6_block_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_TX_gain1_slew7_block_input = new double[1]();
-    TX_Signal_Path.Subnetwork7.TX_slew_block.B4.Output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_TX_gain1_slew7_block_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork7.TX_slew_block.TX_gain1_slew7_block.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_TX_gain1_slew7_block_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_M9_control_CircularBuffer = new int[1]();
-    TX_Signal_Path.Subnetwork7.TX_slew_block.Dbl_to_Int_at_S1_output.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_M9_control_CircularBuffer, 1, 1, 0);
-    TX_Signal_Path.Subnetwork7.TX_slew_block.M9_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_M9_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_S1_neg_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork7.TX_slew_block.C1.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_S1_neg_0_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork7.TX_slew_block.S1.neg[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_S1_neg_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_S1_pos = new double[1]();
-    TX_Signal_Path.Subnetwork7.TX_slew_block.C9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_S1_pos, 1, 1, 0);
-    TX_Signal_Path.Subnetwork7.TX_slew_block.S1.pos.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_S1_pos, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT1_input_2_ = new double[1]();
-    TX_Signal_Path.Subnetwork7.TX_slew_block.M9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT1_input_2_, 1, 1, 0);
-    TX_Signal_Path.M_NT1.input[2].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT1_input_2_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_Dbl_to_Int_at_S1_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork7.TX_slew_block.S1.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_Dbl_to_Int_at_S1_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork7.TX_slew_block.Dbl_to_Int_at_S1_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_Dbl_to_Int_at_S1_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_M9_input_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork7.TX_slew_block.TX_gain1_slew6_block.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_M9_input_0_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork7.TX_slew_block.M9.input[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_M9_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_M9_input_1_ = new double[1]();
-    TX_Signal_Path.Subnetwork7.TX_slew_block.TX_gain1_slew7_block.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_M9_input_1_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork7.TX_slew_block.M9.input[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_M9_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork7_TX_slew_block_B3_Input = new double[1]();
-    TX_Signal_Path.Subnetwork7.TX_slew_block.input_output.output[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork7_TX_slew_block_B3_Input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork7.TX_slew_block.B3.Input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork7_TX_slew_block_B3_Input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork7_TX_slew_block_B4_Input = new double[1]();
-    TX_Signal_Path.Subnetwork7.TX_slew_block.input_output.output[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork7_TX_slew_block_B4_Input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork7.TX_slew_block.B4.Input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork7_TX_slew_block_B4_Input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_control_CircularBuffer = new int[1]();
-    TX_Signal_Path.Subnetwork8.Subnetwork1.Dbl_to_Int_at_C9_output.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_control_CircularBuffer, 1, 1, 0);
-    TX_Signal_Path.Subnetwork8.Subnetwork1.M9_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_C9_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_Dbl_to_Int_at_C9_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork8.Subnetwork1.C9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_C9_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork8.Subnetwork1.Dbl_to_Int_at_C9_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_C9_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_G1_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_input_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork8.Subnetwork1.G1.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_G1_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_input_0_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork8.Subnetwork1.M9.input[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_G1_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_G2_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_input_3_ = new double[1]();
-    TX_Signal_Path.Subnetwork8.Subnetwork1.G2.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_G2_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_input_3_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork8.Subnetwork1.M9.input[3].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_G2_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_input_3_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_G3_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_input_2_ = new double[1]();
-    TX_Signal_Path.Subnetwork8.Subnetwork1.G3.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_G3_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_input_2_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork8.Subnetwork1.M9.input[2].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_G3_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_input_2_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_G4_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_input_1_ = new double[1]();
-    TX_Signal_Path.Subnetwork8.Subnetwork1.G4.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_G4_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_input_1_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork8.Subnetwork1.M9.input[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_G4_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_G5_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_input_4_ = new double[1]();
-    TX_Signal_Path.Subnetwork8.Subnetwork1.G5.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_G5_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_input_4_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork8.Subnetwork1.M9.input[4].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_G5_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_input_4_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_G6_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_input_7_ = new double[1]();
-    TX_Signal_Path.Subnetwork8.Subnetwork1.G6.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_G6_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_input_7_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork8.Subnetwork1.M9.input[7].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_G6_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_input_7_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_G7_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_input_6_ = new double[1]();
-    TX_Signal_Path.Subnetwork8.Subnetwork1.G7.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_G7_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_input_6_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork8.Subnetwork1.M9.input[6].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_G7_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_input_6_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_G8_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_input_5_ = new double[1]();
-    TX_Signal_Path.Subnetwork8.Subnetwork1.G8.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_G8_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_input_5_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork8.Subnetwork1.M9.input[5].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_G8_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_input_5_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_output_To_TX_Signal_Path_Subnetwork8_TX_FFE_block_m_input = new double[1]();
-    TX_Signal_Path.Subnetwork8.Subnetwork1.M9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_output_To_TX_Signal_Path_Subnetwork8_TX_FFE_block_m_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork8.TX_FFE_block.m_input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_output_To_TX_Signal_Path_Subnetwork8_TX_FFE_block_m_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_output_0__To_TX_Signal_Path_Subnetwork8_Subnetwork1_G1_input = new double[1]();
-    TX_Signal_Path.Subnetwork8.Subnetwork1.input_output.output[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_output_0__To_TX_Signal_Path_Subnetwork8_Subnetwork1_G1_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork8.Subnetwork1.G1.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_output_0__To_TX_Signal_Path_Subnetwork8_Subnetwork1_G1_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_output_1__To_TX_Signal_Path_Subnetwork8_Subnetwork1_G2_input = new double[1]();
-    TX_Signal_Path.Subnetwork8.Subnetwork1.input_output.output[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_output_1__To_TX_Signal_Path_Subnetwork8_Subnetwork1_G2_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork8.Subnetwork1.G2.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_output_1__To_TX_Signal_Path_Subnetwork8_Subnetwork1_G2_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_output_2__To_TX_Signal_Path_Subnetwork8_Subnetwork1_G3_input = new double[1]();
-    TX_Signal_Path.Subnetwork8.Subnetwork1.input_output.output[2].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_output_2__To_TX_Signal_Path_Subnetwork8_Subnetwork1_G3_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork8.Subnetwork1.G3.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_output_2__To_TX_Signal_Path_Subnetwork8_Subnetwork1_G3_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_output_3__To_TX_Signal_Path_Subnetwork8_Subnetwork1_G4_input = new double[1]();
-    TX_Signal_Path.Subnetwork8.Subnetwork1.input_output.output[3].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_output_3__To_TX_Signal_Path_Subnetwork8_Subnetwork1_G4_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork8.Subnetwork1.G4.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_output_3__To_TX_Signal_Path_Subnetwork8_Subnetwork1_G4_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_output_4__To_TX_Signal_Path_Subnetwork8_Subnetwork1_G5_input = new double[1]();
-    TX_Signal_Path.Subnetwork8.Subnetwork1.input_output.output[4].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_output_4__To_TX_Signal_Path_Subnetwork8_Subnetwork1_G5_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork8.Subnetwork1.G5.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_output_4__To_TX_Signal_Path_Subnetwork8_Subnetwork1_G5_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_output_5__To_TX_Signal_Path_Subnetwork8_Subnetwork1_G6_input = new double[1]();
-    TX_Signal_Path.Subnetwork8.Subnetwork1.input_output.output[5].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_output_5__To_TX_Signal_Path_Subnetwork8_Subnetwork1_G6_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork8.Subnetwork1.G6.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_output_5__To_TX_Signal_Path_Subnetwork8_Subnetwork1_G6_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_output_6__To_TX_Signal_Path_Subnetwork8_Subnetwork1_G7_input = new double[1]();
-    TX_Signal_Path.Subnetwork8.Subnetwork1.input_output.output[6].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_output_6__To_TX_Signal_Path_Subnetwork8_Subnetwork1_G7_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork8.Subnetwork1.G7.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_output_6__To_TX_Signal_Path_Subnetwork8_Subnetwork1_G7_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_output_7__To_TX_Signal_Path_Subnetwork8_Subnetwork1_G8_input = new double[1]();
-    TX_Signal_Path.Subnetwork8.Subnetwork1.input_output.output[7].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_output_7__To_TX_Signal_Path_Subnetwork8_Subnetwork1_G8_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork8.Subnetwork1.G8.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_output_7__To_TX_Signal_Path_Subnetwork8_Subnetwork1_G8_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork8_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork8_TX_DC_NL_block_T8_m_dInput = new double[1]();
-    TX_Signal_Path.Subnetwork8.TX_DC_NL_block.G22.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork8_TX_DC_NL_block_T8_m_dInput, 1, 1, 0);
-    TX_Signal_Path.Subnetwork8.TX_DC_NL_block.T8.m_dInput.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork8_TX_DC_NL_block_T8_m_dInput, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork8_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork8.TX_DC_NL_block.G23.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork8.Subnetwork1.input_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork8_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork8_TX_DC_NL_block_G23_input = new double[1]();
-    TX_Signal_Path.Subnetwork8.TX_DC_NL_block.T8.m_dOutput.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork8_TX_DC_NL_block_G23_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork8.TX_DC_NL_block.G23.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork8_TX_DC_NL_block_G23_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork8_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_input_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork8.TX_FFE_block.m_output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_input_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork8.TX_slew_block.input_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_input_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_TX_gain1_slew6_block_input = new double[1]();
-    TX_Signal_Path.Subnetwork8.TX_slew_block.B3.Output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_TX_gain1_slew6_block_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork8.TX_slew_block.TX_gain1_slew6_block.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_TX_gain1_slew6_block_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_TX_gain1_slew7_block_input = new double[1]();
-    TX_Signal_Path.Subnetwork8.TX_slew_block.B4.Output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_TX_gain1_slew7_block_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork8.TX_slew_block.TX_gain1_slew7_block.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_TX_gain1_slew7_block_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_M9_control_CircularBuffer = new int[1]();
-    TX_Signal_Path.Subnetwork8.TX_slew_block.Dbl_to_Int_at_S1_output.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_M9_control_CircularBuffer, 1, 1, 0);
-    TX_Signal_Path.Subnetwork8.TX_slew_block.M9_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_M9_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_S1_neg_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork8.TX_slew_block.C1.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_S1_neg_0_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork8.TX_slew_block.S1.neg[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_S1_neg_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_S1_pos = new double[1]();
-    TX_Signal_Path.Subnetwork8.TX_slew_block.C9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_S1_pos, 1, 1, 0);
-    TX_Signal_Path.Subnetwork8.TX_slew_block.S1.pos.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_S1_pos, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT1_input_3_ = new double[1]();
-    TX_Signal_Path.Subnetwork8.TX_slew_block.M9.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT1_input_3_, 1, 1, 0);
-    TX_Signal_Path.M_NT1.input[3].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT1_input_3_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_Dbl_to_Int_at_S1_output_input = new double[1]();
-    TX_Signal_Path.Subnetwork8.TX_slew_block.S1.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_Dbl_to_Int_at_S1_output_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork8.TX_slew_block.Dbl_to_Int_at_S1_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_Dbl_to_Int_at_S1_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_M9_input_0_ = new double[1]();
-    TX_Signal_Path.Subnetwork8.TX_slew_block.TX_gain1_slew6_block.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_M9_input_0_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork8.TX_slew_block.M9.input[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_M9_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_M9_input_1_ = new double[1]();
-    TX_Signal_Path.Subnetwork8.TX_slew_block.TX_gain1_slew7_block.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_M9_input_1_, 1, 1, 0);
-    TX_Signal_Path.Subnetwork8.TX_slew_block.M9.input[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_M9_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork8_TX_slew_block_B3_Input = new double[1]();
-    TX_Signal_Path.Subnetwork8.TX_slew_block.input_output.output[0].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork8_TX_slew_block_B3_Input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork8.TX_slew_block.B3.Input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork8_TX_slew_block_B3_Input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork8_TX_slew_block_B4_Input = new double[1]();
-    TX_Signal_Path.Subnetwork8.TX_slew_block.input_output.output[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork8_TX_slew_block_B4_Input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork8.TX_slew_block.B4.Input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork8_TX_slew_block_B4_Input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork9_B3_Output_To_TX_Signal_Path_Subnetwork9_TX_gain1_block_input = new double[1]();
-    TX_Signal_Path.Subnetwork9.B3.Output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork9_B3_Output_To_TX_Signal_Path_Subnetwork9_TX_gain1_block_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork9.TX_gain1_block.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork9_B3_Output_To_TX_Signal_Path_Subnetwork9_TX_gain1_block_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork9_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork9_TX_DC_NL_block_T8_m_dInput = new double[1]();
-    TX_Signal_Path.Subnetwork9.TX_DC_NL_block.G22.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork9_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork9_TX_DC_NL_block_T8_m_dInput, 1, 1, 0);
-    TX_Signal_Path.Subnetwork9.TX_DC_NL_block.T8.m_dInput.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork9_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork9_TX_DC_NL_block_T8_m_dInput, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork9_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork9_TX_gain_block_input = new double[1]();
-    TX_Signal_Path.Subnetwork9.TX_DC_NL_block.G23.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork9_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork9_TX_gain_block_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork9.TX_gain_block.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork9_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork9_TX_gain_block_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork9_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork9_TX_DC_NL_block_G23_input = new double[1]();
-    TX_Signal_Path.Subnetwork9.TX_DC_NL_block.T8.m_dOutput.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork9_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork9_TX_DC_NL_block_G23_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork9.TX_DC_NL_block.G23.input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork9_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork9_TX_DC_NL_block_G23_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork9_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork9_B3_Input = new double[1]();
-    TX_Signal_Path.Subnetwork9.TX_FFE_block.m_output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork9_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork9_B3_Input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork9.B3.Input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork9_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork9_B3_Input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork9_TX_gain1_block_output_To_TX_Signal_Path_M_NT5_input_1_ = new double[1]();
-    TX_Signal_Path.Subnetwork9.TX_gain1_block.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork9_TX_gain1_block_output_To_TX_Signal_Path_M_NT5_input_1_, 1, 1, 0);
-    TX_Signal_Path.M_NT5.input[1].SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork9_TX_gain1_block_output_To_TX_Signal_Path_M_NT5_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Subnetwork9_TX_gain_block_output_To_TX_Signal_Path_Subnetwork9_TX_FFE_block_m_input = new double[1]();
-    TX_Signal_Path.Subnetwork9.TX_gain_block.output.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork9_TX_gain_block_output_To_TX_Signal_Path_Subnetwork9_TX_FFE_block_m_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork9.TX_FFE_block.m_input.SetBuffer(m_pBuffer_TX_Signal_Path_Subnetwork9_TX_gain_block_output_To_TX_Signal_Path_Subnetwork9_TX_FFE_block_m_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Dbl_to_Int_at_C5_output_output_To_TX_Signal_Path_M_NT5_control_CircularBuffer = new int[1]();
-    TX_Signal_Path.Dbl_to_Int_at_C5_output.output.SetBuffer(m_pBuffer_TX_Signal_Path_Dbl_to_Int_at_C5_output_output_To_TX_Signal_Path_M_NT5_control_CircularBuffer, 1, 1, 0);
-    TX_Signal_Path.M_NT5_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Signal_Path_Dbl_to_Int_at_C5_output_output_To_TX_Signal_Path_M_NT5_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Dbl_to_Int_at_C4_output_output_To_TX_Signal_Path_M_NT4_control_CircularBuffer = new int[1]();
-    TX_Signal_Path.Dbl_to_Int_at_C4_output.output.SetBuffer(m_pBuffer_TX_Signal_Path_Dbl_to_Int_at_C4_output_output_To_TX_Signal_Path_M_NT4_control_CircularBuffer, 1, 1, 0);
-    TX_Signal_Path.M_NT4_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Signal_Path_Dbl_to_Int_at_C4_output_output_To_TX_Signal_Path_M_NT4_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Dbl_to_Int_at_C3_output_output_To_TX_Signal_Path_M_NT3_control_CircularBuffer = new int[1]();
-    TX_Signal_Path.Dbl_to_Int_at_C3_output.output.SetBuffer(m_pBuffer_TX_Signal_Path_Dbl_to_Int_at_C3_output_output_To_TX_Signal_Path_M_NT3_control_CircularBuffer, 1, 1, 0);
-    TX_Signal_Path.M_NT3_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Signal_Path_Dbl_to_Int_at_C3_output_output_To_TX_Signal_Path_M_NT3_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Dbl_to_Int_at_C1_output_output_To_TX_Signal_Path_M_NT1_control_CircularBuffer = new int[1]();
-    TX_Signal_Path.Dbl_to_Int_at_C1_output.output.SetBuffer(m_pBuffer_TX_Signal_Path_Dbl_to_Int_at_C1_output_output_To_TX_Signal_Path_M_NT1_control_CircularBuffer, 1, 1, 0);
-    TX_Signal_Path.M_NT1_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Signal_Path_Dbl_to_Int_at_C1_output_output_To_TX_Signal_Path_M_NT1_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_Dbl_to_Int_at_C0_output_output_To_TX_Signal_Path_M_NT_control_CircularBuffer = new int[1]();
-    TX_Signal_Path.Dbl_to_Int_at_C0_output.output.SetBuffer(m_pBuffer_TX_Signal_Path_Dbl_to_Int_at_C0_output_output_To_TX_Signal_Path_M_NT_control_CircularBuffer, 1, 1, 0);
-    TX_Signal_Path.M_NT_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Signal_Path_Dbl_to_Int_at_C0_output_output_To_TX_Signal_Path_M_NT_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_C0_output_To_TX_Signal_Path_Dbl_to_Int_at_C0_output_input = new double[1]();
-    TX_Signal_Path.C0.output.SetBuffer(m_pBuffer_TX_Signal_Path_C0_output_To_TX_Signal_Path_Dbl_to_Int_at_C0_output_input, 1, 1, 0);
-    TX_Signal_Path.Dbl_to_Int_at_C0_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_C0_output_To_TX_Signal_Path_Dbl_to_Int_at_C0_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_C1_output_To_TX_Signal_Path_Dbl_to_Int_at_C1_output_input = new double[1]();
-    TX_Signal_Path.C1.output.SetBuffer(m_pBuffer_TX_Signal_Path_C1_output_To_TX_Signal_Path_Dbl_to_Int_at_C1_output_input, 1, 1, 0);
-    TX_Signal_Path.Dbl_to_Int_at_C1_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_C1_output_To_TX_Signal_Path_Dbl_to_Int_at_C1_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_C3_output_To_TX_Signal_Path_Dbl_to_Int_at_C3_output_input = new double[1]();
-    TX_Signal_Path.C3.output.SetBuffer(m_pBuffer_TX_Signal_Path_C3_output_To_TX_Signal_Path_Dbl_to_Int_at_C3_output_input, 1, 1, 0);
-    TX_Signal_Path.Dbl_to_Int_at_C3_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_C3_output_To_TX_Signal_Path_Dbl_to_Int_at_C3_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_C4_output_To_TX_Signal_Path_Dbl_to_Int_at_C4_output_input = new double[1]();
-    TX_Signal_Path.C4.output.SetBuffer(m_pBuffer_TX_Signal_Path_C4_output_To_TX_Signal_Path_Dbl_to_Int_at_C4_output_input, 1, 1, 0);
-    TX_Signal_Path.Dbl_to_Int_at_C4_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_C4_output_To_TX_Signal_Path_Dbl_to_Int_at_C4_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_C5_output_To_TX_Signal_Path_Dbl_to_Int_at_C5_output_input = new double[1]();
-    TX_Signal_Path.C5.output.SetBuffer(m_pBuffer_TX_Signal_Path_C5_output_To_TX_Signal_Path_Dbl_to_Int_at_C5_output_input, 1, 1, 0);
-    TX_Signal_Path.Dbl_to_Int_at_C5_output.input.SetBuffer(m_pBuffer_TX_Signal_Path_C5_output_To_TX_Signal_Path_Dbl_to_Int_at_C5_output_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_M_NT1_output_To_TX_Signal_Path_M_NT4_input_1_ = new double[1]();
-    TX_Signal_Path.M_NT1.output.SetBuffer(m_pBuffer_TX_Signal_Path_M_NT1_output_To_TX_Signal_Path_M_NT4_input_1_, 1, 1, 0);
-    TX_Signal_Path.M_NT4.input[1].SetBuffer(m_pBuffer_TX_Signal_Path_M_NT1_output_To_TX_Signal_Path_M_NT4_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_M_NT3_output_To_TX_Signal_Path_M_NT4_input_0_ = new double[1]();
-    TX_Signal_Path.M_NT3.output.SetBuffer(m_pBuffer_TX_Signal_Path_M_NT3_output_To_TX_Signal_Path_M_NT4_input_0_, 1, 1, 0);
-    TX_Signal_Path.M_NT4.input[0].SetBuffer(m_pBuffer_TX_Signal_Path_M_NT3_output_To_TX_Signal_Path_M_NT4_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_M_NT4_output_To_TX_Signal_Path_M_NT_input_0_ = new double[1]();
-    TX_Signal_Path.M_NT4.output.SetBuffer(m_pBuffer_TX_Signal_Path_M_NT4_output_To_TX_Signal_Path_M_NT_input_0_, 1, 1, 0);
-    TX_Signal_Path.M_NT.input[0].SetBuffer(m_pBuffer_TX_Signal_Path_M_NT4_output_To_TX_Signal_Path_M_NT_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_M_NT5_output_To_TX_Signal_Path_M_NT_input_1_ = new double[1]();
-    TX_Signal_Path.M_NT5.output.SetBuffer(m_pBuffer_TX_Signal_Path_M_NT5_output_To_TX_Signal_Path_M_NT_input_1_, 1, 1, 0);
-    TX_Signal_Path.M_NT.input[1].SetBuffer(m_pBuffer_TX_Signal_Path_M_NT5_output_To_TX_Signal_Path_M_NT_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_input_output_output_0__To_TX_Signal_Path_Subnetwork1_TX_DC_NL_block_G22_input = new double[1]();
-    TX_Signal_Path.input_output.output[0].SetBuffer(m_pBuffer_TX_Signal_Path_input_output_output_0__To_TX_Signal_Path_Subnetwork1_TX_DC_NL_block_G22_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork1.TX_DC_NL_block.G22.input.SetBuffer(m_pBuffer_TX_Signal_Path_input_output_output_0__To_TX_Signal_Path_Subnetwork1_TX_DC_NL_block_G22_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_input_output_output_1__To_TX_Signal_Path_Subnetwork11_TX_DC_NL_block_G22_input = new double[1]();
-    TX_Signal_Path.input_output.output[1].SetBuffer(m_pBuffer_TX_Signal_Path_input_output_output_1__To_TX_Signal_Path_Subnetwork11_TX_DC_NL_block_G22_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork11.TX_DC_NL_block.G22.input.SetBuffer(m_pBuffer_TX_Signal_Path_input_output_output_1__To_TX_Signal_Path_Subnetwork11_TX_DC_NL_block_G22_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_input_output_output_2__To_TX_Signal_Path_Subnetwork12_TX_DC_NL_block_G22_input = new double[1]();
-    TX_Signal_Path.input_output.output[2].SetBuffer(m_pBuffer_TX_Signal_Path_input_output_output_2__To_TX_Signal_Path_Subnetwork12_TX_DC_NL_block_G22_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork12.TX_DC_NL_block.G22.input.SetBuffer(m_pBuffer_TX_Signal_Path_input_output_output_2__To_TX_Signal_Path_Subnetwork12_TX_DC_NL_block_G22_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_input_output_output_3__To_TX_Signal_Path_Subnetwork13_TX_DC_NL_block_G22_input = new double[1]();
-    TX_Signal_Path.input_output.output[3].SetBuffer(m_pBuffer_TX_Signal_Path_input_output_output_3__To_TX_Signal_Path_Subnetwork13_TX_DC_NL_block_G22_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork13.TX_DC_NL_block.G22.input.SetBuffer(m_pBuffer_TX_Signal_Path_input_output_output_3__To_TX_Signal_Path_Subnetwork13_TX_DC_NL_block_G22_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_input_output_output_4__To_TX_Signal_Path_Subnetwork14_TX_DC_NL_block_G22_input = new double[1]();
-    TX_Signal_Path.input_output.output[4].SetBuffer(m_pBuffer_TX_Signal_Path_input_output_output_4__To_TX_Signal_Path_Subnetwork14_TX_DC_NL_block_G22_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork14.TX_DC_NL_block.G22.input.SetBuffer(m_pBuffer_TX_Signal_Path_input_output_output_4__To_TX_Signal_Path_Subnetwork14_TX_DC_NL_block_G22_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_input_output_output_5__To_TX_Signal_Path_Subnetwork15_TX_DC_NL_block_G22_input = new double[1]();
-    TX_Signal_Path.input_output.output[5].SetBuffer(m_pBuffer_TX_Signal_Path_input_output_output_5__To_TX_Signal_Path_Subnetwork15_TX_DC_NL_block_G22_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork15.TX_DC_NL_block.G22.input.SetBuffer(m_pBuffer_TX_Signal_Path_input_output_output_5__To_TX_Signal_Path_Subnetwork15_TX_DC_NL_block_G22_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_input_output_output_6__To_TX_Signal_Path_Subnetwork16_TX_DC_NL_block_G22_input = new double[1]();
-    TX_Signal_Path.input_output.output[6].SetBuffer(m_pBuffer_TX_Signal_Path_input_output_output_6__To_TX_Signal_Path_Subnetwork16_TX_DC_NL_block_G22_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork16.TX_DC_NL_block.G22.input.SetBuffer(m_pBuffer_TX_Signal_Path_input_output_output_6__To_TX_Signal_Path_Subnetwork16_TX_DC_NL_block_G22_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_input_output_output_7__To_TX_Signal_Path_Subnetwork17_TX_DC_NL_block_G22_input = new double[1]();
-    TX_Signal_Path.input_output.output[7].SetBuffer(m_pBuffer_TX_Signal_Path_input_output_output_7__To_TX_Signal_Path_Subnetwork17_TX_DC_NL_block_G22_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork17.TX_DC_NL_block.G22.input.SetBuffer(m_pBuffer_TX_Signal_Path_input_output_output_7__To_TX_Signal_Path_Subnetwork17_TX_DC_NL_block_G22_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_input_output_output_8__To_TX_Signal_Path_Subnetwork18_TX_DC_NL_block_G22_input = new double[1]();
-    TX_Signal_Path.input_output.output[8].SetBuffer(m_pBuffer_TX_Signal_Path_input_output_output_8__To_TX_Signal_Path_Subnetwork18_TX_DC_NL_block_G22_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork18.TX_DC_NL_block.G22.input.SetBuffer(m_pBuffer_TX_Signal_Path_input_output_output_8__To_TX_Signal_Path_Subnetwork18_TX_DC_NL_block_G22_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_input_output_output_9__To_TX_Signal_Path_Subnetwork19_TX_DC_NL_block_G22_input = new double[1]();
-    TX_Signal_Path.input_output.output[9].SetBuffer(m_pBuffer_TX_Signal_Path_input_output_output_9__To_TX_Signal_Path_Subnetwork19_TX_DC_NL_block_G22_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork19.TX_DC_NL_block.G22.input.SetBuffer(m_pBuffer_TX_Signal_Path_input_output_output_9__To_TX_Signal_Path_Subnetwork19_TX_DC_NL_block_G22_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_input_output_output_10__To_TX_Signal_Path_Subnetwork2_TX_DC_NL_block_G22_input = new double[1]();
-    TX_Signal_Path.input_output.output[10].SetBuffer(m_pBuffer_TX_Signal_Path_input_output_output_10__To_TX_Signal_Path_Subnetwork2_TX_DC_NL_block_G22_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork2.TX_DC_NL_block.G22.input.SetBuffer(m_pBuffer_TX_Signal_Path_input_output_output_10__To_TX_Signal_Path_Subnetwork2_TX_DC_NL_block_G22_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_input_output_output_11__To_TX_Signal_Path_Subnetwork3_TX_DC_NL_block_G22_input = new double[1]();
-    TX_Signal_Path.input_output.output[11].SetBuffer(m_pBuffer_TX_Signal_Path_input_output_output_11__To_TX_Signal_Path_Subnetwork3_TX_DC_NL_block_G22_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork3.TX_DC_NL_block.G22.input.SetBuffer(m_pBuffer_TX_Signal_Path_input_output_output_11__To_TX_Signal_Path_Subnetwork3_TX_DC_NL_block_G22_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_input_output_output_12__To_TX_Signal_Path_Subnetwork4_TX_DC_NL_block_G22_input = new double[1]();
-    TX_Signal_Path.input_output.output[12].SetBuffer(m_pBuffer_TX_Signal_Path_input_output_output_12__To_TX_Signal_Path_Subnetwork4_TX_DC_NL_block_G22_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork4.TX_DC_NL_block.G22.input.SetBuffer(m_pBuffer_TX_Signal_Path_input_output_output_12__To_TX_Signal_Path_Subnetwork4_TX_DC_NL_block_G22_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_input_output_output_13__To_TX_Signal_Path_Subnetwork5_TX_DC_NL_block_G22_input = new double[1]();
-    TX_Signal_Path.input_output.output[13].SetBuffer(m_pBuffer_TX_Signal_Path_input_output_output_13__To_TX_Signal_Path_Subnetwork5_TX_DC_NL_block_G22_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork5.TX_DC_NL_block.G22.input.SetBuffer(m_pBuffer_TX_Signal_Path_input_output_output_13__To_TX_Signal_Path_Subnetwork5_TX_DC_NL_block_G22_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_input_output_output_14__To_TX_Signal_Path_Subnetwork6_TX_DC_NL_block_G22_input = new double[1]();
-    TX_Signal_Path.input_output.output[14].SetBuffer(m_pBuffer_TX_Signal_Path_input_output_output_14__To_TX_Signal_Path_Subnetwork6_TX_DC_NL_block_G22_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork6.TX_DC_NL_block.G22.input.SetBuffer(m_pBuffer_TX_Signal_Path_input_output_output_14__To_TX_Signal_Path_Subnetwork6_TX_DC_NL_block_G22_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_input_output_output_15__To_TX_Signal_Path_Subnetwork7_TX_DC_NL_block_G22_input = new double[1]();
-    TX_Signal_Path.input_output.output[15].SetBuffer(m_pBuffer_TX_Signal_Path_input_output_output_15__To_TX_Signal_Path_Subnetwork7_TX_DC_NL_block_G22_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork7.TX_DC_NL_block.G22.input.SetBuffer(m_pBuffer_TX_Signal_Path_input_output_output_15__To_TX_Signal_Path_Subnetwork7_TX_DC_NL_block_G22_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_input_output_output_16__To_TX_Signal_Path_Subnetwork8_TX_DC_NL_block_G22_input = new double[1]();
-    TX_Signal_Path.input_output.output[16].SetBuffer(m_pBuffer_TX_Signal_Path_input_output_output_16__To_TX_Signal_Path_Subnetwork8_TX_DC_NL_block_G22_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork8.TX_DC_NL_block.G22.input.SetBuffer(m_pBuffer_TX_Signal_Path_input_output_output_16__To_TX_Signal_Path_Subnetwork8_TX_DC_NL_block_G22_input, 1, 1, 0);
-    m_pBuffer_TX_Signal_Path_input_output_output_17__To_TX_Signal_Path_Subnetwork9_TX_DC_NL_block_G22_input = new double[1]();
-    TX_Signal_Path.input_output.output[17].SetBuffer(m_pBuffer_TX_Signal_Path_input_output_output_17__To_TX_Signal_Path_Subnetwork9_TX_DC_NL_block_G22_input, 1, 1, 0);
-    TX_Signal_Path.Subnetwork9.TX_DC_NL_block.G22.input.SetBuffer(m_pBuffer_TX_Signal_Path_input_output_output_17__To_TX_Signal_Path_Subnetwork9_TX_DC_NL_block_G22_input, 1, 1, 0);
-
-    bool ok = true;
-    ok &= Subnetwork1.CTLE_Nom_12G.S0.Initialize();
-    ok &= Subnetwork1.CTLE_Nom_12G.S1.Initialize();
-    ok &= Subnetwork1.CTLE_Nom_12G.S10.Initialize();
-    ok &= Subnetwork1.CTLE_Nom_12G.S11.Initialize();
-    ok &= Subnetwork1.CTLE_Nom_12G.S12.Initialize();
-    ok &= Subnetwork1.CTLE_Nom_12G.S13.Initialize();
-    ok &= Subnetwork1.CTLE_Nom_12G.S14.Initialize();
-    ok &= Subnetwork1.CTLE_Nom_12G.S15.Initialize();
-    ok &= Subnetwork1.CTLE_Nom_12G.S2.Initialize();
-    ok &= Subnetwork1.CTLE_Nom_12G.S3.Initialize();
-    ok &= Subnetwork1.CTLE_Nom_12G.S4.Initialize();
-    ok &= Subnetwork1.CTLE_Nom_12G.S5.Initialize();
-    ok &= Subnetwork1.CTLE_Nom_12G.S6.Initialize();
-    ok &= Subnetwork1.CTLE_Nom_12G.S7.Initialize();
-    ok &= Subnetwork1.CTLE_Nom_12G.S8.Initialize();
-    ok &= Subnetwork1.CTLE_Nom_12G.S9.Initialize();
-    ok &= Subnetwork1.CTLE_Nom_12G.Dbl_to_Int_at_C9_output.Initialize();
-    ok &= Subnetwork1.CTLE_Nom_12G.C9.Initialize();
-    ok &= Subnetwork1.CTLE_Nom_12G.M9.Initialize();
-    ok &= Subnetwork1.CTLE_Nom_12G.input_output.Initialize();
-    ok &= Subnetwork1.CTLE_Nom_DC_NL.G22.Initialize();
-    ok &= Subnetwork1.CTLE_Nom_DC_NL.G23.Initialize();
-    ok &= Subnetwork1.CTLE_Nom_DC_NL.T8.Initialize();
-    ok &= TX_Signal_Path.Subnetwork1.Subnetwork1.Dbl_to_Int_at_C9_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork1.Subnetwork1.C9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork1.Subnetwork1.G1.Initialize();
-    ok &= TX_Signal_Path.Subnetwork1.Subnetwork1.G2.Initialize();
-    ok &= TX_Signal_Path.Subnetwork1.Subnetwork1.G3.Initialize();
-    ok &= TX_Signal_Path.Subnetwork1.Subnetwork1.G4.Initialize();
-    ok &= TX_Signal_Path.Subnetwork1.Subnetwork1.G5.Initialize();
-    ok &= TX_Signal_Path.Subnetwork1.Subnetwork1.G6.Initialize();
-    ok &= TX_Signal_Path.Subnetwork1.Subnetwork1.G7.Initialize();
-    ok &= TX_Signal_Path.Subnetwork1.Subnetwork1.G8.Initialize();
-    ok &= TX_Signal_Path.Subnetwork1.Subnetwork1.M9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork1.Subnetwork1.input_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork1.TX_DC_NL_block.G22.Initialize();
-    ok &= TX_Signal_Path.Subnetwork1.TX_DC_NL_block.G23.Initialize();
-    ok &= TX_Signal_Path.Subnetwork1.TX_DC_NL_block.T8.Initialize();
-    ok &= TX_Signal_Path.Subnetwork1.TX_FFE_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork1.TX_slew_block.B3.Initialize();
-    ok &= TX_Signal_Path.Subnetwork1.TX_slew_block.B4.Initialize();
-    ok &= TX_Signal_Path.Subnetwork1.TX_slew_block.Dbl_to_Int_at_S1_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork1.TX_slew_block.C1.Initialize();
-    ok &= TX_Signal_Path.Subnetwork1.TX_slew_block.C9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork1.TX_slew_block.M9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork1.TX_slew_block.S1.Initialize();
-    ok &= TX_Signal_Path.Subnetwork1.TX_slew_block.TX_gain1_slew6_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork1.TX_slew_block.TX_gain1_slew7_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork1.TX_slew_block.input_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork11.Subnetwork1.Dbl_to_Int_at_C9_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork11.Subnetwork1.C9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork11.Subnetwork1.G1.Initialize();
-    ok &= TX_Signal_Path.Subnetwork11.Subnetwork1.G2.Initialize();
-    ok &= TX_Signal_Path.Subnetwork11.Subnetwork1.G3.Initialize();
-    ok &= TX_Signal_Path.Subnetwork11.Subnetwork1.G4.Initialize();
-    ok &= TX_Signal_Path.Subnetwork11.Subnetwork1.G5.Initialize();
-    ok &= TX_Signal_Path.Subnetwork11.Subnetwork1.G6.Initialize();
-    ok &= TX_Signal_Path.Subnetwork11.Subnetwork1.G7.Initialize();
-    ok &= TX_Signal_Path.Subnetwork11.Subnetwork1.G8.Initialize();
-    ok &= TX_Signal_Path.Subnetwork11.Subnetwork1.M9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork11.Subnetwork1.input_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork11.TX_DC_NL_block.G22.Initialize();
-    ok &= TX_Signal_Path.Subnetwork11.TX_DC_NL_block.G23.Initialize();
-    ok &= TX_Signal_Path.Subnetwork11.TX_DC_NL_block.T8.Initialize();
-    ok &= TX_Signal_Path.Subnetwork11.TX_FFE_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork11.TX_slew_block.B3.Initialize();
-    ok &= TX_Signal_Path.Subnetwork11.TX_slew_block.B4.Initialize();
-    ok &= TX_Signal_Path.Subnetwork11.TX_slew_block.Dbl_to_Int_at_S1_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork11.TX_slew_block.C1.Initialize();
-    ok &= TX_Signal_Path.Subnetwork11.TX_slew_block.C9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork11.TX_slew_block.M9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork11.TX_slew_block.S1.Initialize();
-    ok &= TX_Signal_Path.Subnetwork11.TX_slew_block.TX_gain1_slew6_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork11.TX_slew_block.TX_gain1_slew7_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork11.TX_slew_block.input_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork12.TX_DC_NL_block.G22.Initialize();
-    ok &= TX_Signal_Path.Subnetwork12.TX_DC_NL_block.G23.Initialize();
-    ok &= TX_Signal_Path.Subnetwork12.TX_DC_NL_block.T8.Initialize();
-    ok &= TX_Signal_Path.Subnetwork12.TX_FFE_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork12.TX_gain_block.Dbl_to_Int_at_C9_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork12.TX_gain_block.C9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork12.TX_gain_block.G1.Initialize();
-    ok &= TX_Signal_Path.Subnetwork12.TX_gain_block.G2.Initialize();
-    ok &= TX_Signal_Path.Subnetwork12.TX_gain_block.G3.Initialize();
-    ok &= TX_Signal_Path.Subnetwork12.TX_gain_block.G4.Initialize();
-    ok &= TX_Signal_Path.Subnetwork12.TX_gain_block.G5.Initialize();
-    ok &= TX_Signal_Path.Subnetwork12.TX_gain_block.G6.Initialize();
-    ok &= TX_Signal_Path.Subnetwork12.TX_gain_block.G7.Initialize();
-    ok &= TX_Signal_Path.Subnetwork12.TX_gain_block.G8.Initialize();
-    ok &= TX_Signal_Path.Subnetwork12.TX_gain_block.M9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork12.TX_gain_block.input_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork12.TX_slew_block.B3.Initialize();
-    ok &= TX_Signal_Path.Subnetwork12.TX_slew_block.B4.Initialize();
-    ok &= TX_Signal_Path.Subnetwork12.TX_slew_block.Dbl_to_Int_at_S1_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork12.TX_slew_block.C1.Initialize();
-    ok &= TX_Signal_Path.Subnetwork12.TX_slew_block.C9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork12.TX_slew_block.M9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork12.TX_slew_block.S1.Initialize();
-    ok &= TX_Signal_Path.Subnetwork12.TX_slew_block.TX_gain1_slew6_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork12.TX_slew_block.TX_gain1_slew7_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork12.TX_slew_block.input_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork13.TX_DC_NL_block.G22.Initialize();
-    ok &= TX_Signal_Path.Subnetwork13.TX_DC_NL_block.G23.Initialize();
-    ok &= TX_Signal_Path.Subnetwork13.TX_DC_NL_block.T8.Initialize();
-    ok &= TX_Signal_Path.Subnetwork13.TX_FFE_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork13.TX_gain_block.Dbl_to_Int_at_C9_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork13.TX_gain_block.C9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork13.TX_gain_block.G1.Initialize();
-    ok &= TX_Signal_Path.Subnetwork13.TX_gain_block.G2.Initialize();
-    ok &= TX_Signal_Path.Subnetwork13.TX_gain_block.G3.Initialize();
-    ok &= TX_Signal_Path.Subnetwork13.TX_gain_block.G4.Initialize();
-    ok &= TX_Signal_Path.Subnetwork13.TX_gain_block.G5.Initialize();
-    ok &= TX_Signal_Path.Subnetwork13.TX_gain_block.G6.Initialize();
-    ok &= TX_Signal_Path.Subnetwork13.TX_gain_block.G7.Initialize();
-    ok &= TX_Signal_Path.Subnetwork13.TX_gain_block.G8.Initialize();
-    ok &= TX_Signal_Path.Subnetwork13.TX_gain_block.M9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork13.TX_gain_block.input_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork13.TX_slew_block.B3.Initialize();
-    ok &= TX_Signal_Path.Subnetwork13.TX_slew_block.B4.Initialize();
-    ok &= TX_Signal_Path.Subnetwork13.TX_slew_block.Dbl_to_Int_at_S1_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork13.TX_slew_block.C1.Initialize();
-    ok &= TX_Signal_Path.Subnetwork13.TX_slew_block.C9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork13.TX_slew_block.M9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork13.TX_slew_block.S1.Initialize();
-    ok &= TX_Signal_Path.Subnetwork13.TX_slew_block.TX_gain1_slew6_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork13.TX_slew_block.TX_gain1_slew7_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork13.TX_slew_block.input_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork14.TX_DC_NL_block.G22.Initialize();
-    ok &= TX_Signal_Path.Subnetwork14.TX_DC_NL_block.G23.Initialize();
-    ok &= TX_Signal_Path.Subnetwork14.TX_DC_NL_block.T8.Initialize();
-    ok &= TX_Signal_Path.Subnetwork14.TX_FFE_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork14.TX_gain_block.Dbl_to_Int_at_C9_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork14.TX_gain_block.C9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork14.TX_gain_block.G1.Initialize();
-    ok &= TX_Signal_Path.Subnetwork14.TX_gain_block.G2.Initialize();
-    ok &= TX_Signal_Path.Subnetwork14.TX_gain_block.G3.Initialize();
-    ok &= TX_Signal_Path.Subnetwork14.TX_gain_block.G4.Initialize();
-    ok &= TX_Signal_Path.Subnetwork14.TX_gain_block.G5.Initialize();
-    ok &= TX_Signal_Path.Subnetwork14.TX_gain_block.G6.Initialize();
-    ok &= TX_Signal_Path.Subnetwork14.TX_gain_block.G7.Initialize();
-    ok &= TX_Signal_Path.Subnetwork14.TX_gain_block.G8.Initialize();
-    ok &= TX_Signal_Path.Subnetwork14.TX_gain_block.M9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork14.TX_gain_block.input_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork14.TX_slew_block.B3.Initialize();
-    ok &= TX_Signal_Path.Subnetwork14.TX_slew_block.B4.Initialize();
-    ok &= TX_Signal_Path.Subnetwork14.TX_slew_block.Dbl_to_Int_at_S1_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork14.TX_slew_block.C1.Initialize();
-    ok &= TX_Signal_Path.Subnetwork14.TX_slew_block.C9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork14.TX_slew_block.M9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork14.TX_slew_block.S1.Initialize();
-    ok &= TX_Signal_Path.Subnetwork14.TX_slew_block.TX_gain1_slew6_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork14.TX_slew_block.TX_gain1_slew7_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork14.TX_slew_block.input_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork15.TX_DC_NL_block.G22.Initialize();
-    ok &= TX_Signal_Path.Subnetwork15.TX_DC_NL_block.G23.Initialize();
-    ok &= TX_Signal_Path.Subnetwork15.TX_DC_NL_block.T8.Initialize();
-    ok &= TX_Signal_Path.Subnetwork15.TX_FFE_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork15.TX_gain_block.Dbl_to_Int_at_C9_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork15.TX_gain_block.C9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork15.TX_gain_block.G1.Initialize();
-    ok &= TX_Signal_Path.Subnetwork15.TX_gain_block.G2.Initialize();
-    ok &= TX_Signal_Path.Subnetwork15.TX_gain_block.G3.Initialize();
-    ok &= TX_Signal_Path.Subnetwork15.TX_gain_block.G4.Initialize();
-    ok &= TX_Signal_Path.Subnetwork15.TX_gain_block.G5.Initialize();
-    ok &= TX_Signal_Path.Subnetwork15.TX_gain_block.G6.Initialize();
-    ok &= TX_Signal_Path.Subnetwork15.TX_gain_block.G7.Initialize();
-    ok &= TX_Signal_Path.Subnetwork15.TX_gain_block.G8.Initialize();
-    ok &= TX_Signal_Path.Subnetwork15.TX_gain_block.M9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork15.TX_gain_block.input_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork15.TX_slew_block.B3.Initialize();
-    ok &= TX_Signal_Path.Subnetwork15.TX_slew_block.B4.Initialize();
-    ok &= TX_Signal_Path.Subnetwork15.TX_slew_block.Dbl_to_Int_at_S1_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork15.TX_slew_block.C1.Initialize();
-    ok &= TX_Signal_Path.Subnetwork15.TX_slew_block.C9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork15.TX_slew_block.M9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork15.TX_slew_block.S1.Initialize();
-    ok &= TX_Signal_Path.Subnetwork15.TX_slew_block.TX_gain1_slew6_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork15.TX_slew_block.TX_gain1_slew7_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork15.TX_slew_block.input_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork16.Subnetwork1.Dbl_to_Int_at_C9_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork16.Subnetwork1.C9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork16.Subnetwork1.G1.Initialize();
-    ok &= TX_Signal_Path.Subnetwork16.Subnetwork1.G2.Initialize();
-    ok &= TX_Signal_Path.Subnetwork16.Subnetwork1.G3.Initialize();
-    ok &= TX_Signal_Path.Subnetwork16.Subnetwork1.G4.Initialize();
-    ok &= TX_Signal_Path.Subnetwork16.Subnetwork1.G5.Initialize();
-    ok &= TX_Signal_Path.Subnetwork16.Subnetwork1.G6.Initialize();
-    ok &= TX_Signal_Path.Subnetwork16.Subnetwork1.G7.Initialize();
-    ok &= TX_Signal_Path.Subnetwork16.Subnetwork1.G8.Initialize();
-    ok &= TX_Signal_Path.Subnetwork16.Subnetwork1.M9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork16.Subnetwork1.input_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork16.TX_DC_NL_block.G22.Initialize();
-    ok &= TX_Signal_Path.Subnetwork16.TX_DC_NL_block.G23.Initialize();
-    ok &= TX_Signal_Path.Subnetwork16.TX_DC_NL_block.T8.Initialize();
-    ok &= TX_Signal_Path.Subnetwork16.TX_FFE_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork16.TX_slew_block.B3.Initialize();
-    ok &= TX_Signal_Path.Subnetwork16.TX_slew_block.B4.Initialize();
-    ok &= TX_Signal_Path.Subnetwork16.TX_slew_block.Dbl_to_Int_at_S1_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork16.TX_slew_block.C1.Initialize();
-    ok &= TX_Signal_Path.Subnetwork16.TX_slew_block.C9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork16.TX_slew_block.M9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork16.TX_slew_block.S1.Initialize();
-    ok &= TX_Signal_Path.Subnetwork16.TX_slew_block.TX_gain1_slew6_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork16.TX_slew_block.TX_gain1_slew7_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork16.TX_slew_block.input_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork17.Subnetwork1.Dbl_to_Int_at_C9_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork17.Subnetwork1.C9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork17.Subnetwork1.G1.Initialize();
-    ok &= TX_Signal_Path.Subnetwork17.Subnetwork1.G2.Initialize();
-    ok &= TX_Signal_Path.Subnetwork17.Subnetwork1.G3.Initialize();
-    ok &= TX_Signal_Path.Subnetwork17.Subnetwork1.G4.Initialize();
-    ok &= TX_Signal_Path.Subnetwork17.Subnetwork1.G5.Initialize();
-    ok &= TX_Signal_Path.Subnetwork17.Subnetwork1.G6.Initialize();
-    ok &= TX_Signal_Path.Subnetwork17.Subnetwork1.G7.Initialize();
-    ok &= TX_Signal_Path.Subnetwork17.Subnetwork1.G8.Initialize();
-    ok &= TX_Signal_Path.Subnetwork17.Subnetwork1.M9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork17.Subnetwork1.input_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork17.TX_DC_NL_block.G22.Initialize();
-    ok &= TX_Signal_Path.Subnetwork17.TX_DC_NL_block.G23.Initialize();
-    ok &= TX_Signal_Path.Subnetwork17.TX_DC_NL_block.T8.Initialize();
-    ok &= TX_Signal_Path.Subnetwork17.TX_FFE_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork17.TX_slew_block.B3.Initialize();
-    ok &= TX_Signal_Path.Subnetwork17.TX_slew_block.B4.Initialize();
-    ok &= TX_Signal_Path.Subnetwork17.TX_slew_block.Dbl_to_Int_at_S1_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork17.TX_slew_block.C1.Initialize();
-    ok &= TX_Signal_Path.Subnetwork17.TX_slew_block.C9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork17.TX_slew_block.M9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork17.TX_slew_block.S1.Initialize();
-    ok &= TX_Signal_Path.Subnetwork17.TX_slew_block.TX_gain1_slew6_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork17.TX_slew_block.TX_gain1_slew7_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork17.TX_slew_block.input_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork18.Subnetwork1.Dbl_to_Int_at_C9_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork18.Subnetwork1.C9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork18.Subnetwork1.G1.Initialize();
-    ok &= TX_Signal_Path.Subnetwork18.Subnetwork1.G2.Initialize();
-    ok &= TX_Signal_Path.Subnetwork18.Subnetwork1.G3.Initialize();
-    ok &= TX_Signal_Path.Subnetwork18.Subnetwork1.G4.Initialize();
-    ok &= TX_Signal_Path.Subnetwork18.Subnetwork1.G5.Initialize();
-    ok &= TX_Signal_Path.Subnetwork18.Subnetwork1.G6.Initialize();
-    ok &= TX_Signal_Path.Subnetwork18.Subnetwork1.G7.Initialize();
-    ok &= TX_Signal_Path.Subnetwork18.Subnetwork1.G8.Initialize();
-    ok &= TX_Signal_Path.Subnetwork18.Subnetwork1.M9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork18.Subnetwork1.input_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork18.TX_DC_NL_block.G22.Initialize();
-    ok &= TX_Signal_Path.Subnetwork18.TX_DC_NL_block.G23.Initialize();
-    ok &= TX_Signal_Path.Subnetwork18.TX_DC_NL_block.T8.Initialize();
-    ok &= TX_Signal_Path.Subnetwork18.TX_FFE_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork18.TX_slew_block.B3.Initialize();
-    ok &= TX_Signal_Path.Subnetwork18.TX_slew_block.B4.Initialize();
-    ok &= TX_Signal_Path.Subnetwork18.TX_slew_block.Dbl_to_Int_at_S1_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork18.TX_slew_block.C1.Initialize();
-    ok &= TX_Signal_Path.Subnetwork18.TX_slew_block.C9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork18.TX_slew_block.M9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork18.TX_slew_block.S1.Initialize();
-    ok &= TX_Signal_Path.Subnetwork18.TX_slew_block.TX_gain1_slew6_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork18.TX_slew_block.TX_gain1_slew7_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork18.TX_slew_block.input_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork19.B3.Initialize();
-    ok &= TX_Signal_Path.Subnetwork19.TX_DC_NL_block.G22.Initialize();
-    ok &= TX_Signal_Path.Subnetwork19.TX_DC_NL_block.G23.Initialize();
-    ok &= TX_Signal_Path.Subnetwork19.TX_DC_NL_block.T8.Initialize();
-    ok &= TX_Signal_Path.Subnetwork19.TX_FFE_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork19.TX_gain1_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork19.TX_gain_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork2.TX_DC_NL_block.G22.Initialize();
-    ok &= TX_Signal_Path.Subnetwork2.TX_DC_NL_block.G23.Initialize();
-    ok &= TX_Signal_Path.Subnetwork2.TX_DC_NL_block.T8.Initialize();
-    ok &= TX_Signal_Path.Subnetwork2.TX_FFE_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork2.TX_gain_block.Dbl_to_Int_at_C9_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork2.TX_gain_block.C9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork2.TX_gain_block.G1.Initialize();
-    ok &= TX_Signal_Path.Subnetwork2.TX_gain_block.G2.Initialize();
-    ok &= TX_Signal_Path.Subnetwork2.TX_gain_block.G3.Initialize();
-    ok &= TX_Signal_Path.Subnetwork2.TX_gain_block.G4.Initialize();
-    ok &= TX_Signal_Path.Subnetwork2.TX_gain_block.G5.Initialize();
-    ok &= TX_Signal_Path.Subnetwork2.TX_gain_block.G6.Initialize();
-    ok &= TX_Signal_Path.Subnetwork2.TX_gain_block.G7.Initialize();
-    ok &= TX_Signal_Path.Subnetwork2.TX_gain_block.G8.Initialize();
-    ok &= TX_Signal_Path.Subnetwork2.TX_gain_block.M9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork2.TX_gain_block.input_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork2.TX_slew_block.B3.Initialize();
-    ok &= TX_Signal_Path.Subnetwork2.TX_slew_block.B4.Initialize();
-    ok &= TX_Signal_Path.Subnetwork2.TX_slew_block.Dbl_to_Int_at_S1_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork2.TX_slew_block.C1.Initialize();
-    ok &= TX_Signal_Path.Subnetwork2.TX_slew_block.C9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork2.TX_slew_block.M9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork2.TX_slew_block.S1.Initialize();
-    ok &= TX_Signal_Path.Subnetwork2.TX_slew_block.TX_gain1_slew6_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork2.TX_slew_block.TX_gain1_slew7_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork2.TX_slew_block.input_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork3.TX_DC_NL_block.G22.Initialize();
-    ok &= TX_Signal_Path.Subnetwork3.TX_DC_NL_block.G23.Initialize();
-    ok &= TX_Signal_Path.Subnetwork3.TX_DC_NL_block.T8.Initialize();
-    ok &= TX_Signal_Path.Subnetwork3.TX_FFE_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork3.TX_gain_block.Dbl_to_Int_at_C9_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork3.TX_gain_block.C9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork3.TX_gain_block.G1.Initialize();
-    ok &= TX_Signal_Path.Subnetwork3.TX_gain_block.G2.Initialize();
-    ok &= TX_Signal_Path.Subnetwork3.TX_gain_block.G3.Initialize();
-    ok &= TX_Signal_Path.Subnetwork3.TX_gain_block.G4.Initialize();
-    ok &= TX_Signal_Path.Subnetwork3.TX_gain_block.G5.Initialize();
-    ok &= TX_Signal_Path.Subnetwork3.TX_gain_block.G6.Initialize();
-    ok &= TX_Signal_Path.Subnetwork3.TX_gain_block.G7.Initialize();
-    ok &= TX_Signal_Path.Subnetwork3.TX_gain_block.G8.Initialize();
-    ok &= TX_Signal_Path.Subnetwork3.TX_gain_block.M9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork3.TX_gain_block.input_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork3.TX_slew_block.B3.Initialize();
-    ok &= TX_Signal_Path.Subnetwork3.TX_slew_block.B4.Initialize();
-    ok &= TX_Signal_Path.Subnetwork3.TX_slew_block.Dbl_to_Int_at_S1_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork3.TX_slew_block.C1.Initialize();
-    ok &= TX_Signal_Path.Subnetwork3.TX_slew_block.C9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork3.TX_slew_block.M9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork3.TX_slew_block.S1.Initialize();
-    ok &= TX_Signal_Path.Subnetwork3.TX_slew_block.TX_gain1_slew6_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork3.TX_slew_block.TX_gain1_slew7_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork3.TX_slew_block.input_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork4.TX_DC_NL_block.G22.Initialize();
-    ok &= TX_Signal_Path.Subnetwork4.TX_DC_NL_block.G23.Initialize();
-    ok &= TX_Signal_Path.Subnetwork4.TX_DC_NL_block.T8.Initialize();
-    ok &= TX_Signal_Path.Subnetwork4.TX_FFE_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork4.TX_gain_block.Dbl_to_Int_at_C9_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork4.TX_gain_block.C9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork4.TX_gain_block.G1.Initialize();
-    ok &= TX_Signal_Path.Subnetwork4.TX_gain_block.G2.Initialize();
-    ok &= TX_Signal_Path.Subnetwork4.TX_gain_block.G3.Initialize();
-    ok &= TX_Signal_Path.Subnetwork4.TX_gain_block.G4.Initialize();
-    ok &= TX_Signal_Path.Subnetwork4.TX_gain_block.G5.Initialize();
-    ok &= TX_Signal_Path.Subnetwork4.TX_gain_block.G6.Initialize();
-    ok &= TX_Signal_Path.Subnetwork4.TX_gain_block.G7.Initialize();
-    ok &= TX_Signal_Path.Subnetwork4.TX_gain_block.G8.Initialize();
-    ok &= TX_Signal_Path.Subnetwork4.TX_gain_block.M9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork4.TX_gain_block.input_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork4.TX_slew_block.B3.Initialize();
-    ok &= TX_Signal_Path.Subnetwork4.TX_slew_block.B4.Initialize();
-    ok &= TX_Signal_Path.Subnetwork4.TX_slew_block.Dbl_to_Int_at_S1_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork4.TX_slew_block.C1.Initialize();
-    ok &= TX_Signal_Path.Subnetwork4.TX_slew_block.C9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork4.TX_slew_block.M9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork4.TX_slew_block.S1.Initialize();
-    ok &= TX_Signal_Path.Subnetwork4.TX_slew_block.TX_gain1_slew6_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork4.TX_slew_block.TX_gain1_slew7_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork4.TX_slew_block.input_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork5.TX_DC_NL_block.G22.Initialize();
-    ok &= TX_Signal_Path.Subnetwork5.TX_DC_NL_block.G23.Initialize();
-    ok &= TX_Signal_Path.Subnetwork5.TX_DC_NL_block.T8.Initialize();
-    ok &= TX_Signal_Path.Subnetwork5.TX_FFE_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork5.TX_gain_block.Dbl_to_Int_at_C9_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork5.TX_gain_block.C9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork5.TX_gain_block.G1.Initialize();
-    ok &= TX_Signal_Path.Subnetwork5.TX_gain_block.G2.Initialize();
-    ok &= TX_Signal_Path.Subnetwork5.TX_gain_block.G3.Initialize();
-    ok &= TX_Signal_Path.Subnetwork5.TX_gain_block.G4.Initialize();
-    ok &= TX_Signal_Path.Subnetwork5.TX_gain_block.G5.Initialize();
-    ok &= TX_Signal_Path.Subnetwork5.TX_gain_block.G6.Initialize();
-    ok &= TX_Signal_Path.Subnetwork5.TX_gain_block.G7.Initialize();
-    ok &= TX_Signal_Path.Subnetwork5.TX_gain_block.G8.Initialize();
-    ok &= TX_Signal_Path.Subnetwork5.TX_gain_block.M9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork5.TX_gain_block.input_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork5.TX_slew_block.B3.Initialize();
-    ok &= TX_Signal_Path.Subnetwork5.TX_slew_block.B4.Initialize();
-    ok &= TX_Signal_Path.Subnetwork5.TX_slew_block.Dbl_to_Int_at_S1_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork5.TX_slew_block.C1.Initialize();
-    ok &= TX_Signal_Path.Subnetwork5.TX_slew_block.C9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork5.TX_slew_block.M9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork5.TX_slew_block.S1.Initialize();
-    ok &= TX_Signal_Path.Subnetwork5.TX_slew_block.TX_gain1_slew6_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork5.TX_slew_block.TX_gain1_slew7_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork5.TX_slew_block.input_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork6.Subnetwork1.Dbl_to_Int_at_C9_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork6.Subnetwork1.C9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork6.Subnetwork1.G1.Initialize();
-    ok &= TX_Signal_Path.Subnetwork6.Subnetwork1.G2.Initialize();
-    ok &= TX_Signal_Path.Subnetwork6.Subnetwork1.G3.Initialize();
-    ok &= TX_Signal_Path.Subnetwork6.Subnetwork1.G4.Initialize();
-    ok &= TX_Signal_Path.Subnetwork6.Subnetwork1.G5.Initialize();
-    ok &= TX_Signal_Path.Subnetwork6.Subnetwork1.G6.Initialize();
-    ok &= TX_Signal_Path.Subnetwork6.Subnetwork1.G7.Initialize();
-    ok &= TX_Signal_Path.Subnetwork6.Subnetwork1.G8.Initialize();
-    ok &= TX_Signal_Path.Subnetwork6.Subnetwork1.M9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork6.Subnetwork1.input_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork6.TX_DC_NL_block.G22.Initialize();
-    ok &= TX_Signal_Path.Subnetwork6.TX_DC_NL_block.G23.Initialize();
-    ok &= TX_Signal_Path.Subnetwork6.TX_DC_NL_block.T8.Initialize();
-    ok &= TX_Signal_Path.Subnetwork6.TX_FFE_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork6.TX_slew_block.B3.Initialize();
-    ok &= TX_Signal_Path.Subnetwork6.TX_slew_block.B4.Initialize();
-    ok &= TX_Signal_Path.Subnetwork6.TX_slew_block.Dbl_to_Int_at_S1_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork6.TX_slew_block.C1.Initialize();
-    ok &= TX_Signal_Path.Subnetwork6.TX_slew_block.C9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork6.TX_slew_block.M9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork6.TX_slew_block.S1.Initialize();
-    ok &= TX_Signal_Path.Subnetwork6.TX_slew_block.TX_gain1_slew6_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork6.TX_slew_block.TX_gain1_slew7_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork6.TX_slew_block.input_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork7.Subnetwork1.Dbl_to_Int_at_C9_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork7.Subnetwork1.C9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork7.Subnetwork1.G1.Initialize();
-    ok &= TX_Signal_Path.Subnetwork7.Subnetwork1.G2.Initialize();
-    ok &= TX_Signal_Path.Subnetwork7.Subnetwork1.G3.Initialize();
-    ok &= TX_Signal_Path.Subnetwork7.Subnetwork1.G4.Initialize();
-    ok &= TX_Signal_Path.Subnetwork7.Subnetwork1.G5.Initialize();
-    ok &= TX_Signal_Path.Subnetwork7.Subnetwork1.G6.Initialize();
-    ok &= TX_Signal_Path.Subnetwork7.Subnetwork1.G7.Initialize();
-    ok &= TX_Signal_Path.Subnetwork7.Subnetwork1.G8.Initialize();
-    ok &= TX_Signal_Path.Subnetwork7.Subnetwork1.M9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork7.Subnetwork1.input_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork7.TX_DC_NL_block.G22.Initialize();
-    ok &= TX_Signal_Path.Subnetwork7.TX_DC_NL_block.G23.Initialize();
-    ok &= TX_Signal_Path.Subnetwork7.TX_DC_NL_block.T8.Initialize();
-    ok &= TX_Signal_Path.Subnetwork7.TX_FFE_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork7.TX_slew_block.B3.Initialize();
-    ok &= TX_Signal_Path.Subnetwork7.TX_slew_block.B4.Initialize();
-    ok &= TX_Signal_Path.Subnetwork7.TX_slew_block.Dbl_to_Int_at_S1_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork7.TX_slew_block.C1.Initialize();
-    ok &= TX_Signal_Path.Subnetwork7.TX_slew_block.C9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork7.TX_slew_block.M9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork7.TX_slew_block.S1.Initialize();
-    ok &= TX_Signal_Path.Subnetwork7.TX_slew_block.TX_gain1_slew6_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork7.TX_slew_block.TX_gain1_slew7_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork7.TX_slew_block.input_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork8.Subnetwork1.Dbl_to_Int_at_C9_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork8.Subnetwork1.C9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork8.Subnetwork1.G1.Initialize();
-    ok &= TX_Signal_Path.Subnetwork8.Subnetwork1.G2.Initialize();
-    ok &= TX_Signal_Path.Subnetwork8.Subnetwork1.G3.Initialize();
-    ok &= TX_Signal_Path.Subnetwork8.Subnetwork1.G4.Initialize();
-    ok &= TX_Signal_Path.Subnetwork8.Subnetwork1.G5.Initialize();
-    ok &= TX_Signal_Path.Subnetwork8.Subnetwork1.G6.Initialize();
-    ok &= TX_Signal_Path.Subnetwork8.Subnetwork1.G7.Initialize();
-    ok &= TX_Signal_Path.Subnetwork8.Subnetwork1.G8.Initialize();
-    ok &= TX_Signal_Path.Subnetwork8.Subnetwork1.M9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork8.Subnetwork1.input_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork8.TX_DC_NL_block.G22.Initialize();
-    ok &= TX_Signal_Path.Subnetwork8.TX_DC_NL_block.G23.Initialize();
-    ok &= TX_Signal_Path.Subnetwork8.TX_DC_NL_block.T8.Initialize();
-    ok &= TX_Signal_Path.Subnetwork8.TX_FFE_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork8.TX_slew_block.B3.Initialize();
-    ok &= TX_Signal_Path.Subnetwork8.TX_slew_block.B4.Initialize();
-    ok &= TX_Signal_Path.Subnetwork8.TX_slew_block.Dbl_to_Int_at_S1_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork8.TX_slew_block.C1.Initialize();
-    ok &= TX_Signal_Path.Subnetwork8.TX_slew_block.C9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork8.TX_slew_block.M9.Initialize();
-    ok &= TX_Signal_Path.Subnetwork8.TX_slew_block.S1.Initialize();
-    ok &= TX_Signal_Path.Subnetwork8.TX_slew_block.TX_gain1_slew6_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork8.TX_slew_block.TX_gain1_slew7_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork8.TX_slew_block.input_output.Initialize();
-    ok &= TX_Signal_Path.Subnetwork9.B3.Initialize();
-    ok &= TX_Signal_Path.Subnetwork9.TX_DC_NL_block.G22.Initialize();
-    ok &= TX_Signal_Path.Subnetwork9.TX_DC_NL_block.G23.Initialize();
-    ok &= TX_Signal_Path.Subnetwork9.TX_DC_NL_block.T8.Initialize();
-    ok &= TX_Signal_Path.Subnetwork9.TX_FFE_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork9.TX_gain1_block.Initialize();
-    ok &= TX_Signal_Path.Subnetwork9.TX_gain_block.Initialize();
-    ok &= TX_Signal_Path.Dbl_to_Int_at_C5_output.Initialize();
-    ok &= TX_Signal_Path.Dbl_to_Int_at_C4_output.Initialize();
-    ok &= TX_Signal_Path.Dbl_to_Int_at_C3_output.Initialize();
-    ok &= TX_Signal_Path.Dbl_to_Int_at_C1_output.Initialize();
-    ok &= TX_Signal_Path.Dbl_to_Int_at_C0_output.Initialize();
-    ok &= TX_Signal_Path.C0.Initialize();
-    ok &= TX_Signal_Path.C1.Initialize();
-    ok &= TX_Signal_Path.C3.Initialize();
-    ok &= TX_Signal_Path.C4.Initialize();
-    ok &= TX_Signal_Path.C5.Initialize();
-    ok &= TX_Signal_Path.M_NT.Initialize();
-    ok &= TX_Signal_Path.M_NT1.Initialize();
-    ok &= TX_Signal_Path.M_NT3.Initialize();
-    ok &= TX_Signal_Path.M_NT4.Initialize();
-    ok &= TX_Signal_Path.M_NT5.Initialize();
-    ok &= TX_Signal_Path.input_output.Initialize();
+    QuorvelixModelBuilder::BindConnections(*this, kDoubleConnections, blocks, doubleBuffers);
+    QuorvelixModelBuilder::BindConnections(*this, kIntConnections, blocks, intBuffers);
+    // Every block in the table's order, also after one has failed.
+    const bool ok = QuorvelixModelBuilder::InitializeAll(blocks);
     m_bFlatRun = ok && PrepareFlatRun();
     return ok;
 }
@@ -8930,1266 +8269,8 @@ bool Redriver_FRL_Signal_Path::Finalize()
 
 void Redriver_FRL_Signal_Path::DeleteBuffers()
 {
-    delete[] m_pBuffer_rx_in_To_Subnetwork1_CTLE_Nom_12G_input_output_input;
-    m_pBuffer_rx_in_To_Subnetwork1_CTLE_Nom_12G_input_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_M_NT_output_To_rx_out;
-    m_pBuffer_TX_Signal_Path_M_NT_output_To_rx_out = nullptr;
-    delete[] m_pBuffer_Subnetwork1_CTLE_Nom_12G_S0_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_0_;
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_S0_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_0_ = nullptr;
-    delete[] m_pBuffer_Subnetwork1_CTLE_Nom_12G_S1_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_1_;
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_S1_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_1_ = nullptr;
-    delete[] m_pBuffer_Subnetwork1_CTLE_Nom_12G_S10_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_10_;
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_S10_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_10_ = nullptr;
-    delete[] m_pBuffer_Subnetwork1_CTLE_Nom_12G_S11_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_11_;
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_S11_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_11_ = nullptr;
-    delete[] m_pBuffer_Subnetwork1_CTLE_Nom_12G_S12_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_12_;
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_S12_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_12_ = nullptr;
-    delete[] m_pBuffer_Subnetwork1_CTLE_Nom_12G_S13_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_13_;
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_S13_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_13_ = nullptr;
-    delete[] m_pBuffer_Subnetwork1_CTLE_Nom_12G_S14_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_14_;
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_S14_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_14_ = nullptr;
-    delete[] m_pBuffer_Subnetwork1_CTLE_Nom_12G_S15_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_15_;
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_S15_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_15_ = nullptr;
-    delete[] m_pBuffer_Subnetwork1_CTLE_Nom_12G_S2_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_2_;
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_S2_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_2_ = nullptr;
-    delete[] m_pBuffer_Subnetwork1_CTLE_Nom_12G_S3_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_3_;
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_S3_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_3_ = nullptr;
-    delete[] m_pBuffer_Subnetwork1_CTLE_Nom_12G_S4_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_4_;
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_S4_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_4_ = nullptr;
-    delete[] m_pBuffer_Subnetwork1_CTLE_Nom_12G_S5_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_5_;
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_S5_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_5_ = nullptr;
-    delete[] m_pBuffer_Subnetwork1_CTLE_Nom_12G_S6_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_6_;
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_S6_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_6_ = nullptr;
-    delete[] m_pBuffer_Subnetwork1_CTLE_Nom_12G_S7_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_7_;
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_S7_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_7_ = nullptr;
-    delete[] m_pBuffer_Subnetwork1_CTLE_Nom_12G_S8_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_8_;
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_S8_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_8_ = nullptr;
-    delete[] m_pBuffer_Subnetwork1_CTLE_Nom_12G_S9_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_9_;
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_S9_m_dOutput_0__To_Subnetwork1_CTLE_Nom_12G_M9_input_9_ = nullptr;
-    delete[] m_pBuffer_Subnetwork1_CTLE_Nom_12G_Dbl_to_Int_at_C9_output_output_To_Subnetwork1_CTLE_Nom_12G_M9_control_CircularBuffer;
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_Dbl_to_Int_at_C9_output_output_To_Subnetwork1_CTLE_Nom_12G_M9_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_Subnetwork1_CTLE_Nom_12G_C9_output_To_Subnetwork1_CTLE_Nom_12G_Dbl_to_Int_at_C9_output_input;
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_C9_output_To_Subnetwork1_CTLE_Nom_12G_Dbl_to_Int_at_C9_output_input = nullptr;
-    delete[] m_pBuffer_Subnetwork1_CTLE_Nom_12G_M9_output_To_Subnetwork1_CTLE_Nom_DC_NL_G22_input;
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_M9_output_To_Subnetwork1_CTLE_Nom_DC_NL_G22_input = nullptr;
-    delete[] m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_0__To_Subnetwork1_CTLE_Nom_12G_S0_m_dInput;
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_0__To_Subnetwork1_CTLE_Nom_12G_S0_m_dInput = nullptr;
-    delete[] m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_1__To_Subnetwork1_CTLE_Nom_12G_S1_m_dInput;
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_1__To_Subnetwork1_CTLE_Nom_12G_S1_m_dInput = nullptr;
-    delete[] m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_2__To_Subnetwork1_CTLE_Nom_12G_S10_m_dInput;
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_2__To_Subnetwork1_CTLE_Nom_12G_S10_m_dInput = nullptr;
-    delete[] m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_3__To_Subnetwork1_CTLE_Nom_12G_S11_m_dInput;
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_3__To_Subnetwork1_CTLE_Nom_12G_S11_m_dInput = nullptr;
-    delete[] m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_4__To_Subnetwork1_CTLE_Nom_12G_S12_m_dInput;
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_4__To_Subnetwork1_CTLE_Nom_12G_S12_m_dInput = nullptr;
-    delete[] m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_5__To_Subnetwork1_CTLE_Nom_12G_S13_m_dInput;
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_5__To_Subnetwork1_CTLE_Nom_12G_S13_m_dInput = nullptr;
-    delete[] m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_6__To_Subnetwork1_CTLE_Nom_12G_S14_m_dInput;
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_6__To_Subnetwork1_CTLE_Nom_12G_S14_m_dInput = nullptr;
-    delete[] m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_7__To_Subnetwork1_CTLE_Nom_12G_S15_m_dInput;
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_7__To_Subnetwork1_CTLE_Nom_12G_S15_m_dInput = nullptr;
-    delete[] m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_8__To_Subnetwork1_CTLE_Nom_12G_S2_m_dInput;
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_8__To_Subnetwork1_CTLE_Nom_12G_S2_m_dInput = nullptr;
-    delete[] m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_9__To_Subnetwork1_CTLE_Nom_12G_S3_m_dInput;
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_9__To_Subnetwork1_CTLE_Nom_12G_S3_m_dInput = nullptr;
-    delete[] m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_10__To_Subnetwork1_CTLE_Nom_12G_S4_m_dInput;
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_10__To_Subnetwork1_CTLE_Nom_12G_S4_m_dInput = nullptr;
-    delete[] m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_11__To_Subnetwork1_CTLE_Nom_12G_S5_m_dInput;
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_11__To_Subnetwork1_CTLE_Nom_12G_S5_m_dInput = nullptr;
-    delete[] m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_12__To_Subnetwork1_CTLE_Nom_12G_S6_m_dInput;
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_12__To_Subnetwork1_CTLE_Nom_12G_S6_m_dInput = nullptr;
-    delete[] m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_13__To_Subnetwork1_CTLE_Nom_12G_S7_m_dInput;
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_13__To_Subnetwork1_CTLE_Nom_12G_S7_m_dInput = nullptr;
-    delete[] m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_14__To_Subnetwork1_CTLE_Nom_12G_S8_m_dInput;
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_14__To_Subnetwork1_CTLE_Nom_12G_S8_m_dInput = nullptr;
-    delete[] m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_15__To_Subnetwork1_CTLE_Nom_12G_S9_m_dInput;
-    m_pBuffer_Subnetwork1_CTLE_Nom_12G_input_output_output_15__To_Subnetwork1_CTLE_Nom_12G_S9_m_dInput = nullptr;
-    delete[] m_pBuffer_Subnetwork1_CTLE_Nom_DC_NL_G22_output_To_Subnetwork1_CTLE_Nom_DC_NL_T8_m_dInput;
-    m_pBuffer_Subnetwork1_CTLE_Nom_DC_NL_G22_output_To_Subnetwork1_CTLE_Nom_DC_NL_T8_m_dInput = nullptr;
-    delete[] m_pBuffer_Subnetwork1_CTLE_Nom_DC_NL_G23_output_To_TX_Signal_Path_input_output_input;
-    m_pBuffer_Subnetwork1_CTLE_Nom_DC_NL_G23_output_To_TX_Signal_Path_input_output_input = nullptr;
-    delete[] m_pBuffer_Subnetwork1_CTLE_Nom_DC_NL_T8_m_dOutput_To_Subnetwork1_CTLE_Nom_DC_NL_G23_input;
-    m_pBuffer_Subnetwork1_CTLE_Nom_DC_NL_T8_m_dOutput_To_Subnetwork1_CTLE_Nom_DC_NL_G23_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_control_CircularBuffer;
-    m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_C9_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_Dbl_to_Int_at_C9_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_C9_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_Dbl_to_Int_at_C9_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_G1_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_input_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_G1_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_G2_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_input_3_;
-    m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_G2_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_input_3_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_G3_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_input_2_;
-    m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_G3_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_input_2_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_G4_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_input_1_;
-    m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_G4_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_G5_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_input_4_;
-    m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_G5_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_input_4_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_G6_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_input_7_;
-    m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_G6_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_input_7_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_G7_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_input_6_;
-    m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_G7_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_input_6_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_G8_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_input_5_;
-    m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_G8_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_input_5_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_output_To_TX_Signal_Path_Subnetwork1_TX_FFE_block_m_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_M9_output_To_TX_Signal_Path_Subnetwork1_TX_FFE_block_m_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_output_0__To_TX_Signal_Path_Subnetwork1_Subnetwork1_G1_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_output_0__To_TX_Signal_Path_Subnetwork1_Subnetwork1_G1_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_output_1__To_TX_Signal_Path_Subnetwork1_Subnetwork1_G2_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_output_1__To_TX_Signal_Path_Subnetwork1_Subnetwork1_G2_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_output_2__To_TX_Signal_Path_Subnetwork1_Subnetwork1_G3_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_output_2__To_TX_Signal_Path_Subnetwork1_Subnetwork1_G3_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_output_3__To_TX_Signal_Path_Subnetwork1_Subnetwork1_G4_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_output_3__To_TX_Signal_Path_Subnetwork1_Subnetwork1_G4_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_output_4__To_TX_Signal_Path_Subnetwork1_Subnetwork1_G5_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_output_4__To_TX_Signal_Path_Subnetwork1_Subnetwork1_G5_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_output_5__To_TX_Signal_Path_Subnetwork1_Subnetwork1_G6_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_output_5__To_TX_Signal_Path_Subnetwork1_Subnetwork1_G6_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_output_6__To_TX_Signal_Path_Subnetwork1_Subnetwork1_G7_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_output_6__To_TX_Signal_Path_Subnetwork1_Subnetwork1_G7_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_output_7__To_TX_Signal_Path_Subnetwork1_Subnetwork1_G8_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_output_7__To_TX_Signal_Path_Subnetwork1_Subnetwork1_G8_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork1_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork1_TX_DC_NL_block_T8_m_dInput;
-    m_pBuffer_TX_Signal_Path_Subnetwork1_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork1_TX_DC_NL_block_T8_m_dInput = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork1_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork1_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork1_Subnetwork1_input_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork1_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork1_TX_DC_NL_block_G23_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork1_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork1_TX_DC_NL_block_G23_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork1_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_input_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork1_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_input_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_TX_gain1_slew6_block_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_TX_gain1_slew6_block_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_TX_gain1_slew7_block_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_TX_gain1_slew7_block_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_M9_control_CircularBuffer;
-    m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_M9_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_S1_neg_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_S1_neg_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_S1_pos;
-    m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_S1_pos = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT1_input_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT1_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_Dbl_to_Int_at_S1_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_Dbl_to_Int_at_S1_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_M9_input_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_M9_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_M9_input_1_;
-    m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork1_TX_slew_block_M9_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork1_TX_slew_block_B3_Input;
-    m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork1_TX_slew_block_B3_Input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork1_TX_slew_block_B4_Input;
-    m_pBuffer_TX_Signal_Path_Subnetwork1_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork1_TX_slew_block_B4_Input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_control_CircularBuffer;
-    m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_C9_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_Dbl_to_Int_at_C9_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_C9_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_Dbl_to_Int_at_C9_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_G1_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_input_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_G1_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_G2_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_input_3_;
-    m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_G2_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_input_3_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_G3_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_input_2_;
-    m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_G3_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_input_2_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_G4_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_input_1_;
-    m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_G4_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_G5_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_input_4_;
-    m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_G5_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_input_4_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_G6_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_input_7_;
-    m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_G6_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_input_7_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_G7_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_input_6_;
-    m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_G7_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_input_6_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_G8_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_input_5_;
-    m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_G8_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_input_5_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_output_To_TX_Signal_Path_Subnetwork11_TX_FFE_block_m_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_M9_output_To_TX_Signal_Path_Subnetwork11_TX_FFE_block_m_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_output_0__To_TX_Signal_Path_Subnetwork11_Subnetwork1_G1_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_output_0__To_TX_Signal_Path_Subnetwork11_Subnetwork1_G1_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_output_1__To_TX_Signal_Path_Subnetwork11_Subnetwork1_G2_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_output_1__To_TX_Signal_Path_Subnetwork11_Subnetwork1_G2_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_output_2__To_TX_Signal_Path_Subnetwork11_Subnetwork1_G3_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_output_2__To_TX_Signal_Path_Subnetwork11_Subnetwork1_G3_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_output_3__To_TX_Signal_Path_Subnetwork11_Subnetwork1_G4_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_output_3__To_TX_Signal_Path_Subnetwork11_Subnetwork1_G4_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_output_4__To_TX_Signal_Path_Subnetwork11_Subnetwork1_G5_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_output_4__To_TX_Signal_Path_Subnetwork11_Subnetwork1_G5_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_output_5__To_TX_Signal_Path_Subnetwork11_Subnetwork1_G6_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_output_5__To_TX_Signal_Path_Subnetwork11_Subnetwork1_G6_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_output_6__To_TX_Signal_Path_Subnetwork11_Subnetwork1_G7_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_output_6__To_TX_Signal_Path_Subnetwork11_Subnetwork1_G7_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_output_7__To_TX_Signal_Path_Subnetwork11_Subnetwork1_G8_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_output_7__To_TX_Signal_Path_Subnetwork11_Subnetwork1_G8_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork11_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork11_TX_DC_NL_block_T8_m_dInput;
-    m_pBuffer_TX_Signal_Path_Subnetwork11_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork11_TX_DC_NL_block_T8_m_dInput = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork11_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork11_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork11_Subnetwork1_input_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork11_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork11_TX_DC_NL_block_G23_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork11_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork11_TX_DC_NL_block_G23_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork11_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_input_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork11_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_input_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_TX_gain1_slew6_block_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_TX_gain1_slew6_block_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_TX_gain1_slew7_block_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_TX_gain1_slew7_block_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_M9_control_CircularBuffer;
-    m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_M9_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_S1_neg_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_S1_neg_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_S1_pos;
-    m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_S1_pos = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT3_input_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT3_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_Dbl_to_Int_at_S1_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_Dbl_to_Int_at_S1_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_M9_input_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_M9_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_M9_input_1_;
-    m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork11_TX_slew_block_M9_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork11_TX_slew_block_B3_Input;
-    m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork11_TX_slew_block_B3_Input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork11_TX_slew_block_B4_Input;
-    m_pBuffer_TX_Signal_Path_Subnetwork11_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork11_TX_slew_block_B4_Input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork12_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork12_TX_DC_NL_block_T8_m_dInput;
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork12_TX_DC_NL_block_T8_m_dInput = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork12_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork12_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork12_TX_DC_NL_block_G23_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork12_TX_DC_NL_block_G23_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork12_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_input_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_input_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_control_CircularBuffer;
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_C9_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_Dbl_to_Int_at_C9_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_C9_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_Dbl_to_Int_at_C9_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_G1_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_input_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_G1_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_G2_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_input_3_;
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_G2_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_input_3_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_G3_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_input_2_;
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_G3_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_input_2_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_G4_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_input_1_;
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_G4_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_G5_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_input_4_;
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_G5_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_input_4_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_G6_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_input_7_;
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_G6_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_input_7_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_G7_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_input_6_;
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_G7_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_input_6_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_G8_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_input_5_;
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_G8_output_To_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_input_5_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_output_To_TX_Signal_Path_Subnetwork12_TX_FFE_block_m_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_M9_output_To_TX_Signal_Path_Subnetwork12_TX_FFE_block_m_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_output_0__To_TX_Signal_Path_Subnetwork12_TX_gain_block_G1_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_output_0__To_TX_Signal_Path_Subnetwork12_TX_gain_block_G1_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_output_1__To_TX_Signal_Path_Subnetwork12_TX_gain_block_G2_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_output_1__To_TX_Signal_Path_Subnetwork12_TX_gain_block_G2_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_output_2__To_TX_Signal_Path_Subnetwork12_TX_gain_block_G3_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_output_2__To_TX_Signal_Path_Subnetwork12_TX_gain_block_G3_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_output_3__To_TX_Signal_Path_Subnetwork12_TX_gain_block_G4_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_output_3__To_TX_Signal_Path_Subnetwork12_TX_gain_block_G4_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_output_4__To_TX_Signal_Path_Subnetwork12_TX_gain_block_G5_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_output_4__To_TX_Signal_Path_Subnetwork12_TX_gain_block_G5_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_output_5__To_TX_Signal_Path_Subnetwork12_TX_gain_block_G6_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_output_5__To_TX_Signal_Path_Subnetwork12_TX_gain_block_G6_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_output_6__To_TX_Signal_Path_Subnetwork12_TX_gain_block_G7_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_output_6__To_TX_Signal_Path_Subnetwork12_TX_gain_block_G7_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_output_7__To_TX_Signal_Path_Subnetwork12_TX_gain_block_G8_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_gain_block_input_output_output_7__To_TX_Signal_Path_Subnetwork12_TX_gain_block_G8_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_TX_gain1_slew6_block_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_TX_gain1_slew6_block_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_TX_gain1_slew7_block_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_TX_gain1_slew7_block_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_M9_control_CircularBuffer;
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_M9_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_S1_neg_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_S1_neg_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_S1_pos;
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_S1_pos = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT3_input_4_;
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT3_input_4_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_Dbl_to_Int_at_S1_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_Dbl_to_Int_at_S1_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_M9_input_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_M9_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_M9_input_1_;
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork12_TX_slew_block_M9_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork12_TX_slew_block_B3_Input;
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork12_TX_slew_block_B3_Input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork12_TX_slew_block_B4_Input;
-    m_pBuffer_TX_Signal_Path_Subnetwork12_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork12_TX_slew_block_B4_Input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork13_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork13_TX_DC_NL_block_T8_m_dInput;
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork13_TX_DC_NL_block_T8_m_dInput = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork13_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork13_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork13_TX_DC_NL_block_G23_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork13_TX_DC_NL_block_G23_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork13_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_input_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_input_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_control_CircularBuffer;
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_C9_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_Dbl_to_Int_at_C9_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_C9_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_Dbl_to_Int_at_C9_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_G1_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_input_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_G1_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_G2_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_input_3_;
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_G2_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_input_3_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_G3_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_input_2_;
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_G3_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_input_2_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_G4_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_input_1_;
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_G4_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_G5_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_input_4_;
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_G5_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_input_4_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_G6_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_input_7_;
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_G6_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_input_7_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_G7_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_input_6_;
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_G7_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_input_6_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_G8_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_input_5_;
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_G8_output_To_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_input_5_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_output_To_TX_Signal_Path_Subnetwork13_TX_FFE_block_m_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_M9_output_To_TX_Signal_Path_Subnetwork13_TX_FFE_block_m_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_output_0__To_TX_Signal_Path_Subnetwork13_TX_gain_block_G1_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_output_0__To_TX_Signal_Path_Subnetwork13_TX_gain_block_G1_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_output_1__To_TX_Signal_Path_Subnetwork13_TX_gain_block_G2_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_output_1__To_TX_Signal_Path_Subnetwork13_TX_gain_block_G2_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_output_2__To_TX_Signal_Path_Subnetwork13_TX_gain_block_G3_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_output_2__To_TX_Signal_Path_Subnetwork13_TX_gain_block_G3_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_output_3__To_TX_Signal_Path_Subnetwork13_TX_gain_block_G4_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_output_3__To_TX_Signal_Path_Subnetwork13_TX_gain_block_G4_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_output_4__To_TX_Signal_Path_Subnetwork13_TX_gain_block_G5_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_output_4__To_TX_Signal_Path_Subnetwork13_TX_gain_block_G5_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_output_5__To_TX_Signal_Path_Subnetwork13_TX_gain_block_G6_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_output_5__To_TX_Signal_Path_Subnetwork13_TX_gain_block_G6_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_output_6__To_TX_Signal_Path_Subnetwork13_TX_gain_block_G7_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_output_6__To_TX_Signal_Path_Subnetwork13_TX_gain_block_G7_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_output_7__To_TX_Signal_Path_Subnetwork13_TX_gain_block_G8_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_gain_block_input_output_output_7__To_TX_Signal_Path_Subnetwork13_TX_gain_block_G8_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_TX_gain1_slew6_block_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_TX_gain1_slew6_block_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_TX_gain1_slew7_block_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_TX_gain1_slew7_block_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_M9_control_CircularBuffer;
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_M9_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_S1_neg_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_S1_neg_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_S1_pos;
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_S1_pos = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT3_input_5_;
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT3_input_5_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_Dbl_to_Int_at_S1_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_Dbl_to_Int_at_S1_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_M9_input_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_M9_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_M9_input_1_;
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork13_TX_slew_block_M9_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork13_TX_slew_block_B3_Input;
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork13_TX_slew_block_B3_Input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork13_TX_slew_block_B4_Input;
-    m_pBuffer_TX_Signal_Path_Subnetwork13_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork13_TX_slew_block_B4_Input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork14_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork14_TX_DC_NL_block_T8_m_dInput;
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork14_TX_DC_NL_block_T8_m_dInput = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork14_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork14_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork14_TX_DC_NL_block_G23_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork14_TX_DC_NL_block_G23_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork14_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_input_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_input_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_control_CircularBuffer;
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_C9_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_Dbl_to_Int_at_C9_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_C9_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_Dbl_to_Int_at_C9_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_G1_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_input_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_G1_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_G2_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_input_3_;
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_G2_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_input_3_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_G3_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_input_2_;
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_G3_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_input_2_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_G4_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_input_1_;
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_G4_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_G5_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_input_4_;
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_G5_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_input_4_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_G6_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_input_7_;
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_G6_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_input_7_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_G7_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_input_6_;
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_G7_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_input_6_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_G8_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_input_5_;
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_G8_output_To_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_input_5_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_output_To_TX_Signal_Path_Subnetwork14_TX_FFE_block_m_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_M9_output_To_TX_Signal_Path_Subnetwork14_TX_FFE_block_m_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_output_0__To_TX_Signal_Path_Subnetwork14_TX_gain_block_G1_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_output_0__To_TX_Signal_Path_Subnetwork14_TX_gain_block_G1_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_output_1__To_TX_Signal_Path_Subnetwork14_TX_gain_block_G2_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_output_1__To_TX_Signal_Path_Subnetwork14_TX_gain_block_G2_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_output_2__To_TX_Signal_Path_Subnetwork14_TX_gain_block_G3_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_output_2__To_TX_Signal_Path_Subnetwork14_TX_gain_block_G3_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_output_3__To_TX_Signal_Path_Subnetwork14_TX_gain_block_G4_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_output_3__To_TX_Signal_Path_Subnetwork14_TX_gain_block_G4_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_output_4__To_TX_Signal_Path_Subnetwork14_TX_gain_block_G5_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_output_4__To_TX_Signal_Path_Subnetwork14_TX_gain_block_G5_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_output_5__To_TX_Signal_Path_Subnetwork14_TX_gain_block_G6_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_output_5__To_TX_Signal_Path_Subnetwork14_TX_gain_block_G6_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_output_6__To_TX_Signal_Path_Subnetwork14_TX_gain_block_G7_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_output_6__To_TX_Signal_Path_Subnetwork14_TX_gain_block_G7_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_output_7__To_TX_Signal_Path_Subnetwork14_TX_gain_block_G8_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_gain_block_input_output_output_7__To_TX_Signal_Path_Subnetwork14_TX_gain_block_G8_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_TX_gain1_slew6_block_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_TX_gain1_slew6_block_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_TX_gain1_slew7_block_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_TX_gain1_slew7_block_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_M9_control_CircularBuffer;
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_M9_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_S1_neg_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_S1_neg_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_S1_pos;
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_S1_pos = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT3_input_6_;
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT3_input_6_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_Dbl_to_Int_at_S1_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_Dbl_to_Int_at_S1_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_M9_input_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_M9_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_M9_input_1_;
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork14_TX_slew_block_M9_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork14_TX_slew_block_B3_Input;
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork14_TX_slew_block_B3_Input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork14_TX_slew_block_B4_Input;
-    m_pBuffer_TX_Signal_Path_Subnetwork14_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork14_TX_slew_block_B4_Input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork15_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork15_TX_DC_NL_block_T8_m_dInput;
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork15_TX_DC_NL_block_T8_m_dInput = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork15_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork15_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork15_TX_DC_NL_block_G23_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork15_TX_DC_NL_block_G23_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork15_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_input_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_input_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_control_CircularBuffer;
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_C9_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_Dbl_to_Int_at_C9_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_C9_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_Dbl_to_Int_at_C9_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_G1_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_input_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_G1_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_G2_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_input_3_;
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_G2_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_input_3_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_G3_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_input_2_;
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_G3_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_input_2_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_G4_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_input_1_;
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_G4_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_G5_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_input_4_;
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_G5_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_input_4_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_G6_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_input_7_;
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_G6_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_input_7_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_G7_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_input_6_;
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_G7_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_input_6_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_G8_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_input_5_;
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_G8_output_To_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_input_5_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_output_To_TX_Signal_Path_Subnetwork15_TX_FFE_block_m_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_M9_output_To_TX_Signal_Path_Subnetwork15_TX_FFE_block_m_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_output_0__To_TX_Signal_Path_Subnetwork15_TX_gain_block_G1_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_output_0__To_TX_Signal_Path_Subnetwork15_TX_gain_block_G1_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_output_1__To_TX_Signal_Path_Subnetwork15_TX_gain_block_G2_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_output_1__To_TX_Signal_Path_Subnetwork15_TX_gain_block_G2_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_output_2__To_TX_Signal_Path_Subnetwork15_TX_gain_block_G3_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_output_2__To_TX_Signal_Path_Subnetwork15_TX_gain_block_G3_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_output_3__To_TX_Signal_Path_Subnetwork15_TX_gain_block_G4_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_output_3__To_TX_Signal_Path_Subnetwork15_TX_gain_block_G4_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_output_4__To_TX_Signal_Path_Subnetwork15_TX_gain_block_G5_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_output_4__To_TX_Signal_Path_Subnetwork15_TX_gain_block_G5_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_output_5__To_TX_Signal_Path_Subnetwork15_TX_gain_block_G6_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_output_5__To_TX_Signal_Path_Subnetwork15_TX_gain_block_G6_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_output_6__To_TX_Signal_Path_Subnetwork15_TX_gain_block_G7_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_output_6__To_TX_Signal_Path_Subnetwork15_TX_gain_block_G7_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_output_7__To_TX_Signal_Path_Subnetwork15_TX_gain_block_G8_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_gain_block_input_output_output_7__To_TX_Signal_Path_Subnetwork15_TX_gain_block_G8_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_TX_gain1_slew6_block_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_TX_gain1_slew6_block_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_TX_gain1_slew7_block_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_TX_gain1_slew7_block_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_M9_control_CircularBuffer;
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_M9_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_S1_neg_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_S1_neg_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_S1_pos;
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_S1_pos = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT3_input_7_;
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT3_input_7_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_Dbl_to_Int_at_S1_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_Dbl_to_Int_at_S1_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_M9_input_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_M9_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_M9_input_1_;
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork15_TX_slew_block_M9_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork15_TX_slew_block_B3_Input;
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork15_TX_slew_block_B3_Input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork15_TX_slew_block_B4_Input;
-    m_pBuffer_TX_Signal_Path_Subnetwork15_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork15_TX_slew_block_B4_Input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_control_CircularBuffer;
-    m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_C9_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_Dbl_to_Int_at_C9_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_C9_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_Dbl_to_Int_at_C9_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_G1_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_input_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_G1_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_G2_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_input_3_;
-    m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_G2_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_input_3_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_G3_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_input_2_;
-    m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_G3_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_input_2_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_G4_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_input_1_;
-    m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_G4_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_G5_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_input_4_;
-    m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_G5_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_input_4_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_G6_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_input_7_;
-    m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_G6_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_input_7_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_G7_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_input_6_;
-    m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_G7_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_input_6_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_G8_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_input_5_;
-    m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_G8_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_input_5_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_output_To_TX_Signal_Path_Subnetwork16_TX_FFE_block_m_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_M9_output_To_TX_Signal_Path_Subnetwork16_TX_FFE_block_m_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_output_0__To_TX_Signal_Path_Subnetwork16_Subnetwork1_G1_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_output_0__To_TX_Signal_Path_Subnetwork16_Subnetwork1_G1_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_output_1__To_TX_Signal_Path_Subnetwork16_Subnetwork1_G2_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_output_1__To_TX_Signal_Path_Subnetwork16_Subnetwork1_G2_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_output_2__To_TX_Signal_Path_Subnetwork16_Subnetwork1_G3_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_output_2__To_TX_Signal_Path_Subnetwork16_Subnetwork1_G3_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_output_3__To_TX_Signal_Path_Subnetwork16_Subnetwork1_G4_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_output_3__To_TX_Signal_Path_Subnetwork16_Subnetwork1_G4_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_output_4__To_TX_Signal_Path_Subnetwork16_Subnetwork1_G5_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_output_4__To_TX_Signal_Path_Subnetwork16_Subnetwork1_G5_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_output_5__To_TX_Signal_Path_Subnetwork16_Subnetwork1_G6_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_output_5__To_TX_Signal_Path_Subnetwork16_Subnetwork1_G6_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_output_6__To_TX_Signal_Path_Subnetwork16_Subnetwork1_G7_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_output_6__To_TX_Signal_Path_Subnetwork16_Subnetwork1_G7_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_output_7__To_TX_Signal_Path_Subnetwork16_Subnetwork1_G8_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_output_7__To_TX_Signal_Path_Subnetwork16_Subnetwork1_G8_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork16_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork16_TX_DC_NL_block_T8_m_dInput;
-    m_pBuffer_TX_Signal_Path_Subnetwork16_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork16_TX_DC_NL_block_T8_m_dInput = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork16_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork16_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork16_Subnetwork1_input_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork16_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork16_TX_DC_NL_block_G23_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork16_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork16_TX_DC_NL_block_G23_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork16_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_input_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork16_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_input_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_TX_gain1_slew6_block_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_TX_gain1_slew6_block_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_TX_gain1_slew7_block_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_TX_gain1_slew7_block_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_M9_control_CircularBuffer;
-    m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_M9_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_S1_neg_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_S1_neg_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_S1_pos;
-    m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_S1_pos = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT3_input_1_;
-    m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT3_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_Dbl_to_Int_at_S1_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_Dbl_to_Int_at_S1_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_M9_input_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_M9_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_M9_input_1_;
-    m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork16_TX_slew_block_M9_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork16_TX_slew_block_B3_Input;
-    m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork16_TX_slew_block_B3_Input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork16_TX_slew_block_B4_Input;
-    m_pBuffer_TX_Signal_Path_Subnetwork16_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork16_TX_slew_block_B4_Input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_control_CircularBuffer;
-    m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_C9_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_Dbl_to_Int_at_C9_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_C9_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_Dbl_to_Int_at_C9_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_G1_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_input_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_G1_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_G2_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_input_3_;
-    m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_G2_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_input_3_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_G3_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_input_2_;
-    m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_G3_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_input_2_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_G4_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_input_1_;
-    m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_G4_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_G5_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_input_4_;
-    m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_G5_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_input_4_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_G6_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_input_7_;
-    m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_G6_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_input_7_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_G7_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_input_6_;
-    m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_G7_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_input_6_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_G8_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_input_5_;
-    m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_G8_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_input_5_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_output_To_TX_Signal_Path_Subnetwork17_TX_FFE_block_m_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_M9_output_To_TX_Signal_Path_Subnetwork17_TX_FFE_block_m_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_output_0__To_TX_Signal_Path_Subnetwork17_Subnetwork1_G1_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_output_0__To_TX_Signal_Path_Subnetwork17_Subnetwork1_G1_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_output_1__To_TX_Signal_Path_Subnetwork17_Subnetwork1_G2_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_output_1__To_TX_Signal_Path_Subnetwork17_Subnetwork1_G2_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_output_2__To_TX_Signal_Path_Subnetwork17_Subnetwork1_G3_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_output_2__To_TX_Signal_Path_Subnetwork17_Subnetwork1_G3_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_output_3__To_TX_Signal_Path_Subnetwork17_Subnetwork1_G4_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_output_3__To_TX_Signal_Path_Subnetwork17_Subnetwork1_G4_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_output_4__To_TX_Signal_Path_Subnetwork17_Subnetwork1_G5_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_output_4__To_TX_Signal_Path_Subnetwork17_Subnetwork1_G5_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_output_5__To_TX_Signal_Path_Subnetwork17_Subnetwork1_G6_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_output_5__To_TX_Signal_Path_Subnetwork17_Subnetwork1_G6_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_output_6__To_TX_Signal_Path_Subnetwork17_Subnetwork1_G7_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_output_6__To_TX_Signal_Path_Subnetwork17_Subnetwork1_G7_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_output_7__To_TX_Signal_Path_Subnetwork17_Subnetwork1_G8_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_output_7__To_TX_Signal_Path_Subnetwork17_Subnetwork1_G8_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork17_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork17_TX_DC_NL_block_T8_m_dInput;
-    m_pBuffer_TX_Signal_Path_Subnetwork17_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork17_TX_DC_NL_block_T8_m_dInput = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork17_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork17_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork17_Subnetwork1_input_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork17_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork17_TX_DC_NL_block_G23_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork17_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork17_TX_DC_NL_block_G23_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork17_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_input_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork17_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_input_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_TX_gain1_slew6_block_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_TX_gain1_slew6_block_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_TX_gain1_slew7_block_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_TX_gain1_slew7_block_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_M9_control_CircularBuffer;
-    m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_M9_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_S1_neg_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_S1_neg_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_S1_pos;
-    m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_S1_pos = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT3_input_2_;
-    m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT3_input_2_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_Dbl_to_Int_at_S1_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_Dbl_to_Int_at_S1_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_M9_input_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_M9_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_M9_input_1_;
-    m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork17_TX_slew_block_M9_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork17_TX_slew_block_B3_Input;
-    m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork17_TX_slew_block_B3_Input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork17_TX_slew_block_B4_Input;
-    m_pBuffer_TX_Signal_Path_Subnetwork17_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork17_TX_slew_block_B4_Input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_control_CircularBuffer;
-    m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_C9_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_Dbl_to_Int_at_C9_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_C9_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_Dbl_to_Int_at_C9_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_G1_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_input_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_G1_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_G2_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_input_3_;
-    m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_G2_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_input_3_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_G3_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_input_2_;
-    m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_G3_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_input_2_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_G4_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_input_1_;
-    m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_G4_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_G5_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_input_4_;
-    m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_G5_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_input_4_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_G6_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_input_7_;
-    m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_G6_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_input_7_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_G7_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_input_6_;
-    m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_G7_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_input_6_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_G8_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_input_5_;
-    m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_G8_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_input_5_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_output_To_TX_Signal_Path_Subnetwork18_TX_FFE_block_m_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_M9_output_To_TX_Signal_Path_Subnetwork18_TX_FFE_block_m_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_output_0__To_TX_Signal_Path_Subnetwork18_Subnetwork1_G1_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_output_0__To_TX_Signal_Path_Subnetwork18_Subnetwork1_G1_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_output_1__To_TX_Signal_Path_Subnetwork18_Subnetwork1_G2_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_output_1__To_TX_Signal_Path_Subnetwork18_Subnetwork1_G2_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_output_2__To_TX_Signal_Path_Subnetwork18_Subnetwork1_G3_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_output_2__To_TX_Signal_Path_Subnetwork18_Subnetwork1_G3_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_output_3__To_TX_Signal_Path_Subnetwork18_Subnetwork1_G4_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_output_3__To_TX_Signal_Path_Subnetwork18_Subnetwork1_G4_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_output_4__To_TX_Signal_Path_Subnetwork18_Subnetwork1_G5_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_output_4__To_TX_Signal_Path_Subnetwork18_Subnetwork1_G5_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_output_5__To_TX_Signal_Path_Subnetwork18_Subnetwork1_G6_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_output_5__To_TX_Signal_Path_Subnetwork18_Subnetwork1_G6_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_output_6__To_TX_Signal_Path_Subnetwork18_Subnetwork1_G7_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_output_6__To_TX_Signal_Path_Subnetwork18_Subnetwork1_G7_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_output_7__To_TX_Signal_Path_Subnetwork18_Subnetwork1_G8_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_output_7__To_TX_Signal_Path_Subnetwork18_Subnetwork1_G8_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork18_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork18_TX_DC_NL_block_T8_m_dInput;
-    m_pBuffer_TX_Signal_Path_Subnetwork18_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork18_TX_DC_NL_block_T8_m_dInput = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork18_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork18_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork18_Subnetwork1_input_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork18_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork18_TX_DC_NL_block_G23_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork18_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork18_TX_DC_NL_block_G23_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork18_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_input_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork18_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_input_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_TX_gain1_slew6_block_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_TX_gain1_slew6_block_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_TX_gain1_slew7_block_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_TX_gain1_slew7_block_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_M9_control_CircularBuffer;
-    m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_M9_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_S1_neg_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_S1_neg_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_S1_pos;
-    m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_S1_pos = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT3_input_3_;
-    m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT3_input_3_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_Dbl_to_Int_at_S1_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_Dbl_to_Int_at_S1_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_M9_input_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_M9_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_M9_input_1_;
-    m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork18_TX_slew_block_M9_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork18_TX_slew_block_B3_Input;
-    m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork18_TX_slew_block_B3_Input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork18_TX_slew_block_B4_Input;
-    m_pBuffer_TX_Signal_Path_Subnetwork18_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork18_TX_slew_block_B4_Input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork19_B3_Output_To_TX_Signal_Path_Subnetwork19_TX_gain1_block_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork19_B3_Output_To_TX_Signal_Path_Subnetwork19_TX_gain1_block_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork19_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork19_TX_DC_NL_block_T8_m_dInput;
-    m_pBuffer_TX_Signal_Path_Subnetwork19_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork19_TX_DC_NL_block_T8_m_dInput = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork19_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork19_TX_gain_block_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork19_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork19_TX_gain_block_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork19_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork19_TX_DC_NL_block_G23_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork19_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork19_TX_DC_NL_block_G23_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork19_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork19_B3_Input;
-    m_pBuffer_TX_Signal_Path_Subnetwork19_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork19_B3_Input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork19_TX_gain1_block_output_To_TX_Signal_Path_M_NT5_input_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork19_TX_gain1_block_output_To_TX_Signal_Path_M_NT5_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork19_TX_gain_block_output_To_TX_Signal_Path_Subnetwork19_TX_FFE_block_m_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork19_TX_gain_block_output_To_TX_Signal_Path_Subnetwork19_TX_FFE_block_m_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork2_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork2_TX_DC_NL_block_T8_m_dInput;
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork2_TX_DC_NL_block_T8_m_dInput = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork2_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork2_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork2_TX_DC_NL_block_G23_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork2_TX_DC_NL_block_G23_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork2_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_input_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_input_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_control_CircularBuffer;
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_C9_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_Dbl_to_Int_at_C9_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_C9_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_Dbl_to_Int_at_C9_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_G1_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_input_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_G1_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_G2_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_input_3_;
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_G2_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_input_3_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_G3_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_input_2_;
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_G3_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_input_2_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_G4_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_input_1_;
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_G4_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_G5_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_input_4_;
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_G5_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_input_4_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_G6_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_input_7_;
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_G6_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_input_7_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_G7_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_input_6_;
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_G7_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_input_6_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_G8_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_input_5_;
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_G8_output_To_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_input_5_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_output_To_TX_Signal_Path_Subnetwork2_TX_FFE_block_m_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_M9_output_To_TX_Signal_Path_Subnetwork2_TX_FFE_block_m_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_output_0__To_TX_Signal_Path_Subnetwork2_TX_gain_block_G1_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_output_0__To_TX_Signal_Path_Subnetwork2_TX_gain_block_G1_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_output_1__To_TX_Signal_Path_Subnetwork2_TX_gain_block_G2_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_output_1__To_TX_Signal_Path_Subnetwork2_TX_gain_block_G2_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_output_2__To_TX_Signal_Path_Subnetwork2_TX_gain_block_G3_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_output_2__To_TX_Signal_Path_Subnetwork2_TX_gain_block_G3_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_output_3__To_TX_Signal_Path_Subnetwork2_TX_gain_block_G4_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_output_3__To_TX_Signal_Path_Subnetwork2_TX_gain_block_G4_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_output_4__To_TX_Signal_Path_Subnetwork2_TX_gain_block_G5_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_output_4__To_TX_Signal_Path_Subnetwork2_TX_gain_block_G5_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_output_5__To_TX_Signal_Path_Subnetwork2_TX_gain_block_G6_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_output_5__To_TX_Signal_Path_Subnetwork2_TX_gain_block_G6_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_output_6__To_TX_Signal_Path_Subnetwork2_TX_gain_block_G7_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_output_6__To_TX_Signal_Path_Subnetwork2_TX_gain_block_G7_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_output_7__To_TX_Signal_Path_Subnetwork2_TX_gain_block_G8_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_gain_block_input_output_output_7__To_TX_Signal_Path_Subnetwork2_TX_gain_block_G8_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_TX_gain1_slew6_block_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_TX_gain1_slew6_block_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_TX_gain1_slew7_block_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_TX_gain1_slew7_block_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_M9_control_CircularBuffer;
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_M9_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_S1_neg_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_S1_neg_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_S1_pos;
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_S1_pos = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT1_input_4_;
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT1_input_4_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_Dbl_to_Int_at_S1_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_Dbl_to_Int_at_S1_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_M9_input_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_M9_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_M9_input_1_;
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork2_TX_slew_block_M9_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork2_TX_slew_block_B3_Input;
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork2_TX_slew_block_B3_Input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork2_TX_slew_block_B4_Input;
-    m_pBuffer_TX_Signal_Path_Subnetwork2_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork2_TX_slew_block_B4_Input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork3_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork3_TX_DC_NL_block_T8_m_dInput;
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork3_TX_DC_NL_block_T8_m_dInput = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork3_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork3_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork3_TX_DC_NL_block_G23_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork3_TX_DC_NL_block_G23_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork3_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_input_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_input_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_control_CircularBuffer;
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_C9_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_Dbl_to_Int_at_C9_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_C9_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_Dbl_to_Int_at_C9_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_G1_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_input_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_G1_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_G2_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_input_3_;
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_G2_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_input_3_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_G3_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_input_2_;
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_G3_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_input_2_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_G4_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_input_1_;
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_G4_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_G5_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_input_4_;
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_G5_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_input_4_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_G6_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_input_7_;
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_G6_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_input_7_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_G7_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_input_6_;
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_G7_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_input_6_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_G8_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_input_5_;
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_G8_output_To_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_input_5_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_output_To_TX_Signal_Path_Subnetwork3_TX_FFE_block_m_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_M9_output_To_TX_Signal_Path_Subnetwork3_TX_FFE_block_m_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_output_0__To_TX_Signal_Path_Subnetwork3_TX_gain_block_G1_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_output_0__To_TX_Signal_Path_Subnetwork3_TX_gain_block_G1_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_output_1__To_TX_Signal_Path_Subnetwork3_TX_gain_block_G2_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_output_1__To_TX_Signal_Path_Subnetwork3_TX_gain_block_G2_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_output_2__To_TX_Signal_Path_Subnetwork3_TX_gain_block_G3_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_output_2__To_TX_Signal_Path_Subnetwork3_TX_gain_block_G3_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_output_3__To_TX_Signal_Path_Subnetwork3_TX_gain_block_G4_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_output_3__To_TX_Signal_Path_Subnetwork3_TX_gain_block_G4_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_output_4__To_TX_Signal_Path_Subnetwork3_TX_gain_block_G5_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_output_4__To_TX_Signal_Path_Subnetwork3_TX_gain_block_G5_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_output_5__To_TX_Signal_Path_Subnetwork3_TX_gain_block_G6_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_output_5__To_TX_Signal_Path_Subnetwork3_TX_gain_block_G6_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_output_6__To_TX_Signal_Path_Subnetwork3_TX_gain_block_G7_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_output_6__To_TX_Signal_Path_Subnetwork3_TX_gain_block_G7_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_output_7__To_TX_Signal_Path_Subnetwork3_TX_gain_block_G8_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_gain_block_input_output_output_7__To_TX_Signal_Path_Subnetwork3_TX_gain_block_G8_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_TX_gain1_slew6_block_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_TX_gain1_slew6_block_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_TX_gain1_slew7_block_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_TX_gain1_slew7_block_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_M9_control_CircularBuffer;
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_M9_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_S1_neg_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_S1_neg_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_S1_pos;
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_S1_pos = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT1_input_5_;
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT1_input_5_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_Dbl_to_Int_at_S1_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_Dbl_to_Int_at_S1_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_M9_input_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_M9_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_M9_input_1_;
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork3_TX_slew_block_M9_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork3_TX_slew_block_B3_Input;
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork3_TX_slew_block_B3_Input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork3_TX_slew_block_B4_Input;
-    m_pBuffer_TX_Signal_Path_Subnetwork3_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork3_TX_slew_block_B4_Input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork4_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork4_TX_DC_NL_block_T8_m_dInput;
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork4_TX_DC_NL_block_T8_m_dInput = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork4_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork4_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork4_TX_DC_NL_block_G23_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork4_TX_DC_NL_block_G23_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork4_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_input_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_input_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_control_CircularBuffer;
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_C9_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_Dbl_to_Int_at_C9_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_C9_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_Dbl_to_Int_at_C9_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_G1_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_input_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_G1_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_G2_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_input_3_;
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_G2_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_input_3_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_G3_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_input_2_;
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_G3_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_input_2_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_G4_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_input_1_;
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_G4_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_G5_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_input_4_;
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_G5_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_input_4_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_G6_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_input_7_;
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_G6_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_input_7_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_G7_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_input_6_;
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_G7_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_input_6_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_G8_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_input_5_;
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_G8_output_To_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_input_5_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_output_To_TX_Signal_Path_Subnetwork4_TX_FFE_block_m_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_M9_output_To_TX_Signal_Path_Subnetwork4_TX_FFE_block_m_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_output_0__To_TX_Signal_Path_Subnetwork4_TX_gain_block_G1_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_output_0__To_TX_Signal_Path_Subnetwork4_TX_gain_block_G1_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_output_1__To_TX_Signal_Path_Subnetwork4_TX_gain_block_G2_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_output_1__To_TX_Signal_Path_Subnetwork4_TX_gain_block_G2_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_output_2__To_TX_Signal_Path_Subnetwork4_TX_gain_block_G3_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_output_2__To_TX_Signal_Path_Subnetwork4_TX_gain_block_G3_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_output_3__To_TX_Signal_Path_Subnetwork4_TX_gain_block_G4_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_output_3__To_TX_Signal_Path_Subnetwork4_TX_gain_block_G4_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_output_4__To_TX_Signal_Path_Subnetwork4_TX_gain_block_G5_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_output_4__To_TX_Signal_Path_Subnetwork4_TX_gain_block_G5_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_output_5__To_TX_Signal_Path_Subnetwork4_TX_gain_block_G6_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_output_5__To_TX_Signal_Path_Subnetwork4_TX_gain_block_G6_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_output_6__To_TX_Signal_Path_Subnetwork4_TX_gain_block_G7_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_output_6__To_TX_Signal_Path_Subnetwork4_TX_gain_block_G7_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_output_7__To_TX_Signal_Path_Subnetwork4_TX_gain_block_G8_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_gain_block_input_output_output_7__To_TX_Signal_Path_Subnetwork4_TX_gain_block_G8_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_TX_gain1_slew6_block_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_TX_gain1_slew6_block_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_TX_gain1_slew7_block_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_TX_gain1_slew7_block_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_M9_control_CircularBuffer;
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_M9_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_S1_neg_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_S1_neg_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_S1_pos;
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_S1_pos = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT1_input_6_;
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT1_input_6_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_Dbl_to_Int_at_S1_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_Dbl_to_Int_at_S1_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_M9_input_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_M9_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_M9_input_1_;
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork4_TX_slew_block_M9_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork4_TX_slew_block_B3_Input;
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork4_TX_slew_block_B3_Input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork4_TX_slew_block_B4_Input;
-    m_pBuffer_TX_Signal_Path_Subnetwork4_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork4_TX_slew_block_B4_Input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork5_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork5_TX_DC_NL_block_T8_m_dInput;
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork5_TX_DC_NL_block_T8_m_dInput = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork5_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork5_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork5_TX_DC_NL_block_G23_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork5_TX_DC_NL_block_G23_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork5_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_input_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_input_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_control_CircularBuffer;
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_C9_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_Dbl_to_Int_at_C9_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_C9_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_Dbl_to_Int_at_C9_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_G1_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_input_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_G1_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_G2_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_input_3_;
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_G2_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_input_3_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_G3_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_input_2_;
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_G3_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_input_2_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_G4_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_input_1_;
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_G4_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_G5_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_input_4_;
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_G5_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_input_4_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_G6_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_input_7_;
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_G6_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_input_7_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_G7_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_input_6_;
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_G7_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_input_6_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_G8_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_input_5_;
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_G8_output_To_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_input_5_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_output_To_TX_Signal_Path_Subnetwork5_TX_FFE_block_m_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_M9_output_To_TX_Signal_Path_Subnetwork5_TX_FFE_block_m_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_output_0__To_TX_Signal_Path_Subnetwork5_TX_gain_block_G1_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_output_0__To_TX_Signal_Path_Subnetwork5_TX_gain_block_G1_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_output_1__To_TX_Signal_Path_Subnetwork5_TX_gain_block_G2_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_output_1__To_TX_Signal_Path_Subnetwork5_TX_gain_block_G2_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_output_2__To_TX_Signal_Path_Subnetwork5_TX_gain_block_G3_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_output_2__To_TX_Signal_Path_Subnetwork5_TX_gain_block_G3_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_output_3__To_TX_Signal_Path_Subnetwork5_TX_gain_block_G4_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_output_3__To_TX_Signal_Path_Subnetwork5_TX_gain_block_G4_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_output_4__To_TX_Signal_Path_Subnetwork5_TX_gain_block_G5_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_output_4__To_TX_Signal_Path_Subnetwork5_TX_gain_block_G5_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_output_5__To_TX_Signal_Path_Subnetwork5_TX_gain_block_G6_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_output_5__To_TX_Signal_Path_Subnetwork5_TX_gain_block_G6_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_output_6__To_TX_Signal_Path_Subnetwork5_TX_gain_block_G7_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_output_6__To_TX_Signal_Path_Subnetwork5_TX_gain_block_G7_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_output_7__To_TX_Signal_Path_Subnetwork5_TX_gain_block_G8_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_gain_block_input_output_output_7__To_TX_Signal_Path_Subnetwork5_TX_gain_block_G8_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_TX_gain1_slew6_block_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_TX_gain1_slew6_block_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_TX_gain1_slew7_block_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_TX_gain1_slew7_block_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_M9_control_CircularBuffer;
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_M9_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_S1_neg_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_S1_neg_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_S1_pos;
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_S1_pos = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT1_input_7_;
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT1_input_7_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_Dbl_to_Int_at_S1_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_Dbl_to_Int_at_S1_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_M9_input_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_M9_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_M9_input_1_;
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork5_TX_slew_block_M9_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork5_TX_slew_block_B3_Input;
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork5_TX_slew_block_B3_Input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork5_TX_slew_block_B4_Input;
-    m_pBuffer_TX_Signal_Path_Subnetwork5_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork5_TX_slew_block_B4_Input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_control_CircularBuffer;
-    m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_C9_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_Dbl_to_Int_at_C9_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_C9_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_Dbl_to_Int_at_C9_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_G1_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_input_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_G1_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_G2_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_input_3_;
-    m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_G2_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_input_3_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_G3_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_input_2_;
-    m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_G3_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_input_2_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_G4_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_input_1_;
-    m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_G4_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_G5_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_input_4_;
-    m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_G5_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_input_4_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_G6_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_input_7_;
-    m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_G6_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_input_7_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_G7_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_input_6_;
-    m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_G7_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_input_6_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_G8_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_input_5_;
-    m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_G8_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_input_5_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_output_To_TX_Signal_Path_Subnetwork6_TX_FFE_block_m_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_M9_output_To_TX_Signal_Path_Subnetwork6_TX_FFE_block_m_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_output_0__To_TX_Signal_Path_Subnetwork6_Subnetwork1_G1_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_output_0__To_TX_Signal_Path_Subnetwork6_Subnetwork1_G1_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_output_1__To_TX_Signal_Path_Subnetwork6_Subnetwork1_G2_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_output_1__To_TX_Signal_Path_Subnetwork6_Subnetwork1_G2_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_output_2__To_TX_Signal_Path_Subnetwork6_Subnetwork1_G3_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_output_2__To_TX_Signal_Path_Subnetwork6_Subnetwork1_G3_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_output_3__To_TX_Signal_Path_Subnetwork6_Subnetwork1_G4_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_output_3__To_TX_Signal_Path_Subnetwork6_Subnetwork1_G4_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_output_4__To_TX_Signal_Path_Subnetwork6_Subnetwork1_G5_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_output_4__To_TX_Signal_Path_Subnetwork6_Subnetwork1_G5_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_output_5__To_TX_Signal_Path_Subnetwork6_Subnetwork1_G6_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_output_5__To_TX_Signal_Path_Subnetwork6_Subnetwork1_G6_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_output_6__To_TX_Signal_Path_Subnetwork6_Subnetwork1_G7_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_output_6__To_TX_Signal_Path_Subnetwork6_Subnetwork1_G7_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_output_7__To_TX_Signal_Path_Subnetwork6_Subnetwork1_G8_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_output_7__To_TX_Signal_Path_Subnetwork6_Subnetwork1_G8_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork6_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork6_TX_DC_NL_block_T8_m_dInput;
-    m_pBuffer_TX_Signal_Path_Subnetwork6_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork6_TX_DC_NL_block_T8_m_dInput = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork6_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork6_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork6_Subnetwork1_input_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork6_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork6_TX_DC_NL_block_G23_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork6_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork6_TX_DC_NL_block_G23_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork6_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_input_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork6_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_input_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_TX_gain1_slew6_block_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_TX_gain1_slew6_block_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_TX_gain1_slew7_block_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_TX_gain1_slew7_block_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_M9_control_CircularBuffer;
-    m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_M9_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_S1_neg_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_S1_neg_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_S1_pos;
-    m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_S1_pos = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT1_input_1_;
-    m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT1_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_Dbl_to_Int_at_S1_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_Dbl_to_Int_at_S1_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_M9_input_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_M9_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_M9_input_1_;
-    m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork6_TX_slew_block_M9_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork6_TX_slew_block_B3_Input;
-    m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork6_TX_slew_block_B3_Input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork6_TX_slew_block_B4_Input;
-    m_pBuffer_TX_Signal_Path_Subnetwork6_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork6_TX_slew_block_B4_Input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_control_CircularBuffer;
-    m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_C9_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_Dbl_to_Int_at_C9_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_C9_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_Dbl_to_Int_at_C9_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_G1_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_input_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_G1_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_G2_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_input_3_;
-    m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_G2_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_input_3_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_G3_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_input_2_;
-    m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_G3_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_input_2_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_G4_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_input_1_;
-    m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_G4_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_G5_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_input_4_;
-    m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_G5_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_input_4_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_G6_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_input_7_;
-    m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_G6_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_input_7_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_G7_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_input_6_;
-    m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_G7_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_input_6_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_G8_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_input_5_;
-    m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_G8_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_input_5_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_output_To_TX_Signal_Path_Subnetwork7_TX_FFE_block_m_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_M9_output_To_TX_Signal_Path_Subnetwork7_TX_FFE_block_m_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_output_0__To_TX_Signal_Path_Subnetwork7_Subnetwork1_G1_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_output_0__To_TX_Signal_Path_Subnetwork7_Subnetwork1_G1_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_output_1__To_TX_Signal_Path_Subnetwork7_Subnetwork1_G2_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_output_1__To_TX_Signal_Path_Subnetwork7_Subnetwork1_G2_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_output_2__To_TX_Signal_Path_Subnetwork7_Subnetwork1_G3_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_output_2__To_TX_Signal_Path_Subnetwork7_Subnetwork1_G3_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_output_3__To_TX_Signal_Path_Subnetwork7_Subnetwork1_G4_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_output_3__To_TX_Signal_Path_Subnetwork7_Subnetwork1_G4_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_output_4__To_TX_Signal_Path_Subnetwork7_Subnetwork1_G5_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_output_4__To_TX_Signal_Path_Subnetwork7_Subnetwork1_G5_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_output_5__To_TX_Signal_Path_Subnetwork7_Subnetwork1_G6_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_output_5__To_TX_Signal_Path_Subnetwork7_Subnetwork1_G6_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_output_6__To_TX_Signal_Path_Subnetwork7_Subnetwork1_G7_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_output_6__To_TX_Signal_Path_Subnetwork7_Subnetwork1_G7_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_output_7__To_TX_Signal_Path_Subnetwork7_Subnetwork1_G8_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_output_7__To_TX_Signal_Path_Subnetwork7_Subnetwork1_G8_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork7_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork7_TX_DC_NL_block_T8_m_dInput;
-    m_pBuffer_TX_Signal_Path_Subnetwork7_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork7_TX_DC_NL_block_T8_m_dInput = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork7_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork7_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork7_Subnetwork1_input_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork7_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork7_TX_DC_NL_block_G23_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork7_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork7_TX_DC_NL_block_G23_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork7_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_input_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork7_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_input_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_TX_gain1_slew6_block_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_TX_gain1_slew6_block_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_TX_gain1_slew7_block_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_TX_gain1_slew7_block_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_M9_control_CircularBuffer;
-    m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_M9_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_S1_neg_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_S1_neg_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_S1_pos;
-    m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_S1_pos = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT1_input_2_;
-    m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT1_input_2_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_Dbl_to_Int_at_S1_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_Dbl_to_Int_at_S1_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_M9_input_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_M9_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_M9_input_1_;
-    m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork7_TX_slew_block_M9_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork7_TX_slew_block_B3_Input;
-    m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork7_TX_slew_block_B3_Input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork7_TX_slew_block_B4_Input;
-    m_pBuffer_TX_Signal_Path_Subnetwork7_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork7_TX_slew_block_B4_Input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_control_CircularBuffer;
-    m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_C9_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_Dbl_to_Int_at_C9_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_C9_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_Dbl_to_Int_at_C9_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_G1_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_input_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_G1_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_G2_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_input_3_;
-    m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_G2_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_input_3_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_G3_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_input_2_;
-    m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_G3_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_input_2_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_G4_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_input_1_;
-    m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_G4_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_G5_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_input_4_;
-    m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_G5_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_input_4_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_G6_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_input_7_;
-    m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_G6_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_input_7_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_G7_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_input_6_;
-    m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_G7_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_input_6_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_G8_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_input_5_;
-    m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_G8_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_input_5_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_output_To_TX_Signal_Path_Subnetwork8_TX_FFE_block_m_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_M9_output_To_TX_Signal_Path_Subnetwork8_TX_FFE_block_m_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_output_0__To_TX_Signal_Path_Subnetwork8_Subnetwork1_G1_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_output_0__To_TX_Signal_Path_Subnetwork8_Subnetwork1_G1_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_output_1__To_TX_Signal_Path_Subnetwork8_Subnetwork1_G2_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_output_1__To_TX_Signal_Path_Subnetwork8_Subnetwork1_G2_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_output_2__To_TX_Signal_Path_Subnetwork8_Subnetwork1_G3_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_output_2__To_TX_Signal_Path_Subnetwork8_Subnetwork1_G3_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_output_3__To_TX_Signal_Path_Subnetwork8_Subnetwork1_G4_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_output_3__To_TX_Signal_Path_Subnetwork8_Subnetwork1_G4_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_output_4__To_TX_Signal_Path_Subnetwork8_Subnetwork1_G5_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_output_4__To_TX_Signal_Path_Subnetwork8_Subnetwork1_G5_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_output_5__To_TX_Signal_Path_Subnetwork8_Subnetwork1_G6_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_output_5__To_TX_Signal_Path_Subnetwork8_Subnetwork1_G6_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_output_6__To_TX_Signal_Path_Subnetwork8_Subnetwork1_G7_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_output_6__To_TX_Signal_Path_Subnetwork8_Subnetwork1_G7_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_output_7__To_TX_Signal_Path_Subnetwork8_Subnetwork1_G8_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_output_7__To_TX_Signal_Path_Subnetwork8_Subnetwork1_G8_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork8_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork8_TX_DC_NL_block_T8_m_dInput;
-    m_pBuffer_TX_Signal_Path_Subnetwork8_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork8_TX_DC_NL_block_T8_m_dInput = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork8_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork8_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork8_Subnetwork1_input_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork8_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork8_TX_DC_NL_block_G23_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork8_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork8_TX_DC_NL_block_G23_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork8_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_input_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork8_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_input_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_TX_gain1_slew6_block_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_B3_Output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_TX_gain1_slew6_block_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_TX_gain1_slew7_block_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_B4_Output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_TX_gain1_slew7_block_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_M9_control_CircularBuffer;
-    m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_Dbl_to_Int_at_S1_output_output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_M9_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_S1_neg_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_C1_output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_S1_neg_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_S1_pos;
-    m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_C9_output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_S1_pos = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT1_input_3_;
-    m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_M9_output_To_TX_Signal_Path_M_NT1_input_3_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_Dbl_to_Int_at_S1_output_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_S1_output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_Dbl_to_Int_at_S1_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_M9_input_0_;
-    m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_TX_gain1_slew6_block_output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_M9_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_M9_input_1_;
-    m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_TX_gain1_slew7_block_output_To_TX_Signal_Path_Subnetwork8_TX_slew_block_M9_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork8_TX_slew_block_B3_Input;
-    m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_input_output_output_0__To_TX_Signal_Path_Subnetwork8_TX_slew_block_B3_Input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork8_TX_slew_block_B4_Input;
-    m_pBuffer_TX_Signal_Path_Subnetwork8_TX_slew_block_input_output_output_1__To_TX_Signal_Path_Subnetwork8_TX_slew_block_B4_Input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork9_B3_Output_To_TX_Signal_Path_Subnetwork9_TX_gain1_block_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork9_B3_Output_To_TX_Signal_Path_Subnetwork9_TX_gain1_block_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork9_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork9_TX_DC_NL_block_T8_m_dInput;
-    m_pBuffer_TX_Signal_Path_Subnetwork9_TX_DC_NL_block_G22_output_To_TX_Signal_Path_Subnetwork9_TX_DC_NL_block_T8_m_dInput = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork9_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork9_TX_gain_block_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork9_TX_DC_NL_block_G23_output_To_TX_Signal_Path_Subnetwork9_TX_gain_block_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork9_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork9_TX_DC_NL_block_G23_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork9_TX_DC_NL_block_T8_m_dOutput_To_TX_Signal_Path_Subnetwork9_TX_DC_NL_block_G23_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork9_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork9_B3_Input;
-    m_pBuffer_TX_Signal_Path_Subnetwork9_TX_FFE_block_m_output_To_TX_Signal_Path_Subnetwork9_B3_Input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork9_TX_gain1_block_output_To_TX_Signal_Path_M_NT5_input_1_;
-    m_pBuffer_TX_Signal_Path_Subnetwork9_TX_gain1_block_output_To_TX_Signal_Path_M_NT5_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Subnetwork9_TX_gain_block_output_To_TX_Signal_Path_Subnetwork9_TX_FFE_block_m_input;
-    m_pBuffer_TX_Signal_Path_Subnetwork9_TX_gain_block_output_To_TX_Signal_Path_Subnetwork9_TX_FFE_block_m_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Dbl_to_Int_at_C5_output_output_To_TX_Signal_Path_M_NT5_control_CircularBuffer;
-    m_pBuffer_TX_Signal_Path_Dbl_to_Int_at_C5_output_output_To_TX_Signal_Path_M_NT5_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Dbl_to_Int_at_C4_output_output_To_TX_Signal_Path_M_NT4_control_CircularBuffer;
-    m_pBuffer_TX_Signal_Path_Dbl_to_Int_at_C4_output_output_To_TX_Signal_Path_M_NT4_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Dbl_to_Int_at_C3_output_output_To_TX_Signal_Path_M_NT3_control_CircularBuffer;
-    m_pBuffer_TX_Signal_Path_Dbl_to_Int_at_C3_output_output_To_TX_Signal_Path_M_NT3_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Dbl_to_Int_at_C1_output_output_To_TX_Signal_Path_M_NT1_control_CircularBuffer;
-    m_pBuffer_TX_Signal_Path_Dbl_to_Int_at_C1_output_output_To_TX_Signal_Path_M_NT1_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_Dbl_to_Int_at_C0_output_output_To_TX_Signal_Path_M_NT_control_CircularBuffer;
-    m_pBuffer_TX_Signal_Path_Dbl_to_Int_at_C0_output_output_To_TX_Signal_Path_M_NT_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_C0_output_To_TX_Signal_Path_Dbl_to_Int_at_C0_output_input;
-    m_pBuffer_TX_Signal_Path_C0_output_To_TX_Signal_Path_Dbl_to_Int_at_C0_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_C1_output_To_TX_Signal_Path_Dbl_to_Int_at_C1_output_input;
-    m_pBuffer_TX_Signal_Path_C1_output_To_TX_Signal_Path_Dbl_to_Int_at_C1_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_C3_output_To_TX_Signal_Path_Dbl_to_Int_at_C3_output_input;
-    m_pBuffer_TX_Signal_Path_C3_output_To_TX_Signal_Path_Dbl_to_Int_at_C3_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_C4_output_To_TX_Signal_Path_Dbl_to_Int_at_C4_output_input;
-    m_pBuffer_TX_Signal_Path_C4_output_To_TX_Signal_Path_Dbl_to_Int_at_C4_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_C5_output_To_TX_Signal_Path_Dbl_to_Int_at_C5_output_input;
-    m_pBuffer_TX_Signal_Path_C5_output_To_TX_Signal_Path_Dbl_to_Int_at_C5_output_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_M_NT1_output_To_TX_Signal_Path_M_NT4_input_1_;
-    m_pBuffer_TX_Signal_Path_M_NT1_output_To_TX_Signal_Path_M_NT4_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_M_NT3_output_To_TX_Signal_Path_M_NT4_input_0_;
-    m_pBuffer_TX_Signal_Path_M_NT3_output_To_TX_Signal_Path_M_NT4_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_M_NT4_output_To_TX_Signal_Path_M_NT_input_0_;
-    m_pBuffer_TX_Signal_Path_M_NT4_output_To_TX_Signal_Path_M_NT_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_M_NT5_output_To_TX_Signal_Path_M_NT_input_1_;
-    m_pBuffer_TX_Signal_Path_M_NT5_output_To_TX_Signal_Path_M_NT_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_input_output_output_0__To_TX_Signal_Path_Subnetwork1_TX_DC_NL_block_G22_input;
-    m_pBuffer_TX_Signal_Path_input_output_output_0__To_TX_Signal_Path_Subnetwork1_TX_DC_NL_block_G22_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_input_output_output_1__To_TX_Signal_Path_Subnetwork11_TX_DC_NL_block_G22_input;
-    m_pBuffer_TX_Signal_Path_input_output_output_1__To_TX_Signal_Path_Subnetwork11_TX_DC_NL_block_G22_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_input_output_output_2__To_TX_Signal_Path_Subnetwork12_TX_DC_NL_block_G22_input;
-    m_pBuffer_TX_Signal_Path_input_output_output_2__To_TX_Signal_Path_Subnetwork12_TX_DC_NL_block_G22_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_input_output_output_3__To_TX_Signal_Path_Subnetwork13_TX_DC_NL_block_G22_input;
-    m_pBuffer_TX_Signal_Path_input_output_output_3__To_TX_Signal_Path_Subnetwork13_TX_DC_NL_block_G22_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_input_output_output_4__To_TX_Signal_Path_Subnetwork14_TX_DC_NL_block_G22_input;
-    m_pBuffer_TX_Signal_Path_input_output_output_4__To_TX_Signal_Path_Subnetwork14_TX_DC_NL_block_G22_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_input_output_output_5__To_TX_Signal_Path_Subnetwork15_TX_DC_NL_block_G22_input;
-    m_pBuffer_TX_Signal_Path_input_output_output_5__To_TX_Signal_Path_Subnetwork15_TX_DC_NL_block_G22_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_input_output_output_6__To_TX_Signal_Path_Subnetwork16_TX_DC_NL_block_G22_input;
-    m_pBuffer_TX_Signal_Path_input_output_output_6__To_TX_Signal_Path_Subnetwork16_TX_DC_NL_block_G22_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_input_output_output_7__To_TX_Signal_Path_Subnetwork17_TX_DC_NL_block_G22_input;
-    m_pBuffer_TX_Signal_Path_input_output_output_7__To_TX_Signal_Path_Subnetwork17_TX_DC_NL_block_G22_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_input_output_output_8__To_TX_Signal_Path_Subnetwork18_TX_DC_NL_block_G22_input;
-    m_pBuffer_TX_Signal_Path_input_output_output_8__To_TX_Signal_Path_Subnetwork18_TX_DC_NL_block_G22_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_input_output_output_9__To_TX_Signal_Path_Subnetwork19_TX_DC_NL_block_G22_input;
-    m_pBuffer_TX_Signal_Path_input_output_output_9__To_TX_Signal_Path_Subnetwork19_TX_DC_NL_block_G22_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_input_output_output_10__To_TX_Signal_Path_Subnetwork2_TX_DC_NL_block_G22_input;
-    m_pBuffer_TX_Signal_Path_input_output_output_10__To_TX_Signal_Path_Subnetwork2_TX_DC_NL_block_G22_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_input_output_output_11__To_TX_Signal_Path_Subnetwork3_TX_DC_NL_block_G22_input;
-    m_pBuffer_TX_Signal_Path_input_output_output_11__To_TX_Signal_Path_Subnetwork3_TX_DC_NL_block_G22_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_input_output_output_12__To_TX_Signal_Path_Subnetwork4_TX_DC_NL_block_G22_input;
-    m_pBuffer_TX_Signal_Path_input_output_output_12__To_TX_Signal_Path_Subnetwork4_TX_DC_NL_block_G22_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_input_output_output_13__To_TX_Signal_Path_Subnetwork5_TX_DC_NL_block_G22_input;
-    m_pBuffer_TX_Signal_Path_input_output_output_13__To_TX_Signal_Path_Subnetwork5_TX_DC_NL_block_G22_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_input_output_output_14__To_TX_Signal_Path_Subnetwork6_TX_DC_NL_block_G22_input;
-    m_pBuffer_TX_Signal_Path_input_output_output_14__To_TX_Signal_Path_Subnetwork6_TX_DC_NL_block_G22_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_input_output_output_15__To_TX_Signal_Path_Subnetwork7_TX_DC_NL_block_G22_input;
-    m_pBuffer_TX_Signal_Path_input_output_output_15__To_TX_Signal_Path_Subnetwork7_TX_DC_NL_block_G22_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_input_output_output_16__To_TX_Signal_Path_Subnetwork8_TX_DC_NL_block_G22_input;
-    m_pBuffer_TX_Signal_Path_input_output_output_16__To_TX_Signal_Path_Subnetwork8_TX_DC_NL_block_G22_input = nullptr;
-    delete[] m_pBuffer_TX_Signal_Path_input_output_output_17__To_TX_Signal_Path_Subnetwork9_TX_DC_NL_block_G22_input;
-    m_pBuffer_TX_Signal_Path_input_output_output_17__To_TX_Signal_Path_Subnetwork9_TX_DC_NL_block_G22_input = nullptr;
+    QuorvelixModelBuilder::ReleaseConnections(*this, kDoubleConnections);
+    QuorvelixModelBuilder::ReleaseConnections(*this, kIntConnections);
 }
 
 void Redriver_FRL_Signal_Path::DeleteArrayParameters()

@@ -8,6 +8,7 @@
 #include "DFModel.h"
 #include "FIR.h"
 #include "ModelParameter.h"
+#include "ModelTables.h"
 #include "ParameterRange.h"
 #include "PrimitiveBlocks.h"
 #include "SDomainIIR.h"
@@ -2326,6 +2327,11 @@ private:
     double* m_pBuffer_TX_Signal_Path_input_output_output_15__To_TX_Signal_Path_Subnetwork7_TX_DC_NL_block_G22_input = nullptr;
     double* m_pBuffer_TX_Signal_Path_input_output_output_16__To_TX_Signal_Path_Subnetwork8_TX_DC_NL_block_G22_input = nullptr;
     double* m_pBuffer_TX_Signal_Path_input_output_output_17__To_TX_Signal_Path_Subnetwork9_TX_DC_NL_block_G22_input = nullptr;
+    // One row per connection of each element type: the member above that
+    // owns its storage and its two ends (ModelTables.h). Initialize binds them,
+    // DeleteBuffers releases their storage.
+    static const QuorvelixModelBuilder::Connection<Redriver_FRL_Signal_Path, double> kDoubleConnections[];
+    static const QuorvelixModelBuilder::Connection<Redriver_FRL_Signal_Path, int> kIntConnections[];
 
     // True while Run may take the flat path: set by a successful
     // Initialize whose controls all select an input, cleared by Setup,

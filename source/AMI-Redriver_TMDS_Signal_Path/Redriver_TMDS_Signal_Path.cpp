@@ -2324,1077 +2324,789 @@ bool Redriver_TMDS_Signal_Path::Setup()
     return ok;
 }
 
+namespace {
+
+using Model = Redriver_TMDS_Signal_Path;
+
+// The kinds of block whose ports the connection tables name.
+using BesselLPF = QuorvelixModelBuilder::BesselLPF;
+using Const = QuorvelixModelBuilder::ConstUnTimed<double>;
+using DoubleToInt = QuorvelixModelBuilder::ScalarToScalar<QuorvelixModelBuilder::CircularBuffer<double>, QuorvelixModelBuilder::CircularBuffer<int>, QuorvelixModelBuilder::TypeConverterRound, QuorvelixModelBuilder::DFModel>;
+using Fork = QuorvelixModelBuilder::Fork<QuorvelixModelBuilder::CircularBuffer<double>>;
+using Gain = QuorvelixModelBuilder::Gain<double>;
+using JitterGenerator = QuorvelixModelBuilder::JitterGenerator;
+using Mux = QuorvelixModelBuilder::Mux<QuorvelixModelBuilder::CircularBuffer<double>>;
+using SDomainIIR = QuorvelixModelBuilder::SDomainIIR;
+using Sub = QuorvelixModelBuilder::Sub<double>;
+using TrigTanh = QuorvelixModelBuilder::TrigTanh;
+
+// The blocks' places in Initialize's block table: the order in which they
+// are initialised.
+enum class Block {
+    J1,
+    RX_Nom_Path_CTLE_Nom_DC_NL_G22,
+    RX_Nom_Path_CTLE_Nom_DC_NL_G23,
+    RX_Nom_Path_CTLE_Nom_DC_NL_T8,
+    RX_Nom_Path_CTLE_Nom_LPF_B1,
+    RX_Nom_Path_CTLE_Nom_SIIR_S0,
+    RX_Nom_Path_CTLE_Nom_SIIR_S1,
+    RX_Nom_Path_CTLE_Nom_SIIR_S10,
+    RX_Nom_Path_CTLE_Nom_SIIR_S11,
+    RX_Nom_Path_CTLE_Nom_SIIR_S12,
+    RX_Nom_Path_CTLE_Nom_SIIR_S13,
+    RX_Nom_Path_CTLE_Nom_SIIR_S14,
+    RX_Nom_Path_CTLE_Nom_SIIR_S15,
+    RX_Nom_Path_CTLE_Nom_SIIR_S2,
+    RX_Nom_Path_CTLE_Nom_SIIR_S3,
+    RX_Nom_Path_CTLE_Nom_SIIR_S4,
+    RX_Nom_Path_CTLE_Nom_SIIR_S5,
+    RX_Nom_Path_CTLE_Nom_SIIR_S6,
+    RX_Nom_Path_CTLE_Nom_SIIR_S7,
+    RX_Nom_Path_CTLE_Nom_SIIR_S8,
+    RX_Nom_Path_CTLE_Nom_SIIR_S9,
+    RX_Nom_Path_CTLE_Nom_SIIR_Dbl_to_Int_at_C9_output,
+    RX_Nom_Path_CTLE_Nom_SIIR_C9,
+    RX_Nom_Path_CTLE_Nom_SIIR_M9,
+    RX_Nom_Path_CTLE_Nom_SIIR_input_output,
+    RX_Nom_Path_Subnetwork1_S0,
+    RX_Nom_Path_Subnetwork1_S1,
+    RX_Nom_Path_Subnetwork1_S10,
+    RX_Nom_Path_Subnetwork1_S11,
+    RX_Nom_Path_Subnetwork1_S12,
+    RX_Nom_Path_Subnetwork1_S13,
+    RX_Nom_Path_Subnetwork1_S14,
+    RX_Nom_Path_Subnetwork1_S15,
+    RX_Nom_Path_Subnetwork1_S2,
+    RX_Nom_Path_Subnetwork1_S3,
+    RX_Nom_Path_Subnetwork1_S4,
+    RX_Nom_Path_Subnetwork1_S5,
+    RX_Nom_Path_Subnetwork1_S6,
+    RX_Nom_Path_Subnetwork1_S7,
+    RX_Nom_Path_Subnetwork1_S8,
+    RX_Nom_Path_Subnetwork1_S9,
+    RX_Nom_Path_Subnetwork1_Dbl_to_Int_at_C9_output,
+    RX_Nom_Path_Subnetwork1_C9,
+    RX_Nom_Path_Subnetwork1_M9,
+    RX_Nom_Path_Subnetwork1_input_output,
+    RX_Nom_Path_Dbl_to_Int_at_C9_output,
+    RX_Nom_Path_C9,
+    RX_Nom_Path_M9,
+    RX_Nom_Path_input_output,
+    TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B3,
+    TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B4,
+    TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B5,
+    TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_Dbl_to_Int_at_S1_output,
+    TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_C1,
+    TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_C9,
+    TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_M9,
+    TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_S1,
+    TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_input_output,
+    TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_Dbl_to_Int_at_C9_output,
+    TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_C9,
+    TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G1,
+    TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G2,
+    TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G3,
+    TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G4,
+    TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G5,
+    TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G6,
+    TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G7,
+    TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G8,
+    TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9,
+    TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output,
+    TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_B3,
+    TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_B4,
+    TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_B5,
+    TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_Dbl_to_Int_at_S1_output,
+    TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_C1,
+    TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_C9,
+    TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_M9,
+    TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_S1,
+    TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_input_output,
+    TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_Dbl_to_Int_at_C9_output,
+    TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_C9,
+    TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G1,
+    TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G2,
+    TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G3,
+    TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G4,
+    TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G5,
+    TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G6,
+    TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G7,
+    TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G8,
+    TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9,
+    TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output,
+    TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_B3,
+    TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_B4,
+    TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_B5,
+    TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_Dbl_to_Int_at_S1_output,
+    TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_C1,
+    TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_C9,
+    TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_M9,
+    TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_S1,
+    TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_input_output,
+    TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_Dbl_to_Int_at_C9_output,
+    TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_C9,
+    TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G1,
+    TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G2,
+    TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G3,
+    TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G4,
+    TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G5,
+    TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G6,
+    TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G7,
+    TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G8,
+    TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9,
+    TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output,
+    TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B3,
+    TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B4,
+    TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B5,
+    TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_Dbl_to_Int_at_S1_output,
+    TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_C1,
+    TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_C9,
+    TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_M9,
+    TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_S1,
+    TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_input_output,
+    TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_Dbl_to_Int_at_C9_output,
+    TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_C9,
+    TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G1,
+    TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G2,
+    TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G3,
+    TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G4,
+    TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G5,
+    TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G6,
+    TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G7,
+    TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G8,
+    TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9,
+    TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output,
+    TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_B3,
+    TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_B4,
+    TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_B5,
+    TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_Dbl_to_Int_at_S1_output,
+    TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_C1,
+    TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_C9,
+    TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_M9,
+    TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_S1,
+    TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_input_output,
+    TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_Dbl_to_Int_at_C9_output,
+    TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_C9,
+    TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G1,
+    TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G2,
+    TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G3,
+    TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G4,
+    TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G5,
+    TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G6,
+    TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G7,
+    TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G8,
+    TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9,
+    TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output,
+    TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B3,
+    TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B4,
+    TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B5,
+    TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_Dbl_to_Int_at_S1_output,
+    TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_C1,
+    TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_C9,
+    TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_M9,
+    TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_S1,
+    TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_input_output,
+    TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_Dbl_to_Int_at_C9_output,
+    TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_C9,
+    TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G1,
+    TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G2,
+    TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G3,
+    TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G4,
+    TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G5,
+    TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G6,
+    TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G7,
+    TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G8,
+    TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9,
+    TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output,
+    TX_Nom_Path_TX_Nom_DC_NL_G22,
+    TX_Nom_Path_TX_Nom_DC_NL_G23,
+    TX_Nom_Path_TX_Nom_DC_NL_T8,
+    TX_Nom_Path_Dbl_to_Int_at_C9_output,
+    TX_Nom_Path_Dbl_to_Int_at_C4_output,
+    TX_Nom_Path_Dbl_to_Int_at_C3_output,
+    TX_Nom_Path_Dbl_to_Int_at_C2_output,
+    TX_Nom_Path_Dbl_to_Int_at_C1_output,
+    TX_Nom_Path_C1,
+    TX_Nom_Path_C2,
+    TX_Nom_Path_C3,
+    TX_Nom_Path_C4,
+    TX_Nom_Path_C9,
+    TX_Nom_Path_M_100ohm,
+    TX_Nom_Path_M_100ohm1,
+    TX_Nom_Path_M_300ohm,
+    TX_Nom_Path_M_NT,
+    TX_Nom_Path_M_NT1,
+    TX_Nom_Path_Subnetwork5_tx_out_output,
+    TX_Nom_Path_Subnetwork6_tx_out_output,
+    TX_Nom_Path_TX_Nom_DC_NL_output_output,
+};
+
+// The places in Initialize's table of the double buffers that are no block's
+// ports.
+enum class DoubleBuffer {
+    rx_in_CirBuf,
+    rx_out_CirBuf,
+};
+
+// The places in Initialize's table of the int buffers that are no block's
+// ports.
+enum class IntBuffer {
+    RX_Nom_Path_CTLE_Nom_SIIR_M9_control_CircularBuffer,
+    RX_Nom_Path_Subnetwork1_M9_control_CircularBuffer,
+    RX_Nom_Path_M9_control_CircularBuffer,
+    TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_M9_control_CircularBuffer,
+    TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_control_CircularBuffer,
+    TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_M9_control_CircularBuffer,
+    TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_control_CircularBuffer,
+    TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_M9_control_CircularBuffer,
+    TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_control_CircularBuffer,
+    TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_M9_control_CircularBuffer,
+    TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_control_CircularBuffer,
+    TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_M9_control_CircularBuffer,
+    TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_control_CircularBuffer,
+    TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_M9_control_CircularBuffer,
+    TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_control_CircularBuffer,
+    TX_Nom_Path_M_NT_control_CircularBuffer,
+    TX_Nom_Path_M_100ohm_control_CircularBuffer,
+    TX_Nom_Path_M_100ohm1_control_CircularBuffer,
+    TX_Nom_Path_M_300ohm_control_CircularBuffer,
+    TX_Nom_Path_M_NT1_control_CircularBuffer,
+};
+
+} // namespace
+
+// Each connection: the member that owns its storage, then the producer's end
+// and the consumer's end, which share it.
+const QuorvelixModelBuilder::Connection<Model, double> Redriver_TMDS_Signal_Path::kDoubleConnections[] = {
+    {&Model::m_pBuffer_rx_in_To_RX_Nom_Path_input_output_input, DoubleBuffer::rx_in_CirBuf, {Block::RX_Nom_Path_input_output, &Fork::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_M_NT1_output_To_rx_out, {Block::TX_Nom_Path_M_NT1, &Mux::output}, DoubleBuffer::rx_out_CirBuf},
+    {&Model::m_pBuffer_J1_Output_To_TX_Nom_Path_TX_Nom_DC_NL_G22_input, {Block::J1, &JitterGenerator::Output}, {Block::TX_Nom_Path_TX_Nom_DC_NL_G22, &Gain::input}},
+    {&Model::m_pBuffer_RX_Nom_Path_CTLE_Nom_DC_NL_G22_output_To_RX_Nom_Path_CTLE_Nom_DC_NL_T8_m_dInput, {Block::RX_Nom_Path_CTLE_Nom_DC_NL_G22, &Gain::output}, {Block::RX_Nom_Path_CTLE_Nom_DC_NL_T8, &TrigTanh::m_dInput}},
+    {&Model::m_pBuffer_RX_Nom_Path_CTLE_Nom_DC_NL_G23_output_To_RX_Nom_Path_CTLE_Nom_LPF_B1_Input, {Block::RX_Nom_Path_CTLE_Nom_DC_NL_G23, &Gain::output}, {Block::RX_Nom_Path_CTLE_Nom_LPF_B1, &BesselLPF::Input}},
+    {&Model::m_pBuffer_RX_Nom_Path_CTLE_Nom_DC_NL_T8_m_dOutput_To_RX_Nom_Path_CTLE_Nom_DC_NL_G23_input, {Block::RX_Nom_Path_CTLE_Nom_DC_NL_T8, &TrigTanh::m_dOutput}, {Block::RX_Nom_Path_CTLE_Nom_DC_NL_G23, &Gain::input}},
+    {&Model::m_pBuffer_RX_Nom_Path_CTLE_Nom_LPF_B1_Output_To_J1_Input, {Block::RX_Nom_Path_CTLE_Nom_LPF_B1, &BesselLPF::Output}, {Block::J1, &JitterGenerator::Input}},
+    {&Model::m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S0_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_0_, {Block::RX_Nom_Path_CTLE_Nom_SIIR_S0, &SDomainIIR::m_dOutput, 0}, {Block::RX_Nom_Path_CTLE_Nom_SIIR_M9, &Mux::input, 0}},
+    {&Model::m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S1_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_1_, {Block::RX_Nom_Path_CTLE_Nom_SIIR_S1, &SDomainIIR::m_dOutput, 0}, {Block::RX_Nom_Path_CTLE_Nom_SIIR_M9, &Mux::input, 1}},
+    {&Model::m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S10_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_10_, {Block::RX_Nom_Path_CTLE_Nom_SIIR_S10, &SDomainIIR::m_dOutput, 0}, {Block::RX_Nom_Path_CTLE_Nom_SIIR_M9, &Mux::input, 10}},
+    {&Model::m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S11_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_11_, {Block::RX_Nom_Path_CTLE_Nom_SIIR_S11, &SDomainIIR::m_dOutput, 0}, {Block::RX_Nom_Path_CTLE_Nom_SIIR_M9, &Mux::input, 11}},
+    {&Model::m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S12_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_12_, {Block::RX_Nom_Path_CTLE_Nom_SIIR_S12, &SDomainIIR::m_dOutput, 0}, {Block::RX_Nom_Path_CTLE_Nom_SIIR_M9, &Mux::input, 12}},
+    {&Model::m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S13_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_13_, {Block::RX_Nom_Path_CTLE_Nom_SIIR_S13, &SDomainIIR::m_dOutput, 0}, {Block::RX_Nom_Path_CTLE_Nom_SIIR_M9, &Mux::input, 13}},
+    {&Model::m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S14_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_14_, {Block::RX_Nom_Path_CTLE_Nom_SIIR_S14, &SDomainIIR::m_dOutput, 0}, {Block::RX_Nom_Path_CTLE_Nom_SIIR_M9, &Mux::input, 14}},
+    {&Model::m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S15_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_15_, {Block::RX_Nom_Path_CTLE_Nom_SIIR_S15, &SDomainIIR::m_dOutput, 0}, {Block::RX_Nom_Path_CTLE_Nom_SIIR_M9, &Mux::input, 15}},
+    {&Model::m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S2_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_2_, {Block::RX_Nom_Path_CTLE_Nom_SIIR_S2, &SDomainIIR::m_dOutput, 0}, {Block::RX_Nom_Path_CTLE_Nom_SIIR_M9, &Mux::input, 2}},
+    {&Model::m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S3_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_3_, {Block::RX_Nom_Path_CTLE_Nom_SIIR_S3, &SDomainIIR::m_dOutput, 0}, {Block::RX_Nom_Path_CTLE_Nom_SIIR_M9, &Mux::input, 3}},
+    {&Model::m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S4_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_4_, {Block::RX_Nom_Path_CTLE_Nom_SIIR_S4, &SDomainIIR::m_dOutput, 0}, {Block::RX_Nom_Path_CTLE_Nom_SIIR_M9, &Mux::input, 4}},
+    {&Model::m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S5_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_5_, {Block::RX_Nom_Path_CTLE_Nom_SIIR_S5, &SDomainIIR::m_dOutput, 0}, {Block::RX_Nom_Path_CTLE_Nom_SIIR_M9, &Mux::input, 5}},
+    {&Model::m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S6_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_6_, {Block::RX_Nom_Path_CTLE_Nom_SIIR_S6, &SDomainIIR::m_dOutput, 0}, {Block::RX_Nom_Path_CTLE_Nom_SIIR_M9, &Mux::input, 6}},
+    {&Model::m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S7_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_7_, {Block::RX_Nom_Path_CTLE_Nom_SIIR_S7, &SDomainIIR::m_dOutput, 0}, {Block::RX_Nom_Path_CTLE_Nom_SIIR_M9, &Mux::input, 7}},
+    {&Model::m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S8_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_8_, {Block::RX_Nom_Path_CTLE_Nom_SIIR_S8, &SDomainIIR::m_dOutput, 0}, {Block::RX_Nom_Path_CTLE_Nom_SIIR_M9, &Mux::input, 8}},
+    {&Model::m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S9_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_9_, {Block::RX_Nom_Path_CTLE_Nom_SIIR_S9, &SDomainIIR::m_dOutput, 0}, {Block::RX_Nom_Path_CTLE_Nom_SIIR_M9, &Mux::input, 9}},
+    {&Model::m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_C9_output_To_RX_Nom_Path_CTLE_Nom_SIIR_Dbl_to_Int_at_C9_output_input, {Block::RX_Nom_Path_CTLE_Nom_SIIR_C9, &Const::output}, {Block::RX_Nom_Path_CTLE_Nom_SIIR_Dbl_to_Int_at_C9_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_M9_output_To_RX_Nom_Path_M9_input_1_, {Block::RX_Nom_Path_CTLE_Nom_SIIR_M9, &Mux::output}, {Block::RX_Nom_Path_M9, &Mux::input, 1}},
+    {&Model::m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_0__To_RX_Nom_Path_CTLE_Nom_SIIR_S0_m_dInput, {Block::RX_Nom_Path_CTLE_Nom_SIIR_input_output, &Fork::output, 0}, {Block::RX_Nom_Path_CTLE_Nom_SIIR_S0, &SDomainIIR::m_dInput}},
+    {&Model::m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_1__To_RX_Nom_Path_CTLE_Nom_SIIR_S1_m_dInput, {Block::RX_Nom_Path_CTLE_Nom_SIIR_input_output, &Fork::output, 1}, {Block::RX_Nom_Path_CTLE_Nom_SIIR_S1, &SDomainIIR::m_dInput}},
+    {&Model::m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_2__To_RX_Nom_Path_CTLE_Nom_SIIR_S10_m_dInput, {Block::RX_Nom_Path_CTLE_Nom_SIIR_input_output, &Fork::output, 2}, {Block::RX_Nom_Path_CTLE_Nom_SIIR_S10, &SDomainIIR::m_dInput}},
+    {&Model::m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_3__To_RX_Nom_Path_CTLE_Nom_SIIR_S11_m_dInput, {Block::RX_Nom_Path_CTLE_Nom_SIIR_input_output, &Fork::output, 3}, {Block::RX_Nom_Path_CTLE_Nom_SIIR_S11, &SDomainIIR::m_dInput}},
+    {&Model::m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_4__To_RX_Nom_Path_CTLE_Nom_SIIR_S12_m_dInput, {Block::RX_Nom_Path_CTLE_Nom_SIIR_input_output, &Fork::output, 4}, {Block::RX_Nom_Path_CTLE_Nom_SIIR_S12, &SDomainIIR::m_dInput}},
+    {&Model::m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_5__To_RX_Nom_Path_CTLE_Nom_SIIR_S13_m_dInput, {Block::RX_Nom_Path_CTLE_Nom_SIIR_input_output, &Fork::output, 5}, {Block::RX_Nom_Path_CTLE_Nom_SIIR_S13, &SDomainIIR::m_dInput}},
+    {&Model::m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_6__To_RX_Nom_Path_CTLE_Nom_SIIR_S14_m_dInput, {Block::RX_Nom_Path_CTLE_Nom_SIIR_input_output, &Fork::output, 6}, {Block::RX_Nom_Path_CTLE_Nom_SIIR_S14, &SDomainIIR::m_dInput}},
+    {&Model::m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_7__To_RX_Nom_Path_CTLE_Nom_SIIR_S15_m_dInput, {Block::RX_Nom_Path_CTLE_Nom_SIIR_input_output, &Fork::output, 7}, {Block::RX_Nom_Path_CTLE_Nom_SIIR_S15, &SDomainIIR::m_dInput}},
+    {&Model::m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_8__To_RX_Nom_Path_CTLE_Nom_SIIR_S2_m_dInput, {Block::RX_Nom_Path_CTLE_Nom_SIIR_input_output, &Fork::output, 8}, {Block::RX_Nom_Path_CTLE_Nom_SIIR_S2, &SDomainIIR::m_dInput}},
+    {&Model::m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_9__To_RX_Nom_Path_CTLE_Nom_SIIR_S3_m_dInput, {Block::RX_Nom_Path_CTLE_Nom_SIIR_input_output, &Fork::output, 9}, {Block::RX_Nom_Path_CTLE_Nom_SIIR_S3, &SDomainIIR::m_dInput}},
+    {&Model::m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_10__To_RX_Nom_Path_CTLE_Nom_SIIR_S4_m_dInput, {Block::RX_Nom_Path_CTLE_Nom_SIIR_input_output, &Fork::output, 10}, {Block::RX_Nom_Path_CTLE_Nom_SIIR_S4, &SDomainIIR::m_dInput}},
+    {&Model::m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_11__To_RX_Nom_Path_CTLE_Nom_SIIR_S5_m_dInput, {Block::RX_Nom_Path_CTLE_Nom_SIIR_input_output, &Fork::output, 11}, {Block::RX_Nom_Path_CTLE_Nom_SIIR_S5, &SDomainIIR::m_dInput}},
+    {&Model::m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_12__To_RX_Nom_Path_CTLE_Nom_SIIR_S6_m_dInput, {Block::RX_Nom_Path_CTLE_Nom_SIIR_input_output, &Fork::output, 12}, {Block::RX_Nom_Path_CTLE_Nom_SIIR_S6, &SDomainIIR::m_dInput}},
+    {&Model::m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_13__To_RX_Nom_Path_CTLE_Nom_SIIR_S7_m_dInput, {Block::RX_Nom_Path_CTLE_Nom_SIIR_input_output, &Fork::output, 13}, {Block::RX_Nom_Path_CTLE_Nom_SIIR_S7, &SDomainIIR::m_dInput}},
+    {&Model::m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_14__To_RX_Nom_Path_CTLE_Nom_SIIR_S8_m_dInput, {Block::RX_Nom_Path_CTLE_Nom_SIIR_input_output, &Fork::output, 14}, {Block::RX_Nom_Path_CTLE_Nom_SIIR_S8, &SDomainIIR::m_dInput}},
+    {&Model::m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_15__To_RX_Nom_Path_CTLE_Nom_SIIR_S9_m_dInput, {Block::RX_Nom_Path_CTLE_Nom_SIIR_input_output, &Fork::output, 15}, {Block::RX_Nom_Path_CTLE_Nom_SIIR_S9, &SDomainIIR::m_dInput}},
+    {&Model::m_pBuffer_RX_Nom_Path_Subnetwork1_S0_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_0_, {Block::RX_Nom_Path_Subnetwork1_S0, &SDomainIIR::m_dOutput, 0}, {Block::RX_Nom_Path_Subnetwork1_M9, &Mux::input, 0}},
+    {&Model::m_pBuffer_RX_Nom_Path_Subnetwork1_S1_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_1_, {Block::RX_Nom_Path_Subnetwork1_S1, &SDomainIIR::m_dOutput, 0}, {Block::RX_Nom_Path_Subnetwork1_M9, &Mux::input, 1}},
+    {&Model::m_pBuffer_RX_Nom_Path_Subnetwork1_S10_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_10_, {Block::RX_Nom_Path_Subnetwork1_S10, &SDomainIIR::m_dOutput, 0}, {Block::RX_Nom_Path_Subnetwork1_M9, &Mux::input, 10}},
+    {&Model::m_pBuffer_RX_Nom_Path_Subnetwork1_S11_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_11_, {Block::RX_Nom_Path_Subnetwork1_S11, &SDomainIIR::m_dOutput, 0}, {Block::RX_Nom_Path_Subnetwork1_M9, &Mux::input, 11}},
+    {&Model::m_pBuffer_RX_Nom_Path_Subnetwork1_S12_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_12_, {Block::RX_Nom_Path_Subnetwork1_S12, &SDomainIIR::m_dOutput, 0}, {Block::RX_Nom_Path_Subnetwork1_M9, &Mux::input, 12}},
+    {&Model::m_pBuffer_RX_Nom_Path_Subnetwork1_S13_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_13_, {Block::RX_Nom_Path_Subnetwork1_S13, &SDomainIIR::m_dOutput, 0}, {Block::RX_Nom_Path_Subnetwork1_M9, &Mux::input, 13}},
+    {&Model::m_pBuffer_RX_Nom_Path_Subnetwork1_S14_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_14_, {Block::RX_Nom_Path_Subnetwork1_S14, &SDomainIIR::m_dOutput, 0}, {Block::RX_Nom_Path_Subnetwork1_M9, &Mux::input, 14}},
+    {&Model::m_pBuffer_RX_Nom_Path_Subnetwork1_S15_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_15_, {Block::RX_Nom_Path_Subnetwork1_S15, &SDomainIIR::m_dOutput, 0}, {Block::RX_Nom_Path_Subnetwork1_M9, &Mux::input, 15}},
+    {&Model::m_pBuffer_RX_Nom_Path_Subnetwork1_S2_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_2_, {Block::RX_Nom_Path_Subnetwork1_S2, &SDomainIIR::m_dOutput, 0}, {Block::RX_Nom_Path_Subnetwork1_M9, &Mux::input, 2}},
+    {&Model::m_pBuffer_RX_Nom_Path_Subnetwork1_S3_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_3_, {Block::RX_Nom_Path_Subnetwork1_S3, &SDomainIIR::m_dOutput, 0}, {Block::RX_Nom_Path_Subnetwork1_M9, &Mux::input, 3}},
+    {&Model::m_pBuffer_RX_Nom_Path_Subnetwork1_S4_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_4_, {Block::RX_Nom_Path_Subnetwork1_S4, &SDomainIIR::m_dOutput, 0}, {Block::RX_Nom_Path_Subnetwork1_M9, &Mux::input, 4}},
+    {&Model::m_pBuffer_RX_Nom_Path_Subnetwork1_S5_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_5_, {Block::RX_Nom_Path_Subnetwork1_S5, &SDomainIIR::m_dOutput, 0}, {Block::RX_Nom_Path_Subnetwork1_M9, &Mux::input, 5}},
+    {&Model::m_pBuffer_RX_Nom_Path_Subnetwork1_S6_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_6_, {Block::RX_Nom_Path_Subnetwork1_S6, &SDomainIIR::m_dOutput, 0}, {Block::RX_Nom_Path_Subnetwork1_M9, &Mux::input, 6}},
+    {&Model::m_pBuffer_RX_Nom_Path_Subnetwork1_S7_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_7_, {Block::RX_Nom_Path_Subnetwork1_S7, &SDomainIIR::m_dOutput, 0}, {Block::RX_Nom_Path_Subnetwork1_M9, &Mux::input, 7}},
+    {&Model::m_pBuffer_RX_Nom_Path_Subnetwork1_S8_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_8_, {Block::RX_Nom_Path_Subnetwork1_S8, &SDomainIIR::m_dOutput, 0}, {Block::RX_Nom_Path_Subnetwork1_M9, &Mux::input, 8}},
+    {&Model::m_pBuffer_RX_Nom_Path_Subnetwork1_S9_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_9_, {Block::RX_Nom_Path_Subnetwork1_S9, &SDomainIIR::m_dOutput, 0}, {Block::RX_Nom_Path_Subnetwork1_M9, &Mux::input, 9}},
+    {&Model::m_pBuffer_RX_Nom_Path_Subnetwork1_C9_output_To_RX_Nom_Path_Subnetwork1_Dbl_to_Int_at_C9_output_input, {Block::RX_Nom_Path_Subnetwork1_C9, &Const::output}, {Block::RX_Nom_Path_Subnetwork1_Dbl_to_Int_at_C9_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_RX_Nom_Path_Subnetwork1_M9_output_To_RX_Nom_Path_M9_input_0_, {Block::RX_Nom_Path_Subnetwork1_M9, &Mux::output}, {Block::RX_Nom_Path_M9, &Mux::input, 0}},
+    {&Model::m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_0__To_RX_Nom_Path_Subnetwork1_S0_m_dInput, {Block::RX_Nom_Path_Subnetwork1_input_output, &Fork::output, 0}, {Block::RX_Nom_Path_Subnetwork1_S0, &SDomainIIR::m_dInput}},
+    {&Model::m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_1__To_RX_Nom_Path_Subnetwork1_S1_m_dInput, {Block::RX_Nom_Path_Subnetwork1_input_output, &Fork::output, 1}, {Block::RX_Nom_Path_Subnetwork1_S1, &SDomainIIR::m_dInput}},
+    {&Model::m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_2__To_RX_Nom_Path_Subnetwork1_S10_m_dInput, {Block::RX_Nom_Path_Subnetwork1_input_output, &Fork::output, 2}, {Block::RX_Nom_Path_Subnetwork1_S10, &SDomainIIR::m_dInput}},
+    {&Model::m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_3__To_RX_Nom_Path_Subnetwork1_S11_m_dInput, {Block::RX_Nom_Path_Subnetwork1_input_output, &Fork::output, 3}, {Block::RX_Nom_Path_Subnetwork1_S11, &SDomainIIR::m_dInput}},
+    {&Model::m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_4__To_RX_Nom_Path_Subnetwork1_S12_m_dInput, {Block::RX_Nom_Path_Subnetwork1_input_output, &Fork::output, 4}, {Block::RX_Nom_Path_Subnetwork1_S12, &SDomainIIR::m_dInput}},
+    {&Model::m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_5__To_RX_Nom_Path_Subnetwork1_S13_m_dInput, {Block::RX_Nom_Path_Subnetwork1_input_output, &Fork::output, 5}, {Block::RX_Nom_Path_Subnetwork1_S13, &SDomainIIR::m_dInput}},
+    {&Model::m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_6__To_RX_Nom_Path_Subnetwork1_S14_m_dInput, {Block::RX_Nom_Path_Subnetwork1_input_output, &Fork::output, 6}, {Block::RX_Nom_Path_Subnetwork1_S14, &SDomainIIR::m_dInput}},
+    {&Model::m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_7__To_RX_Nom_Path_Subnetwork1_S15_m_dInput, {Block::RX_Nom_Path_Subnetwork1_input_output, &Fork::output, 7}, {Block::RX_Nom_Path_Subnetwork1_S15, &SDomainIIR::m_dInput}},
+    {&Model::m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_8__To_RX_Nom_Path_Subnetwork1_S2_m_dInput, {Block::RX_Nom_Path_Subnetwork1_input_output, &Fork::output, 8}, {Block::RX_Nom_Path_Subnetwork1_S2, &SDomainIIR::m_dInput}},
+    {&Model::m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_9__To_RX_Nom_Path_Subnetwork1_S3_m_dInput, {Block::RX_Nom_Path_Subnetwork1_input_output, &Fork::output, 9}, {Block::RX_Nom_Path_Subnetwork1_S3, &SDomainIIR::m_dInput}},
+    {&Model::m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_10__To_RX_Nom_Path_Subnetwork1_S4_m_dInput, {Block::RX_Nom_Path_Subnetwork1_input_output, &Fork::output, 10}, {Block::RX_Nom_Path_Subnetwork1_S4, &SDomainIIR::m_dInput}},
+    {&Model::m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_11__To_RX_Nom_Path_Subnetwork1_S5_m_dInput, {Block::RX_Nom_Path_Subnetwork1_input_output, &Fork::output, 11}, {Block::RX_Nom_Path_Subnetwork1_S5, &SDomainIIR::m_dInput}},
+    {&Model::m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_12__To_RX_Nom_Path_Subnetwork1_S6_m_dInput, {Block::RX_Nom_Path_Subnetwork1_input_output, &Fork::output, 12}, {Block::RX_Nom_Path_Subnetwork1_S6, &SDomainIIR::m_dInput}},
+    {&Model::m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_13__To_RX_Nom_Path_Subnetwork1_S7_m_dInput, {Block::RX_Nom_Path_Subnetwork1_input_output, &Fork::output, 13}, {Block::RX_Nom_Path_Subnetwork1_S7, &SDomainIIR::m_dInput}},
+    {&Model::m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_14__To_RX_Nom_Path_Subnetwork1_S8_m_dInput, {Block::RX_Nom_Path_Subnetwork1_input_output, &Fork::output, 14}, {Block::RX_Nom_Path_Subnetwork1_S8, &SDomainIIR::m_dInput}},
+    {&Model::m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_15__To_RX_Nom_Path_Subnetwork1_S9_m_dInput, {Block::RX_Nom_Path_Subnetwork1_input_output, &Fork::output, 15}, {Block::RX_Nom_Path_Subnetwork1_S9, &SDomainIIR::m_dInput}},
+    {&Model::m_pBuffer_RX_Nom_Path_C9_output_To_RX_Nom_Path_Dbl_to_Int_at_C9_output_input, {Block::RX_Nom_Path_C9, &Const::output}, {Block::RX_Nom_Path_Dbl_to_Int_at_C9_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_RX_Nom_Path_M9_output_To_RX_Nom_Path_CTLE_Nom_DC_NL_G22_input, {Block::RX_Nom_Path_M9, &Mux::output}, {Block::RX_Nom_Path_CTLE_Nom_DC_NL_G22, &Gain::input}},
+    {&Model::m_pBuffer_RX_Nom_Path_input_output_output_0__To_RX_Nom_Path_CTLE_Nom_SIIR_input_output_input, {Block::RX_Nom_Path_input_output, &Fork::output, 0}, {Block::RX_Nom_Path_CTLE_Nom_SIIR_input_output, &Fork::input}},
+    {&Model::m_pBuffer_RX_Nom_Path_input_output_output_1__To_RX_Nom_Path_Subnetwork1_input_output_input, {Block::RX_Nom_Path_input_output, &Fork::output, 1}, {Block::RX_Nom_Path_Subnetwork1_input_output, &Fork::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B3_Output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_M9_input_0_, {Block::TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B3, &BesselLPF::Output}, {Block::TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_M9, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B4_Output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_M9_input_1_, {Block::TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B4, &BesselLPF::Output}, {Block::TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_M9, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B5_Output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_M9_input_2_, {Block::TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B5, &BesselLPF::Output}, {Block::TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_M9, &Mux::input, 2}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_C1_output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_S1_neg_0_, {Block::TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_C1, &Const::output}, {Block::TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_S1, &Sub::neg, 0}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_C9_output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_S1_pos, {Block::TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_C9, &Const::output}, {Block::TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_S1, &Sub::pos}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_M9_output_To_TX_Nom_Path_M_NT_input_0_, {Block::TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_M9, &Mux::output}, {Block::TX_Nom_Path_M_NT, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_S1_output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_Dbl_to_Int_at_S1_output_input, {Block::TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_S1, &Sub::output}, {Block::TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_Dbl_to_Int_at_S1_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_input_output_output_0__To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B3_Input, {Block::TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_input_output, &Fork::output, 0}, {Block::TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B3, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_input_output_output_1__To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B4_Input, {Block::TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_input_output, &Fork::output, 1}, {Block::TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B4, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_input_output_output_2__To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B5_Input, {Block::TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_input_output, &Fork::output, 2}, {Block::TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B5, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_C9_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_Dbl_to_Int_at_C9_output_input, {Block::TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_C9, &Const::output}, {Block::TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_Dbl_to_Int_at_C9_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G1_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_input_0_, {Block::TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G1, &Gain::output}, {Block::TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G2_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_input_3_, {Block::TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G2, &Gain::output}, {Block::TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9, &Mux::input, 3}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G3_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_input_2_, {Block::TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G3, &Gain::output}, {Block::TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9, &Mux::input, 2}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G4_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_input_1_, {Block::TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G4, &Gain::output}, {Block::TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G5_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_input_4_, {Block::TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G5, &Gain::output}, {Block::TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9, &Mux::input, 4}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G6_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_input_7_, {Block::TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G6, &Gain::output}, {Block::TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9, &Mux::input, 7}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G7_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_input_6_, {Block::TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G7, &Gain::output}, {Block::TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9, &Mux::input, 6}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G8_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_input_5_, {Block::TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G8, &Gain::output}, {Block::TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9, &Mux::input, 5}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_input_output_input, {Block::TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9, &Mux::output}, {Block::TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_input_output, &Fork::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_output_0__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G1_input, {Block::TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output, &Fork::output, 0}, {Block::TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G1, &Gain::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_output_1__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G2_input, {Block::TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output, &Fork::output, 1}, {Block::TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G2, &Gain::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_output_2__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G3_input, {Block::TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output, &Fork::output, 2}, {Block::TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G3, &Gain::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_output_3__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G4_input, {Block::TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output, &Fork::output, 3}, {Block::TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G4, &Gain::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_output_4__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G5_input, {Block::TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output, &Fork::output, 4}, {Block::TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G5, &Gain::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_output_5__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G6_input, {Block::TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output, &Fork::output, 5}, {Block::TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G6, &Gain::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_output_6__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G7_input, {Block::TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output, &Fork::output, 6}, {Block::TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G7, &Gain::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_output_7__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G8_input, {Block::TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output, &Fork::output, 7}, {Block::TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G8, &Gain::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_B3_Output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_M9_input_0_, {Block::TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_B3, &BesselLPF::Output}, {Block::TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_M9, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_B4_Output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_M9_input_1_, {Block::TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_B4, &BesselLPF::Output}, {Block::TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_M9, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_B5_Output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_M9_input_2_, {Block::TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_B5, &BesselLPF::Output}, {Block::TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_M9, &Mux::input, 2}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_C1_output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_S1_neg_0_, {Block::TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_C1, &Const::output}, {Block::TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_S1, &Sub::neg, 0}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_C9_output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_S1_pos, {Block::TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_C9, &Const::output}, {Block::TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_S1, &Sub::pos}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_M9_output_To_TX_Nom_Path_M_NT_input_1_, {Block::TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_M9, &Mux::output}, {Block::TX_Nom_Path_M_NT, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_S1_output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_Dbl_to_Int_at_S1_output_input, {Block::TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_S1, &Sub::output}, {Block::TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_Dbl_to_Int_at_S1_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_input_output_output_0__To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_B3_Input, {Block::TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_input_output, &Fork::output, 0}, {Block::TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_B3, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_input_output_output_1__To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_B4_Input, {Block::TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_input_output, &Fork::output, 1}, {Block::TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_B4, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_input_output_output_2__To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_B5_Input, {Block::TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_input_output, &Fork::output, 2}, {Block::TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_B5, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_C9_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_Dbl_to_Int_at_C9_output_input, {Block::TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_C9, &Const::output}, {Block::TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_Dbl_to_Int_at_C9_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G1_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_input_0_, {Block::TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G1, &Gain::output}, {Block::TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G2_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_input_3_, {Block::TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G2, &Gain::output}, {Block::TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9, &Mux::input, 3}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G3_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_input_2_, {Block::TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G3, &Gain::output}, {Block::TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9, &Mux::input, 2}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G4_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_input_1_, {Block::TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G4, &Gain::output}, {Block::TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G5_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_input_4_, {Block::TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G5, &Gain::output}, {Block::TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9, &Mux::input, 4}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G6_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_input_7_, {Block::TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G6, &Gain::output}, {Block::TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9, &Mux::input, 7}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G7_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_input_6_, {Block::TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G7, &Gain::output}, {Block::TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9, &Mux::input, 6}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G8_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_input_5_, {Block::TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G8, &Gain::output}, {Block::TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9, &Mux::input, 5}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_input_output_input, {Block::TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9, &Mux::output}, {Block::TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_input_output, &Fork::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_output_0__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G1_input, {Block::TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output, &Fork::output, 0}, {Block::TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G1, &Gain::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_output_1__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G2_input, {Block::TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output, &Fork::output, 1}, {Block::TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G2, &Gain::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_output_2__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G3_input, {Block::TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output, &Fork::output, 2}, {Block::TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G3, &Gain::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_output_3__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G4_input, {Block::TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output, &Fork::output, 3}, {Block::TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G4, &Gain::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_output_4__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G5_input, {Block::TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output, &Fork::output, 4}, {Block::TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G5, &Gain::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_output_5__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G6_input, {Block::TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output, &Fork::output, 5}, {Block::TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G6, &Gain::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_output_6__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G7_input, {Block::TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output, &Fork::output, 6}, {Block::TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G7, &Gain::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_output_7__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G8_input, {Block::TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output, &Fork::output, 7}, {Block::TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G8, &Gain::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_B3_Output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_M9_input_0_, {Block::TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_B3, &BesselLPF::Output}, {Block::TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_M9, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_B4_Output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_M9_input_1_, {Block::TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_B4, &BesselLPF::Output}, {Block::TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_M9, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_B5_Output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_M9_input_2_, {Block::TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_B5, &BesselLPF::Output}, {Block::TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_M9, &Mux::input, 2}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_C1_output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_S1_neg_0_, {Block::TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_C1, &Const::output}, {Block::TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_S1, &Sub::neg, 0}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_C9_output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_S1_pos, {Block::TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_C9, &Const::output}, {Block::TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_S1, &Sub::pos}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_M9_output_To_TX_Nom_Path_M_300ohm_input_0_, {Block::TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_M9, &Mux::output}, {Block::TX_Nom_Path_M_300ohm, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_S1_output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_Dbl_to_Int_at_S1_output_input, {Block::TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_S1, &Sub::output}, {Block::TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_Dbl_to_Int_at_S1_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_input_output_output_0__To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_B3_Input, {Block::TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_input_output, &Fork::output, 0}, {Block::TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_B3, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_input_output_output_1__To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_B4_Input, {Block::TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_input_output, &Fork::output, 1}, {Block::TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_B4, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_input_output_output_2__To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_B5_Input, {Block::TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_input_output, &Fork::output, 2}, {Block::TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_B5, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_C9_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_Dbl_to_Int_at_C9_output_input, {Block::TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_C9, &Const::output}, {Block::TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_Dbl_to_Int_at_C9_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G1_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_input_0_, {Block::TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G1, &Gain::output}, {Block::TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G2_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_input_3_, {Block::TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G2, &Gain::output}, {Block::TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9, &Mux::input, 3}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G3_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_input_2_, {Block::TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G3, &Gain::output}, {Block::TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9, &Mux::input, 2}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G4_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_input_1_, {Block::TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G4, &Gain::output}, {Block::TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G5_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_input_4_, {Block::TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G5, &Gain::output}, {Block::TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9, &Mux::input, 4}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G6_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_input_7_, {Block::TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G6, &Gain::output}, {Block::TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9, &Mux::input, 7}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G7_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_input_6_, {Block::TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G7, &Gain::output}, {Block::TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9, &Mux::input, 6}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G8_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_input_5_, {Block::TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G8, &Gain::output}, {Block::TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9, &Mux::input, 5}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_input_output_input, {Block::TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9, &Mux::output}, {Block::TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_input_output, &Fork::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_output_0__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G1_input, {Block::TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output, &Fork::output, 0}, {Block::TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G1, &Gain::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_output_1__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G2_input, {Block::TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output, &Fork::output, 1}, {Block::TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G2, &Gain::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_output_2__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G3_input, {Block::TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output, &Fork::output, 2}, {Block::TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G3, &Gain::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_output_3__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G4_input, {Block::TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output, &Fork::output, 3}, {Block::TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G4, &Gain::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_output_4__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G5_input, {Block::TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output, &Fork::output, 4}, {Block::TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G5, &Gain::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_output_5__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G6_input, {Block::TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output, &Fork::output, 5}, {Block::TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G6, &Gain::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_output_6__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G7_input, {Block::TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output, &Fork::output, 6}, {Block::TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G7, &Gain::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_output_7__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G8_input, {Block::TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output, &Fork::output, 7}, {Block::TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G8, &Gain::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B3_Output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_M9_input_0_, {Block::TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B3, &BesselLPF::Output}, {Block::TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_M9, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B4_Output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_M9_input_1_, {Block::TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B4, &BesselLPF::Output}, {Block::TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_M9, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B5_Output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_M9_input_2_, {Block::TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B5, &BesselLPF::Output}, {Block::TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_M9, &Mux::input, 2}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_C1_output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_S1_neg_0_, {Block::TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_C1, &Const::output}, {Block::TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_S1, &Sub::neg, 0}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_C9_output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_S1_pos, {Block::TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_C9, &Const::output}, {Block::TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_S1, &Sub::pos}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_M9_output_To_TX_Nom_Path_M_300ohm_input_1_, {Block::TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_M9, &Mux::output}, {Block::TX_Nom_Path_M_300ohm, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_S1_output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_Dbl_to_Int_at_S1_output_input, {Block::TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_S1, &Sub::output}, {Block::TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_Dbl_to_Int_at_S1_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_input_output_output_0__To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B3_Input, {Block::TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_input_output, &Fork::output, 0}, {Block::TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B3, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_input_output_output_1__To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B4_Input, {Block::TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_input_output, &Fork::output, 1}, {Block::TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B4, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_input_output_output_2__To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B5_Input, {Block::TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_input_output, &Fork::output, 2}, {Block::TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B5, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_C9_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_Dbl_to_Int_at_C9_output_input, {Block::TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_C9, &Const::output}, {Block::TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_Dbl_to_Int_at_C9_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G1_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_input_0_, {Block::TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G1, &Gain::output}, {Block::TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G2_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_input_3_, {Block::TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G2, &Gain::output}, {Block::TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9, &Mux::input, 3}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G3_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_input_2_, {Block::TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G3, &Gain::output}, {Block::TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9, &Mux::input, 2}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G4_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_input_1_, {Block::TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G4, &Gain::output}, {Block::TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G5_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_input_4_, {Block::TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G5, &Gain::output}, {Block::TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9, &Mux::input, 4}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G6_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_input_7_, {Block::TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G6, &Gain::output}, {Block::TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9, &Mux::input, 7}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G7_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_input_6_, {Block::TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G7, &Gain::output}, {Block::TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9, &Mux::input, 6}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G8_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_input_5_, {Block::TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G8, &Gain::output}, {Block::TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9, &Mux::input, 5}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_input_output_input, {Block::TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9, &Mux::output}, {Block::TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_input_output, &Fork::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_output_0__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G1_input, {Block::TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output, &Fork::output, 0}, {Block::TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G1, &Gain::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_output_1__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G2_input, {Block::TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output, &Fork::output, 1}, {Block::TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G2, &Gain::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_output_2__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G3_input, {Block::TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output, &Fork::output, 2}, {Block::TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G3, &Gain::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_output_3__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G4_input, {Block::TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output, &Fork::output, 3}, {Block::TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G4, &Gain::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_output_4__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G5_input, {Block::TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output, &Fork::output, 4}, {Block::TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G5, &Gain::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_output_5__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G6_input, {Block::TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output, &Fork::output, 5}, {Block::TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G6, &Gain::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_output_6__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G7_input, {Block::TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output, &Fork::output, 6}, {Block::TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G7, &Gain::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_output_7__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G8_input, {Block::TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output, &Fork::output, 7}, {Block::TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G8, &Gain::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_B3_Output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_M9_input_0_, {Block::TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_B3, &BesselLPF::Output}, {Block::TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_M9, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_B4_Output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_M9_input_1_, {Block::TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_B4, &BesselLPF::Output}, {Block::TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_M9, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_B5_Output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_M9_input_2_, {Block::TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_B5, &BesselLPF::Output}, {Block::TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_M9, &Mux::input, 2}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_C1_output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_S1_neg_0_, {Block::TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_C1, &Const::output}, {Block::TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_S1, &Sub::neg, 0}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_C9_output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_S1_pos, {Block::TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_C9, &Const::output}, {Block::TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_S1, &Sub::pos}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_M9_output_To_TX_Nom_Path_Subnetwork5_tx_out_output_input, {Block::TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_M9, &Mux::output}, {Block::TX_Nom_Path_Subnetwork5_tx_out_output, &Fork::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_S1_output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_Dbl_to_Int_at_S1_output_input, {Block::TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_S1, &Sub::output}, {Block::TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_Dbl_to_Int_at_S1_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_input_output_output_0__To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_B3_Input, {Block::TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_input_output, &Fork::output, 0}, {Block::TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_B3, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_input_output_output_1__To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_B4_Input, {Block::TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_input_output, &Fork::output, 1}, {Block::TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_B4, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_input_output_output_2__To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_B5_Input, {Block::TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_input_output, &Fork::output, 2}, {Block::TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_B5, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_C9_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_Dbl_to_Int_at_C9_output_input, {Block::TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_C9, &Const::output}, {Block::TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_Dbl_to_Int_at_C9_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G1_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_input_0_, {Block::TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G1, &Gain::output}, {Block::TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G2_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_input_3_, {Block::TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G2, &Gain::output}, {Block::TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9, &Mux::input, 3}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G3_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_input_2_, {Block::TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G3, &Gain::output}, {Block::TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9, &Mux::input, 2}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G4_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_input_1_, {Block::TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G4, &Gain::output}, {Block::TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G5_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_input_4_, {Block::TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G5, &Gain::output}, {Block::TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9, &Mux::input, 4}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G6_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_input_7_, {Block::TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G6, &Gain::output}, {Block::TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9, &Mux::input, 7}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G7_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_input_6_, {Block::TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G7, &Gain::output}, {Block::TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9, &Mux::input, 6}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G8_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_input_5_, {Block::TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G8, &Gain::output}, {Block::TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9, &Mux::input, 5}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_input_output_input, {Block::TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9, &Mux::output}, {Block::TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_input_output, &Fork::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_output_0__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G1_input, {Block::TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output, &Fork::output, 0}, {Block::TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G1, &Gain::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_output_1__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G2_input, {Block::TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output, &Fork::output, 1}, {Block::TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G2, &Gain::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_output_2__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G3_input, {Block::TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output, &Fork::output, 2}, {Block::TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G3, &Gain::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_output_3__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G4_input, {Block::TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output, &Fork::output, 3}, {Block::TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G4, &Gain::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_output_4__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G5_input, {Block::TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output, &Fork::output, 4}, {Block::TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G5, &Gain::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_output_5__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G6_input, {Block::TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output, &Fork::output, 5}, {Block::TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G6, &Gain::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_output_6__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G7_input, {Block::TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output, &Fork::output, 6}, {Block::TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G7, &Gain::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_output_7__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G8_input, {Block::TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output, &Fork::output, 7}, {Block::TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G8, &Gain::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B3_Output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_M9_input_0_, {Block::TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B3, &BesselLPF::Output}, {Block::TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_M9, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B4_Output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_M9_input_1_, {Block::TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B4, &BesselLPF::Output}, {Block::TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_M9, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B5_Output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_M9_input_2_, {Block::TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B5, &BesselLPF::Output}, {Block::TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_M9, &Mux::input, 2}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_C1_output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_S1_neg_0_, {Block::TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_C1, &Const::output}, {Block::TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_S1, &Sub::neg, 0}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_C9_output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_S1_pos, {Block::TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_C9, &Const::output}, {Block::TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_S1, &Sub::pos}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_M9_output_To_TX_Nom_Path_Subnetwork6_tx_out_output_input, {Block::TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_M9, &Mux::output}, {Block::TX_Nom_Path_Subnetwork6_tx_out_output, &Fork::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_S1_output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_Dbl_to_Int_at_S1_output_input, {Block::TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_S1, &Sub::output}, {Block::TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_Dbl_to_Int_at_S1_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_input_output_output_0__To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B3_Input, {Block::TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_input_output, &Fork::output, 0}, {Block::TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B3, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_input_output_output_1__To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B4_Input, {Block::TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_input_output, &Fork::output, 1}, {Block::TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B4, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_input_output_output_2__To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B5_Input, {Block::TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_input_output, &Fork::output, 2}, {Block::TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B5, &BesselLPF::Input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_C9_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_Dbl_to_Int_at_C9_output_input, {Block::TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_C9, &Const::output}, {Block::TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_Dbl_to_Int_at_C9_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G1_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_input_0_, {Block::TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G1, &Gain::output}, {Block::TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G2_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_input_3_, {Block::TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G2, &Gain::output}, {Block::TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9, &Mux::input, 3}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G3_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_input_2_, {Block::TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G3, &Gain::output}, {Block::TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9, &Mux::input, 2}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G4_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_input_1_, {Block::TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G4, &Gain::output}, {Block::TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G5_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_input_4_, {Block::TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G5, &Gain::output}, {Block::TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9, &Mux::input, 4}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G6_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_input_7_, {Block::TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G6, &Gain::output}, {Block::TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9, &Mux::input, 7}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G7_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_input_6_, {Block::TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G7, &Gain::output}, {Block::TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9, &Mux::input, 6}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G8_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_input_5_, {Block::TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G8, &Gain::output}, {Block::TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9, &Mux::input, 5}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_input_output_input, {Block::TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9, &Mux::output}, {Block::TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_input_output, &Fork::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_output_0__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G1_input, {Block::TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output, &Fork::output, 0}, {Block::TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G1, &Gain::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_output_1__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G2_input, {Block::TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output, &Fork::output, 1}, {Block::TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G2, &Gain::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_output_2__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G3_input, {Block::TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output, &Fork::output, 2}, {Block::TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G3, &Gain::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_output_3__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G4_input, {Block::TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output, &Fork::output, 3}, {Block::TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G4, &Gain::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_output_4__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G5_input, {Block::TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output, &Fork::output, 4}, {Block::TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G5, &Gain::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_output_5__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G6_input, {Block::TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output, &Fork::output, 5}, {Block::TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G6, &Gain::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_output_6__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G7_input, {Block::TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output, &Fork::output, 6}, {Block::TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G7, &Gain::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_output_7__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G8_input, {Block::TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output, &Fork::output, 7}, {Block::TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G8, &Gain::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_G22_output_To_TX_Nom_Path_TX_Nom_DC_NL_T8_m_dInput, {Block::TX_Nom_Path_TX_Nom_DC_NL_G22, &Gain::output}, {Block::TX_Nom_Path_TX_Nom_DC_NL_T8, &TrigTanh::m_dInput}},
+    {&Model::m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_G23_output_To_TX_Nom_Path_TX_Nom_DC_NL_output_output_input, {Block::TX_Nom_Path_TX_Nom_DC_NL_G23, &Gain::output}, {Block::TX_Nom_Path_TX_Nom_DC_NL_output_output, &Fork::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_T8_m_dOutput_To_TX_Nom_Path_TX_Nom_DC_NL_G23_input, {Block::TX_Nom_Path_TX_Nom_DC_NL_T8, &TrigTanh::m_dOutput}, {Block::TX_Nom_Path_TX_Nom_DC_NL_G23, &Gain::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_C1_output_To_TX_Nom_Path_Dbl_to_Int_at_C1_output_input, {Block::TX_Nom_Path_C1, &Const::output}, {Block::TX_Nom_Path_Dbl_to_Int_at_C1_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_C2_output_To_TX_Nom_Path_Dbl_to_Int_at_C2_output_input, {Block::TX_Nom_Path_C2, &Const::output}, {Block::TX_Nom_Path_Dbl_to_Int_at_C2_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_C3_output_To_TX_Nom_Path_Dbl_to_Int_at_C3_output_input, {Block::TX_Nom_Path_C3, &Const::output}, {Block::TX_Nom_Path_Dbl_to_Int_at_C3_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_C4_output_To_TX_Nom_Path_Dbl_to_Int_at_C4_output_input, {Block::TX_Nom_Path_C4, &Const::output}, {Block::TX_Nom_Path_Dbl_to_Int_at_C4_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_C9_output_To_TX_Nom_Path_Dbl_to_Int_at_C9_output_input, {Block::TX_Nom_Path_C9, &Const::output}, {Block::TX_Nom_Path_Dbl_to_Int_at_C9_output, &DoubleToInt::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_M_100ohm_output_To_TX_Nom_Path_M_NT1_input_3_, {Block::TX_Nom_Path_M_100ohm, &Mux::output}, {Block::TX_Nom_Path_M_NT1, &Mux::input, 3}},
+    {&Model::m_pBuffer_TX_Nom_Path_M_100ohm1_output_To_TX_Nom_Path_M_NT1_input_2_, {Block::TX_Nom_Path_M_100ohm1, &Mux::output}, {Block::TX_Nom_Path_M_NT1, &Mux::input, 2}},
+    {&Model::m_pBuffer_TX_Nom_Path_M_300ohm_output_To_TX_Nom_Path_M_NT1_input_1_, {Block::TX_Nom_Path_M_300ohm, &Mux::output}, {Block::TX_Nom_Path_M_NT1, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Nom_Path_M_NT_output_To_TX_Nom_Path_M_NT1_input_0_, {Block::TX_Nom_Path_M_NT, &Mux::output}, {Block::TX_Nom_Path_M_NT1, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork5_tx_out_output_output_0__To_TX_Nom_Path_M_100ohm_input_0_, {Block::TX_Nom_Path_Subnetwork5_tx_out_output, &Fork::output, 0}, {Block::TX_Nom_Path_M_100ohm, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork5_tx_out_output_output_1__To_TX_Nom_Path_M_100ohm1_input_0_, {Block::TX_Nom_Path_Subnetwork5_tx_out_output, &Fork::output, 1}, {Block::TX_Nom_Path_M_100ohm1, &Mux::input, 0}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork6_tx_out_output_output_0__To_TX_Nom_Path_M_100ohm_input_1_, {Block::TX_Nom_Path_Subnetwork6_tx_out_output, &Fork::output, 0}, {Block::TX_Nom_Path_M_100ohm, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork6_tx_out_output_output_1__To_TX_Nom_Path_M_100ohm1_input_1_, {Block::TX_Nom_Path_Subnetwork6_tx_out_output, &Fork::output, 1}, {Block::TX_Nom_Path_M_100ohm1, &Mux::input, 1}},
+    {&Model::m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_output_output_output_0__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_input, {Block::TX_Nom_Path_TX_Nom_DC_NL_output_output, &Fork::output, 0}, {Block::TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output, &Fork::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_output_output_output_1__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_input, {Block::TX_Nom_Path_TX_Nom_DC_NL_output_output, &Fork::output, 1}, {Block::TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output, &Fork::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_output_output_output_2__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_input, {Block::TX_Nom_Path_TX_Nom_DC_NL_output_output, &Fork::output, 2}, {Block::TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output, &Fork::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_output_output_output_3__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_input, {Block::TX_Nom_Path_TX_Nom_DC_NL_output_output, &Fork::output, 3}, {Block::TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output, &Fork::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_output_output_output_4__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_input, {Block::TX_Nom_Path_TX_Nom_DC_NL_output_output, &Fork::output, 4}, {Block::TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output, &Fork::input}},
+    {&Model::m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_output_output_output_5__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_input, {Block::TX_Nom_Path_TX_Nom_DC_NL_output_output, &Fork::output, 5}, {Block::TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output, &Fork::input}},
+};
+
+const QuorvelixModelBuilder::Connection<Model, int> Redriver_TMDS_Signal_Path::kIntConnections[] = {
+    {&Model::m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_Dbl_to_Int_at_C9_output_output_To_RX_Nom_Path_CTLE_Nom_SIIR_M9_control_CircularBuffer, {Block::RX_Nom_Path_CTLE_Nom_SIIR_Dbl_to_Int_at_C9_output, &DoubleToInt::output}, IntBuffer::RX_Nom_Path_CTLE_Nom_SIIR_M9_control_CircularBuffer},
+    {&Model::m_pBuffer_RX_Nom_Path_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_RX_Nom_Path_Subnetwork1_M9_control_CircularBuffer, {Block::RX_Nom_Path_Subnetwork1_Dbl_to_Int_at_C9_output, &DoubleToInt::output}, IntBuffer::RX_Nom_Path_Subnetwork1_M9_control_CircularBuffer},
+    {&Model::m_pBuffer_RX_Nom_Path_Dbl_to_Int_at_C9_output_output_To_RX_Nom_Path_M9_control_CircularBuffer, {Block::RX_Nom_Path_Dbl_to_Int_at_C9_output, &DoubleToInt::output}, IntBuffer::RX_Nom_Path_M9_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_Dbl_to_Int_at_S1_output_output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_M9_control_CircularBuffer, {Block::TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_Dbl_to_Int_at_S1_output, &DoubleToInt::output}, IntBuffer::TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_M9_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_Dbl_to_Int_at_C9_output_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_control_CircularBuffer, {Block::TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_Dbl_to_Int_at_C9_output, &DoubleToInt::output}, IntBuffer::TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_Dbl_to_Int_at_S1_output_output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_M9_control_CircularBuffer, {Block::TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_Dbl_to_Int_at_S1_output, &DoubleToInt::output}, IntBuffer::TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_M9_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_Dbl_to_Int_at_C9_output_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_control_CircularBuffer, {Block::TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_Dbl_to_Int_at_C9_output, &DoubleToInt::output}, IntBuffer::TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_Dbl_to_Int_at_S1_output_output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_M9_control_CircularBuffer, {Block::TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_Dbl_to_Int_at_S1_output, &DoubleToInt::output}, IntBuffer::TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_M9_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_Dbl_to_Int_at_C9_output_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_control_CircularBuffer, {Block::TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_Dbl_to_Int_at_C9_output, &DoubleToInt::output}, IntBuffer::TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_Dbl_to_Int_at_S1_output_output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_M9_control_CircularBuffer, {Block::TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_Dbl_to_Int_at_S1_output, &DoubleToInt::output}, IntBuffer::TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_M9_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_Dbl_to_Int_at_C9_output_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_control_CircularBuffer, {Block::TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_Dbl_to_Int_at_C9_output, &DoubleToInt::output}, IntBuffer::TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_Dbl_to_Int_at_S1_output_output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_M9_control_CircularBuffer, {Block::TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_Dbl_to_Int_at_S1_output, &DoubleToInt::output}, IntBuffer::TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_M9_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_Dbl_to_Int_at_C9_output_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_control_CircularBuffer, {Block::TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_Dbl_to_Int_at_C9_output, &DoubleToInt::output}, IntBuffer::TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_Dbl_to_Int_at_S1_output_output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_M9_control_CircularBuffer, {Block::TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_Dbl_to_Int_at_S1_output, &DoubleToInt::output}, IntBuffer::TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_M9_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_Dbl_to_Int_at_C9_output_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_control_CircularBuffer, {Block::TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_Dbl_to_Int_at_C9_output, &DoubleToInt::output}, IntBuffer::TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Nom_Path_Dbl_to_Int_at_C9_output_output_To_TX_Nom_Path_M_NT_control_CircularBuffer, {Block::TX_Nom_Path_Dbl_to_Int_at_C9_output, &DoubleToInt::output}, IntBuffer::TX_Nom_Path_M_NT_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Nom_Path_Dbl_to_Int_at_C4_output_output_To_TX_Nom_Path_M_100ohm_control_CircularBuffer, {Block::TX_Nom_Path_Dbl_to_Int_at_C4_output, &DoubleToInt::output}, IntBuffer::TX_Nom_Path_M_100ohm_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Nom_Path_Dbl_to_Int_at_C3_output_output_To_TX_Nom_Path_M_100ohm1_control_CircularBuffer, {Block::TX_Nom_Path_Dbl_to_Int_at_C3_output, &DoubleToInt::output}, IntBuffer::TX_Nom_Path_M_100ohm1_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Nom_Path_Dbl_to_Int_at_C2_output_output_To_TX_Nom_Path_M_300ohm_control_CircularBuffer, {Block::TX_Nom_Path_Dbl_to_Int_at_C2_output, &DoubleToInt::output}, IntBuffer::TX_Nom_Path_M_300ohm_control_CircularBuffer},
+    {&Model::m_pBuffer_TX_Nom_Path_Dbl_to_Int_at_C1_output_output_To_TX_Nom_Path_M_NT1_control_CircularBuffer, {Block::TX_Nom_Path_Dbl_to_Int_at_C1_output, &DoubleToInt::output}, IntBuffer::TX_Nom_Path_M_NT1_control_CircularBuffer},
+};
+
 bool Redriver_TMDS_Signal_Path::Initialize()
 {
     m_bFlatRun = false;
     DeleteBuffers();
+    // The blocks and buffers at the places that the connection rows name.
+    QuorvelixModelBuilder::DFModel* const blocks[] = {
+        &J1,
+        &RX_Nom_Path.CTLE_Nom_DC_NL.G22,
+        &RX_Nom_Path.CTLE_Nom_DC_NL.G23,
+        &RX_Nom_Path.CTLE_Nom_DC_NL.T8,
+        &RX_Nom_Path.CTLE_Nom_LPF.B1,
+        &RX_Nom_Path.CTLE_Nom_SIIR.S0,
+        &RX_Nom_Path.CTLE_Nom_SIIR.S1,
+        &RX_Nom_Path.CTLE_Nom_SIIR.S10,
+        &RX_Nom_Path.CTLE_Nom_SIIR.S11,
+        &RX_Nom_Path.CTLE_Nom_SIIR.S12,
+        &RX_Nom_Path.CTLE_Nom_SIIR.S13,
+        &RX_Nom_Path.CTLE_Nom_SIIR.S14,
+        &RX_Nom_Path.CTLE_Nom_SIIR.S15,
+        &RX_Nom_Path.CTLE_Nom_SIIR.S2,
+        &RX_Nom_Path.CTLE_Nom_SIIR.S3,
+        &RX_Nom_Path.CTLE_Nom_SIIR.S4,
+        &RX_Nom_Path.CTLE_Nom_SIIR.S5,
+        &RX_Nom_Path.CTLE_Nom_SIIR.S6,
+        &RX_Nom_Path.CTLE_Nom_SIIR.S7,
+        &RX_Nom_Path.CTLE_Nom_SIIR.S8,
+        &RX_Nom_Path.CTLE_Nom_SIIR.S9,
+        &RX_Nom_Path.CTLE_Nom_SIIR.Dbl_to_Int_at_C9_output,
+        &RX_Nom_Path.CTLE_Nom_SIIR.C9,
+        &RX_Nom_Path.CTLE_Nom_SIIR.M9,
+        &RX_Nom_Path.CTLE_Nom_SIIR.input_output,
+        &RX_Nom_Path.Subnetwork1.S0,
+        &RX_Nom_Path.Subnetwork1.S1,
+        &RX_Nom_Path.Subnetwork1.S10,
+        &RX_Nom_Path.Subnetwork1.S11,
+        &RX_Nom_Path.Subnetwork1.S12,
+        &RX_Nom_Path.Subnetwork1.S13,
+        &RX_Nom_Path.Subnetwork1.S14,
+        &RX_Nom_Path.Subnetwork1.S15,
+        &RX_Nom_Path.Subnetwork1.S2,
+        &RX_Nom_Path.Subnetwork1.S3,
+        &RX_Nom_Path.Subnetwork1.S4,
+        &RX_Nom_Path.Subnetwork1.S5,
+        &RX_Nom_Path.Subnetwork1.S6,
+        &RX_Nom_Path.Subnetwork1.S7,
+        &RX_Nom_Path.Subnetwork1.S8,
+        &RX_Nom_Path.Subnetwork1.S9,
+        &RX_Nom_Path.Subnetwork1.Dbl_to_Int_at_C9_output,
+        &RX_Nom_Path.Subnetwork1.C9,
+        &RX_Nom_Path.Subnetwork1.M9,
+        &RX_Nom_Path.Subnetwork1.input_output,
+        &RX_Nom_Path.Dbl_to_Int_at_C9_output,
+        &RX_Nom_Path.C9,
+        &RX_Nom_Path.M9,
+        &RX_Nom_Path.input_output,
+        &TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.B3,
+        &TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.B4,
+        &TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.B5,
+        &TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.Dbl_to_Int_at_S1_output,
+        &TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.C1,
+        &TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.C9,
+        &TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.M9,
+        &TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.S1,
+        &TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.input_output,
+        &TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.Dbl_to_Int_at_C9_output,
+        &TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.C9,
+        &TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G1,
+        &TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G2,
+        &TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G3,
+        &TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G4,
+        &TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G5,
+        &TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G6,
+        &TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G7,
+        &TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G8,
+        &TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.M9,
+        &TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.input_output,
+        &TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.B3,
+        &TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.B4,
+        &TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.B5,
+        &TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.Dbl_to_Int_at_S1_output,
+        &TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.C1,
+        &TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.C9,
+        &TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.M9,
+        &TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.S1,
+        &TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.input_output,
+        &TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.Dbl_to_Int_at_C9_output,
+        &TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.C9,
+        &TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G1,
+        &TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G2,
+        &TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G3,
+        &TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G4,
+        &TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G5,
+        &TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G6,
+        &TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G7,
+        &TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G8,
+        &TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.M9,
+        &TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.input_output,
+        &TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.B3,
+        &TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.B4,
+        &TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.B5,
+        &TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.Dbl_to_Int_at_S1_output,
+        &TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.C1,
+        &TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.C9,
+        &TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.M9,
+        &TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.S1,
+        &TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.input_output,
+        &TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.Dbl_to_Int_at_C9_output,
+        &TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.C9,
+        &TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G1,
+        &TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G2,
+        &TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G3,
+        &TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G4,
+        &TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G5,
+        &TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G6,
+        &TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G7,
+        &TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G8,
+        &TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.M9,
+        &TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.input_output,
+        &TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.B3,
+        &TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.B4,
+        &TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.B5,
+        &TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.Dbl_to_Int_at_S1_output,
+        &TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.C1,
+        &TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.C9,
+        &TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.M9,
+        &TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.S1,
+        &TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.input_output,
+        &TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.Dbl_to_Int_at_C9_output,
+        &TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.C9,
+        &TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G1,
+        &TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G2,
+        &TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G3,
+        &TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G4,
+        &TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G5,
+        &TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G6,
+        &TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G7,
+        &TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G8,
+        &TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.M9,
+        &TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.input_output,
+        &TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.B3,
+        &TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.B4,
+        &TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.B5,
+        &TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.Dbl_to_Int_at_S1_output,
+        &TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.C1,
+        &TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.C9,
+        &TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.M9,
+        &TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.S1,
+        &TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.input_output,
+        &TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.Dbl_to_Int_at_C9_output,
+        &TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.C9,
+        &TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G1,
+        &TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G2,
+        &TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G3,
+        &TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G4,
+        &TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G5,
+        &TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G6,
+        &TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G7,
+        &TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G8,
+        &TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.M9,
+        &TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.input_output,
+        &TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.B3,
+        &TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.B4,
+        &TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.B5,
+        &TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.Dbl_to_Int_at_S1_output,
+        &TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.C1,
+        &TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.C9,
+        &TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.M9,
+        &TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.S1,
+        &TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.input_output,
+        &TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.Dbl_to_Int_at_C9_output,
+        &TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.C9,
+        &TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G1,
+        &TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G2,
+        &TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G3,
+        &TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G4,
+        &TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G5,
+        &TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G6,
+        &TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G7,
+        &TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G8,
+        &TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.M9,
+        &TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.input_output,
+        &TX_Nom_Path.TX_Nom_DC_NL.G22,
+        &TX_Nom_Path.TX_Nom_DC_NL.G23,
+        &TX_Nom_Path.TX_Nom_DC_NL.T8,
+        &TX_Nom_Path.Dbl_to_Int_at_C9_output,
+        &TX_Nom_Path.Dbl_to_Int_at_C4_output,
+        &TX_Nom_Path.Dbl_to_Int_at_C3_output,
+        &TX_Nom_Path.Dbl_to_Int_at_C2_output,
+        &TX_Nom_Path.Dbl_to_Int_at_C1_output,
+        &TX_Nom_Path.C1,
+        &TX_Nom_Path.C2,
+        &TX_Nom_Path.C3,
+        &TX_Nom_Path.C4,
+        &TX_Nom_Path.C9,
+        &TX_Nom_Path.M_100ohm,
+        &TX_Nom_Path.M_100ohm1,
+        &TX_Nom_Path.M_300ohm,
+        &TX_Nom_Path.M_NT,
+        &TX_Nom_Path.M_NT1,
+        &TX_Nom_Path.Subnetwork5_tx_out_output,
+        &TX_Nom_Path.Subnetwork6_tx_out_output,
+        &TX_Nom_Path.TX_Nom_DC_NL_output_output,
+    };
+    QuorvelixModelBuilder::CircularBuffer<double>* const doubleBuffers[] = {
+        &rx_in_CirBuf,
+        &rx_out_CirBuf,
+    };
+    QuorvelixModelBuilder::CircularBuffer<int>* const intBuffers[] = {
+        &RX_Nom_Path.CTLE_Nom_SIIR.M9_control_CircularBuffer,
+        &RX_Nom_Path.Subnetwork1.M9_control_CircularBuffer,
+        &RX_Nom_Path.M9_control_CircularBuffer,
+        &TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.M9_control_CircularBuffer,
+        &TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.M9_control_CircularBuffer,
+        &TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.M9_control_CircularBuffer,
+        &TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.M9_control_CircularBuffer,
+        &TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.M9_control_CircularBuffer,
+        &TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.M9_control_CircularBuffer,
+        &TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.M9_control_CircularBuffer,
+        &TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.M9_control_CircularBuffer,
+        &TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.M9_control_CircularBuffer,
+        &TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.M9_control_CircularBuffer,
+        &TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.M9_control_CircularBuffer,
+        &TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.M9_control_CircularBuffer,
+        &TX_Nom_Path.M_NT_control_CircularBuffer,
+        &TX_Nom_Path.M_100ohm_control_CircularBuffer,
+        &TX_Nom_Path.M_100ohm1_control_CircularBuffer,
+        &TX_Nom_Path.M_300ohm_control_CircularBuffer,
+        &TX_Nom_Path.M_NT1_control_CircularBuffer,
+    };
     // Zeroed: a multiplexer that fails before it ever succeeded leaves its
     // output connection unwritten, and its consumers read it all the same.
-    m_pBuffer_rx_in_To_RX_Nom_Path_input_output_input = new double[1]();
-    rx_in_CirBuf.SetBuffer(m_pBuffer_rx_in_To_RX_Nom_Path_input_output_input, 1, 1, 0);
-    RX_Nom_Path.input_output.input.SetBuffer(m_pBuffer_rx_in_To_RX_Nom_Path_input_output_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_M_NT1_output_To_rx_out = new double[1]();
-    TX_Nom_Path.M_NT1.output.SetBuffer(m_pBuffer_TX_Nom_Path_M_NT1_output_To_rx_out, 1, 1, 0);
-    rx_out_CirBuf.SetBuffer(m_pBuffer_TX_Nom_Path_M_NT1_output_To_rx_out, 1, 1, 0);
-    m_pBuffer_J1_Output_To_TX_Nom_Path_TX_Nom_DC_NL_G22_input = new double[1]();
-    J1.Output.SetBuffer(m_pBuffer_J1_Output_To_TX_Nom_Path_TX_Nom_DC_NL_G22_input, 1, 1, 0);
-    TX_Nom_Path.TX_Nom_DC_NL.G22.input.SetBuffer(m_pBuffer_J1_Output_To_TX_Nom_Path_TX_Nom_DC_NL_G22_input, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_DC_NL_G22_output_To_RX_Nom_Path_CTLE_Nom_DC_NL_T8_m_dInput = new double[1]();
-    RX_Nom_Path.CTLE_Nom_DC_NL.G22.output.SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_DC_NL_G22_output_To_RX_Nom_Path_CTLE_Nom_DC_NL_T8_m_dInput, 1, 1, 0);
-    RX_Nom_Path.CTLE_Nom_DC_NL.T8.m_dInput.SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_DC_NL_G22_output_To_RX_Nom_Path_CTLE_Nom_DC_NL_T8_m_dInput, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_DC_NL_G23_output_To_RX_Nom_Path_CTLE_Nom_LPF_B1_Input = new double[1]();
-    RX_Nom_Path.CTLE_Nom_DC_NL.G23.output.SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_DC_NL_G23_output_To_RX_Nom_Path_CTLE_Nom_LPF_B1_Input, 1, 1, 0);
-    RX_Nom_Path.CTLE_Nom_LPF.B1.Input.SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_DC_NL_G23_output_To_RX_Nom_Path_CTLE_Nom_LPF_B1_Input, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_DC_NL_T8_m_dOutput_To_RX_Nom_Path_CTLE_Nom_DC_NL_G23_input = new double[1]();
-    RX_Nom_Path.CTLE_Nom_DC_NL.T8.m_dOutput.SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_DC_NL_T8_m_dOutput_To_RX_Nom_Path_CTLE_Nom_DC_NL_G23_input, 1, 1, 0);
-    RX_Nom_Path.CTLE_Nom_DC_NL.G23.input.SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_DC_NL_T8_m_dOutput_To_RX_Nom_Path_CTLE_Nom_DC_NL_G23_input, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_LPF_B1_Output_To_J1_Input = new double[1]();
-    RX_Nom_Path.CTLE_Nom_LPF.B1.Output.SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_LPF_B1_Output_To_J1_Input, 1, 1, 0);
-    J1.Input.SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_LPF_B1_Output_To_J1_Input, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S0_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_0_ = new double[1]();
-    RX_Nom_Path.CTLE_Nom_SIIR.S0.m_dOutput[0].SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S0_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_0_, 1, 1, 0);
-    RX_Nom_Path.CTLE_Nom_SIIR.M9.input[0].SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S0_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_0_, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S1_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_1_ = new double[1]();
-    RX_Nom_Path.CTLE_Nom_SIIR.S1.m_dOutput[0].SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S1_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_1_, 1, 1, 0);
-    RX_Nom_Path.CTLE_Nom_SIIR.M9.input[1].SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S1_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_1_, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S10_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_10_ = new double[1]();
-    RX_Nom_Path.CTLE_Nom_SIIR.S10.m_dOutput[0].SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S10_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_10_, 1, 1, 0);
-    RX_Nom_Path.CTLE_Nom_SIIR.M9.input[10].SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S10_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_10_, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S11_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_11_ = new double[1]();
-    RX_Nom_Path.CTLE_Nom_SIIR.S11.m_dOutput[0].SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S11_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_11_, 1, 1, 0);
-    RX_Nom_Path.CTLE_Nom_SIIR.M9.input[11].SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S11_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_11_, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S12_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_12_ = new double[1]();
-    RX_Nom_Path.CTLE_Nom_SIIR.S12.m_dOutput[0].SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S12_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_12_, 1, 1, 0);
-    RX_Nom_Path.CTLE_Nom_SIIR.M9.input[12].SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S12_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_12_, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S13_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_13_ = new double[1]();
-    RX_Nom_Path.CTLE_Nom_SIIR.S13.m_dOutput[0].SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S13_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_13_, 1, 1, 0);
-    RX_Nom_Path.CTLE_Nom_SIIR.M9.input[13].SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S13_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_13_, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S14_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_14_ = new double[1]();
-    RX_Nom_Path.CTLE_Nom_SIIR.S14.m_dOutput[0].SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S14_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_14_, 1, 1, 0);
-    RX_Nom_Path.CTLE_Nom_SIIR.M9.input[14].SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S14_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_14_, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S15_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_15_ = new double[1]();
-    RX_Nom_Path.CTLE_Nom_SIIR.S15.m_dOutput[0].SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S15_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_15_, 1, 1, 0);
-    RX_Nom_Path.CTLE_Nom_SIIR.M9.input[15].SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S15_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_15_, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S2_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_2_ = new double[1]();
-    RX_Nom_Path.CTLE_Nom_SIIR.S2.m_dOutput[0].SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S2_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_2_, 1, 1, 0);
-    RX_Nom_Path.CTLE_Nom_SIIR.M9.input[2].SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S2_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_2_, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S3_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_3_ = new double[1]();
-    RX_Nom_Path.CTLE_Nom_SIIR.S3.m_dOutput[0].SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S3_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_3_, 1, 1, 0);
-    RX_Nom_Path.CTLE_Nom_SIIR.M9.input[3].SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S3_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_3_, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S4_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_4_ = new double[1]();
-    RX_Nom_Path.CTLE_Nom_SIIR.S4.m_dOutput[0].SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S4_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_4_, 1, 1, 0);
-    RX_Nom_Path.CTLE_Nom_SIIR.M9.input[4].SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S4_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_4_, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S5_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_5_ = new double[1]();
-    RX_Nom_Path.CTLE_Nom_SIIR.S5.m_dOutput[0].SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S5_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_5_, 1, 1, 0);
-    RX_Nom_Path.CTLE_Nom_SIIR.M9.input[5].SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S5_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_5_, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S6_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_6_ = new double[1]();
-    RX_Nom_Path.CTLE_Nom_SIIR.S6.m_dOutput[0].SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S6_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_6_, 1, 1, 0);
-    RX_Nom_Path.CTLE_Nom_SIIR.M9.input[6].SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S6_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_6_, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S7_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_7_ = new double[1]();
-    RX_Nom_Path.CTLE_Nom_SIIR.S7.m_dOutput[0].SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S7_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_7_, 1, 1, 0);
-    RX_Nom_Path.CTLE_Nom_SIIR.M9.input[7].SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S7_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_7_, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S8_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_8_ = new double[1]();
-    RX_Nom_Path.CTLE_Nom_SIIR.S8.m_dOutput[0].SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S8_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_8_, 1, 1, 0);
-    RX_Nom_Path.CTLE_Nom_SIIR.M9.input[8].SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S8_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_8_, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S9_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_9_ = new double[1]();
-    RX_Nom_Path.CTLE_Nom_SIIR.S9.m_dOutput[0].SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S9_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_9_, 1, 1, 0);
-    RX_Nom_Path.CTLE_Nom_SIIR.M9.input[9].SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S9_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_9_, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_Dbl_to_Int_at_C9_output_output_To_RX_Nom_Path_CTLE_Nom_SIIR_M9_control_CircularBuffer = new int[1]();
-    RX_Nom_Path.CTLE_Nom_SIIR.Dbl_to_Int_at_C9_output.output.SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_Dbl_to_Int_at_C9_output_output_To_RX_Nom_Path_CTLE_Nom_SIIR_M9_control_CircularBuffer, 1, 1, 0);
-    RX_Nom_Path.CTLE_Nom_SIIR.M9_control_CircularBuffer.SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_Dbl_to_Int_at_C9_output_output_To_RX_Nom_Path_CTLE_Nom_SIIR_M9_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_C9_output_To_RX_Nom_Path_CTLE_Nom_SIIR_Dbl_to_Int_at_C9_output_input = new double[1]();
-    RX_Nom_Path.CTLE_Nom_SIIR.C9.output.SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_C9_output_To_RX_Nom_Path_CTLE_Nom_SIIR_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    RX_Nom_Path.CTLE_Nom_SIIR.Dbl_to_Int_at_C9_output.input.SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_C9_output_To_RX_Nom_Path_CTLE_Nom_SIIR_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_M9_output_To_RX_Nom_Path_M9_input_1_ = new double[1]();
-    RX_Nom_Path.CTLE_Nom_SIIR.M9.output.SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_M9_output_To_RX_Nom_Path_M9_input_1_, 1, 1, 0);
-    RX_Nom_Path.M9.input[1].SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_M9_output_To_RX_Nom_Path_M9_input_1_, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_0__To_RX_Nom_Path_CTLE_Nom_SIIR_S0_m_dInput = new double[1]();
-    RX_Nom_Path.CTLE_Nom_SIIR.input_output.output[0].SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_0__To_RX_Nom_Path_CTLE_Nom_SIIR_S0_m_dInput, 1, 1, 0);
-    RX_Nom_Path.CTLE_Nom_SIIR.S0.m_dInput.SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_0__To_RX_Nom_Path_CTLE_Nom_SIIR_S0_m_dInput, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_1__To_RX_Nom_Path_CTLE_Nom_SIIR_S1_m_dInput = new double[1]();
-    RX_Nom_Path.CTLE_Nom_SIIR.input_output.output[1].SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_1__To_RX_Nom_Path_CTLE_Nom_SIIR_S1_m_dInput, 1, 1, 0);
-    RX_Nom_Path.CTLE_Nom_SIIR.S1.m_dInput.SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_1__To_RX_Nom_Path_CTLE_Nom_SIIR_S1_m_dInput, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_2__To_RX_Nom_Path_CTLE_Nom_SIIR_S10_m_dInput = new double[1]();
-    RX_Nom_Path.CTLE_Nom_SIIR.input_output.output[2].SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_2__To_RX_Nom_Path_CTLE_Nom_SIIR_S10_m_dInput, 1, 1, 0);
-    RX_Nom_Path.CTLE_Nom_SIIR.S10.m_dInput.SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_2__To_RX_Nom_Path_CTLE_Nom_SIIR_S10_m_dInput, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_3__To_RX_Nom_Path_CTLE_Nom_SIIR_S11_m_dInput = new double[1]();
-    RX_Nom_Path.CTLE_Nom_SIIR.input_output.output[3].SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_3__To_RX_Nom_Path_CTLE_Nom_SIIR_S11_m_dInput, 1, 1, 0);
-    RX_Nom_Path.CTLE_Nom_SIIR.S11.m_dInput.SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_3__To_RX_Nom_Path_CTLE_Nom_SIIR_S11_m_dInput, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_4__To_RX_Nom_Path_CTLE_Nom_SIIR_S12_m_dInput = new double[1]();
-    RX_Nom_Path.CTLE_Nom_SIIR.input_output.output[4].SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_4__To_RX_Nom_Path_CTLE_Nom_SIIR_S12_m_dInput, 1, 1, 0);
-    RX_Nom_Path.CTLE_Nom_SIIR.S12.m_dInput.SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_4__To_RX_Nom_Path_CTLE_Nom_SIIR_S12_m_dInput, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_5__To_RX_Nom_Path_CTLE_Nom_SIIR_S13_m_dInput = new double[1]();
-    RX_Nom_Path.CTLE_Nom_SIIR.input_output.output[5].SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_5__To_RX_Nom_Path_CTLE_Nom_SIIR_S13_m_dInput, 1, 1, 0);
-    RX_Nom_Path.CTLE_Nom_SIIR.S13.m_dInput.SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_5__To_RX_Nom_Path_CTLE_Nom_SIIR_S13_m_dInput, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_6__To_RX_Nom_Path_CTLE_Nom_SIIR_S14_m_dInput = new double[1]();
-    RX_Nom_Path.CTLE_Nom_SIIR.input_output.output[6].SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_6__To_RX_Nom_Path_CTLE_Nom_SIIR_S14_m_dInput, 1, 1, 0);
-    RX_Nom_Path.CTLE_Nom_SIIR.S14.m_dInput.SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_6__To_RX_Nom_Path_CTLE_Nom_SIIR_S14_m_dInput, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_7__To_RX_Nom_Path_CTLE_Nom_SIIR_S15_m_dInput = new double[1]();
-    RX_Nom_Path.CTLE_Nom_SIIR.input_output.output[7].SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_7__To_RX_Nom_Path_CTLE_Nom_SIIR_S15_m_dInput, 1, 1, 0);
-    RX_Nom_Path.CTLE_Nom_SIIR.S15.m_dInput.SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_7__To_RX_Nom_Path_CTLE_Nom_SIIR_S15_m_dInput, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_8__To_RX_Nom_Path_CTLE_Nom_SIIR_S2_m_dInput = new double[1]();
-    RX_Nom_Path.CTLE_Nom_SIIR.input_output.output[8].SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_8__To_RX_Nom_Path_CTLE_Nom_SIIR_S2_m_dInput, 1, 1, 0);
-    RX_Nom_Path.CTLE_Nom_SIIR.S2.m_dInput.SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_8__To_RX_Nom_Path_CTLE_Nom_SIIR_S2_m_dInput, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_9__To_RX_Nom_Path_CTLE_Nom_SIIR_S3_m_dInput = new double[1]();
-    RX_Nom_Path.CTLE_Nom_SIIR.input_output.output[9].SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_9__To_RX_Nom_Path_CTLE_Nom_SIIR_S3_m_dInput, 1, 1, 0);
-    RX_Nom_Path.CTLE_Nom_SIIR.S3.m_dInput.SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_9__To_RX_Nom_Path_CTLE_Nom_SIIR_S3_m_dInput, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_10__To_RX_Nom_Path_CTLE_Nom_SIIR_S4_m_dInput = new double[1]();
-    RX_Nom_Path.CTLE_Nom_SIIR.input_output.output[10].SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_10__To_RX_Nom_Path_CTLE_Nom_SIIR_S4_m_dInput, 1, 1, 0);
-    RX_Nom_Path.CTLE_Nom_SIIR.S4.m_dInput.SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_10__To_RX_Nom_Path_CTLE_Nom_SIIR_S4_m_dInput, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_11__To_RX_Nom_Path_CTLE_Nom_SIIR_S5_m_dInput = new double[1]();
-    RX_Nom_Path.CTLE_Nom_SIIR.input_output.output[11].SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_11__To_RX_Nom_Path_CTLE_Nom_SIIR_S5_m_dInput, 1, 1, 0);
-    RX_Nom_Path.CTLE_Nom_SIIR.S5.m_dInput.SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_11__To_RX_Nom_Path_CTLE_Nom_SIIR_S5_m_dInput, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_12__To_RX_Nom_Path_CTLE_Nom_SIIR_S6_m_dInput = new double[1]();
-    RX_Nom_Path.CTLE_Nom_SIIR.input_output.output[12].SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_12__To_RX_Nom_Path_CTLE_Nom_SIIR_S6_m_dInput, 1, 1, 0);
-    RX_Nom_Path.CTLE_Nom_SIIR.S6.m_dInput.SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_12__To_RX_Nom_Path_CTLE_Nom_SIIR_S6_m_dInput, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_13__To_RX_Nom_Path_CTLE_Nom_SIIR_S7_m_dInput = new double[1]();
-    RX_Nom_Path.CTLE_Nom_SIIR.input_output.output[13].SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_13__To_RX_Nom_Path_CTLE_Nom_SIIR_S7_m_dInput, 1, 1, 0);
-    RX_Nom_Path.CTLE_Nom_SIIR.S7.m_dInput.SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_13__To_RX_Nom_Path_CTLE_Nom_SIIR_S7_m_dInput, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_14__To_RX_Nom_Path_CTLE_Nom_SIIR_S8_m_dInput = new double[1]();
-    RX_Nom_Path.CTLE_Nom_SIIR.input_output.output[14].SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_14__To_RX_Nom_Path_CTLE_Nom_SIIR_S8_m_dInput, 1, 1, 0);
-    RX_Nom_Path.CTLE_Nom_SIIR.S8.m_dInput.SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_14__To_RX_Nom_Path_CTLE_Nom_SIIR_S8_m_dInput, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_15__To_RX_Nom_Path_CTLE_Nom_SIIR_S9_m_dInput = new double[1]();
-    RX_Nom_Path.CTLE_Nom_SIIR.input_output.output[15].SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_15__To_RX_Nom_Path_CTLE_Nom_SIIR_S9_m_dInput, 1, 1, 0);
-    RX_Nom_Path.CTLE_Nom_SIIR.S9.m_dInput.SetBuffer(m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_15__To_RX_Nom_Path_CTLE_Nom_SIIR_S9_m_dInput, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_Subnetwork1_S0_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_0_ = new double[1]();
-    RX_Nom_Path.Subnetwork1.S0.m_dOutput[0].SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_S0_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_0_, 1, 1, 0);
-    RX_Nom_Path.Subnetwork1.M9.input[0].SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_S0_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_0_, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_Subnetwork1_S1_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_1_ = new double[1]();
-    RX_Nom_Path.Subnetwork1.S1.m_dOutput[0].SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_S1_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_1_, 1, 1, 0);
-    RX_Nom_Path.Subnetwork1.M9.input[1].SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_S1_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_1_, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_Subnetwork1_S10_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_10_ = new double[1]();
-    RX_Nom_Path.Subnetwork1.S10.m_dOutput[0].SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_S10_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_10_, 1, 1, 0);
-    RX_Nom_Path.Subnetwork1.M9.input[10].SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_S10_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_10_, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_Subnetwork1_S11_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_11_ = new double[1]();
-    RX_Nom_Path.Subnetwork1.S11.m_dOutput[0].SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_S11_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_11_, 1, 1, 0);
-    RX_Nom_Path.Subnetwork1.M9.input[11].SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_S11_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_11_, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_Subnetwork1_S12_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_12_ = new double[1]();
-    RX_Nom_Path.Subnetwork1.S12.m_dOutput[0].SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_S12_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_12_, 1, 1, 0);
-    RX_Nom_Path.Subnetwork1.M9.input[12].SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_S12_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_12_, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_Subnetwork1_S13_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_13_ = new double[1]();
-    RX_Nom_Path.Subnetwork1.S13.m_dOutput[0].SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_S13_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_13_, 1, 1, 0);
-    RX_Nom_Path.Subnetwork1.M9.input[13].SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_S13_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_13_, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_Subnetwork1_S14_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_14_ = new double[1]();
-    RX_Nom_Path.Subnetwork1.S14.m_dOutput[0].SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_S14_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_14_, 1, 1, 0);
-    RX_Nom_Path.Subnetwork1.M9.input[14].SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_S14_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_14_, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_Subnetwork1_S15_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_15_ = new double[1]();
-    RX_Nom_Path.Subnetwork1.S15.m_dOutput[0].SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_S15_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_15_, 1, 1, 0);
-    RX_Nom_Path.Subnetwork1.M9.input[15].SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_S15_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_15_, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_Subnetwork1_S2_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_2_ = new double[1]();
-    RX_Nom_Path.Subnetwork1.S2.m_dOutput[0].SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_S2_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_2_, 1, 1, 0);
-    RX_Nom_Path.Subnetwork1.M9.input[2].SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_S2_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_2_, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_Subnetwork1_S3_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_3_ = new double[1]();
-    RX_Nom_Path.Subnetwork1.S3.m_dOutput[0].SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_S3_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_3_, 1, 1, 0);
-    RX_Nom_Path.Subnetwork1.M9.input[3].SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_S3_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_3_, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_Subnetwork1_S4_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_4_ = new double[1]();
-    RX_Nom_Path.Subnetwork1.S4.m_dOutput[0].SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_S4_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_4_, 1, 1, 0);
-    RX_Nom_Path.Subnetwork1.M9.input[4].SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_S4_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_4_, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_Subnetwork1_S5_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_5_ = new double[1]();
-    RX_Nom_Path.Subnetwork1.S5.m_dOutput[0].SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_S5_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_5_, 1, 1, 0);
-    RX_Nom_Path.Subnetwork1.M9.input[5].SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_S5_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_5_, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_Subnetwork1_S6_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_6_ = new double[1]();
-    RX_Nom_Path.Subnetwork1.S6.m_dOutput[0].SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_S6_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_6_, 1, 1, 0);
-    RX_Nom_Path.Subnetwork1.M9.input[6].SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_S6_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_6_, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_Subnetwork1_S7_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_7_ = new double[1]();
-    RX_Nom_Path.Subnetwork1.S7.m_dOutput[0].SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_S7_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_7_, 1, 1, 0);
-    RX_Nom_Path.Subnetwork1.M9.input[7].SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_S7_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_7_, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_Subnetwork1_S8_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_8_ = new double[1]();
-    RX_Nom_Path.Subnetwork1.S8.m_dOutput[0].SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_S8_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_8_, 1, 1, 0);
-    RX_Nom_Path.Subnetwork1.M9.input[8].SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_S8_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_8_, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_Subnetwork1_S9_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_9_ = new double[1]();
-    RX_Nom_Path.Subnetwork1.S9.m_dOutput[0].SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_S9_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_9_, 1, 1, 0);
-    RX_Nom_Path.Subnetwork1.M9.input[9].SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_S9_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_9_, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_RX_Nom_Path_Subnetwork1_M9_control_CircularBuffer = new int[1]();
-    RX_Nom_Path.Subnetwork1.Dbl_to_Int_at_C9_output.output.SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_RX_Nom_Path_Subnetwork1_M9_control_CircularBuffer, 1, 1, 0);
-    RX_Nom_Path.Subnetwork1.M9_control_CircularBuffer.SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_RX_Nom_Path_Subnetwork1_M9_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_Subnetwork1_C9_output_To_RX_Nom_Path_Subnetwork1_Dbl_to_Int_at_C9_output_input = new double[1]();
-    RX_Nom_Path.Subnetwork1.C9.output.SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_C9_output_To_RX_Nom_Path_Subnetwork1_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    RX_Nom_Path.Subnetwork1.Dbl_to_Int_at_C9_output.input.SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_C9_output_To_RX_Nom_Path_Subnetwork1_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_Subnetwork1_M9_output_To_RX_Nom_Path_M9_input_0_ = new double[1]();
-    RX_Nom_Path.Subnetwork1.M9.output.SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_M9_output_To_RX_Nom_Path_M9_input_0_, 1, 1, 0);
-    RX_Nom_Path.M9.input[0].SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_M9_output_To_RX_Nom_Path_M9_input_0_, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_0__To_RX_Nom_Path_Subnetwork1_S0_m_dInput = new double[1]();
-    RX_Nom_Path.Subnetwork1.input_output.output[0].SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_0__To_RX_Nom_Path_Subnetwork1_S0_m_dInput, 1, 1, 0);
-    RX_Nom_Path.Subnetwork1.S0.m_dInput.SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_0__To_RX_Nom_Path_Subnetwork1_S0_m_dInput, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_1__To_RX_Nom_Path_Subnetwork1_S1_m_dInput = new double[1]();
-    RX_Nom_Path.Subnetwork1.input_output.output[1].SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_1__To_RX_Nom_Path_Subnetwork1_S1_m_dInput, 1, 1, 0);
-    RX_Nom_Path.Subnetwork1.S1.m_dInput.SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_1__To_RX_Nom_Path_Subnetwork1_S1_m_dInput, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_2__To_RX_Nom_Path_Subnetwork1_S10_m_dInput = new double[1]();
-    RX_Nom_Path.Subnetwork1.input_output.output[2].SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_2__To_RX_Nom_Path_Subnetwork1_S10_m_dInput, 1, 1, 0);
-    RX_Nom_Path.Subnetwork1.S10.m_dInput.SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_2__To_RX_Nom_Path_Subnetwork1_S10_m_dInput, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_3__To_RX_Nom_Path_Subnetwork1_S11_m_dInput = new double[1]();
-    RX_Nom_Path.Subnetwork1.input_output.output[3].SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_3__To_RX_Nom_Path_Subnetwork1_S11_m_dInput, 1, 1, 0);
-    RX_Nom_Path.Subnetwork1.S11.m_dInput.SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_3__To_RX_Nom_Path_Subnetwork1_S11_m_dInput, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_4__To_RX_Nom_Path_Subnetwork1_S12_m_dInput = new double[1]();
-    RX_Nom_Path.Subnetwork1.input_output.output[4].SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_4__To_RX_Nom_Path_Subnetwork1_S12_m_dInput, 1, 1, 0);
-    RX_Nom_Path.Subnetwork1.S12.m_dInput.SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_4__To_RX_Nom_Path_Subnetwork1_S12_m_dInput, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_5__To_RX_Nom_Path_Subnetwork1_S13_m_dInput = new double[1]();
-    RX_Nom_Path.Subnetwork1.input_output.output[5].SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_5__To_RX_Nom_Path_Subnetwork1_S13_m_dInput, 1, 1, 0);
-    RX_Nom_Path.Subnetwork1.S13.m_dInput.SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_5__To_RX_Nom_Path_Subnetwork1_S13_m_dInput, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_6__To_RX_Nom_Path_Subnetwork1_S14_m_dInput = new double[1]();
-    RX_Nom_Path.Subnetwork1.input_output.output[6].SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_6__To_RX_Nom_Path_Subnetwork1_S14_m_dInput, 1, 1, 0);
-    RX_Nom_Path.Subnetwork1.S14.m_dInput.SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_6__To_RX_Nom_Path_Subnetwork1_S14_m_dInput, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_7__To_RX_Nom_Path_Subnetwork1_S15_m_dInput = new double[1]();
-    RX_Nom_Path.Subnetwork1.input_output.output[7].SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_7__To_RX_Nom_Path_Subnetwork1_S15_m_dInput, 1, 1, 0);
-    RX_Nom_Path.Subnetwork1.S15.m_dInput.SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_7__To_RX_Nom_Path_Subnetwork1_S15_m_dInput, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_8__To_RX_Nom_Path_Subnetwork1_S2_m_dInput = new double[1]();
-    RX_Nom_Path.Subnetwork1.input_output.output[8].SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_8__To_RX_Nom_Path_Subnetwork1_S2_m_dInput, 1, 1, 0);
-    RX_Nom_Path.Subnetwork1.S2.m_dInput.SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_8__To_RX_Nom_Path_Subnetwork1_S2_m_dInput, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_9__To_RX_Nom_Path_Subnetwork1_S3_m_dInput = new double[1]();
-    RX_Nom_Path.Subnetwork1.input_output.output[9].SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_9__To_RX_Nom_Path_Subnetwork1_S3_m_dInput, 1, 1, 0);
-    RX_Nom_Path.Subnetwork1.S3.m_dInput.SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_9__To_RX_Nom_Path_Subnetwork1_S3_m_dInput, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_10__To_RX_Nom_Path_Subnetwork1_S4_m_dInput = new double[1]();
-    RX_Nom_Path.Subnetwork1.input_output.output[10].SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_10__To_RX_Nom_Path_Subnetwork1_S4_m_dInput, 1, 1, 0);
-    RX_Nom_Path.Subnetwork1.S4.m_dInput.SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_10__To_RX_Nom_Path_Subnetwork1_S4_m_dInput, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_11__To_RX_Nom_Path_Subnetwork1_S5_m_dInput = new double[1]();
-    RX_Nom_Path.Subnetwork1.input_output.output[11].SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_11__To_RX_Nom_Path_Subnetwork1_S5_m_dInput, 1, 1, 0);
-    RX_Nom_Path.Subnetwork1.S5.m_dInput.SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_11__To_RX_Nom_Path_Subnetwork1_S5_m_dInput, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_12__To_RX_Nom_Path_Subnetwork1_S6_m_dInput = new double[1]();
-    RX_Nom_Path.Subnetwork1.input_output.output[12].SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_12__To_RX_Nom_Path_Subnetwork1_S6_m_dInput, 1, 1, 0);
-    RX_Nom_Path.Subnetwork1.S6.m_dInput.SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_12__To_RX_Nom_Path_Subnetwork1_S6_m_dInput, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_13__To_RX_Nom_Path_Subnetwork1_S7_m_dInput = new double[1]();
-    RX_Nom_Path.Subnetwork1.input_output.output[13].SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_13__To_RX_Nom_Path_Subnetwork1_S7_m_dInput, 1, 1, 0);
-    RX_Nom_Path.Subnetwork1.S7.m_dInput.SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_13__To_RX_Nom_Path_Subnetwork1_S7_m_dInput, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_14__To_RX_Nom_Path_Subnetwork1_S8_m_dInput = new double[1]();
-    RX_Nom_Path.Subnetwork1.input_output.output[14].SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_14__To_RX_Nom_Path_Subnetwork1_S8_m_dInput, 1, 1, 0);
-    RX_Nom_Path.Subnetwork1.S8.m_dInput.SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_14__To_RX_Nom_Path_Subnetwork1_S8_m_dInput, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_15__To_RX_Nom_Path_Subnetwork1_S9_m_dInput = new double[1]();
-    RX_Nom_Path.Subnetwork1.input_output.output[15].SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_15__To_RX_Nom_Path_Subnetwork1_S9_m_dInput, 1, 1, 0);
-    RX_Nom_Path.Subnetwork1.S9.m_dInput.SetBuffer(m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_15__To_RX_Nom_Path_Subnetwork1_S9_m_dInput, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_Dbl_to_Int_at_C9_output_output_To_RX_Nom_Path_M9_control_CircularBuffer = new int[1]();
-    RX_Nom_Path.Dbl_to_Int_at_C9_output.output.SetBuffer(m_pBuffer_RX_Nom_Path_Dbl_to_Int_at_C9_output_output_To_RX_Nom_Path_M9_control_CircularBuffer, 1, 1, 0);
-    RX_Nom_Path.M9_control_CircularBuffer.SetBuffer(m_pBuffer_RX_Nom_Path_Dbl_to_Int_at_C9_output_output_To_RX_Nom_Path_M9_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_C9_output_To_RX_Nom_Path_Dbl_to_Int_at_C9_output_input = new double[1]();
-    RX_Nom_Path.C9.output.SetBuffer(m_pBuffer_RX_Nom_Path_C9_output_To_RX_Nom_Path_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    RX_Nom_Path.Dbl_to_Int_at_C9_output.input.SetBuffer(m_pBuffer_RX_Nom_Path_C9_output_To_RX_Nom_Path_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_M9_output_To_RX_Nom_Path_CTLE_Nom_DC_NL_G22_input = new double[1]();
-    RX_Nom_Path.M9.output.SetBuffer(m_pBuffer_RX_Nom_Path_M9_output_To_RX_Nom_Path_CTLE_Nom_DC_NL_G22_input, 1, 1, 0);
-    RX_Nom_Path.CTLE_Nom_DC_NL.G22.input.SetBuffer(m_pBuffer_RX_Nom_Path_M9_output_To_RX_Nom_Path_CTLE_Nom_DC_NL_G22_input, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_input_output_output_0__To_RX_Nom_Path_CTLE_Nom_SIIR_input_output_input = new double[1]();
-    RX_Nom_Path.input_output.output[0].SetBuffer(m_pBuffer_RX_Nom_Path_input_output_output_0__To_RX_Nom_Path_CTLE_Nom_SIIR_input_output_input, 1, 1, 0);
-    RX_Nom_Path.CTLE_Nom_SIIR.input_output.input.SetBuffer(m_pBuffer_RX_Nom_Path_input_output_output_0__To_RX_Nom_Path_CTLE_Nom_SIIR_input_output_input, 1, 1, 0);
-    m_pBuffer_RX_Nom_Path_input_output_output_1__To_RX_Nom_Path_Subnetwork1_input_output_input = new double[1]();
-    RX_Nom_Path.input_output.output[1].SetBuffer(m_pBuffer_RX_Nom_Path_input_output_output_1__To_RX_Nom_Path_Subnetwork1_input_output_input, 1, 1, 0);
-    RX_Nom_Path.Subnetwork1.input_output.input.SetBuffer(m_pBuffer_RX_Nom_Path_input_output_output_1__To_RX_Nom_Path_Subnetwork1_input_output_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B3_Output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_M9_input_0_ = new double[1]();
-    TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.B3.Output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B3_Output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_M9_input_0_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.M9.input[0].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B3_Output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_M9_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B4_Output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_M9_input_1_ = new double[1]();
-    TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.B4.Output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B4_Output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_M9_input_1_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.M9.input[1].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B4_Output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_M9_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B5_Output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_M9_input_2_ = new double[1]();
-    TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.B5.Output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B5_Output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_M9_input_2_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.M9.input[2].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B5_Output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_M9_input_2_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_Dbl_to_Int_at_S1_output_output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_M9_control_CircularBuffer = new int[1]();
-    TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.Dbl_to_Int_at_S1_output.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_Dbl_to_Int_at_S1_output_output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_M9_control_CircularBuffer, 1, 1, 0);
-    TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.M9_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_Dbl_to_Int_at_S1_output_output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_M9_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_C1_output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_S1_neg_0_ = new double[1]();
-    TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.C1.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_C1_output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_S1_neg_0_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.S1.neg[0].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_C1_output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_S1_neg_0_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_C9_output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_S1_pos = new double[1]();
-    TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.C9.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_C9_output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_S1_pos, 1, 1, 0);
-    TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.S1.pos.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_C9_output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_S1_pos, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_M9_output_To_TX_Nom_Path_M_NT_input_0_ = new double[1]();
-    TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.M9.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_M9_output_To_TX_Nom_Path_M_NT_input_0_, 1, 1, 0);
-    TX_Nom_Path.M_NT.input[0].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_M9_output_To_TX_Nom_Path_M_NT_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_S1_output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_Dbl_to_Int_at_S1_output_input = new double[1]();
-    TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.S1.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_S1_output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_Dbl_to_Int_at_S1_output_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.Dbl_to_Int_at_S1_output.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_S1_output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_Dbl_to_Int_at_S1_output_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_input_output_output_0__To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B3_Input = new double[1]();
-    TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.input_output.output[0].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_input_output_output_0__To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B3_Input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.B3.Input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_input_output_output_0__To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B3_Input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_input_output_output_1__To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B4_Input = new double[1]();
-    TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.input_output.output[1].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_input_output_output_1__To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B4_Input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.B4.Input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_input_output_output_1__To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B4_Input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_input_output_output_2__To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B5_Input = new double[1]();
-    TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.input_output.output[2].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_input_output_output_2__To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B5_Input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.B5.Input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_input_output_output_2__To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B5_Input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_Dbl_to_Int_at_C9_output_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_control_CircularBuffer = new int[1]();
-    TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.Dbl_to_Int_at_C9_output.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_Dbl_to_Int_at_C9_output_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_control_CircularBuffer, 1, 1, 0);
-    TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.M9_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_Dbl_to_Int_at_C9_output_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_C9_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_Dbl_to_Int_at_C9_output_input = new double[1]();
-    TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.C9.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_C9_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.Dbl_to_Int_at_C9_output.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_C9_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G1_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_input_0_ = new double[1]();
-    TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G1.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G1_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_input_0_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.M9.input[0].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G1_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G2_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_input_3_ = new double[1]();
-    TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G2.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G2_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_input_3_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.M9.input[3].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G2_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_input_3_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G3_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_input_2_ = new double[1]();
-    TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G3.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G3_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_input_2_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.M9.input[2].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G3_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_input_2_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G4_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_input_1_ = new double[1]();
-    TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G4.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G4_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_input_1_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.M9.input[1].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G4_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G5_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_input_4_ = new double[1]();
-    TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G5.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G5_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_input_4_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.M9.input[4].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G5_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_input_4_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G6_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_input_7_ = new double[1]();
-    TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G6.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G6_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_input_7_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.M9.input[7].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G6_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_input_7_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G7_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_input_6_ = new double[1]();
-    TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G7.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G7_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_input_6_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.M9.input[6].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G7_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_input_6_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G8_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_input_5_ = new double[1]();
-    TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G8.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G8_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_input_5_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.M9.input[5].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G8_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_input_5_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_input_output_input = new double[1]();
-    TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.M9.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_input_output_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.input_output.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_input_output_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_output_0__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G1_input = new double[1]();
-    TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.input_output.output[0].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_output_0__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G1_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G1.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_output_0__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G1_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_output_1__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G2_input = new double[1]();
-    TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.input_output.output[1].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_output_1__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G2_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G2.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_output_1__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G2_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_output_2__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G3_input = new double[1]();
-    TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.input_output.output[2].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_output_2__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G3_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G3.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_output_2__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G3_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_output_3__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G4_input = new double[1]();
-    TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.input_output.output[3].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_output_3__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G4_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G4.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_output_3__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G4_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_output_4__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G5_input = new double[1]();
-    TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.input_output.output[4].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_output_4__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G5_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G5.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_output_4__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G5_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_output_5__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G6_input = new double[1]();
-    TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.input_output.output[5].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_output_5__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G6_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G6.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_output_5__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G6_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_output_6__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G7_input = new double[1]();
-    TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.input_output.output[6].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_output_6__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G7_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G7.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_output_6__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G7_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_output_7__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G8_input = new double[1]();
-    TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.input_output.output[7].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_output_7__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G8_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G8.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_output_7__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G8_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_B3_Output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_M9_input_0_ = new double[1]();
-    TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.B3.Output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_B3_Output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_M9_input_0_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.M9.input[0].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_B3_Output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_M9_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_B4_Output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_M9_input_1_ = new double[1]();
-    TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.B4.Output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_B4_Output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_M9_input_1_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.M9.input[1].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_B4_Output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_M9_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_B5_Output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_M9_input_2_ = new double[1]();
-    TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.B5.Output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_B5_Output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_M9_input_2_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.M9.input[2].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_B5_Output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_M9_input_2_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_Dbl_to_Int_at_S1_output_output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_M9_control_CircularBuffer = new int[1]();
-    TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.Dbl_to_Int_at_S1_output.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_Dbl_to_Int_at_S1_output_output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_M9_control_CircularBuffer, 1, 1, 0);
-    TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.M9_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_Dbl_to_Int_at_S1_output_output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_M9_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_C1_output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_S1_neg_0_ = new double[1]();
-    TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.C1.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_C1_output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_S1_neg_0_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.S1.neg[0].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_C1_output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_S1_neg_0_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_C9_output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_S1_pos = new double[1]();
-    TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.C9.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_C9_output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_S1_pos, 1, 1, 0);
-    TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.S1.pos.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_C9_output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_S1_pos, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_M9_output_To_TX_Nom_Path_M_NT_input_1_ = new double[1]();
-    TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.M9.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_M9_output_To_TX_Nom_Path_M_NT_input_1_, 1, 1, 0);
-    TX_Nom_Path.M_NT.input[1].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_M9_output_To_TX_Nom_Path_M_NT_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_S1_output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_Dbl_to_Int_at_S1_output_input = new double[1]();
-    TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.S1.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_S1_output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_Dbl_to_Int_at_S1_output_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.Dbl_to_Int_at_S1_output.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_S1_output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_Dbl_to_Int_at_S1_output_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_input_output_output_0__To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_B3_Input = new double[1]();
-    TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.input_output.output[0].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_input_output_output_0__To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_B3_Input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.B3.Input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_input_output_output_0__To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_B3_Input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_input_output_output_1__To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_B4_Input = new double[1]();
-    TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.input_output.output[1].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_input_output_output_1__To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_B4_Input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.B4.Input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_input_output_output_1__To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_B4_Input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_input_output_output_2__To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_B5_Input = new double[1]();
-    TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.input_output.output[2].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_input_output_output_2__To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_B5_Input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.B5.Input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_input_output_output_2__To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_B5_Input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_Dbl_to_Int_at_C9_output_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_control_CircularBuffer = new int[1]();
-    TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.Dbl_to_Int_at_C9_output.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_Dbl_to_Int_at_C9_output_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_control_CircularBuffer, 1, 1, 0);
-    TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.M9_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_Dbl_to_Int_at_C9_output_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_C9_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_Dbl_to_Int_at_C9_output_input = new double[1]();
-    TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.C9.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_C9_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.Dbl_to_Int_at_C9_output.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_C9_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G1_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_input_0_ = new double[1]();
-    TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G1.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G1_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_input_0_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.M9.input[0].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G1_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G2_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_input_3_ = new double[1]();
-    TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G2.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G2_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_input_3_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.M9.input[3].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G2_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_input_3_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G3_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_input_2_ = new double[1]();
-    TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G3.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G3_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_input_2_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.M9.input[2].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G3_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_input_2_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G4_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_input_1_ = new double[1]();
-    TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G4.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G4_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_input_1_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.M9.input[1].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G4_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G5_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_input_4_ = new double[1]();
-    TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G5.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G5_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_input_4_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.M9.input[4].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G5_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_input_4_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G6_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_input_7_ = new double[1]();
-    TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G6.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G6_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_input_7_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.M9.input[7].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G6_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_input_7_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G7_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_input_6_ = new double[1]();
-    TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G7.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G7_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_input_6_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.M9.input[6].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G7_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_input_6_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G8_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_input_5_ = new double[1]();
-    TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G8.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G8_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_input_5_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.M9.input[5].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G8_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_input_5_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_input_output_input = new double[1]();
-    TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.M9.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_input_output_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.input_output.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_input_output_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_output_0__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G1_input = new double[1]();
-    TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.input_output.output[0].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_output_0__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G1_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G1.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_output_0__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G1_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_output_1__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G2_input = new double[1]();
-    TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.input_output.output[1].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_output_1__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G2_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G2.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_output_1__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G2_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_output_2__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G3_input = new double[1]();
-    TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.input_output.output[2].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_output_2__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G3_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G3.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_output_2__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G3_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_output_3__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G4_input = new double[1]();
-    TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.input_output.output[3].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_output_3__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G4_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G4.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_output_3__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G4_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_output_4__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G5_input = new double[1]();
-    TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.input_output.output[4].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_output_4__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G5_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G5.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_output_4__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G5_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_output_5__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G6_input = new double[1]();
-    TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.input_output.output[5].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_output_5__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G6_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G6.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_output_5__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G6_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_output_6__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G7_input = new double[1]();
-    TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.input_output.output[6].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_output_6__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G7_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G7.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_output_6__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G7_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_output_7__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G8_input = new double[1]();
-    TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.input_output.output[7].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_output_7__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G8_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G8.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_output_7__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G8_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_B3_Output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_M9_input_0_ = new double[1]();
-    TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.B3.Output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_B3_Output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_M9_input_0_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.M9.input[0].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_B3_Output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_M9_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_B4_Output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_M9_input_1_ = new double[1]();
-    TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.B4.Output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_B4_Output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_M9_input_1_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.M9.input[1].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_B4_Output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_M9_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_B5_Output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_M9_input_2_ = new double[1]();
-    TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.B5.Output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_B5_Output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_M9_input_2_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.M9.input[2].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_B5_Output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_M9_input_2_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_Dbl_to_Int_at_S1_output_output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_M9_control_CircularBuffer = new int[1]();
-    TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.Dbl_to_Int_at_S1_output.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_Dbl_to_Int_at_S1_output_output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_M9_control_CircularBuffer, 1, 1, 0);
-    TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.M9_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_Dbl_to_Int_at_S1_output_output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_M9_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_C1_output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_S1_neg_0_ = new double[1]();
-    TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.C1.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_C1_output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_S1_neg_0_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.S1.neg[0].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_C1_output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_S1_neg_0_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_C9_output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_S1_pos = new double[1]();
-    TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.C9.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_C9_output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_S1_pos, 1, 1, 0);
-    TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.S1.pos.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_C9_output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_S1_pos, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_M9_output_To_TX_Nom_Path_M_300ohm_input_0_ = new double[1]();
-    TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.M9.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_M9_output_To_TX_Nom_Path_M_300ohm_input_0_, 1, 1, 0);
-    TX_Nom_Path.M_300ohm.input[0].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_M9_output_To_TX_Nom_Path_M_300ohm_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_S1_output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_Dbl_to_Int_at_S1_output_input = new double[1]();
-    TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.S1.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_S1_output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_Dbl_to_Int_at_S1_output_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.Dbl_to_Int_at_S1_output.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_S1_output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_Dbl_to_Int_at_S1_output_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_input_output_output_0__To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_B3_Input = new double[1]();
-    TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.input_output.output[0].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_input_output_output_0__To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_B3_Input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.B3.Input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_input_output_output_0__To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_B3_Input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_input_output_output_1__To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_B4_Input = new double[1]();
-    TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.input_output.output[1].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_input_output_output_1__To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_B4_Input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.B4.Input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_input_output_output_1__To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_B4_Input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_input_output_output_2__To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_B5_Input = new double[1]();
-    TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.input_output.output[2].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_input_output_output_2__To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_B5_Input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.B5.Input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_input_output_output_2__To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_B5_Input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_Dbl_to_Int_at_C9_output_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_control_CircularBuffer = new int[1]();
-    TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.Dbl_to_Int_at_C9_output.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_Dbl_to_Int_at_C9_output_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_control_CircularBuffer, 1, 1, 0);
-    TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.M9_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_Dbl_to_Int_at_C9_output_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_C9_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_Dbl_to_Int_at_C9_output_input = new double[1]();
-    TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.C9.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_C9_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.Dbl_to_Int_at_C9_output.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_C9_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G1_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_input_0_ = new double[1]();
-    TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G1.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G1_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_input_0_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.M9.input[0].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G1_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G2_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_input_3_ = new double[1]();
-    TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G2.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G2_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_input_3_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.M9.input[3].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G2_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_input_3_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G3_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_input_2_ = new double[1]();
-    TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G3.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G3_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_input_2_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.M9.input[2].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G3_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_input_2_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G4_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_input_1_ = new double[1]();
-    TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G4.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G4_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_input_1_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.M9.input[1].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G4_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G5_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_input_4_ = new double[1]();
-    TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G5.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G5_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_input_4_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.M9.input[4].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G5_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_input_4_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G6_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_input_7_ = new double[1]();
-    TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G6.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G6_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_input_7_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.M9.input[7].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G6_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_input_7_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G7_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_input_6_ = new double[1]();
-    TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G7.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G7_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_input_6_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.M9.input[6].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G7_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_input_6_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G8_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_input_5_ = new double[1]();
-    TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G8.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G8_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_input_5_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.M9.input[5].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G8_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_input_5_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_input_output_input = new double[1]();
-    TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.M9.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_input_output_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.input_output.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_input_output_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_output_0__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G1_input = new double[1]();
-    TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.input_output.output[0].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_output_0__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G1_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G1.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_output_0__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G1_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_output_1__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G2_input = new double[1]();
-    TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.input_output.output[1].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_output_1__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G2_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G2.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_output_1__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G2_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_output_2__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G3_input = new double[1]();
-    TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.input_output.output[2].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_output_2__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G3_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G3.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_output_2__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G3_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_output_3__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G4_input = new double[1]();
-    TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.input_output.output[3].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_output_3__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G4_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G4.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_output_3__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G4_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_output_4__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G5_input = new double[1]();
-    TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.input_output.output[4].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_output_4__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G5_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G5.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_output_4__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G5_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_output_5__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G6_input = new double[1]();
-    TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.input_output.output[5].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_output_5__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G6_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G6.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_output_5__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G6_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_output_6__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G7_input = new double[1]();
-    TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.input_output.output[6].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_output_6__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G7_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G7.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_output_6__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G7_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_output_7__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G8_input = new double[1]();
-    TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.input_output.output[7].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_output_7__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G8_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G8.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_output_7__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G8_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B3_Output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_M9_input_0_ = new double[1]();
-    TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.B3.Output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B3_Output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_M9_input_0_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.M9.input[0].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B3_Output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_M9_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B4_Output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_M9_input_1_ = new double[1]();
-    TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.B4.Output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B4_Output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_M9_input_1_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.M9.input[1].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B4_Output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_M9_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B5_Output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_M9_input_2_ = new double[1]();
-    TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.B5.Output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B5_Output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_M9_input_2_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.M9.input[2].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B5_Output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_M9_input_2_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_Dbl_to_Int_at_S1_output_output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_M9_control_CircularBuffer = new int[1]();
-    TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.Dbl_to_Int_at_S1_output.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_Dbl_to_Int_at_S1_output_output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_M9_control_CircularBuffer, 1, 1, 0);
-    TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.M9_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_Dbl_to_Int_at_S1_output_output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_M9_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_C1_output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_S1_neg_0_ = new double[1]();
-    TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.C1.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_C1_output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_S1_neg_0_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.S1.neg[0].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_C1_output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_S1_neg_0_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_C9_output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_S1_pos = new double[1]();
-    TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.C9.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_C9_output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_S1_pos, 1, 1, 0);
-    TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.S1.pos.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_C9_output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_S1_pos, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_M9_output_To_TX_Nom_Path_M_300ohm_input_1_ = new double[1]();
-    TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.M9.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_M9_output_To_TX_Nom_Path_M_300ohm_input_1_, 1, 1, 0);
-    TX_Nom_Path.M_300ohm.input[1].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_M9_output_To_TX_Nom_Path_M_300ohm_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_S1_output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_Dbl_to_Int_at_S1_output_input = new double[1]();
-    TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.S1.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_S1_output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_Dbl_to_Int_at_S1_output_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.Dbl_to_Int_at_S1_output.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_S1_output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_Dbl_to_Int_at_S1_output_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_input_output_output_0__To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B3_Input = new double[1]();
-    TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.input_output.output[0].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_input_output_output_0__To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B3_Input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.B3.Input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_input_output_output_0__To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B3_Input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_input_output_output_1__To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B4_Input = new double[1]();
-    TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.input_output.output[1].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_input_output_output_1__To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B4_Input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.B4.Input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_input_output_output_1__To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B4_Input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_input_output_output_2__To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B5_Input = new double[1]();
-    TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.input_output.output[2].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_input_output_output_2__To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B5_Input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.B5.Input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_input_output_output_2__To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B5_Input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_Dbl_to_Int_at_C9_output_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_control_CircularBuffer = new int[1]();
-    TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.Dbl_to_Int_at_C9_output.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_Dbl_to_Int_at_C9_output_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_control_CircularBuffer, 1, 1, 0);
-    TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.M9_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_Dbl_to_Int_at_C9_output_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_C9_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_Dbl_to_Int_at_C9_output_input = new double[1]();
-    TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.C9.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_C9_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.Dbl_to_Int_at_C9_output.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_C9_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G1_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_input_0_ = new double[1]();
-    TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G1.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G1_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_input_0_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.M9.input[0].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G1_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G2_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_input_3_ = new double[1]();
-    TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G2.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G2_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_input_3_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.M9.input[3].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G2_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_input_3_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G3_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_input_2_ = new double[1]();
-    TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G3.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G3_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_input_2_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.M9.input[2].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G3_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_input_2_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G4_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_input_1_ = new double[1]();
-    TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G4.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G4_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_input_1_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.M9.input[1].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G4_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G5_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_input_4_ = new double[1]();
-    TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G5.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G5_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_input_4_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.M9.input[4].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G5_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_input_4_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G6_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_input_7_ = new double[1]();
-    TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G6.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G6_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_input_7_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.M9.input[7].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G6_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_input_7_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G7_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_input_6_ = new double[1]();
-    TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G7.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G7_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_input_6_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.M9.input[6].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G7_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_input_6_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G8_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_input_5_ = new double[1]();
-    TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G8.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G8_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_input_5_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.M9.input[5].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G8_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_input_5_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_input_output_input = new double[1]();
-    TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.M9.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_input_output_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.input_output.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_input_output_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_output_0__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G1_input = new double[1]();
-    TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.input_output.output[0].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_output_0__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G1_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G1.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_output_0__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G1_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_output_1__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G2_input = new double[1]();
-    TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.input_output.output[1].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_output_1__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G2_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G2.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_output_1__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G2_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_output_2__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G3_input = new double[1]();
-    TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.input_output.output[2].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_output_2__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G3_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G3.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_output_2__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G3_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_output_3__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G4_input = new double[1]();
-    TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.input_output.output[3].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_output_3__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G4_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G4.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_output_3__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G4_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_output_4__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G5_input = new double[1]();
-    TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.input_output.output[4].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_output_4__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G5_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G5.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_output_4__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G5_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_output_5__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G6_input = new double[1]();
-    TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.input_output.output[5].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_output_5__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G6_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G6.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_output_5__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G6_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_output_6__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G7_input = new double[1]();
-    TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.input_output.output[6].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_output_6__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G7_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G7.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_output_6__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G7_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_output_7__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G8_input = new double[1]();
-    TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.input_output.output[7].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_output_7__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G8_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G8.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_output_7__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G8_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_B3_Output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_M9_input_0_ = new double[1]();
-    TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.B3.Output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_B3_Output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_M9_input_0_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.M9.input[0].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_B3_Output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_M9_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_B4_Output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_M9_input_1_ = new double[1]();
-    TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.B4.Output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_B4_Output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_M9_input_1_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.M9.input[1].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_B4_Output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_M9_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_B5_Output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_M9_input_2_ = new double[1]();
-    TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.B5.Output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_B5_Output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_M9_input_2_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.M9.input[2].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_B5_Output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_M9_input_2_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_Dbl_to_Int_at_S1_output_output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_M9_control_CircularBuffer = new int[1]();
-    TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.Dbl_to_Int_at_S1_output.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_Dbl_to_Int_at_S1_output_output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_M9_control_CircularBuffer, 1, 1, 0);
-    TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.M9_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_Dbl_to_Int_at_S1_output_output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_M9_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_C1_output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_S1_neg_0_ = new double[1]();
-    TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.C1.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_C1_output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_S1_neg_0_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.S1.neg[0].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_C1_output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_S1_neg_0_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_C9_output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_S1_pos = new double[1]();
-    TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.C9.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_C9_output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_S1_pos, 1, 1, 0);
-    TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.S1.pos.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_C9_output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_S1_pos, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_M9_output_To_TX_Nom_Path_Subnetwork5_tx_out_output_input = new double[1]();
-    TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.M9.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_M9_output_To_TX_Nom_Path_Subnetwork5_tx_out_output_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork5_tx_out_output.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_M9_output_To_TX_Nom_Path_Subnetwork5_tx_out_output_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_S1_output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_Dbl_to_Int_at_S1_output_input = new double[1]();
-    TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.S1.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_S1_output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_Dbl_to_Int_at_S1_output_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.Dbl_to_Int_at_S1_output.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_S1_output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_Dbl_to_Int_at_S1_output_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_input_output_output_0__To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_B3_Input = new double[1]();
-    TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.input_output.output[0].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_input_output_output_0__To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_B3_Input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.B3.Input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_input_output_output_0__To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_B3_Input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_input_output_output_1__To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_B4_Input = new double[1]();
-    TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.input_output.output[1].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_input_output_output_1__To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_B4_Input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.B4.Input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_input_output_output_1__To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_B4_Input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_input_output_output_2__To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_B5_Input = new double[1]();
-    TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.input_output.output[2].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_input_output_output_2__To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_B5_Input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.B5.Input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_input_output_output_2__To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_B5_Input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_Dbl_to_Int_at_C9_output_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_control_CircularBuffer = new int[1]();
-    TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.Dbl_to_Int_at_C9_output.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_Dbl_to_Int_at_C9_output_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_control_CircularBuffer, 1, 1, 0);
-    TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.M9_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_Dbl_to_Int_at_C9_output_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_C9_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_Dbl_to_Int_at_C9_output_input = new double[1]();
-    TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.C9.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_C9_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.Dbl_to_Int_at_C9_output.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_C9_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G1_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_input_0_ = new double[1]();
-    TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G1.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G1_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_input_0_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.M9.input[0].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G1_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G2_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_input_3_ = new double[1]();
-    TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G2.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G2_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_input_3_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.M9.input[3].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G2_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_input_3_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G3_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_input_2_ = new double[1]();
-    TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G3.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G3_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_input_2_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.M9.input[2].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G3_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_input_2_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G4_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_input_1_ = new double[1]();
-    TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G4.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G4_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_input_1_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.M9.input[1].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G4_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G5_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_input_4_ = new double[1]();
-    TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G5.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G5_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_input_4_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.M9.input[4].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G5_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_input_4_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G6_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_input_7_ = new double[1]();
-    TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G6.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G6_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_input_7_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.M9.input[7].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G6_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_input_7_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G7_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_input_6_ = new double[1]();
-    TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G7.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G7_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_input_6_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.M9.input[6].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G7_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_input_6_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G8_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_input_5_ = new double[1]();
-    TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G8.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G8_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_input_5_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.M9.input[5].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G8_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_input_5_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_input_output_input = new double[1]();
-    TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.M9.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_input_output_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.input_output.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_input_output_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_output_0__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G1_input = new double[1]();
-    TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.input_output.output[0].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_output_0__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G1_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G1.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_output_0__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G1_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_output_1__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G2_input = new double[1]();
-    TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.input_output.output[1].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_output_1__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G2_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G2.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_output_1__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G2_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_output_2__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G3_input = new double[1]();
-    TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.input_output.output[2].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_output_2__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G3_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G3.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_output_2__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G3_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_output_3__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G4_input = new double[1]();
-    TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.input_output.output[3].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_output_3__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G4_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G4.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_output_3__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G4_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_output_4__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G5_input = new double[1]();
-    TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.input_output.output[4].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_output_4__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G5_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G5.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_output_4__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G5_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_output_5__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G6_input = new double[1]();
-    TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.input_output.output[5].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_output_5__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G6_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G6.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_output_5__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G6_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_output_6__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G7_input = new double[1]();
-    TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.input_output.output[6].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_output_6__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G7_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G7.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_output_6__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G7_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_output_7__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G8_input = new double[1]();
-    TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.input_output.output[7].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_output_7__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G8_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G8.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_output_7__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G8_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B3_Output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_M9_input_0_ = new double[1]();
-    TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.B3.Output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B3_Output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_M9_input_0_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.M9.input[0].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B3_Output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_M9_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B4_Output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_M9_input_1_ = new double[1]();
-    TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.B4.Output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B4_Output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_M9_input_1_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.M9.input[1].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B4_Output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_M9_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B5_Output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_M9_input_2_ = new double[1]();
-    TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.B5.Output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B5_Output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_M9_input_2_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.M9.input[2].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B5_Output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_M9_input_2_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_Dbl_to_Int_at_S1_output_output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_M9_control_CircularBuffer = new int[1]();
-    TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.Dbl_to_Int_at_S1_output.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_Dbl_to_Int_at_S1_output_output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_M9_control_CircularBuffer, 1, 1, 0);
-    TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.M9_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_Dbl_to_Int_at_S1_output_output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_M9_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_C1_output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_S1_neg_0_ = new double[1]();
-    TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.C1.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_C1_output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_S1_neg_0_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.S1.neg[0].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_C1_output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_S1_neg_0_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_C9_output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_S1_pos = new double[1]();
-    TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.C9.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_C9_output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_S1_pos, 1, 1, 0);
-    TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.S1.pos.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_C9_output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_S1_pos, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_M9_output_To_TX_Nom_Path_Subnetwork6_tx_out_output_input = new double[1]();
-    TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.M9.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_M9_output_To_TX_Nom_Path_Subnetwork6_tx_out_output_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork6_tx_out_output.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_M9_output_To_TX_Nom_Path_Subnetwork6_tx_out_output_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_S1_output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_Dbl_to_Int_at_S1_output_input = new double[1]();
-    TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.S1.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_S1_output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_Dbl_to_Int_at_S1_output_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.Dbl_to_Int_at_S1_output.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_S1_output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_Dbl_to_Int_at_S1_output_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_input_output_output_0__To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B3_Input = new double[1]();
-    TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.input_output.output[0].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_input_output_output_0__To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B3_Input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.B3.Input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_input_output_output_0__To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B3_Input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_input_output_output_1__To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B4_Input = new double[1]();
-    TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.input_output.output[1].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_input_output_output_1__To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B4_Input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.B4.Input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_input_output_output_1__To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B4_Input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_input_output_output_2__To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B5_Input = new double[1]();
-    TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.input_output.output[2].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_input_output_output_2__To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B5_Input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.B5.Input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_input_output_output_2__To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B5_Input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_Dbl_to_Int_at_C9_output_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_control_CircularBuffer = new int[1]();
-    TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.Dbl_to_Int_at_C9_output.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_Dbl_to_Int_at_C9_output_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_control_CircularBuffer, 1, 1, 0);
-    TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.M9_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_Dbl_to_Int_at_C9_output_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_C9_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_Dbl_to_Int_at_C9_output_input = new double[1]();
-    TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.C9.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_C9_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.Dbl_to_Int_at_C9_output.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_C9_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G1_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_input_0_ = new double[1]();
-    TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G1.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G1_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_input_0_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.M9.input[0].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G1_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G2_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_input_3_ = new double[1]();
-    TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G2.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G2_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_input_3_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.M9.input[3].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G2_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_input_3_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G3_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_input_2_ = new double[1]();
-    TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G3.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G3_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_input_2_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.M9.input[2].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G3_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_input_2_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G4_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_input_1_ = new double[1]();
-    TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G4.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G4_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_input_1_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.M9.input[1].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G4_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G5_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_input_4_ = new double[1]();
-    TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G5.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G5_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_input_4_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.M9.input[4].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G5_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_input_4_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G6_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_input_7_ = new double[1]();
-    TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G6.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G6_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_input_7_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.M9.input[7].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G6_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_input_7_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G7_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_input_6_ = new double[1]();
-    TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G7.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G7_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_input_6_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.M9.input[6].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G7_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_input_6_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G8_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_input_5_ = new double[1]();
-    TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G8.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G8_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_input_5_, 1, 1, 0);
-    TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.M9.input[5].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G8_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_input_5_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_input_output_input = new double[1]();
-    TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.M9.output.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_input_output_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.input_output.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_input_output_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_output_0__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G1_input = new double[1]();
-    TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.input_output.output[0].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_output_0__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G1_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G1.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_output_0__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G1_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_output_1__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G2_input = new double[1]();
-    TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.input_output.output[1].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_output_1__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G2_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G2.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_output_1__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G2_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_output_2__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G3_input = new double[1]();
-    TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.input_output.output[2].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_output_2__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G3_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G3.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_output_2__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G3_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_output_3__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G4_input = new double[1]();
-    TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.input_output.output[3].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_output_3__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G4_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G4.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_output_3__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G4_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_output_4__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G5_input = new double[1]();
-    TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.input_output.output[4].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_output_4__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G5_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G5.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_output_4__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G5_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_output_5__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G6_input = new double[1]();
-    TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.input_output.output[5].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_output_5__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G6_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G6.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_output_5__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G6_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_output_6__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G7_input = new double[1]();
-    TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.input_output.output[6].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_output_6__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G7_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G7.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_output_6__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G7_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_output_7__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G8_input = new double[1]();
-    TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.input_output.output[7].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_output_7__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G8_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G8.input.SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_output_7__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G8_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_G22_output_To_TX_Nom_Path_TX_Nom_DC_NL_T8_m_dInput = new double[1]();
-    TX_Nom_Path.TX_Nom_DC_NL.G22.output.SetBuffer(m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_G22_output_To_TX_Nom_Path_TX_Nom_DC_NL_T8_m_dInput, 1, 1, 0);
-    TX_Nom_Path.TX_Nom_DC_NL.T8.m_dInput.SetBuffer(m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_G22_output_To_TX_Nom_Path_TX_Nom_DC_NL_T8_m_dInput, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_G23_output_To_TX_Nom_Path_TX_Nom_DC_NL_output_output_input = new double[1]();
-    TX_Nom_Path.TX_Nom_DC_NL.G23.output.SetBuffer(m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_G23_output_To_TX_Nom_Path_TX_Nom_DC_NL_output_output_input, 1, 1, 0);
-    TX_Nom_Path.TX_Nom_DC_NL_output_output.input.SetBuffer(m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_G23_output_To_TX_Nom_Path_TX_Nom_DC_NL_output_output_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_T8_m_dOutput_To_TX_Nom_Path_TX_Nom_DC_NL_G23_input = new double[1]();
-    TX_Nom_Path.TX_Nom_DC_NL.T8.m_dOutput.SetBuffer(m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_T8_m_dOutput_To_TX_Nom_Path_TX_Nom_DC_NL_G23_input, 1, 1, 0);
-    TX_Nom_Path.TX_Nom_DC_NL.G23.input.SetBuffer(m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_T8_m_dOutput_To_TX_Nom_Path_TX_Nom_DC_NL_G23_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Dbl_to_Int_at_C9_output_output_To_TX_Nom_Path_M_NT_control_CircularBuffer = new int[1]();
-    TX_Nom_Path.Dbl_to_Int_at_C9_output.output.SetBuffer(m_pBuffer_TX_Nom_Path_Dbl_to_Int_at_C9_output_output_To_TX_Nom_Path_M_NT_control_CircularBuffer, 1, 1, 0);
-    TX_Nom_Path.M_NT_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Nom_Path_Dbl_to_Int_at_C9_output_output_To_TX_Nom_Path_M_NT_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Dbl_to_Int_at_C4_output_output_To_TX_Nom_Path_M_100ohm_control_CircularBuffer = new int[1]();
-    TX_Nom_Path.Dbl_to_Int_at_C4_output.output.SetBuffer(m_pBuffer_TX_Nom_Path_Dbl_to_Int_at_C4_output_output_To_TX_Nom_Path_M_100ohm_control_CircularBuffer, 1, 1, 0);
-    TX_Nom_Path.M_100ohm_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Nom_Path_Dbl_to_Int_at_C4_output_output_To_TX_Nom_Path_M_100ohm_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Dbl_to_Int_at_C3_output_output_To_TX_Nom_Path_M_100ohm1_control_CircularBuffer = new int[1]();
-    TX_Nom_Path.Dbl_to_Int_at_C3_output.output.SetBuffer(m_pBuffer_TX_Nom_Path_Dbl_to_Int_at_C3_output_output_To_TX_Nom_Path_M_100ohm1_control_CircularBuffer, 1, 1, 0);
-    TX_Nom_Path.M_100ohm1_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Nom_Path_Dbl_to_Int_at_C3_output_output_To_TX_Nom_Path_M_100ohm1_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Dbl_to_Int_at_C2_output_output_To_TX_Nom_Path_M_300ohm_control_CircularBuffer = new int[1]();
-    TX_Nom_Path.Dbl_to_Int_at_C2_output.output.SetBuffer(m_pBuffer_TX_Nom_Path_Dbl_to_Int_at_C2_output_output_To_TX_Nom_Path_M_300ohm_control_CircularBuffer, 1, 1, 0);
-    TX_Nom_Path.M_300ohm_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Nom_Path_Dbl_to_Int_at_C2_output_output_To_TX_Nom_Path_M_300ohm_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Dbl_to_Int_at_C1_output_output_To_TX_Nom_Path_M_NT1_control_CircularBuffer = new int[1]();
-    TX_Nom_Path.Dbl_to_Int_at_C1_output.output.SetBuffer(m_pBuffer_TX_Nom_Path_Dbl_to_Int_at_C1_output_output_To_TX_Nom_Path_M_NT1_control_CircularBuffer, 1, 1, 0);
-    TX_Nom_Path.M_NT1_control_CircularBuffer.SetBuffer(m_pBuffer_TX_Nom_Path_Dbl_to_Int_at_C1_output_output_To_TX_Nom_Path_M_NT1_control_CircularBuffer, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_C1_output_To_TX_Nom_Path_Dbl_to_Int_at_C1_output_input = new double[1]();
-    TX_Nom_Path.C1.output.SetBuffer(m_pBuffer_TX_Nom_Path_C1_output_To_TX_Nom_Path_Dbl_to_Int_at_C1_output_input, 1, 1, 0);
-    TX_Nom_Path.Dbl_to_Int_at_C1_output.input.SetBuffer(m_pBuffer_TX_Nom_Path_C1_output_To_TX_Nom_Path_Dbl_to_Int_at_C1_output_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_C2_output_To_TX_Nom_Path_Dbl_to_Int_at_C2_output_input = new double[1]();
-    TX_Nom_Path.C2.output.SetBuffer(m_pBuffer_TX_Nom_Path_C2_output_To_TX_Nom_Path_Dbl_to_Int_at_C2_output_input, 1, 1, 0);
-    TX_Nom_Path.Dbl_to_Int_at_C2_output.input.SetBuffer(m_pBuffer_TX_Nom_Path_C2_output_To_TX_Nom_Path_Dbl_to_Int_at_C2_output_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_C3_output_To_TX_Nom_Path_Dbl_to_Int_at_C3_output_input = new double[1]();
-    TX_Nom_Path.C3.output.SetBuffer(m_pBuffer_TX_Nom_Path_C3_output_To_TX_Nom_Path_Dbl_to_Int_at_C3_output_input, 1, 1, 0);
-    TX_Nom_Path.Dbl_to_Int_at_C3_output.input.SetBuffer(m_pBuffer_TX_Nom_Path_C3_output_To_TX_Nom_Path_Dbl_to_Int_at_C3_output_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_C4_output_To_TX_Nom_Path_Dbl_to_Int_at_C4_output_input = new double[1]();
-    TX_Nom_Path.C4.output.SetBuffer(m_pBuffer_TX_Nom_Path_C4_output_To_TX_Nom_Path_Dbl_to_Int_at_C4_output_input, 1, 1, 0);
-    TX_Nom_Path.Dbl_to_Int_at_C4_output.input.SetBuffer(m_pBuffer_TX_Nom_Path_C4_output_To_TX_Nom_Path_Dbl_to_Int_at_C4_output_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_C9_output_To_TX_Nom_Path_Dbl_to_Int_at_C9_output_input = new double[1]();
-    TX_Nom_Path.C9.output.SetBuffer(m_pBuffer_TX_Nom_Path_C9_output_To_TX_Nom_Path_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    TX_Nom_Path.Dbl_to_Int_at_C9_output.input.SetBuffer(m_pBuffer_TX_Nom_Path_C9_output_To_TX_Nom_Path_Dbl_to_Int_at_C9_output_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_M_100ohm_output_To_TX_Nom_Path_M_NT1_input_3_ = new double[1]();
-    TX_Nom_Path.M_100ohm.output.SetBuffer(m_pBuffer_TX_Nom_Path_M_100ohm_output_To_TX_Nom_Path_M_NT1_input_3_, 1, 1, 0);
-    TX_Nom_Path.M_NT1.input[3].SetBuffer(m_pBuffer_TX_Nom_Path_M_100ohm_output_To_TX_Nom_Path_M_NT1_input_3_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_M_100ohm1_output_To_TX_Nom_Path_M_NT1_input_2_ = new double[1]();
-    TX_Nom_Path.M_100ohm1.output.SetBuffer(m_pBuffer_TX_Nom_Path_M_100ohm1_output_To_TX_Nom_Path_M_NT1_input_2_, 1, 1, 0);
-    TX_Nom_Path.M_NT1.input[2].SetBuffer(m_pBuffer_TX_Nom_Path_M_100ohm1_output_To_TX_Nom_Path_M_NT1_input_2_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_M_300ohm_output_To_TX_Nom_Path_M_NT1_input_1_ = new double[1]();
-    TX_Nom_Path.M_300ohm.output.SetBuffer(m_pBuffer_TX_Nom_Path_M_300ohm_output_To_TX_Nom_Path_M_NT1_input_1_, 1, 1, 0);
-    TX_Nom_Path.M_NT1.input[1].SetBuffer(m_pBuffer_TX_Nom_Path_M_300ohm_output_To_TX_Nom_Path_M_NT1_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_M_NT_output_To_TX_Nom_Path_M_NT1_input_0_ = new double[1]();
-    TX_Nom_Path.M_NT.output.SetBuffer(m_pBuffer_TX_Nom_Path_M_NT_output_To_TX_Nom_Path_M_NT1_input_0_, 1, 1, 0);
-    TX_Nom_Path.M_NT1.input[0].SetBuffer(m_pBuffer_TX_Nom_Path_M_NT_output_To_TX_Nom_Path_M_NT1_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork5_tx_out_output_output_0__To_TX_Nom_Path_M_100ohm_input_0_ = new double[1]();
-    TX_Nom_Path.Subnetwork5_tx_out_output.output[0].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_tx_out_output_output_0__To_TX_Nom_Path_M_100ohm_input_0_, 1, 1, 0);
-    TX_Nom_Path.M_100ohm.input[0].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_tx_out_output_output_0__To_TX_Nom_Path_M_100ohm_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork5_tx_out_output_output_1__To_TX_Nom_Path_M_100ohm1_input_0_ = new double[1]();
-    TX_Nom_Path.Subnetwork5_tx_out_output.output[1].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_tx_out_output_output_1__To_TX_Nom_Path_M_100ohm1_input_0_, 1, 1, 0);
-    TX_Nom_Path.M_100ohm1.input[0].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork5_tx_out_output_output_1__To_TX_Nom_Path_M_100ohm1_input_0_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork6_tx_out_output_output_0__To_TX_Nom_Path_M_100ohm_input_1_ = new double[1]();
-    TX_Nom_Path.Subnetwork6_tx_out_output.output[0].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_tx_out_output_output_0__To_TX_Nom_Path_M_100ohm_input_1_, 1, 1, 0);
-    TX_Nom_Path.M_100ohm.input[1].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_tx_out_output_output_0__To_TX_Nom_Path_M_100ohm_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_Subnetwork6_tx_out_output_output_1__To_TX_Nom_Path_M_100ohm1_input_1_ = new double[1]();
-    TX_Nom_Path.Subnetwork6_tx_out_output.output[1].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_tx_out_output_output_1__To_TX_Nom_Path_M_100ohm1_input_1_, 1, 1, 0);
-    TX_Nom_Path.M_100ohm1.input[1].SetBuffer(m_pBuffer_TX_Nom_Path_Subnetwork6_tx_out_output_output_1__To_TX_Nom_Path_M_100ohm1_input_1_, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_output_output_output_0__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_input = new double[1]();
-    TX_Nom_Path.TX_Nom_DC_NL_output_output.output[0].SetBuffer(m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_output_output_output_0__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.input_output.input.SetBuffer(m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_output_output_output_0__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_output_output_output_1__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_input = new double[1]();
-    TX_Nom_Path.TX_Nom_DC_NL_output_output.output[1].SetBuffer(m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_output_output_output_1__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.input_output.input.SetBuffer(m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_output_output_output_1__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_output_output_output_2__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_input = new double[1]();
-    TX_Nom_Path.TX_Nom_DC_NL_output_output.output[2].SetBuffer(m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_output_output_output_2__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.input_output.input.SetBuffer(m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_output_output_output_2__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_output_output_output_3__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_input = new double[1]();
-    TX_Nom_Path.TX_Nom_DC_NL_output_output.output[3].SetBuffer(m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_output_output_output_3__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.input_output.input.SetBuffer(m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_output_output_output_3__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_output_output_output_4__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_input = new double[1]();
-    TX_Nom_Path.TX_Nom_DC_NL_output_output.output[4].SetBuffer(m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_output_output_output_4__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.input_output.input.SetBuffer(m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_output_output_output_4__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_input, 1, 1, 0);
-    m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_output_output_output_5__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_input = new double[1]();
-    TX_Nom_Path.TX_Nom_DC_NL_output_output.output[5].SetBuffer(m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_output_output_output_5__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_input, 1, 1, 0);
-    TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.input_output.input.SetBuffer(m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_output_output_output_5__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_input, 1, 1, 0);
-
-    bool ok = true;
-    ok &= J1.Initialize();
-    ok &= RX_Nom_Path.CTLE_Nom_DC_NL.G22.Initialize();
-    ok &= RX_Nom_Path.CTLE_Nom_DC_NL.G23.Initialize();
-    ok &= RX_Nom_Path.CTLE_Nom_DC_NL.T8.Initialize();
-    ok &= RX_Nom_Path.CTLE_Nom_LPF.B1.Initialize();
-    ok &= RX_Nom_Path.CTLE_Nom_SIIR.S0.Initialize();
-    ok &= RX_Nom_Path.CTLE_Nom_SIIR.S1.Initialize();
-    ok &= RX_Nom_Path.CTLE_Nom_SIIR.S10.Initialize();
-    ok &= RX_Nom_Path.CTLE_Nom_SIIR.S11.Initialize();
-    ok &= RX_Nom_Path.CTLE_Nom_SIIR.S12.Initialize();
-    ok &= RX_Nom_Path.CTLE_Nom_SIIR.S13.Initialize();
-    ok &= RX_Nom_Path.CTLE_Nom_SIIR.S14.Initialize();
-    ok &= RX_Nom_Path.CTLE_Nom_SIIR.S15.Initialize();
-    ok &= RX_Nom_Path.CTLE_Nom_SIIR.S2.Initialize();
-    ok &= RX_Nom_Path.CTLE_Nom_SIIR.S3.Initialize();
-    ok &= RX_Nom_Path.CTLE_Nom_SIIR.S4.Initialize();
-    ok &= RX_Nom_Path.CTLE_Nom_SIIR.S5.Initialize();
-    ok &= RX_Nom_Path.CTLE_Nom_SIIR.S6.Initialize();
-    ok &= RX_Nom_Path.CTLE_Nom_SIIR.S7.Initialize();
-    ok &= RX_Nom_Path.CTLE_Nom_SIIR.S8.Initialize();
-    ok &= RX_Nom_Path.CTLE_Nom_SIIR.S9.Initialize();
-    ok &= RX_Nom_Path.CTLE_Nom_SIIR.Dbl_to_Int_at_C9_output.Initialize();
-    ok &= RX_Nom_Path.CTLE_Nom_SIIR.C9.Initialize();
-    ok &= RX_Nom_Path.CTLE_Nom_SIIR.M9.Initialize();
-    ok &= RX_Nom_Path.CTLE_Nom_SIIR.input_output.Initialize();
-    ok &= RX_Nom_Path.Subnetwork1.S0.Initialize();
-    ok &= RX_Nom_Path.Subnetwork1.S1.Initialize();
-    ok &= RX_Nom_Path.Subnetwork1.S10.Initialize();
-    ok &= RX_Nom_Path.Subnetwork1.S11.Initialize();
-    ok &= RX_Nom_Path.Subnetwork1.S12.Initialize();
-    ok &= RX_Nom_Path.Subnetwork1.S13.Initialize();
-    ok &= RX_Nom_Path.Subnetwork1.S14.Initialize();
-    ok &= RX_Nom_Path.Subnetwork1.S15.Initialize();
-    ok &= RX_Nom_Path.Subnetwork1.S2.Initialize();
-    ok &= RX_Nom_Path.Subnetwork1.S3.Initialize();
-    ok &= RX_Nom_Path.Subnetwork1.S4.Initialize();
-    ok &= RX_Nom_Path.Subnetwork1.S5.Initialize();
-    ok &= RX_Nom_Path.Subnetwork1.S6.Initialize();
-    ok &= RX_Nom_Path.Subnetwork1.S7.Initialize();
-    ok &= RX_Nom_Path.Subnetwork1.S8.Initialize();
-    ok &= RX_Nom_Path.Subnetwork1.S9.Initialize();
-    ok &= RX_Nom_Path.Subnetwork1.Dbl_to_Int_at_C9_output.Initialize();
-    ok &= RX_Nom_Path.Subnetwork1.C9.Initialize();
-    ok &= RX_Nom_Path.Subnetwork1.M9.Initialize();
-    ok &= RX_Nom_Path.Subnetwork1.input_output.Initialize();
-    ok &= RX_Nom_Path.Dbl_to_Int_at_C9_output.Initialize();
-    ok &= RX_Nom_Path.C9.Initialize();
-    ok &= RX_Nom_Path.M9.Initialize();
-    ok &= RX_Nom_Path.input_output.Initialize();
-    ok &= TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.B3.Initialize();
-    ok &= TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.B4.Initialize();
-    ok &= TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.B5.Initialize();
-    ok &= TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.Dbl_to_Int_at_S1_output.Initialize();
-    ok &= TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.C1.Initialize();
-    ok &= TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.C9.Initialize();
-    ok &= TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.M9.Initialize();
-    ok &= TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.S1.Initialize();
-    ok &= TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.input_output.Initialize();
-    ok &= TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.Dbl_to_Int_at_C9_output.Initialize();
-    ok &= TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.C9.Initialize();
-    ok &= TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G1.Initialize();
-    ok &= TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G2.Initialize();
-    ok &= TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G3.Initialize();
-    ok &= TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G4.Initialize();
-    ok &= TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G5.Initialize();
-    ok &= TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G6.Initialize();
-    ok &= TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G7.Initialize();
-    ok &= TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G8.Initialize();
-    ok &= TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.M9.Initialize();
-    ok &= TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.input_output.Initialize();
-    ok &= TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.B3.Initialize();
-    ok &= TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.B4.Initialize();
-    ok &= TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.B5.Initialize();
-    ok &= TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.Dbl_to_Int_at_S1_output.Initialize();
-    ok &= TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.C1.Initialize();
-    ok &= TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.C9.Initialize();
-    ok &= TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.M9.Initialize();
-    ok &= TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.S1.Initialize();
-    ok &= TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.input_output.Initialize();
-    ok &= TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.Dbl_to_Int_at_C9_output.Initialize();
-    ok &= TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.C9.Initialize();
-    ok &= TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G1.Initialize();
-    ok &= TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G2.Initialize();
-    ok &= TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G3.Initialize();
-    ok &= TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G4.Initialize();
-    ok &= TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G5.Initialize();
-    ok &= TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G6.Initialize();
-    ok &= TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G7.Initialize();
-    ok &= TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G8.Initialize();
-    ok &= TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.M9.Initialize();
-    ok &= TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.input_output.Initialize();
-    ok &= TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.B3.Initialize();
-    ok &= TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.B4.Initialize();
-    ok &= TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.B5.Initialize();
-    ok &= TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.Dbl_to_Int_at_S1_output.Initialize();
-    ok &= TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.C1.Initialize();
-    ok &= TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.C9.Initialize();
-    ok &= TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.M9.Initialize();
-    ok &= TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.S1.Initialize();
-    ok &= TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.input_output.Initialize();
-    ok &= TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.Dbl_to_Int_at_C9_output.Initialize();
-    ok &= TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.C9.Initialize();
-    ok &= TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G1.Initialize();
-    ok &= TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G2.Initialize();
-    ok &= TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G3.Initialize();
-    ok &= TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G4.Initialize();
-    ok &= TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G5.Initialize();
-    ok &= TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G6.Initialize();
-    ok &= TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G7.Initialize();
-    ok &= TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G8.Initialize();
-    ok &= TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.M9.Initialize();
-    ok &= TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.input_output.Initialize();
-    ok &= TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.B3.Initialize();
-    ok &= TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.B4.Initialize();
-    ok &= TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.B5.Initialize();
-    ok &= TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.Dbl_to_Int_at_S1_output.Initialize();
-    ok &= TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.C1.Initialize();
-    ok &= TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.C9.Initialize();
-    ok &= TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.M9.Initialize();
-    ok &= TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.S1.Initialize();
-    ok &= TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.input_output.Initialize();
-    ok &= TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.Dbl_to_Int_at_C9_output.Initialize();
-    ok &= TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.C9.Initialize();
-    ok &= TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G1.Initialize();
-    ok &= TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G2.Initialize();
-    ok &= TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G3.Initialize();
-    ok &= TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G4.Initialize();
-    ok &= TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G5.Initialize();
-    ok &= TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G6.Initialize();
-    ok &= TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G7.Initialize();
-    ok &= TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G8.Initialize();
-    ok &= TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.M9.Initialize();
-    ok &= TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.input_output.Initialize();
-    ok &= TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.B3.Initialize();
-    ok &= TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.B4.Initialize();
-    ok &= TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.B5.Initialize();
-    ok &= TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.Dbl_to_Int_at_S1_output.Initialize();
-    ok &= TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.C1.Initialize();
-    ok &= TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.C9.Initialize();
-    ok &= TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.M9.Initialize();
-    ok &= TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.S1.Initialize();
-    ok &= TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.input_output.Initialize();
-    ok &= TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.Dbl_to_Int_at_C9_output.Initialize();
-    ok &= TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.C9.Initialize();
-    ok &= TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G1.Initialize();
-    ok &= TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G2.Initialize();
-    ok &= TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G3.Initialize();
-    ok &= TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G4.Initialize();
-    ok &= TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G5.Initialize();
-    ok &= TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G6.Initialize();
-    ok &= TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G7.Initialize();
-    ok &= TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G8.Initialize();
-    ok &= TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.M9.Initialize();
-    ok &= TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.input_output.Initialize();
-    ok &= TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.B3.Initialize();
-    ok &= TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.B4.Initialize();
-    ok &= TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.B5.Initialize();
-    ok &= TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.Dbl_to_Int_at_S1_output.Initialize();
-    ok &= TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.C1.Initialize();
-    ok &= TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.C9.Initialize();
-    ok &= TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.M9.Initialize();
-    ok &= TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.S1.Initialize();
-    ok &= TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.input_output.Initialize();
-    ok &= TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.Dbl_to_Int_at_C9_output.Initialize();
-    ok &= TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.C9.Initialize();
-    ok &= TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G1.Initialize();
-    ok &= TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G2.Initialize();
-    ok &= TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G3.Initialize();
-    ok &= TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G4.Initialize();
-    ok &= TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G5.Initialize();
-    ok &= TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G6.Initialize();
-    ok &= TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G7.Initialize();
-    ok &= TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G8.Initialize();
-    ok &= TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.M9.Initialize();
-    ok &= TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.input_output.Initialize();
-    ok &= TX_Nom_Path.TX_Nom_DC_NL.G22.Initialize();
-    ok &= TX_Nom_Path.TX_Nom_DC_NL.G23.Initialize();
-    ok &= TX_Nom_Path.TX_Nom_DC_NL.T8.Initialize();
-    ok &= TX_Nom_Path.Dbl_to_Int_at_C9_output.Initialize();
-    ok &= TX_Nom_Path.Dbl_to_Int_at_C4_output.Initialize();
-    ok &= TX_Nom_Path.Dbl_to_Int_at_C3_output.Initialize();
-    ok &= TX_Nom_Path.Dbl_to_Int_at_C2_output.Initialize();
-    ok &= TX_Nom_Path.Dbl_to_Int_at_C1_output.Initialize();
-    ok &= TX_Nom_Path.C1.Initialize();
-    ok &= TX_Nom_Path.C2.Initialize();
-    ok &= TX_Nom_Path.C3.Initialize();
-    ok &= TX_Nom_Path.C4.Initialize();
-    ok &= TX_Nom_Path.C9.Initialize();
-    ok &= TX_Nom_Path.M_100ohm.Initialize();
-    ok &= TX_Nom_Path.M_100ohm1.Initialize();
-    ok &= TX_Nom_Path.M_300ohm.Initialize();
-    ok &= TX_Nom_Path.M_NT.Initialize();
-    ok &= TX_Nom_Path.M_NT1.Initialize();
-    ok &= TX_Nom_Path.Subnetwork5_tx_out_output.Initialize();
-    ok &= TX_Nom_Path.Subnetwork6_tx_out_output.Initialize();
-    ok &= TX_Nom_Path.TX_Nom_DC_NL_output_output.Initialize();
+    QuorvelixModelBuilder::BindConnections(*this, kDoubleConnections, blocks, doubleBuffers);
+    QuorvelixModelBuilder::BindConnections(*this, kIntConnections, blocks, intBuffers);
+    // Every block in the table's order, also after one has failed.
+    const bool ok = QuorvelixModelBuilder::InitializeAll(blocks);
     m_bFlatRun = ok && PrepareFlatRun();
     return ok;
 }
@@ -4873,583 +4585,7 @@ bool Redriver_TMDS_Signal_Path::Finalize()
 
 void Redriver_TMDS_Signal_Path::DeleteBuffers()
 {
-    delete[] m_pBuffer_rx_in_To_RX_Nom_Path_input_output_input;
-    m_pBuffer_rx_in_To_RX_Nom_Path_input_output_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_M_NT1_output_To_rx_out;
-    m_pBuffer_TX_Nom_Path_M_NT1_output_To_rx_out = nullptr;
-    delete[] m_pBuffer_J1_Output_To_TX_Nom_Path_TX_Nom_DC_NL_G22_input;
-    m_pBuffer_J1_Output_To_TX_Nom_Path_TX_Nom_DC_NL_G22_input = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_CTLE_Nom_DC_NL_G22_output_To_RX_Nom_Path_CTLE_Nom_DC_NL_T8_m_dInput;
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_DC_NL_G22_output_To_RX_Nom_Path_CTLE_Nom_DC_NL_T8_m_dInput = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_CTLE_Nom_DC_NL_G23_output_To_RX_Nom_Path_CTLE_Nom_LPF_B1_Input;
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_DC_NL_G23_output_To_RX_Nom_Path_CTLE_Nom_LPF_B1_Input = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_CTLE_Nom_DC_NL_T8_m_dOutput_To_RX_Nom_Path_CTLE_Nom_DC_NL_G23_input;
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_DC_NL_T8_m_dOutput_To_RX_Nom_Path_CTLE_Nom_DC_NL_G23_input = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_CTLE_Nom_LPF_B1_Output_To_J1_Input;
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_LPF_B1_Output_To_J1_Input = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S0_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_0_;
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S0_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_0_ = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S1_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_1_;
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S1_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_1_ = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S10_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_10_;
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S10_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_10_ = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S11_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_11_;
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S11_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_11_ = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S12_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_12_;
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S12_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_12_ = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S13_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_13_;
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S13_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_13_ = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S14_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_14_;
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S14_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_14_ = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S15_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_15_;
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S15_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_15_ = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S2_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_2_;
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S2_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_2_ = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S3_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_3_;
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S3_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_3_ = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S4_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_4_;
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S4_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_4_ = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S5_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_5_;
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S5_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_5_ = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S6_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_6_;
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S6_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_6_ = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S7_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_7_;
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S7_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_7_ = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S8_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_8_;
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S8_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_8_ = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S9_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_9_;
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_S9_m_dOutput_0__To_RX_Nom_Path_CTLE_Nom_SIIR_M9_input_9_ = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_Dbl_to_Int_at_C9_output_output_To_RX_Nom_Path_CTLE_Nom_SIIR_M9_control_CircularBuffer;
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_Dbl_to_Int_at_C9_output_output_To_RX_Nom_Path_CTLE_Nom_SIIR_M9_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_C9_output_To_RX_Nom_Path_CTLE_Nom_SIIR_Dbl_to_Int_at_C9_output_input;
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_C9_output_To_RX_Nom_Path_CTLE_Nom_SIIR_Dbl_to_Int_at_C9_output_input = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_M9_output_To_RX_Nom_Path_M9_input_1_;
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_M9_output_To_RX_Nom_Path_M9_input_1_ = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_0__To_RX_Nom_Path_CTLE_Nom_SIIR_S0_m_dInput;
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_0__To_RX_Nom_Path_CTLE_Nom_SIIR_S0_m_dInput = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_1__To_RX_Nom_Path_CTLE_Nom_SIIR_S1_m_dInput;
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_1__To_RX_Nom_Path_CTLE_Nom_SIIR_S1_m_dInput = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_2__To_RX_Nom_Path_CTLE_Nom_SIIR_S10_m_dInput;
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_2__To_RX_Nom_Path_CTLE_Nom_SIIR_S10_m_dInput = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_3__To_RX_Nom_Path_CTLE_Nom_SIIR_S11_m_dInput;
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_3__To_RX_Nom_Path_CTLE_Nom_SIIR_S11_m_dInput = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_4__To_RX_Nom_Path_CTLE_Nom_SIIR_S12_m_dInput;
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_4__To_RX_Nom_Path_CTLE_Nom_SIIR_S12_m_dInput = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_5__To_RX_Nom_Path_CTLE_Nom_SIIR_S13_m_dInput;
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_5__To_RX_Nom_Path_CTLE_Nom_SIIR_S13_m_dInput = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_6__To_RX_Nom_Path_CTLE_Nom_SIIR_S14_m_dInput;
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_6__To_RX_Nom_Path_CTLE_Nom_SIIR_S14_m_dInput = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_7__To_RX_Nom_Path_CTLE_Nom_SIIR_S15_m_dInput;
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_7__To_RX_Nom_Path_CTLE_Nom_SIIR_S15_m_dInput = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_8__To_RX_Nom_Path_CTLE_Nom_SIIR_S2_m_dInput;
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_8__To_RX_Nom_Path_CTLE_Nom_SIIR_S2_m_dInput = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_9__To_RX_Nom_Path_CTLE_Nom_SIIR_S3_m_dInput;
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_9__To_RX_Nom_Path_CTLE_Nom_SIIR_S3_m_dInput = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_10__To_RX_Nom_Path_CTLE_Nom_SIIR_S4_m_dInput;
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_10__To_RX_Nom_Path_CTLE_Nom_SIIR_S4_m_dInput = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_11__To_RX_Nom_Path_CTLE_Nom_SIIR_S5_m_dInput;
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_11__To_RX_Nom_Path_CTLE_Nom_SIIR_S5_m_dInput = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_12__To_RX_Nom_Path_CTLE_Nom_SIIR_S6_m_dInput;
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_12__To_RX_Nom_Path_CTLE_Nom_SIIR_S6_m_dInput = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_13__To_RX_Nom_Path_CTLE_Nom_SIIR_S7_m_dInput;
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_13__To_RX_Nom_Path_CTLE_Nom_SIIR_S7_m_dInput = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_14__To_RX_Nom_Path_CTLE_Nom_SIIR_S8_m_dInput;
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_14__To_RX_Nom_Path_CTLE_Nom_SIIR_S8_m_dInput = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_15__To_RX_Nom_Path_CTLE_Nom_SIIR_S9_m_dInput;
-    m_pBuffer_RX_Nom_Path_CTLE_Nom_SIIR_input_output_output_15__To_RX_Nom_Path_CTLE_Nom_SIIR_S9_m_dInput = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_Subnetwork1_S0_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_0_;
-    m_pBuffer_RX_Nom_Path_Subnetwork1_S0_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_0_ = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_Subnetwork1_S1_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_1_;
-    m_pBuffer_RX_Nom_Path_Subnetwork1_S1_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_1_ = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_Subnetwork1_S10_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_10_;
-    m_pBuffer_RX_Nom_Path_Subnetwork1_S10_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_10_ = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_Subnetwork1_S11_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_11_;
-    m_pBuffer_RX_Nom_Path_Subnetwork1_S11_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_11_ = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_Subnetwork1_S12_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_12_;
-    m_pBuffer_RX_Nom_Path_Subnetwork1_S12_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_12_ = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_Subnetwork1_S13_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_13_;
-    m_pBuffer_RX_Nom_Path_Subnetwork1_S13_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_13_ = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_Subnetwork1_S14_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_14_;
-    m_pBuffer_RX_Nom_Path_Subnetwork1_S14_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_14_ = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_Subnetwork1_S15_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_15_;
-    m_pBuffer_RX_Nom_Path_Subnetwork1_S15_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_15_ = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_Subnetwork1_S2_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_2_;
-    m_pBuffer_RX_Nom_Path_Subnetwork1_S2_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_2_ = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_Subnetwork1_S3_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_3_;
-    m_pBuffer_RX_Nom_Path_Subnetwork1_S3_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_3_ = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_Subnetwork1_S4_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_4_;
-    m_pBuffer_RX_Nom_Path_Subnetwork1_S4_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_4_ = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_Subnetwork1_S5_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_5_;
-    m_pBuffer_RX_Nom_Path_Subnetwork1_S5_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_5_ = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_Subnetwork1_S6_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_6_;
-    m_pBuffer_RX_Nom_Path_Subnetwork1_S6_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_6_ = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_Subnetwork1_S7_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_7_;
-    m_pBuffer_RX_Nom_Path_Subnetwork1_S7_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_7_ = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_Subnetwork1_S8_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_8_;
-    m_pBuffer_RX_Nom_Path_Subnetwork1_S8_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_8_ = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_Subnetwork1_S9_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_9_;
-    m_pBuffer_RX_Nom_Path_Subnetwork1_S9_m_dOutput_0__To_RX_Nom_Path_Subnetwork1_M9_input_9_ = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_RX_Nom_Path_Subnetwork1_M9_control_CircularBuffer;
-    m_pBuffer_RX_Nom_Path_Subnetwork1_Dbl_to_Int_at_C9_output_output_To_RX_Nom_Path_Subnetwork1_M9_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_Subnetwork1_C9_output_To_RX_Nom_Path_Subnetwork1_Dbl_to_Int_at_C9_output_input;
-    m_pBuffer_RX_Nom_Path_Subnetwork1_C9_output_To_RX_Nom_Path_Subnetwork1_Dbl_to_Int_at_C9_output_input = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_Subnetwork1_M9_output_To_RX_Nom_Path_M9_input_0_;
-    m_pBuffer_RX_Nom_Path_Subnetwork1_M9_output_To_RX_Nom_Path_M9_input_0_ = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_0__To_RX_Nom_Path_Subnetwork1_S0_m_dInput;
-    m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_0__To_RX_Nom_Path_Subnetwork1_S0_m_dInput = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_1__To_RX_Nom_Path_Subnetwork1_S1_m_dInput;
-    m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_1__To_RX_Nom_Path_Subnetwork1_S1_m_dInput = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_2__To_RX_Nom_Path_Subnetwork1_S10_m_dInput;
-    m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_2__To_RX_Nom_Path_Subnetwork1_S10_m_dInput = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_3__To_RX_Nom_Path_Subnetwork1_S11_m_dInput;
-    m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_3__To_RX_Nom_Path_Subnetwork1_S11_m_dInput = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_4__To_RX_Nom_Path_Subnetwork1_S12_m_dInput;
-    m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_4__To_RX_Nom_Path_Subnetwork1_S12_m_dInput = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_5__To_RX_Nom_Path_Subnetwork1_S13_m_dInput;
-    m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_5__To_RX_Nom_Path_Subnetwork1_S13_m_dInput = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_6__To_RX_Nom_Path_Subnetwork1_S14_m_dInput;
-    m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_6__To_RX_Nom_Path_Subnetwork1_S14_m_dInput = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_7__To_RX_Nom_Path_Subnetwork1_S15_m_dInput;
-    m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_7__To_RX_Nom_Path_Subnetwork1_S15_m_dInput = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_8__To_RX_Nom_Path_Subnetwork1_S2_m_dInput;
-    m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_8__To_RX_Nom_Path_Subnetwork1_S2_m_dInput = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_9__To_RX_Nom_Path_Subnetwork1_S3_m_dInput;
-    m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_9__To_RX_Nom_Path_Subnetwork1_S3_m_dInput = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_10__To_RX_Nom_Path_Subnetwork1_S4_m_dInput;
-    m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_10__To_RX_Nom_Path_Subnetwork1_S4_m_dInput = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_11__To_RX_Nom_Path_Subnetwork1_S5_m_dInput;
-    m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_11__To_RX_Nom_Path_Subnetwork1_S5_m_dInput = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_12__To_RX_Nom_Path_Subnetwork1_S6_m_dInput;
-    m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_12__To_RX_Nom_Path_Subnetwork1_S6_m_dInput = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_13__To_RX_Nom_Path_Subnetwork1_S7_m_dInput;
-    m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_13__To_RX_Nom_Path_Subnetwork1_S7_m_dInput = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_14__To_RX_Nom_Path_Subnetwork1_S8_m_dInput;
-    m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_14__To_RX_Nom_Path_Subnetwork1_S8_m_dInput = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_15__To_RX_Nom_Path_Subnetwork1_S9_m_dInput;
-    m_pBuffer_RX_Nom_Path_Subnetwork1_input_output_output_15__To_RX_Nom_Path_Subnetwork1_S9_m_dInput = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_Dbl_to_Int_at_C9_output_output_To_RX_Nom_Path_M9_control_CircularBuffer;
-    m_pBuffer_RX_Nom_Path_Dbl_to_Int_at_C9_output_output_To_RX_Nom_Path_M9_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_C9_output_To_RX_Nom_Path_Dbl_to_Int_at_C9_output_input;
-    m_pBuffer_RX_Nom_Path_C9_output_To_RX_Nom_Path_Dbl_to_Int_at_C9_output_input = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_M9_output_To_RX_Nom_Path_CTLE_Nom_DC_NL_G22_input;
-    m_pBuffer_RX_Nom_Path_M9_output_To_RX_Nom_Path_CTLE_Nom_DC_NL_G22_input = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_input_output_output_0__To_RX_Nom_Path_CTLE_Nom_SIIR_input_output_input;
-    m_pBuffer_RX_Nom_Path_input_output_output_0__To_RX_Nom_Path_CTLE_Nom_SIIR_input_output_input = nullptr;
-    delete[] m_pBuffer_RX_Nom_Path_input_output_output_1__To_RX_Nom_Path_Subnetwork1_input_output_input;
-    m_pBuffer_RX_Nom_Path_input_output_output_1__To_RX_Nom_Path_Subnetwork1_input_output_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B3_Output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_M9_input_0_;
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B3_Output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_M9_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B4_Output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_M9_input_1_;
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B4_Output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_M9_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B5_Output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_M9_input_2_;
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B5_Output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_M9_input_2_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_Dbl_to_Int_at_S1_output_output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_M9_control_CircularBuffer;
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_Dbl_to_Int_at_S1_output_output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_M9_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_C1_output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_S1_neg_0_;
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_C1_output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_S1_neg_0_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_C9_output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_S1_pos;
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_C9_output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_S1_pos = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_M9_output_To_TX_Nom_Path_M_NT_input_0_;
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_M9_output_To_TX_Nom_Path_M_NT_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_S1_output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_Dbl_to_Int_at_S1_output_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_S1_output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_Dbl_to_Int_at_S1_output_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_input_output_output_0__To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B3_Input;
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_input_output_output_0__To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B3_Input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_input_output_output_1__To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B4_Input;
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_input_output_output_1__To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B4_Input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_input_output_output_2__To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B5_Input;
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_input_output_output_2__To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_B5_Input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_Dbl_to_Int_at_C9_output_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_control_CircularBuffer;
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_Dbl_to_Int_at_C9_output_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_C9_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_Dbl_to_Int_at_C9_output_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_C9_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_Dbl_to_Int_at_C9_output_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G1_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_input_0_;
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G1_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G2_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_input_3_;
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G2_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_input_3_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G3_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_input_2_;
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G3_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_input_2_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G4_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_input_1_;
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G4_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G5_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_input_4_;
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G5_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_input_4_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G6_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_input_7_;
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G6_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_input_7_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G7_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_input_6_;
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G7_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_input_6_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G8_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_input_5_;
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G8_output_To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_input_5_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_input_output_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_M9_output_To_TX_Nom_Path_Subnetwork1_TX_Slew3g_NT_3G_input_output_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_output_0__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G1_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_output_0__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G1_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_output_1__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G2_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_output_1__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G2_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_output_2__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G3_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_output_2__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G3_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_output_3__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G4_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_output_3__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G4_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_output_4__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G5_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_output_4__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G5_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_output_5__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G6_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_output_5__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G6_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_output_6__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G7_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_output_6__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G7_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_output_7__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G8_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_output_7__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_G8_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_B3_Output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_M9_input_0_;
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_B3_Output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_M9_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_B4_Output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_M9_input_1_;
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_B4_Output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_M9_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_B5_Output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_M9_input_2_;
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_B5_Output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_M9_input_2_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_Dbl_to_Int_at_S1_output_output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_M9_control_CircularBuffer;
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_Dbl_to_Int_at_S1_output_output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_M9_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_C1_output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_S1_neg_0_;
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_C1_output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_S1_neg_0_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_C9_output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_S1_pos;
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_C9_output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_S1_pos = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_M9_output_To_TX_Nom_Path_M_NT_input_1_;
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_M9_output_To_TX_Nom_Path_M_NT_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_S1_output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_Dbl_to_Int_at_S1_output_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_S1_output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_Dbl_to_Int_at_S1_output_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_input_output_output_0__To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_B3_Input;
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_input_output_output_0__To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_B3_Input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_input_output_output_1__To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_B4_Input;
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_input_output_output_1__To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_B4_Input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_input_output_output_2__To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_B5_Input;
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_input_output_output_2__To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_B5_Input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_Dbl_to_Int_at_C9_output_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_control_CircularBuffer;
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_Dbl_to_Int_at_C9_output_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_C9_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_Dbl_to_Int_at_C9_output_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_C9_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_Dbl_to_Int_at_C9_output_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G1_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_input_0_;
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G1_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G2_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_input_3_;
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G2_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_input_3_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G3_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_input_2_;
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G3_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_input_2_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G4_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_input_1_;
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G4_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G5_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_input_4_;
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G5_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_input_4_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G6_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_input_7_;
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G6_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_input_7_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G7_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_input_6_;
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G7_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_input_6_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G8_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_input_5_;
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G8_output_To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_input_5_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_input_output_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_M9_output_To_TX_Nom_Path_Subnetwork2_TX_Slew3g_NT_6G_input_output_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_output_0__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G1_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_output_0__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G1_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_output_1__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G2_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_output_1__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G2_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_output_2__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G3_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_output_2__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G3_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_output_3__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G4_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_output_3__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G4_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_output_4__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G5_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_output_4__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G5_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_output_5__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G6_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_output_5__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G6_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_output_6__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G7_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_output_6__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G7_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_output_7__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G8_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_output_7__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_G8_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_B3_Output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_M9_input_0_;
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_B3_Output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_M9_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_B4_Output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_M9_input_1_;
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_B4_Output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_M9_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_B5_Output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_M9_input_2_;
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_B5_Output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_M9_input_2_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_Dbl_to_Int_at_S1_output_output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_M9_control_CircularBuffer;
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_Dbl_to_Int_at_S1_output_output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_M9_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_C1_output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_S1_neg_0_;
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_C1_output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_S1_neg_0_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_C9_output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_S1_pos;
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_C9_output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_S1_pos = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_M9_output_To_TX_Nom_Path_M_300ohm_input_0_;
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_M9_output_To_TX_Nom_Path_M_300ohm_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_S1_output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_Dbl_to_Int_at_S1_output_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_S1_output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_Dbl_to_Int_at_S1_output_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_input_output_output_0__To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_B3_Input;
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_input_output_output_0__To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_B3_Input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_input_output_output_1__To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_B4_Input;
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_input_output_output_1__To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_B4_Input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_input_output_output_2__To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_B5_Input;
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_input_output_output_2__To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_B5_Input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_Dbl_to_Int_at_C9_output_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_control_CircularBuffer;
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_Dbl_to_Int_at_C9_output_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_C9_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_Dbl_to_Int_at_C9_output_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_C9_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_Dbl_to_Int_at_C9_output_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G1_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_input_0_;
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G1_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G2_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_input_3_;
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G2_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_input_3_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G3_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_input_2_;
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G3_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_input_2_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G4_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_input_1_;
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G4_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G5_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_input_4_;
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G5_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_input_4_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G6_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_input_7_;
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G6_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_input_7_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G7_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_input_6_;
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G7_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_input_6_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G8_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_input_5_;
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G8_output_To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_input_5_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_input_output_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_M9_output_To_TX_Nom_Path_Subnetwork3_TX_Slew3g_300_3G_input_output_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_output_0__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G1_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_output_0__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G1_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_output_1__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G2_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_output_1__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G2_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_output_2__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G3_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_output_2__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G3_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_output_3__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G4_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_output_3__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G4_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_output_4__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G5_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_output_4__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G5_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_output_5__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G6_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_output_5__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G6_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_output_6__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G7_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_output_6__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G7_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_output_7__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G8_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_output_7__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_G8_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B3_Output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_M9_input_0_;
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B3_Output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_M9_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B4_Output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_M9_input_1_;
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B4_Output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_M9_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B5_Output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_M9_input_2_;
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B5_Output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_M9_input_2_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_Dbl_to_Int_at_S1_output_output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_M9_control_CircularBuffer;
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_Dbl_to_Int_at_S1_output_output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_M9_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_C1_output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_S1_neg_0_;
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_C1_output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_S1_neg_0_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_C9_output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_S1_pos;
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_C9_output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_S1_pos = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_M9_output_To_TX_Nom_Path_M_300ohm_input_1_;
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_M9_output_To_TX_Nom_Path_M_300ohm_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_S1_output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_Dbl_to_Int_at_S1_output_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_S1_output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_Dbl_to_Int_at_S1_output_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_input_output_output_0__To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B3_Input;
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_input_output_output_0__To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B3_Input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_input_output_output_1__To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B4_Input;
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_input_output_output_1__To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B4_Input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_input_output_output_2__To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B5_Input;
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_input_output_output_2__To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_B5_Input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_Dbl_to_Int_at_C9_output_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_control_CircularBuffer;
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_Dbl_to_Int_at_C9_output_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_C9_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_Dbl_to_Int_at_C9_output_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_C9_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_Dbl_to_Int_at_C9_output_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G1_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_input_0_;
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G1_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G2_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_input_3_;
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G2_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_input_3_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G3_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_input_2_;
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G3_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_input_2_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G4_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_input_1_;
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G4_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G5_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_input_4_;
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G5_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_input_4_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G6_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_input_7_;
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G6_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_input_7_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G7_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_input_6_;
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G7_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_input_6_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G8_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_input_5_;
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G8_output_To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_input_5_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_input_output_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_M9_output_To_TX_Nom_Path_Subnetwork4_TX_Slew3g_300_6G_input_output_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_output_0__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G1_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_output_0__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G1_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_output_1__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G2_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_output_1__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G2_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_output_2__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G3_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_output_2__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G3_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_output_3__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G4_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_output_3__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G4_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_output_4__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G5_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_output_4__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G5_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_output_5__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G6_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_output_5__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G6_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_output_6__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G7_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_output_6__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G7_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_output_7__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G8_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_output_7__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_G8_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_B3_Output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_M9_input_0_;
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_B3_Output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_M9_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_B4_Output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_M9_input_1_;
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_B4_Output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_M9_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_B5_Output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_M9_input_2_;
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_B5_Output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_M9_input_2_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_Dbl_to_Int_at_S1_output_output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_M9_control_CircularBuffer;
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_Dbl_to_Int_at_S1_output_output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_M9_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_C1_output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_S1_neg_0_;
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_C1_output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_S1_neg_0_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_C9_output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_S1_pos;
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_C9_output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_S1_pos = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_M9_output_To_TX_Nom_Path_Subnetwork5_tx_out_output_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_M9_output_To_TX_Nom_Path_Subnetwork5_tx_out_output_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_S1_output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_Dbl_to_Int_at_S1_output_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_S1_output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_Dbl_to_Int_at_S1_output_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_input_output_output_0__To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_B3_Input;
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_input_output_output_0__To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_B3_Input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_input_output_output_1__To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_B4_Input;
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_input_output_output_1__To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_B4_Input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_input_output_output_2__To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_B5_Input;
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_input_output_output_2__To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_B5_Input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_Dbl_to_Int_at_C9_output_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_control_CircularBuffer;
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_Dbl_to_Int_at_C9_output_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_C9_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_Dbl_to_Int_at_C9_output_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_C9_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_Dbl_to_Int_at_C9_output_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G1_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_input_0_;
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G1_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G2_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_input_3_;
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G2_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_input_3_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G3_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_input_2_;
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G3_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_input_2_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G4_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_input_1_;
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G4_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G5_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_input_4_;
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G5_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_input_4_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G6_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_input_7_;
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G6_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_input_7_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G7_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_input_6_;
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G7_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_input_6_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G8_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_input_5_;
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G8_output_To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_input_5_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_input_output_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_M9_output_To_TX_Nom_Path_Subnetwork5_TX_Slew6g_100_3G_input_output_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_output_0__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G1_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_output_0__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G1_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_output_1__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G2_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_output_1__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G2_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_output_2__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G3_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_output_2__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G3_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_output_3__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G4_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_output_3__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G4_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_output_4__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G5_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_output_4__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G5_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_output_5__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G6_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_output_5__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G6_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_output_6__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G7_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_output_6__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G7_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_output_7__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G8_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_output_7__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_G8_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B3_Output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_M9_input_0_;
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B3_Output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_M9_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B4_Output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_M9_input_1_;
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B4_Output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_M9_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B5_Output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_M9_input_2_;
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B5_Output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_M9_input_2_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_Dbl_to_Int_at_S1_output_output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_M9_control_CircularBuffer;
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_Dbl_to_Int_at_S1_output_output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_M9_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_C1_output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_S1_neg_0_;
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_C1_output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_S1_neg_0_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_C9_output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_S1_pos;
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_C9_output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_S1_pos = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_M9_output_To_TX_Nom_Path_Subnetwork6_tx_out_output_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_M9_output_To_TX_Nom_Path_Subnetwork6_tx_out_output_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_S1_output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_Dbl_to_Int_at_S1_output_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_S1_output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_Dbl_to_Int_at_S1_output_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_input_output_output_0__To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B3_Input;
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_input_output_output_0__To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B3_Input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_input_output_output_1__To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B4_Input;
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_input_output_output_1__To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B4_Input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_input_output_output_2__To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B5_Input;
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_input_output_output_2__To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_B5_Input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_Dbl_to_Int_at_C9_output_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_control_CircularBuffer;
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_Dbl_to_Int_at_C9_output_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_C9_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_Dbl_to_Int_at_C9_output_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_C9_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_Dbl_to_Int_at_C9_output_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G1_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_input_0_;
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G1_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G2_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_input_3_;
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G2_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_input_3_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G3_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_input_2_;
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G3_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_input_2_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G4_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_input_1_;
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G4_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G5_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_input_4_;
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G5_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_input_4_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G6_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_input_7_;
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G6_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_input_7_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G7_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_input_6_;
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G7_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_input_6_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G8_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_input_5_;
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G8_output_To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_input_5_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_input_output_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_M9_output_To_TX_Nom_Path_Subnetwork6_TX_Slew6g_100_6G_input_output_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_output_0__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G1_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_output_0__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G1_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_output_1__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G2_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_output_1__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G2_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_output_2__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G3_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_output_2__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G3_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_output_3__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G4_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_output_3__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G4_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_output_4__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G5_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_output_4__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G5_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_output_5__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G6_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_output_5__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G6_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_output_6__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G7_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_output_6__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G7_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_output_7__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G8_input;
-    m_pBuffer_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_output_7__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_G8_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_G22_output_To_TX_Nom_Path_TX_Nom_DC_NL_T8_m_dInput;
-    m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_G22_output_To_TX_Nom_Path_TX_Nom_DC_NL_T8_m_dInput = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_G23_output_To_TX_Nom_Path_TX_Nom_DC_NL_output_output_input;
-    m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_G23_output_To_TX_Nom_Path_TX_Nom_DC_NL_output_output_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_T8_m_dOutput_To_TX_Nom_Path_TX_Nom_DC_NL_G23_input;
-    m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_T8_m_dOutput_To_TX_Nom_Path_TX_Nom_DC_NL_G23_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Dbl_to_Int_at_C9_output_output_To_TX_Nom_Path_M_NT_control_CircularBuffer;
-    m_pBuffer_TX_Nom_Path_Dbl_to_Int_at_C9_output_output_To_TX_Nom_Path_M_NT_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Dbl_to_Int_at_C4_output_output_To_TX_Nom_Path_M_100ohm_control_CircularBuffer;
-    m_pBuffer_TX_Nom_Path_Dbl_to_Int_at_C4_output_output_To_TX_Nom_Path_M_100ohm_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Dbl_to_Int_at_C3_output_output_To_TX_Nom_Path_M_100ohm1_control_CircularBuffer;
-    m_pBuffer_TX_Nom_Path_Dbl_to_Int_at_C3_output_output_To_TX_Nom_Path_M_100ohm1_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Dbl_to_Int_at_C2_output_output_To_TX_Nom_Path_M_300ohm_control_CircularBuffer;
-    m_pBuffer_TX_Nom_Path_Dbl_to_Int_at_C2_output_output_To_TX_Nom_Path_M_300ohm_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Dbl_to_Int_at_C1_output_output_To_TX_Nom_Path_M_NT1_control_CircularBuffer;
-    m_pBuffer_TX_Nom_Path_Dbl_to_Int_at_C1_output_output_To_TX_Nom_Path_M_NT1_control_CircularBuffer = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_C1_output_To_TX_Nom_Path_Dbl_to_Int_at_C1_output_input;
-    m_pBuffer_TX_Nom_Path_C1_output_To_TX_Nom_Path_Dbl_to_Int_at_C1_output_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_C2_output_To_TX_Nom_Path_Dbl_to_Int_at_C2_output_input;
-    m_pBuffer_TX_Nom_Path_C2_output_To_TX_Nom_Path_Dbl_to_Int_at_C2_output_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_C3_output_To_TX_Nom_Path_Dbl_to_Int_at_C3_output_input;
-    m_pBuffer_TX_Nom_Path_C3_output_To_TX_Nom_Path_Dbl_to_Int_at_C3_output_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_C4_output_To_TX_Nom_Path_Dbl_to_Int_at_C4_output_input;
-    m_pBuffer_TX_Nom_Path_C4_output_To_TX_Nom_Path_Dbl_to_Int_at_C4_output_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_C9_output_To_TX_Nom_Path_Dbl_to_Int_at_C9_output_input;
-    m_pBuffer_TX_Nom_Path_C9_output_To_TX_Nom_Path_Dbl_to_Int_at_C9_output_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_M_100ohm_output_To_TX_Nom_Path_M_NT1_input_3_;
-    m_pBuffer_TX_Nom_Path_M_100ohm_output_To_TX_Nom_Path_M_NT1_input_3_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_M_100ohm1_output_To_TX_Nom_Path_M_NT1_input_2_;
-    m_pBuffer_TX_Nom_Path_M_100ohm1_output_To_TX_Nom_Path_M_NT1_input_2_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_M_300ohm_output_To_TX_Nom_Path_M_NT1_input_1_;
-    m_pBuffer_TX_Nom_Path_M_300ohm_output_To_TX_Nom_Path_M_NT1_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_M_NT_output_To_TX_Nom_Path_M_NT1_input_0_;
-    m_pBuffer_TX_Nom_Path_M_NT_output_To_TX_Nom_Path_M_NT1_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork5_tx_out_output_output_0__To_TX_Nom_Path_M_100ohm_input_0_;
-    m_pBuffer_TX_Nom_Path_Subnetwork5_tx_out_output_output_0__To_TX_Nom_Path_M_100ohm_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork5_tx_out_output_output_1__To_TX_Nom_Path_M_100ohm1_input_0_;
-    m_pBuffer_TX_Nom_Path_Subnetwork5_tx_out_output_output_1__To_TX_Nom_Path_M_100ohm1_input_0_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork6_tx_out_output_output_0__To_TX_Nom_Path_M_100ohm_input_1_;
-    m_pBuffer_TX_Nom_Path_Subnetwork6_tx_out_output_output_0__To_TX_Nom_Path_M_100ohm_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_Subnetwork6_tx_out_output_output_1__To_TX_Nom_Path_M_100ohm1_input_1_;
-    m_pBuffer_TX_Nom_Path_Subnetwork6_tx_out_output_output_1__To_TX_Nom_Path_M_100ohm1_input_1_ = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_output_output_output_0__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_input;
-    m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_output_output_output_0__To_TX_Nom_Path_Subnetwork1_TX_VOD_NT_3G_input_output_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_output_output_output_1__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_input;
-    m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_output_output_output_1__To_TX_Nom_Path_Subnetwork2_TX_VOD_NT_6G_input_output_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_output_output_output_2__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_input;
-    m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_output_output_output_2__To_TX_Nom_Path_Subnetwork3_TX_VOD_300_3G_input_output_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_output_output_output_3__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_input;
-    m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_output_output_output_3__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_output_output_output_4__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_input;
-    m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_output_output_output_4__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_input = nullptr;
-    delete[] m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_output_output_output_5__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_input;
-    m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_output_output_output_5__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_input = nullptr;
+    QuorvelixModelBuilder::ReleaseConnections(*this, kDoubleConnections);
+    QuorvelixModelBuilder::ReleaseConnections(*this, kIntConnections);
 }
 

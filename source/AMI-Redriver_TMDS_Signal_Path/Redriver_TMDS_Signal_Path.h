@@ -8,6 +8,7 @@
 #include "DFModel.h"
 #include "JitterGenerator.h"
 #include "ModelParameter.h"
+#include "ModelTables.h"
 #include "ParameterRange.h"
 #include "PrimitiveBlocks.h"
 #include "SDomainIIR.h"
@@ -1017,6 +1018,11 @@ private:
     double* m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_output_output_output_3__To_TX_Nom_Path_Subnetwork4_TX_VOD_300_6G_input_output_input = nullptr;
     double* m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_output_output_output_4__To_TX_Nom_Path_Subnetwork5_TX_VOD_100_3G_input_output_input = nullptr;
     double* m_pBuffer_TX_Nom_Path_TX_Nom_DC_NL_output_output_output_5__To_TX_Nom_Path_Subnetwork6_TX_VOD_100_6G_input_output_input = nullptr;
+    // One row per connection of each element type: the member above that
+    // owns its storage and its two ends (ModelTables.h). Initialize binds them,
+    // DeleteBuffers releases their storage.
+    static const QuorvelixModelBuilder::Connection<Redriver_TMDS_Signal_Path, double> kDoubleConnections[];
+    static const QuorvelixModelBuilder::Connection<Redriver_TMDS_Signal_Path, int> kIntConnections[];
 
     // True while Run may take the flat path: set by a successful
     // Initialize whose controls all select an input, cleared by Setup,

@@ -634,29 +634,67 @@ class Checker:
                 self.problem("%s.%s %s = %s, expected %s" % (cls.name, name, key, g, w))
 
     def initialize(self):
+        """Initialize walks tables: the blocks in initialisation order, the
+        buffers that are no block's ports, and the constant connection rows
+        (ModelTables.h), which name a block or buffer by an enumerator of its
+        place. Each row is read back to its member and the two ports it binds."""
         order = [p for p, _ in initialize_order(self.root)]
         conns = allocation_order(connections(self.root), initialize_order(self.root))
         st = self.gen.statements(MODEL, "Initialize")
         if st[:2] != ["m_bFlatRun = false", "DeleteBuffers()"] or st[-2] != "m_bFlatRun = ok && PrepareFlatRun()":
             self.problem("Initialize does not leave the flat Run and release the previous storage first, "
                          "or does not prepare the flat Run last")
-        made, inits = [], []
+        tables, calls = {}, []
         for s in st[2:-2]:
-            m = re.fullmatch(r"(m_pBuffer_\w+) = new (double|int)\[1\]\(?\)?", s)
-            b = re.fullmatch(r"([\w.\[\]]+)\.SetBuffer\((m_pBuffer_\w+), 1, 1, 0\)", s)
-            i = re.fullmatch(r"ok &= ([\w.]+)\.Initialize\(\)", s)
-            if m:
-                made.append((m.group(1), m.group(2), []))
-            elif b and made and b.group(2) == made[-1][0]:
-                made[-1][2].append(b.group(1).replace("_CirBuf", ""))
-            elif i:
-                inits.append(i.group(1))
-            elif s not in ("bool ok = true", "return ok"):
+            t = re.fullmatch(r"(?:%s)?(?:DFModel|CircularBuffer<\w+>)\* const (\w+)\[\] = \{(.*)\}" % NS, s, re.S)
+            if t:
+                tables[t.group(1)] = re.findall(r"&([\w.]+),", t.group(2))
+            elif s.startswith(NS) or s.startswith("const bool ok = "):
+                calls.append(s.replace(NS, ""))
+            else:
                 self.problem("Initialize: unexpected statement %r" % s[:80])
+        self.compare_list("Initialize's calls", calls,
+                          ["BindConnections(*this, kDoubleConnections, blocks, doubleBuffers)",
+                           "BindConnections(*this, kIntConnections, blocks, intBuffers)",
+                           "const bool ok = InitializeAll(blocks)"])
+        inits = tables.get("blocks", [])
+        self.compare_list("Initialize block order", inits, order)
+        kinds = dict(blocks(self.root))
+        aliases = {a: t.replace(NS, "") for a, t in re.findall(r"^using (\w+) = (.+);$", self.gen.source, re.M)}
+        places = {}
+        for enum, table in (("Block", "blocks"), ("DoubleBuffer", "doubleBuffers"), ("IntBuffer", "intBuffers")):
+            m = re.search(r"^enum class %s \{\n(.*?)^\};" % enum, self.gen.source, re.M | re.S)
+            names = re.findall(r"^    (\w+),$", m.group(1), re.M) if m else []
+            # An enumerator is named after what stands at its place.
+            self.compare_list(enum + " enumerators", names,
+                              [p.replace(".", "_") for p in tables.get(table, [])])
+            places[enum] = dict(zip(names, tables.get(table, [])))
+
+        def port(end):
+            b = re.fullmatch(r"\{Block::(\w+), &(\w+)::(\w+)(?:, (\d+))?\}", end)
+            f = re.fullmatch(r"(Double|Int)Buffer::(\w+)", end)
+            if b:
+                path = places["Block"].get(b.group(1), "?")
+                # The member pointer must be of the block's own class.
+                if aliases.get(b.group(2)) != TYPES.get(kinds.get(path)):
+                    self.problem("connection end %s: %s is not the class of %s" % (end, b.group(2), path))
+                return path + "." + b.group(3) + ("[%s]" % b.group(4) if b.group(4) else "")
+            if f:
+                return places[f.group(1) + "Buffer"].get(f.group(2), "?").replace("_CirBuf", "")
+            self.problem("connection end %r" % end)
+            return "?"
+        made = []
+        for ctype in ("double", "int"):
+            m = re.search(r"^const %sConnection<Model, %s> %s::k%sConnections\[\] = \{\n(.*?)^\};"
+                          % (NS, ctype, MODEL, ctype.capitalize()), self.gen.source, re.M | re.S)
+            rows = re.findall(r"^    \{&Model::(m_pBuffer_\w+), (\{[^}]*\}|\w+::\w+), (\{[^}]*\}|\w+::\w+)\},$",
+                              m.group(1) if m else "", re.M)
+            made += [(n, ctype, [port(a), port(b)]) for n, a, b in rows]
+        # Each element type has a table of its own, in allocation order.
         want = [(member_name(a, b), "int" if b.endswith(CONTROL) else "double", sorted((a, b))) for a, b in conns]
+        want = [w for w in want if w[1] == "double"] + [w for w in want if w[1] == "int"]
         self.compare_list("connections (member, type, ends) in allocation order",
                           [(n, t, sorted(e)) for n, t, e in made], want)
-        self.compare_list("Initialize block order", inits, order)
         fin = self.gen.statements(MODEL, "Finalize")
         want_fin = ["ok &= %s.Finalize()" % p for p, k in initialize_order(self.root) if k in OWN_FINALIZE]
         self.compare_list("Finalize", fin, ["m_bFlatRun = false", "bool ok = true"] + want_fin +
@@ -665,7 +703,8 @@ class Checker:
                           ["DeleteBuffers()", "DeleteArrayParameters()"])
         release = lambda p: ["delete[] " + p, p + " = nullptr"]
         self.compare_list("DeleteBuffers", self.gen.statements(MODEL, "DeleteBuffers"),
-                          sum((release(member_name(a, b)) for a, b in conns), []))
+                          [NS + "ReleaseConnections(*this, kDoubleConnections)",
+                           NS + "ReleaseConnections(*this, kIntConnections)"])
         self.compare_list("DeleteArrayParameters", self.gen.statements(MODEL, "DeleteArrayParameters"),
                           sum((release("TX_Signal_Path.Subnetwork%d.TX_FFE_block.m_Taps" % n) for n in BRANCHES), []))
         return len(made), len(inits)

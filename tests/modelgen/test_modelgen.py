@@ -107,6 +107,52 @@ class Generates(unittest.TestCase):
             self.assertIn("std::size(Model::kParameters), Model::kMinSamplesPerBit};",
                           files["Pick_AMI.cpp"])
 
+    def test_initialize_walks_tables_that_name_each_end_by_its_place(self):
+        files = generate(GOOD)
+        src = files["Pick.cpp"]
+        init = self._function(src, "bool Pick::Initialize()")
+        # The block table holds the blocks in initialisation order, and each
+        # enumerator of Block names what stands at its place.
+        table = re.findall(r"&([\w.]+),", init[:init.index("};")])
+        self.assertEqual(table, ["Inner.F", "Inner.G1", "Inner.G2", "Inner.C", "Inner.D", "Inner.M"])
+        enum = src[src.index("enum class Block {"):]
+        self.assertEqual(re.findall(r"^    (\w+),$", enum[:enum.index("};")], re.M),
+                         [t.replace(".", "_") for t in table])
+        # A row names its member and its two ends: a block's port, a bus
+        # element, or a buffer that is no block's port; each element type has
+        # a table of its own.
+        doubles = src[src.index("Pick::kDoubleConnections[] = {"):src.index("Pick::kIntConnections[]")]
+        for row in ("{&Model::m_pBuffer_x_in_To_Inner_F_input, DoubleBuffer::x_in_CirBuf, "
+                    "{Block::Inner_F, &Fork::input}},",
+                    "{&Model::m_pBuffer_Inner_F_output_1__To_Inner_G2_input, {Block::Inner_F, &Fork::output, 1}, "
+                    "{Block::Inner_G2, &Gain::input}},",
+                    "{&Model::m_pBuffer_Inner_M_output_To_x_out, {Block::Inner_M, &Mux::output}, "
+                    "DoubleBuffer::x_out_CirBuf},"):
+            self.assertIn("\n    %s\n" % row, doubles)
+        self.assertEqual(doubles.count("{&Model::"), 7)
+        self.assertIn("Pick::kIntConnections[] = {\n    {&Model::m_pBuffer_Inner_D_output_To_Inner_M_control_"
+                      "CircularBuffer, {Block::Inner_D, &DoubleToInt::output}, IntBuffer::Inner_M_control_"
+                      "CircularBuffer},\n};", src)
+        self.assertIn("enum class IntBuffer {\n    Inner_M_control_CircularBuffer,\n};", src)
+        self.assertIn("QuorvelixModelBuilder::CircularBuffer<int>* const intBuffers[] = {\n"
+                      "        &Inner.M_control_CircularBuffer,\n    };", init)
+        self.assertIn("QuorvelixModelBuilder::BindConnections(*this, kDoubleConnections, blocks, doubleBuffers);\n"
+                      "    QuorvelixModelBuilder::BindConnections(*this, kIntConnections, blocks, intBuffers);", init)
+        self.assertIn("const bool ok = QuorvelixModelBuilder::InitializeAll(blocks);", init)
+        self.assertIn("{\n    QuorvelixModelBuilder::ReleaseConnections(*this, kDoubleConnections);\n"
+                      "    QuorvelixModelBuilder::ReleaseConnections(*this, kIntConnections);\n}",
+                      src[src.index("void Pick::DeleteBuffers()"):])
+        self.assertIn("static const QuorvelixModelBuilder::Connection<Pick, int> kIntConnections[];", files["Pick.h"])
+        # Without a control line there is no int table to declare, bind or
+        # release (standard C++ has no zero-length arrays).
+        plain = generate("model Plain\n  port in x_in\n  port out x_out\n  block gain G m_Gain=2.0\n"
+                         "  connect x_in -> G.input\n  connect G.output -> x_out\n  run G\nend\n")
+        for what in ("IntBuffer", "intBuffers", "kIntConnections", "Connection<Model, int>"):
+            self.assertNotIn(what, plain["Plain.cpp"])
+        self.assertNotIn("kIntConnections", plain["Plain.h"])
+        self.assertIn("BindConnections(*this, kDoubleConnections, blocks, doubleBuffers);\n"
+                      "    // Every block", plain["Plain.cpp"])
+
     def test_level_schedule_interleaves_parallel_branches(self):
         two = GOOD[GOOD.index("template pick"):] + TWO_BRANCHES
         src = generate(two)["Two.cpp"]

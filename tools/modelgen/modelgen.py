@@ -24,8 +24,9 @@ class NetlistError(Exception):
 # is a bus; 'int' in out_types marks an int port.
 # --------------------------------------------------------------------------
 class Kind:
-    def __init__(self, ctype, header, ins, outs, fields=None, fixed=None,
+    def __init__(self, alias, ctype, header, ins, outs, fields=None, fixed=None,
                  own_finalize=False, int_ports=(), setup_buses=(), fixed_buses=None):
+        self.alias = alias          # short name of ctype in the connection table
         self.ctype = ctype
         self.header = header
         self.ins = ins
@@ -43,33 +44,33 @@ class Kind:
 
 CB = QMB + "CircularBuffer<double>"
 KINDS = {
-    "gain": Kind(QMB + "Gain<double>", "PrimitiveBlocks.h", ["input"], ["output"],
+    "gain": Kind("Gain", QMB + "Gain<double>", "PrimitiveBlocks.h", ["input"], ["output"],
                  fields={"m_Gain": "double"}),
-    "sub": Kind(QMB + "Sub<double>", "PrimitiveBlocks.h", ["pos", "neg[]"], ["output"],
+    "sub": Kind("Sub", QMB + "Sub<double>", "PrimitiveBlocks.h", ["pos", "neg[]"], ["output"],
                 setup_buses=["neg"]),
-    "fork": Kind(QMB + "Fork<" + CB + ">", "PrimitiveBlocks.h", ["input"], ["output[]"],
+    "fork": Kind("Fork", QMB + "Fork<" + CB + ">", "PrimitiveBlocks.h", ["input"], ["output[]"],
                  setup_buses=["output"]),
-    "mux": Kind(QMB + "Mux<" + CB + ">", "PrimitiveBlocks.h", ["input[]"], ["output"],
+    "mux": Kind("Mux", QMB + "Mux<" + CB + ">", "PrimitiveBlocks.h", ["input[]"], ["output"],
                 fixed=[("BlockSize", "1")], setup_buses=["input"]),
-    "const": Kind(QMB + "ConstUnTimed<double>", "PrimitiveBlocks.h", [], ["output"],
+    "const": Kind("Const", QMB + "ConstUnTimed<double>", "PrimitiveBlocks.h", [], ["output"],
                   fields={"Value": "double"}, fixed=[("m_iInitialDelay", "0")]),
-    "d2i": Kind(QMB + "ScalarToScalar<" + CB + ", " + QMB + "CircularBuffer<int>, "
+    "d2i": Kind("DoubleToInt", QMB + "ScalarToScalar<" + CB + ", " + QMB + "CircularBuffer<int>, "
                 + QMB + "TypeConverterRound, " + QMB + "DFModel>",
                 "TypeConverter.h", ["input"], ["output"], int_ports=["output"]),
-    "sdiir": Kind(QMB + "SDomainIIR", "SDomainIIR.h", ["m_dInput"], ["m_dOutput[]"],
+    "sdiir": Kind("SDomainIIR", QMB + "SDomainIIR", "SDomainIIR.h", ["m_dInput"], ["m_dOutput[]"],
                   fields={"SampleRate": "double", "m_FreqUnit": "enum"},
                   own_finalize=True, fixed_buses={"m_dOutput": 1}),
-    "bessel": Kind(QMB + "BesselLPF", "BesselLPF.h", ["Input"], ["Output"],
+    "bessel": Kind("BesselLPF", QMB + "BesselLPF", "BesselLPF.h", ["Input"], ["Output"],
                    fields={"Bandwidth": "double", "SampleRate": "double",
                            "BesselOrder": "int", "NumTaps": "int", "FFTSize": "int"},
                    own_finalize=True),
-    "fir": Kind(QMB + "FIR<double, false>", "FIR.h", ["m_input"], ["m_output"],
+    "fir": Kind("FIR", QMB + "FIR<double, false>", "FIR.h", ["m_input"], ["m_output"],
                 fields={"m_iNumTaps": "int", "Decimation": "int",
                         "DecimationPhase": "int", "Interpolation": "int"},
                 own_finalize=True),
-    "tanh": Kind(QMB + "TrigTanh", "Trig.h", ["m_dInput"], ["m_dOutput"],
+    "tanh": Kind("TrigTanh", QMB + "TrigTanh", "Trig.h", ["m_dInput"], ["m_dOutput"],
                  own_finalize=True),
-    "jitter": Kind(QMB + "JitterGenerator", "JitterGenerator.h", ["Input"], ["Output"],
+    "jitter": Kind("JitterGenerator", QMB + "JitterGenerator", "JitterGenerator.h", ["Input"], ["Output"],
                    fields={"SamplesPerBit": "int", "SampleInterval": "double",
                            "Latency": "int", "RJ": "double", "DJ": "double"},
                    own_finalize=True),
@@ -1031,7 +1032,7 @@ class Emitter:
         w("#ifndef %s" % guard)
         w("#define %s" % guard)
         w()
-        headers = sorted(set(["CircularBuffer.h", "DFModel.h"] +
+        headers = sorted(set(["CircularBuffer.h", "DFModel.h", "ModelTables.h"] +
                              (["ParameterRange.h"] if self.n.flat() else []) +
                              (["ModelParameter.h"] if self.parameters else []) +
                              [KINDS[b.kind].header for b in self.n.init_blocks]))
@@ -1095,6 +1096,11 @@ class Emitter:
         self._members(w, m, 1, model=True)
         w()
         self._connection_members(w, 1)
+        w("// One row per connection of each element type: the member above that", 1)
+        w("// owns its storage and its two ends (ModelTables.h). Initialize binds them,", 1)
+        w("// DeleteBuffers releases their storage.", 1)
+        for ctype in self._ctypes():
+            w("static const %sConnection<%s, %s> %s[];" % (QMB, m.name, ctype, self._table(ctype)), 1)
         w()
         if self.n.flat():
             w("// True while Run may take the flat path: set by a successful", 1)
@@ -1341,23 +1347,98 @@ class Emitter:
         w("}")
         w()
 
+    def _ctypes(self):
+        """The element types of the connections, in the order Initialize binds
+        them."""
+        return [t for t in ("double", "int") if any(c.ctype() == t for c in self.n.connections)]
+
+    @staticmethod
+    def _table(ctype):
+        return "k%sConnections" % ctype.capitalize()
+
+    def _buffers(self, ctype):
+        """The connection ends of one element type that are no block's ports
+        (the inner side of a model port, a multiplexer's control buffer), in
+        connection order."""
+        return [e for c in self.n.connections if c.ctype() == ctype
+                for e in (c.src, c.dst) if e.end != "block"]
+
+    @staticmethod
+    def _place(end):
+        """The enumerator that names a block or buffer's place in its table."""
+        return "_".join(end.block.path) if end.end == "block" else end.expr().replace(".", "_")
+
+    def _table_end(self, end, ctype):
+        if end.end != "block":
+            return "%sBuffer::%s" % (ctype.capitalize(), self._place(end))
+        port = "Block::%s, &%s::%s" % (self._place(end), KINDS[end.block.kind].alias, end.port)
+        return "{%s}" % (port if end.index is None else "%s, %d" % (port, end.index))
+
+    def _connection_tables(self, w, m):
+        """The connections as constant rows, which name the blocks and buffers
+        by their places in Initialize's tables."""
+        w("namespace {")
+        w()
+        w("using Model = %s;" % m.name)
+        w()
+        w("// The kinds of block whose ports the connection tables name.")
+        for kind in sorted(set(b.kind for b in self.n.init_blocks), key=lambda k: KINDS[k].alias):
+            w("using %s = %s;" % (KINDS[kind].alias, KINDS[kind].ctype))
+        w()
+        w("// The blocks' places in Initialize's block table: the order in which they")
+        w("// are initialised.")
+        w("enum class Block {")
+        for b in self.n.init_blocks:
+            w("%s," % "_".join(b.path), 1)
+        w("};")
+        for ctype in self._ctypes():
+            if self._buffers(ctype):
+                w()
+                w("// The places in Initialize's table of the %s buffers that are no block's" % ctype)
+                w("// ports.")
+                w("enum class %sBuffer {" % ctype.capitalize())
+                for e in self._buffers(ctype):
+                    w("%s," % self._place(e), 1)
+                w("};")
+        w()
+        w("} // namespace")
+        w()
+        w("// Each connection: the member that owns its storage, then the producer's end")
+        w("// and the consumer's end, which share it.")
+        for ctype in self._ctypes():
+            w("const %sConnection<Model, %s> %s::%s[] = {" % (QMB, ctype, m.name, self._table(ctype)))
+            for c in self.n.connections:
+                if c.ctype() == ctype:
+                    w("{&Model::%s, %s, %s}," % (c.member(m), self._table_end(c.src, ctype),
+                                                 self._table_end(c.dst, ctype)), 1)
+            w("};")
+            w()
+
     def _model_initialize(self, w, m):
+        self._connection_tables(w, m)
         w("bool %s::Initialize()" % m.name)
         w("{")
         if self.n.flat():
             w("m_bFlatRun = false;", 1)
         w("DeleteBuffers();", 1)
+        w("// The blocks and buffers at the places that the connection rows name.", 1)
+        w("%sDFModel* const blocks[] = {" % QMB, 1)
+        for b in self.n.init_blocks:
+            w("&%s," % ".".join(b.path), 2)
+        w("};", 1)
+        for ctype in self._ctypes():
+            if self._buffers(ctype):
+                w("%sCircularBuffer<%s>* const %sBuffers[] = {" % (QMB, ctype, ctype), 1)
+                for e in self._buffers(ctype):
+                    w("&%s," % e.expr(), 2)
+                w("};", 1)
         w("// Zeroed: a multiplexer that fails before it ever succeeded leaves its", 1)
         w("// output connection unwritten, and its consumers read it all the same.", 1)
-        for c in self.n.connections:
-            name = c.member(m)
-            w("%s = new %s[1]();" % (name, c.ctype()), 1)
-            w("%s.SetBuffer(%s, 1, 1, 0);" % (c.src.expr(), name), 1)
-            w("%s.SetBuffer(%s, 1, 1, 0);" % (c.dst.expr(), name), 1)
-        w()
-        w("bool ok = true;", 1)
-        for b in self.n.init_blocks:
-            w("ok &= %s.Initialize();" % ".".join(b.path), 1)
+        for ctype in self._ctypes():
+            w("%sBindConnections(*this, %s, blocks, %s);" % (
+                QMB, self._table(ctype), ("%sBuffers" % ctype) if self._buffers(ctype) else "nullptr"), 1)
+        w("// Every block in the table's order, also after one has failed.", 1)
+        w("const bool ok = %sInitializeAll(blocks);" % QMB, 1)
         if self.n.flat():
             w("m_bFlatRun = ok && PrepareFlatRun();", 1)
         w("return ok;", 1)
@@ -1614,10 +1695,8 @@ class Emitter:
     def _model_delete_buffers(self, w, m):
         w("void %s::DeleteBuffers()" % m.name)
         w("{")
-        for c in self.n.connections:
-            name = c.member(m)
-            w("delete[] %s;" % name, 1)
-            w("%s = nullptr;" % name, 1)
+        for ctype in self._ctypes():
+            w("%sReleaseConnections(*this, %s);" % (QMB, self._table(ctype)), 1)
         w("}")
         w()
 

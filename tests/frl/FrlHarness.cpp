@@ -3,9 +3,9 @@
 
 // The library as a host loads it; its parameters as the class's table gives
 // them. Parameter strings read e.g. "(Redriver_FRL_Signal_Path (EQ 8) (VOD 3))".
-const QvTest::ModelSpec& QvTest::ModelUnderTest()
+const QvTest::HarnessModel& QvTest::ModelUnderTest()
 {
-    static const ModelSpec spec = SpecOf<Redriver_FRL_Signal_Path>(
+    static const HarnessModel info = HarnessModelOf<Redriver_FRL_Signal_Path>(
         FRL_MODEL_PATH, "Redriver_FRL_Signal_Path", FrlTest::kBitTime);
-    return spec;
+    return info;
 }

@@ -102,7 +102,7 @@ TEST(FrlParameters, EmptyStringWarnsSixTimesInTableOrderAndRunsWithDefaults)
 
 TEST(FrlParameters, EachMissingParameterWarnsAlone)
 {
-    for (const ParameterSpec& parameter : ModelUnderTest().parameters) {
+    for (const HarnessParameter& parameter : ModelUnderTest().parameters) {
         Params p = With({});
         p.erase(parameter.name);
         Instance model(Text(p));

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ibis_test_support.h"
-#include "mspec.h"
+#include "mlimit.h"
 #include "parse.h"
 
 namespace {

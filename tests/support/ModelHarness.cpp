@@ -30,7 +30,7 @@ std::string Text(const Params& params)
 Params With(const Params& changes)
 {
     Params p;
-    for (const ParameterSpec& parameter : ModelUnderTest().parameters) {
+    for (const HarnessParameter& parameter : ModelUnderTest().parameters) {
         p[parameter.name] = NumberTextC(parameter.defaultValue);
     }
     for (const auto& [name, value] : changes) {
@@ -119,7 +119,7 @@ std::vector<double> Stimulus(std::size_t samples, int samplesPerBit, unsigned se
 void ExpectEveryParameterWarnedAndDefaulted(const std::vector<std::string>& texts)
 {
     std::string expected;
-    for (const ParameterSpec& parameter : ModelUnderTest().parameters) {
+    for (const HarnessParameter& parameter : ModelUnderTest().parameters) {
         expected += Warning(parameter.name);
     }
     for (const std::string& text : texts) {
@@ -137,7 +137,7 @@ void ExpectEveryParameterWarnedAndDefaulted(const std::vector<std::string>& text
 void ExpectEachParameterTakesExactlyItsRange()
 {
     const std::vector<double> in = Stimulus(320, 16);
-    for (const ParameterSpec& p : ModelUnderTest().parameters) {
+    for (const HarnessParameter& p : ModelUnderTest().parameters) {
         const std::string range = NumberTextC(p.least) + " to " + NumberTextC(p.most);
         for (double v = p.least - 1.0; v <= p.most + 1.0; v += 1.0) {
             const std::string value = NumberTextC(v);

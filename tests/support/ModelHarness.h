@@ -2,7 +2,7 @@
 // as a host loads it, one instance per object, parameter strings written from
 // the model's parameter table, and a deterministic stimulus. Each test
 // program tests one model library and says which by defining
-// ModelUnderTest() (from the model class's table: SpecOf).
+// ModelUnderTest() (from the model class's table: HarnessModelOf).
 #ifndef QUORVELIX_MODELHARNESS_H
 #define QUORVELIX_MODELHARNESS_H
 
@@ -20,7 +20,7 @@ namespace QvTest {
 using Params = std::map<std::string, std::string>;
 
 // One parameter of the model, as its parameter table gives it.
-struct ParameterSpec {
+struct HarnessParameter {
     std::string name;
     double defaultValue;
     double least; // the values it accepts: least, least + 1, ..., most
@@ -28,26 +28,26 @@ struct ParameterSpec {
 };
 
 // What the harness needs to know of the model it drives.
-struct ModelSpec {
-    std::string path;                      // the library file
-    std::string root;                      // the root of the model's parameter tree
-    std::vector<ParameterSpec> parameters; // in the order AMI_Init reads them
-    double bitTime;                        // bit time of the link used by every test
+struct HarnessModel {
+    std::string path;                         // the library file
+    std::string root;                         // the root of the model's parameter tree
+    std::vector<HarnessParameter> parameters; // in the order AMI_Init reads them
+    double bitTime;                           // bit time of the link used by every test
 };
 
 // Defined by each test program: the one model library it tests.
-const ModelSpec& ModelUnderTest();
+const HarnessModel& ModelUnderTest();
 
-// The spec of a generated model's library: its parameters from the class's
-// table (Model::kParameters).
+// What the harness knows of a generated model's library: its parameters
+// from the class's table (Model::kParameters).
 template <class Model>
-ModelSpec SpecOf(const std::string& libraryPath, const std::string& root, double bitTime)
+HarnessModel HarnessModelOf(const std::string& libraryPath, const std::string& root, double bitTime)
 {
-    ModelSpec spec{libraryPath, root, {}, bitTime};
+    HarnessModel info{libraryPath, root, {}, bitTime};
     for (const QuorvelixAmi::ModelParameter<Model>& p : Model::kParameters) {
-        spec.parameters.push_back({p.name, p.defaultValue, p.least, p.most});
+        info.parameters.push_back({p.name, p.defaultValue, p.least, p.most});
     }
-    return spec;
+    return info;
 }
 
 // A model library, loaded once per path for the whole program (from one

@@ -112,7 +112,7 @@ TEST(TmdsParameters, OnlyEqGivenWarnsForTheOtherFiveInOrder)
 
 TEST(TmdsParameters, EachMissingOrNonNumericParameterWarnsAlone)
 {
-    for (const ParameterSpec& parameter : ModelUnderTest().parameters) {
+    for (const HarnessParameter& parameter : ModelUnderTest().parameters) {
         const std::string& name = parameter.name;
         Params missing = With({});
         missing.erase(name);

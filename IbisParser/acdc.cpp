@@ -12,7 +12,7 @@
 
 #include "curves.h"
 #include "mdl.h"
-#include "mlimit.h"
+#include "mspec.h"
 #include "record.h"
 #include "submdl.h"
 

@@ -10,7 +10,7 @@
 
 #include "cmn.h"
 #include "errlog.h"
-#include "mlimit.h"
+#include "mspec.h"
 #include "rec_words.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "cmn.h"
 #include "errlog.h"
 #include "mdl.h"
-#include "mlimit.h"
+#include "mspec.h"
 #include "parse.h"
 #include "rec_index.h"
 #include "rec_list.h"

@@ -19,7 +19,7 @@
 #include "algmod.h"
 #include "curves.h"
 #include "ibis_modules.h"
-#include "mlimit.h"
+#include "mspec.h"
 #include "rec_subparam.h"
 #include "rng.h"
 #include "submdl.h"

@@ -17,7 +17,7 @@
 #include "cmpnt.h"
 #include "errlog.h"
 #include "mdl.h"
-#include "mlimit.h"
+#include "mspec.h"
 #include "rec_subparam.h"
 #include "rec_table.h"
 #include "rec_words.h"

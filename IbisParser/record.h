@@ -4,7 +4,7 @@
  * message codes.
  *
  * The shape of a record module (submdl.cpp is the model to follow for a
- * family of keywords, mlimit.cpp for a block of sub-parameters):
+ * family of keywords, mspec.cpp for a block of sub-parameters):
  *  - one table of the keywords it owns, a REC_KEYWORD row per code in code
  *    order (one row for a module of one keyword): the code, the block's
  *    name in its messages, the keyword that must end the block, the record

@@ -12,7 +12,7 @@
 #include "cmn.h"
 #include "curves.h"
 #include "errlog.h"
-#include "mlimit.h"
+#include "mspec.h"
 #include "rec_words.h"
 
 int SINFO_New(char *szLine, SINFO **ppSinfo, const char *szLabel)

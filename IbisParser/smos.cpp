@@ -18,7 +18,7 @@
 #include "curves.h"
 #include "errlog.h"
 #include "mdl.h"
-#include "mlimit.h"
+#include "mspec.h"
 #include "parse.h"
 #include "rec_list.h"
 #include "rec_subparam.h"

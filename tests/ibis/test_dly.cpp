@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ibis_test_support.h"
-#include "mlimit.h"
+#include "mspec.h"
 #include "parse.h"
 
 namespace {

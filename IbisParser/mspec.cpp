@@ -1,5 +1,5 @@
 /*
- * mlimit.cpp - [Model Spec] blocks of a model: thresholds, hysteresis,
+ * mspec.cpp - [Model Spec] blocks of a model: thresholds, hysteresis,
  * overshoot and pulse-immunity limits and timing-test references, each a
  * typ/min/max value.
  *
@@ -16,7 +16,7 @@
 #include "cmn.h"
 #include "errlog.h"
 #include "mdl.h"
-#include "mlimit.h"
+#include "mspec.h"
 #include "parse.h"
 #include "rec_subparam.h"
 #include "rec_table.h"

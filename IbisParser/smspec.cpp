@@ -1,5 +1,5 @@
 /*
- * smlimit.cpp - [Submodel Spec] blocks: the trigger voltages and the
+ * smspec.cpp - [Submodel Spec] blocks: the trigger voltages and the
  * turn-off delay of a submodel, each a typ/min/max value.
  */
 #include "cmn.h"

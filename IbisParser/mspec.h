@@ -1,5 +1,5 @@
 /*
- * mlimit.h - the sub-records of a [Model] that this family reads for the
+ * mspec.h - the sub-records of a [Model] that this family reads for the
  * model module: [Model Spec] (MSPEC), [Receiver Thresholds] (RCVTH), the
  * series element sets of [On] and [Off] (SINFO) with their [Series MOSFET]
  * tables (SMOS), and [Driver Schedule] (DRVSH) with the delays of its rows
@@ -12,8 +12,8 @@
  *
  * A null line, record, name or slot is a caller error (CMN_ASSERT).
  */
-#ifndef QV_MLIMIT_H
-#define QV_MLIMIT_H
+#ifndef QV_MSPEC_H
+#define QV_MSPEC_H
 
 #include "ibis_modules.h"
 #include "rng.h"
@@ -192,4 +192,4 @@ void DRVSH_Free(DRVSH *pDrvsh);
 int DLY_ParseDly(const char *szText, const char *szRowName, DLY **ppDelays);
 void DLY_Free(DLY *pDelays);
 
-#endif /* QV_MLIMIT_H */
+#endif /* QV_MSPEC_H */

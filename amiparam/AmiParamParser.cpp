@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace QuorvelixModelBuilder {
@@ -16,24 +15,32 @@ namespace AMI {
 
 namespace {
 
-/* The path of a node below a node whose path is szParent. The root's empty
- * parent path contributes no dot. */
-std::string s_ChildPath(const std::string &parent, const char *szName)
+/* Marks a path that szName does not continue. */
+constexpr size_t kNoMatch = static_cast<size_t>(-1);
+
+/* A node's dotted path is its parent's path, a dot when that path is not
+ * empty, then its own name. Given that the parent's path is the first
+ * `matched` characters of szName, the length of the node's path when it too
+ * starts szName, else kNoMatch. Paths are compared where they stand in
+ * szName instead of being built, so a lookup reads each name of the tree it
+ * passes once, however deep the tree. */
+size_t s_ChildPathLength(const char *szName, size_t matched, const char *szPart)
 {
-    std::string path = parent;
-    if (!path.empty())
-        path += '.';
-    path += szName;
-    return path;
+    size_t k = matched;
+    if (matched > 0 && szName[k++] != '.')
+        return kNoMatch;
+    for (; *szPart != '\0'; ++szPart, ++k)
+        if (szName[k] != *szPart)
+            return kNoMatch;
+    return k;
 }
 
-/* Whether a leaf below a branch with this path can have the path szName:
- * the name must continue the branch path with a dot. An empty branch path
- * (an empty root name) can lead anywhere. */
-bool s_MayLeadTo(const std::string &branchPath, const char *szName)
+/* Whether a leaf below a branch whose path is the first `matched` characters
+ * of szName can have the path szName: the name must go on with a dot. An
+ * empty branch path (an empty root name) can lead anywhere. */
+bool s_MayLeadTo(const char *szName, size_t matched)
 {
-    const size_t n = branchPath.size();
-    return n == 0 || (std::strncmp(szName, branchPath.c_str(), n) == 0 && szName[n] == '.');
+    return matched != kNoMatch && (matched == 0 || szName[matched] == '.');
 }
 
 } // namespace
@@ -72,18 +79,18 @@ const LEAF_STRUCT *ParamParser::FindLeafWithName(const BRANCH_STRUCT *pBranch, c
 {
     struct Frame {
         const BRANCH_STRUCT *pBranch;
-        std::string path;
+        size_t matched; /* the branch's path is szName's first characters */
         int next;
     };
     std::vector<Frame> stack;
-    auto enter = [&](const BRANCH_STRUCT *pChild, const std::string &prefix) {
-        if (!pChild || pChild->nItems == 0)
+    auto enter = [&](const BRANCH_STRUCT *pChild, size_t matched) {
+        if (!pChild || pChild->nItems == 0 || matched == kNoMatch)
             return;
-        std::string path = s_ChildPath(prefix, pChild->szName);
-        if (s_MayLeadTo(path, szName))
-            stack.push_back(Frame{pChild, std::move(path), 0});
+        matched = s_ChildPathLength(szName, matched, pChild->szName);
+        if (s_MayLeadTo(szName, matched))
+            stack.push_back(Frame{pChild, matched, 0});
     };
-    enter(pBranch, szPrefix);
+    enter(pBranch, s_ChildPathLength(szName, 0, szPrefix));
     while (!stack.empty()) {
         Frame &frame = stack.back();
         if (frame.next == frame.pBranch->nItems) {
@@ -94,12 +101,12 @@ const LEAF_STRUCT *ParamParser::FindLeafWithName(const BRANCH_STRUCT *pBranch, c
         if (!child.pNode)
             continue;
         if (child.eNodeType == AMI_NODE_BRANCH) {
-            const std::string prefix = frame.path; /* frame may move on push */
-            enter(static_cast<const BRANCH_STRUCT *>(child.pNode), prefix);
+            enter(static_cast<const BRANCH_STRUCT *>(child.pNode), frame.matched);
             continue;
         }
         const LEAF_STRUCT *pLeaf = static_cast<const LEAF_STRUCT *>(child.pNode);
-        if (s_ChildPath(frame.path, pLeaf->szName) == szName)
+        const size_t matched = s_ChildPathLength(szName, frame.matched, pLeaf->szName);
+        if (matched != kNoMatch && szName[matched] == '\0')
             return pLeaf;
     }
     return nullptr;

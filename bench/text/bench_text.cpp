@@ -1,8 +1,11 @@
 // Per-call cost of the routines the IBIS checker runs on every line, and of
-// the AMI parameter parser on a parameter file and a parameter string.
+// the AMI parameter parser on a parameter file and a parameter string, and on
+// deep and flat strings of 1 to 64 KB.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "AmiParamParser.h"
@@ -141,6 +144,86 @@ void BM_ParamParserInit(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ParamParserInit);
+
+// A parameter string of about `bytes` characters and the path of its leaf x,
+// the last in the text: nested as deep as it can go, (r(a(a...(x 1)...))),
+// or as flat, (r (a 1) (a 1) ... (x 1)).
+struct SizedTree {
+    std::string text;
+    std::string path;
+};
+
+SizedTree s_deepTree(size_t bytes)
+{
+    const size_t levels = (bytes - std::strlen("(r(x 1))")) / 3;
+    SizedTree tree{"(r", "r"};
+    for (size_t k = 0; k < levels; ++k) {
+        tree.text += "(a";
+        tree.path += ".a";
+    }
+    tree.text += "(x 1)" + std::string(levels + 1, ')');
+    tree.path += ".x";
+    return tree;
+}
+
+SizedTree s_flatTree(size_t bytes)
+{
+    SizedTree tree{"(r", "r.x"};
+    while (tree.text.size() + std::strlen(" (a 1) (x 1))") <= bytes)
+        tree.text += " (a 1)";
+    tree.text += " (x 1))";
+    return tree;
+}
+
+// Parses the text and looks up its leaf x, as AMI_Init does with a host's
+// string; adds the seconds taken to *pSeconds and answers the value found.
+double s_parseAndLookUp(const SizedTree &tree, double *pSeconds)
+{
+    const auto start = std::chrono::steady_clock::now();
+    QuorvelixModelBuilder::AMI::ParamParser parser(tree.text.c_str());
+    double value = 0;
+    benchmark::DoNotOptimize(parser.GetValue(value, tree.path.c_str()));
+    benchmark::DoNotOptimize(value);
+    *pSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return value;
+}
+
+// The deep and the flat tree of the same size alternate within each
+// iteration, so the ratio holds on a busy machine. Counters: deep_s and
+// flat_s (seconds per parse and look-up), ratio = deep_s / flat_s. Both grow
+// linearly with the size, so the ratio stays below about 2 from 1 to 64 KB
+// (the deep tree has twice the nodes); a look-up that did work per level in
+// proportion to the depth would make it grow with the size.
+void BM_ParamParserDepth(benchmark::State &state)
+{
+    const size_t bytes = static_cast<size_t>(state.range(0)) * 1024;
+    const SizedTree deep = s_deepTree(bytes);
+    const SizedTree flat = s_flatTree(bytes);
+    double deepSeconds = 0.0;
+    double flatSeconds = 0.0;
+    if (s_parseAndLookUp(deep, &deepSeconds) != 1.0 ||
+        s_parseAndLookUp(flat, &flatSeconds) != 1.0) {
+        state.SkipWithError("a look-up misses its leaf");
+        return;
+    }
+    deepSeconds = flatSeconds = 0.0;
+    for (auto _ : state) {
+        const double before = deepSeconds;
+        s_parseAndLookUp(deep, &deepSeconds);
+        state.SetIterationTime(deepSeconds - before);
+        s_parseAndLookUp(flat, &flatSeconds);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["deep_s"] = deepSeconds / n;
+    state.counters["flat_s"] = flatSeconds / n;
+    state.counters["ratio"] = deepSeconds / flatSeconds;
+}
+BENCHMARK(BM_ParamParserDepth)
+    ->ArgName("KB")
+    ->RangeMultiplier(2)
+    ->Range(1, 64)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -206,6 +206,93 @@ TEST(ParamParser, DeepNestingIsSearchedWithoutRecursion)
     EXPECT_FALSE(parser.GetValue(value, "b"));
 }
 
+// A tree of about 50 KB nested kDeep levels: the branch at depth k (the root
+// r is depth 0) holds (v k), a dead-end branch (a (w k)), then the branch one
+// deeper, so w k lies at depth k + 1; the deepest holds (v kDeep) and
+// (x kDeep). A path down must leave the dead end it entered for the later
+// branch of the same name.
+constexpr int kDeep = 2000;
+
+std::string DeepTree()
+{
+    std::string text = "(r";
+    for (int k = 0; k < kDeep; ++k)
+        text += " (v " + std::to_string(k) + ") (a (w " + std::to_string(k) + ")) (a";
+    text += " (v " + std::to_string(kDeep) + ") (x " + std::to_string(kDeep) + ")";
+    return text + std::string(kDeep + 1, ')');
+}
+
+// About 60 KB of leaves p0 to p<kFlat - 1> below the root, then p0 again.
+constexpr int kFlat = 5000;
+
+std::string FlatTree()
+{
+    std::string text = "(r";
+    for (int k = 0; k < kFlat; ++k)
+        text += " (p" + std::to_string(k) + " " + std::to_string(k) + ")";
+    return text + " (p0 -1))";
+}
+
+// r, then `depth` times a, then the leaf name.
+std::string DeepPath(int depth, const char *leaf)
+{
+    std::string path = "r";
+    for (int k = 0; k < depth; ++k)
+        path += ".a";
+    return path + "." + leaf;
+}
+
+TEST(ParamParser, LookupsInDeepAndFlatTrees)
+{
+    const ParamParser deep(DeepTree().c_str());
+    const ParamParser flat(FlatTree().c_str());
+    ASSERT_TRUE(deep.m_bIsValid);
+    ASSERT_TRUE(flat.m_bIsValid);
+    const std::string middle = DeepPath(kDeep / 2, "v");
+    const struct {
+        const ParamParser *parser;
+        std::string name;
+        bool found;
+        int value;
+    } cases[] = {
+        {&deep, "r.v", true, 0},
+        {&deep, "r.a.v", true, 1}, // the first r.a holds only w
+        {&deep, "r.a.w", true, 0},
+        {&deep, middle, true, kDeep / 2},
+        {&deep, DeepPath(kDeep, "w"), true, kDeep - 1},
+        {&deep, DeepPath(kDeep, "v"), true, kDeep},
+        {&deep, DeepPath(kDeep, "x"), true, kDeep},
+        {&deep, DeepPath(kDeep + 1, "v"), false, 0},
+        {&deep, DeepPath(kDeep + 1, "w"), false, 0}, // the deepest has no dead end
+        {&deep, DeepPath(kDeep - 1, "x"), false, 0},
+        {&deep, DeepPath(kDeep, "x."), false, 0},
+        {&deep, DeepPath(kDeep, "x.v"), false, 0},
+        {&deep, DeepPath(kDeep - 1, "a"), false, 0}, // a branch
+        {&deep, std::string(middle).replace(kDeep / 2, 1, "b"), false, 0},
+        {&deep, std::string(middle).replace(kDeep / 2 + 1, 1, ""), false, 0},
+        {&deep, middle.substr(2), false, 0}, // without the root
+        {&deep, "r..v", false, 0},
+        {&deep, "", false, 0},
+        {&flat, "r.p0", true, 0}, // the first of two equal paths
+        {&flat, "r.p1", true, 1}, // not p10, p100 or p1000
+        {&flat, "r.p" + std::to_string(kFlat / 2), true, kFlat / 2},
+        {&flat, "r.p" + std::to_string(kFlat - 1), true, kFlat - 1},
+        {&flat, "r.p" + std::to_string(kFlat), false, 0},
+        {&flat, "r.p", false, 0},
+        {&flat, "r.p01", false, 0},
+        {&flat, "r.p1.", false, 0},
+        {&flat, "r.p1.p1", false, 0},
+        {&flat, "p1", false, 0},
+        {&flat, "r", false, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.size() > 40 ? c.name.substr(c.name.size() - 40) : c.name);
+        int value = -7;
+        EXPECT_EQ(c.found, c.parser->GetValue(value, c.name.c_str()));
+        EXPECT_EQ(c.found ? c.value : -7, value);
+    }
+}
+
 // Numbers read the same under a locale whose decimal point is a comma.
 TEST(ParamParser, NumbersReadInTheCLocale)
 {

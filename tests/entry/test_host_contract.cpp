@@ -6,9 +6,12 @@
 // sanitizer tree runs these too (label unit), and so can a ThreadSanitizer
 // tree (see docs/developing.md).
 #include "ModelHarness.h"
-#include "c_numeric.h"
+#include "ParameterTable.h"
 #include "ProcessSupport.h"
+#include "Redriver_FRL_Signal_Path.h"
+#include "Redriver_TMDS_Signal_Path.h"
 #include "Stimulus.h"
+#include "c_numeric.h"
 
 #include <gtest/gtest.h>
 
@@ -39,21 +42,27 @@ struct Model {
     int samplesPerBit;
 };
 
+// The complete parameter string of a generated model, every parameter of
+// its class's table at its default (so AMI_Init has nothing to warn of).
+template <class ModelClass>
+std::string Complete(const std::string& root)
+{
+    return QvTest::ParameterText<ModelClass>(root, QvTest::Defaults<ModelClass>());
+}
+
 // frl_model and tmds_model run on their block path after any AMI_Init that
 // succeeds; the test model has no block path, so the layer runs it one
 // sample at a time through Run.
 const Model kFrl = {"frl_model",
                     FRL_MODEL_PATH,
                     "Redriver_FRL_Signal_Path",
-                    "(Redriver_FRL_Signal_Path (EQ 8) (GLOBAL_LINR_EN 0) (TX_AC_EN 0) (TXFFE 0) "
-                    "(VOD 3) (SLEW_8G10G12G 7))",
+                    Complete<Redriver_FRL_Signal_Path>("Redriver_FRL_Signal_Path"),
                     1.0 / 12e9,
                     16};
 const Model kTmds = {"tmds_model",
                      TMDS_MODEL_PATH,
                      "Redriver_TMDS_Signal_Path",
-                     "(Redriver_TMDS_Signal_Path (CTLE_SEL 0) (EQ 15) (VOD 3) (SLEW_3G 3) "
-                     "(SLEW_6G 4) (TERM 3))",
+                     Complete<Redriver_TMDS_Signal_Path>("Redriver_TMDS_Signal_Path"),
                      1.0 / 6e9,
                      16};
 const Model kPerSample = {"the test model, sample by sample",

@@ -24,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -539,6 +540,31 @@ std::vector<std::string> AcceptedValues(const QuorvelixAmi::ModelParameter<Model
     return values;
 }
 
+// The parameters the .ami text names against those of the class's table, by
+// name: one that the table lacks is a param line of the netlist turned into
+// a plain variable, which AMI_Init no longer reads (and which the
+// every-setting tests no longer run); one that the text lacks is a new
+// parameter that the file for a simulator's user does not offer yet.
+template <class Model>
+void ExpectSameNames(const std::vector<const BRANCH_STRUCT*>& amiParameters)
+{
+    std::set<std::string> table;
+    for (const QuorvelixAmi::ModelParameter<Model>& p : Model::kParameters) {
+        table.insert(p.name);
+    }
+    std::set<std::string> text;
+    for (const BRANCH_STRUCT* p : amiParameters) {
+        text.insert(p->szName);
+        EXPECT_EQ(table.count(p->szName), 1u)
+            << p->szName << ": the .ami text names it, the class's parameter table lacks it "
+            << "(AMI_Init does not read it: a param line of the netlist turned into a var?)";
+    }
+    for (const std::string& name : table) {
+        EXPECT_EQ(text.count(name), 1u)
+            << name << ": the class's parameter table has it, the .ami text lacks it";
+    }
+}
+
 // What docs/models.md says of a model's parameters, against the class's
 // parameter table, which AMI_Init reads: the table under "Parameters", the
 // parameters of the .ami text (Default, and the values of Format Range or
@@ -551,6 +577,7 @@ void ExpectDocumentedAsTheTableGives(const std::string& root)
     const Tree tree(AmiText(root));
     const std::vector<const BRANCH_STRUCT*> amiParameters =
         Children<BRANCH_STRUCT>(Branch(tree.Root(), "Model_Specific"), AMI_NODE_BRANCH);
+    ExpectSameNames<Model>(amiParameters);
     ASSERT_EQ(rows.size(), std::size(Model::kParameters)) << "rows under \"Parameters\"";
     ASSERT_EQ(amiParameters.size(), std::size(Model::kParameters)) << "parameters of the .ami";
     for (size_t k = 0; k < rows.size(); ++k) {

@@ -5,8 +5,7 @@ The model's structure is typed again below, apart from the netlist: every
 class and its members in declaration order, every block with the values its
 Setup gives it, every connection (member name, type and both ends), the
 orders of Setup, Initialize, Finalize, DeleteBuffers and
-DeleteArrayParameters, and the parameter table that the entry points read
-(names, defaults, accepted values). It is
+DeleteArrayParameters. It is
 compared with the generated C++ itself (header and source), so a fault of the
 netlist or of the generator shows here, including wiring faults that no
 output test can see: branches 1, 6, 7 and 8 carry the same constants (and so
@@ -20,6 +19,16 @@ netlist's own expression, every multiplexer input and filter input in place,
 every filter and constant advanced once per sample, the controls computed
 from the right constants, and equal gains shared only where their factors
 are the same literal.
+
+The AMI parameters are not typed again: they are read from the generated
+parameter table (kParameters, which the entry points read), so that a
+parameter added to the netlist needs no edit here for its name, default or
+range. What the typed structure says of them is checked: the table's
+parameters are the model's variables, with the constructor's values as
+defaults, each row reads the member of its name, and the model variables
+whose values the typed structure carries into a multiplexer's control are
+exactly the table's parameters, so that a parameter turned into a plain
+variable (which AMI_Init would no longer read) fails here.
 
 The pole and zero values of the equaliser filters are checked elsewhere
 (check_netlist.py through their response, and the generator against the
@@ -77,9 +86,6 @@ LINEAR = {
     9: (1, "1.0", "1.0", "22.0", "-0.91", "1e11"),
     19: (0, "5.0", "0.55", "1.0", "0.0", "2e10"),
 }
-# Each AMI parameter: default, and the least and most value it accepts.
-PARAMETERS = [("EQ", "8", "0", "15"), ("GLOBAL_LINR_EN", "0", "0", "1"), ("TX_AC_EN", "0", "0", "1"),
-              ("TXFFE", "0", "0", "7"), ("VOD", "3", "0", "7"), ("SLEW_8G10G12G", "7", "6", "7")]
 
 # ---------------------------------------------------------------- structure
 D2I = "ScalarToScalar<CircularBuffer<double>, CircularBuffer<int>, TypeConverterRound, DFModel>"
@@ -304,11 +310,13 @@ def transmit_path():
     return tx
 
 
-def model():
+def model(parameters):
+    """The model class; its parameters (name, default) come from the
+    generated table."""
     m = Cls(MODEL)
     m.var("Bit_Time", BIT_TIME)
     m.var("Samples_Per_Bit", "16")
-    for name, value, _, _ in PARAMETERS:
+    for name, value in parameters:
         m.var(name, value)
     m.subnet("Subnetwork1", receive_path(), Bit_Time="Bit_Time", Samples_Per_Bit="Samples_Per_Bit", EQ="EQ")
     m.subnet("TX_Signal_Path", transmit_path(), Bit_Time="Bit_Time", Samples_Per_Bit="Samples_Per_Bit", VOD="VOD",
@@ -319,6 +327,39 @@ def model():
 
 
 # ---------------------------------------------------------------- derived views
+def reaches_control(cls, block):
+    """Whether the output of a block of cls reaches a multiplexer's control
+    buffer in cls, through converters and subtractors (a control is a
+    parameter less constants)."""
+    kinds = {n: k for n, k, _ in cls.members}
+    ports, seen = [block + ".output"], set()
+    while ports:
+        port = ports.pop()
+        for a, b in cls.conns:
+            if a != port:
+                continue
+            if b.endswith(CONTROL):
+                return True
+            dest = b.split(".")[0]
+            if kinds.get(dest) in ("d2i", "sub") and dest not in seen:
+                seen.add(dest)
+                ports.append(dest + ".output")
+    return False
+
+
+def control_variables(cls):
+    """The names of cls whose values the typed structure carries into a
+    multiplexer's control: a constant's Value, or what cls pushes into a
+    subnetwork variable that is one there."""
+    out = set()
+    for name, kind, sub in cls.members:
+        if kind == "const" and reaches_control(cls, name):
+            out.add(cls.fields[name]["Value"])
+        elif kind == "subnet":
+            out |= {cls.pushes[name][v] for v in control_variables(sub) if v in cls.pushes[name]}
+    return {v for v in out if re.fullmatch(r"[A-Za-z_]\w*", v)}
+
+
 def walk(cls, chain=()):
     """(class, chain of class names from the model) for every class."""
     chain = chain + (cls.name,)
@@ -422,6 +463,7 @@ class Generated:
         self.source = read(".cpp")
         self.entry = read("_AMI.cpp")
         self.classes = self._classes()
+        self.parameters = self._parameters()
         self.functions = {}
         pattern = (r"^(?:bool |void )?(%s(?:::\w+)*?)::(~?\w+)\(\)\n((?:    : [^\n]*\n)?)\{\n(.*?)^\}\n" % MODEL)
         for m in re.finditer(pattern, self.source, re.M | re.S):
@@ -457,6 +499,17 @@ class Generated:
                     stack[-1][3].append((m.group(2), m.group(1).replace(NS, ""), stack[-1][2], m.group(3)))
         return out
 
+    def _parameters(self):
+        """The rows of the model's parameter table: name, class and member
+        read, default, least and most accepted value (texts), in order;
+        None for a row that does not read so."""
+        rows = [init for name, _, _, init in self.classes.get(MODEL, ((), [], False))[1] if name == "kParameters"]
+        out = []
+        for row in rows[0] if rows else []:
+            m = re.fullmatch(r'\{"(\w+)", &(\w+)::(\w+), ([^,{}]+), ([^,{}]+), ([^,{}]+)\},', row)
+            out.append(m.groups() if m else None)
+        return out
+
     def statements(self, cls, function):
         if (cls, function) not in self.functions:
             return None
@@ -482,7 +535,7 @@ class Checker:
     def __init__(self, gen):
         self.gen = gen
         self.problems = []
-        self.root = model()
+        self.root = model([(row[0], row[3]) for row in gen.parameters if row])
 
     def problem(self, text):
         self.problems.append(text)
@@ -518,7 +571,10 @@ class Checker:
                     ("kParameters", "static constexpr QuorvelixAmi::ModelParameter<%s>" % MODEL, "public")]
             out += [(MODEL + "Reference", "friend struct", "public"),
                     (MODEL + "PathReference", "friend struct", "public")]
-            out += [(n, s.name, "private") for n, k, s in cls.members if k == "subnet"]
+            # Subnetworks and blocks of the model class, in declaration order.
+            types = dict(TYPES, control="CircularBuffer<int>")
+            out += [(n, s.name if k == "subnet" else types[k], "private") for n, k, s in cls.members
+                    if k in types or k == "subnet"]
             kind = lambda c: "int*" if c[1].endswith(CONTROL) else "double*"
             out += [(member_name(*conns[0]), "double*", "private"),
                     ("rx_in_CirBuf", "CircularBuffer<double>", "private"),
@@ -729,8 +785,9 @@ class Checker:
                 fired.append("<rx_out>")
             elif ".control = " in s:
                 m = re.fullmatch(r"([\w.]+)\.control = ([\w.]+)%s\[0\]" % CONTROL, s)
-                if not m or m.group(1) != m.group(2):
+                if not m or m.group(1) != m.group(2) or not paths:
                     self.problem("RunBlocks: %r" % s)
+                    continue
                 loaded.add(paths[0])
             elif "ReportControlRange" in s:
                 messages += paths
@@ -951,13 +1008,37 @@ class Checker:
                      "RunSamples(&sample, 1);", "return true;"]:
             self.problem("Run: not the flat path through RunSamples guarded by m_bFlatRun")
 
+    def parameters(self):
+        """The class's parameter table, which the entry points read, against
+        the typed structure: each row reads the member of its name, its
+        default is among the whole numbers it accepts, and its parameters
+        are the model variables that reach a multiplexer's control."""
+        if not self.gen.parameters:
+            self.problem("no parameter table")
+        names = []
+        for row in self.gen.parameters:
+            if row is None or row[1:3] != (MODEL, row[0]):
+                self.problem("parameter table row %s does not read the model member of its name" % (row,))
+                continue
+            name, _, _, default, least, most = row
+            names.append(name)
+            try:
+                lo, hi, value = float(least), float(most), float(default)
+            except ValueError:
+                self.problem("%s: default %s, range %s to %s are not numbers" % (name, default, least, most))
+                continue
+            if lo != int(lo) or hi != int(hi) or not lo <= value <= hi:
+                self.problem("%s: default %s outside the whole numbers %s to %s" % (name, default, least, most))
+        controls = control_variables(self.root)
+        for name in sorted(controls - set(names)):
+            self.problem("%s selects multiplexer inputs but is not in the parameter table: "
+                         "AMI_Init does not read it (a param line turned into a var?)" % name)
+        for name in names:
+            if name not in controls:
+                self.problem("parameter %s selects no multiplexer input in the typed structure" % name)
+
     def entry_points(self):
-        """The class's parameter table, which the entry points read."""
-        rows = [init for name, _, _, init in self.gen.classes.get(MODEL, ((), [], False))[1]
-                if name == "kParameters"]
-        got = [tuple(re.split(r",\s*", r.strip("{},"))) for r in (rows[0] if rows else [])]
-        want = [('"%s"' % n, "&%s::%s" % (MODEL, n), d, lo, hi) for n, d, lo, hi in PARAMETERS]
-        self.compare_list("parameter table", got, want)
+        """The entry points read the class's parameter table."""
         if ('"%s", &Model::rx_in, &Model::rx_out, Model::kParameters, std::size(Model::kParameters),'
                 % MODEL) not in " ".join(self.gen.entry.split()):
             self.problem("entry points: model name, ports or parameter table")
@@ -972,6 +1053,7 @@ def main():
     made, initialised = checker.initialize()
     checker.run()
     checker.flat_run()
+    checker.parameters()
     checker.entry_points()
     for p in checker.problems:
         print(p)

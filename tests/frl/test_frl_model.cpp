@@ -95,7 +95,7 @@ double ReceiveLevel(double x)
 
 // ---- Parameters and messages ----
 
-TEST(FrlParameters, EmptyStringWarnsSixTimesInTableOrderAndRunsWithDefaults)
+TEST(FrlParameters, EmptyStringWarnsForEachParameterInTableOrderAndRunsWithDefaults)
 {
     ExpectEveryParameterWarnedAndDefaulted({"", "(Redriver_FRL_Signal_Path)", "(not parsable"});
 }

@@ -223,6 +223,23 @@ void WriteReference(const std::vector<Params>& configs, const std::vector<double
     }
 }
 
+// The parameters of p that a reference's header line names: a parameter the
+// model gained after the reference was written, when p gives it its
+// default, is left out, so the reference holds the new parameter's default
+// to the output the model had before it.
+Params AsTheReferenceNamesThem(const Params& p, const std::string& header)
+{
+    Params named = p;
+    for (const HarnessParameter& parameter : ModelUnderTest().parameters) {
+        const auto at = named.find(parameter.name);
+        if (header.find(" (" + parameter.name + " ") == std::string::npos && at != named.end() &&
+            at->second == NumberTextC(parameter.defaultValue)) {
+            named.erase(at);
+        }
+    }
+    return named;
+}
+
 } // namespace
 
 void ExpectGetWaveQuiet(Instance& model)
@@ -251,7 +268,7 @@ void ExpectOutputMatchesReference(const std::vector<Params>& configs, std::size_
     for (const Params& p : configs) {
         std::string header;
         std::getline(file, header);
-        ASSERT_EQ(header, Text(p));
+        ASSERT_EQ(header, Text(AsTheReferenceNamesThem(p, header)));
         Instance model(Text(p));
         const std::vector<double> out = model.Process(in);
         double worst = 0.0;

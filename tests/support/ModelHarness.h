@@ -135,9 +135,10 @@ void ExpectZeroInZeroOutAndOddSymmetry(const Params& params, const std::vector<d
 void ExpectGetWaveQuiet(Instance& model);
 
 // The output of each configuration for a fixed stimulus against the
-// reference file at path, within a few units of rounding. With the
-// environment variable writeVariable set, writes the file instead (on Linux)
-// and skips the test.
+// reference file at path, within a few units of rounding. A parameter the
+// model gained after the file was written is held, at its default, to the
+// output the file gives. With the environment variable writeVariable set,
+// writes the file instead (on Linux) and skips the test.
 void ExpectOutputMatchesReference(const std::vector<Params>& configs, std::size_t samples,
                                   const std::string& path, const char* writeVariable);
 

@@ -93,18 +93,24 @@ double ReceiveOutput(const Params& p, double x)
 
 // ---- Parameters and messages ----
 
-TEST(TmdsParameters, EmptyOrUnparsableStringWarnsSixTimesInTableOrder)
+TEST(TmdsParameters, EmptyOrUnparsableStringWarnsForEachParameterInTableOrder)
 {
     ExpectEveryParameterWarnedAndDefaulted(
         {"", "(Redriver_TMDS_Signal_Path)", "(not parsable", "(Other_Model (EQ 3))"});
 }
 
-TEST(TmdsParameters, OnlyEqGivenWarnsForTheOtherFiveInOrder)
+// Every parameter of the table but EQ warns, in table order (a new one too).
+TEST(TmdsParameters, OnlyEqGivenWarnsForEachOtherParameterInTableOrder)
 {
+    std::string others;
+    for (const HarnessParameter& parameter : ModelUnderTest().parameters) {
+        if (parameter.name != "EQ") {
+            others += Warning(parameter.name);
+        }
+    }
     Instance model("(Redriver_TMDS_Signal_Path (EQ 7))");
     EXPECT_EQ(model.InitStatus(), 1);
-    EXPECT_EQ(model.Message(), Warning("CTLE_SEL") + Warning("VOD") + Warning("SLEW_3G") +
-                                   Warning("SLEW_6G") + Warning("TERM"));
+    EXPECT_EQ(model.Message(), others);
     const std::vector<double> in = Stimulus(2000, 16, 2);
     Instance reference(Text(With({{"EQ", "7"}})));
     EXPECT_EQ(model.Process(in), reference.Process(in));

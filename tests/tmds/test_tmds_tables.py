@@ -6,7 +6,12 @@ The end-to-end tests see the swing gains and the equaliser DC gains through
 the model's output; what they cannot see closely (the slew filters'
 bandwidths, the equaliser filters' gains, pole and zero counts and boosts, the
 two filters the data sheet writes out, the jitter block's settings) is
-checked here on the generated source. Standard library only.
+checked here on the generated source. The AMI parameters are read from the
+generated parameter table, not typed again, so that a parameter added to the
+netlist needs no edit here; the model's variables must be the data sheet's
+constants below and the table's parameters, so that a parameter turned into
+a plain variable (which AMI_Init would no longer read) fails here. Standard
+library only.
 """
 
 import math
@@ -93,15 +98,12 @@ WRITTEN_OUT = {
     ),
 }
 
+# The model class's variables that are no AMI parameter.
 MODEL_CONSTANTS = {
     "Bit_Time": 1.666666666666667e-10, "Samples_Per_Bit": 16.0, "ctle_dc_nl_tanhB": 1.577,
     "ctle_dc_nl_tanhA": 0.8584, "ctle_bessel_bw": 1e30, "ctle_bessel_order": 5.0, "ctle_RJ": 1e-12,
     "tx_dc_nl_tanhB": 15.0, "tx_dc_nl_tanhA": 0.275,
 }
-PARAMETERS = [("CTLE_SEL", 0.0), ("EQ", 15.0), ("VOD", 3.0), ("SLEW_3G", 3.0), ("SLEW_6G", 4.0), ("TERM", 3.0)]
-# The least and the most value each parameter accepts.
-ACCEPTED = {"CTLE_SEL": (0, 1), "EQ": (0, 15), "VOD": (0, 7), "SLEW_3G": (2, 4), "SLEW_6G": (3, 5), "TERM": (0, 3)}
-
 # Bank member order: the filters sorted by name as text.
 FILTER_MEMBERS = sorted("S%d" % i for i in range(16))
 
@@ -115,6 +117,22 @@ def read(name):
 
 SOURCE = read(MODEL + ".cpp")
 HEADER = read(MODEL + ".h")
+
+
+def parameter_table():
+    """The rows of the model's parameter table in order: name, member read,
+    default, least and most accepted value."""
+    m = re.search(r"kParameters\[\] = \{\n(.*?)^ *\};", HEADER, re.M | re.S)
+    if m is None:
+        raise AssertionError("no parameter table")
+    rows = []
+    for line in m.group(1).splitlines():
+        row = re.fullmatch(r' +\{"(\w+)", &%s::(\w+), ([^,]+), ([^,]+), ([^,]+)\},' % MODEL, line)
+        if row is None:
+            raise AssertionError("parameter table row %r" % line)
+        name, member, default, least, most = row.groups()
+        rows.append((name, member, float(default), float(least), float(most)))
+    return rows
 
 
 def class_path(*members):
@@ -254,16 +272,26 @@ class EqualiserFilters(unittest.TestCase):
 
 
 class ModelClass(unittest.TestCase):
-    def test_constants_and_parameter_defaults(self):
+    def test_variables_are_the_constants_and_the_table_parameters_with_its_defaults(self):
         values = constructor_values(MODEL)
-        for name, value in list(MODEL_CONSTANTS.items()) + PARAMETERS:
+        parameters = {n: d for n, _, d, _, _ in parameter_table()}
+        for name, value in list(MODEL_CONSTANTS.items()) + list(parameters.items()):
             with self.subTest(name=name):
-                self.assertEqual(values[name], value)
+                self.assertEqual(values.get(name), value)
+        for name in sorted(set(values) - set(MODEL_CONSTANTS) - set(parameters)):
+            with self.subTest(name=name):
+                self.fail("%s is a variable of the model class but not in its parameter table, which AMI_Init "
+                          "reads: no constant of the data sheet, and no AMI parameter (a param line turned into "
+                          "a var?)" % name)
 
-    def test_parameters_are_read_in_order_from_the_class_table(self):
-        rows = re.findall(r'^ +\{"(\w+)", &%s::(\w+), ([^,]+), ([^,]+), ([^,]+)\},$' % MODEL, HEADER, re.M)
-        self.assertEqual([(n, m, float(d), float(lo), float(hi)) for n, m, d, lo, hi in rows],
-                         [(n, n, d) + ACCEPTED[n] for n, d in PARAMETERS])
+    def test_each_table_row_reads_its_member_and_accepts_its_default(self):
+        rows = parameter_table()
+        self.assertTrue(rows, "no parameter table")
+        for name, member, default, least, most in rows:
+            with self.subTest(name=name):
+                self.assertEqual(member, name)
+                self.assertEqual((least, most), (int(least), int(most)))
+                self.assertTrue(least <= default <= most, (default, least, most))
         self.assertIn("Model::kParameters,\n    std::size(Model::kParameters),", read(MODEL + "_AMI.cpp"))
 
     def test_jitter_block_settings(self):

@@ -10,6 +10,14 @@
 // same doubles, or the benchmark stops with an error.
 //
 // Counters: init_s and plain_s (seconds per set-up), ratio = plain / init.
+//
+// FrlAgainstPowerOfTwo and TmdsAgainstPowerOfTwo time AMI_Init at 1,000,
+// 4,000 and 8,000 samples per bit against the next power of two (1,024,
+// 4,096, 8,192), alternating within each iteration: counters count_s and
+// power_of_two_s, ratio = count / power of two. A count that is not a power
+// of two designs its filters with a chirp transform, which should cost
+// about what the power of two costs, not grow with the square of the count.
+//
 // The blocks' warnings go to /dev/null while a benchmark runs.
 #include "ModelHarness.h"
 #include "ParameterTable.h"
@@ -182,6 +190,63 @@ void AmiInit(benchmark::State& state, const char* libraryPath, const std::string
     state.counters["ratio"] = plainSeconds / initSeconds;
 }
 
+// AMI_Init at the count against the next power of two, in the same run.
+void AgainstPowerOfTwo(benchmark::State& state, const char* libraryPath)
+{
+    const int count = static_cast<int>(state.range(0));
+    int powerOfTwo = 1;
+    while (powerOfTwo < count) {
+        powerOfTwo *= 2;
+    }
+    const AmiHost::AmiLibrary& lib = QvTest::LoadModel(libraryPath);
+    QuietStderr quiet;
+    if (LibraryInstance(lib, "", count).status != 1 ||
+        LibraryInstance(lib, "", powerOfTwo).status != 1) {
+        state.SkipWithError("the model cannot be set up");
+        return;
+    }
+    double countSeconds = 0.0;
+    double powerSeconds = 0.0;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        {
+            LibraryInstance instance(lib, "", count);
+            const double seconds = Seconds(start);
+            countSeconds += seconds;
+            state.SetIterationTime(seconds);
+            benchmark::DoNotOptimize(instance.status);
+        }
+        start = Clock::now();
+        {
+            LibraryInstance instance(lib, "", powerOfTwo);
+            powerSeconds += Seconds(start);
+            benchmark::DoNotOptimize(instance.status);
+        }
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["count_s"] = countSeconds / n;
+    state.counters["power_of_two_s"] = powerSeconds / n;
+    state.counters["ratio"] = countSeconds / powerSeconds;
+}
+
+void CountsAgainstPowersOfTwo(benchmark::internal::Benchmark* b)
+{
+    for (int samplesPerBit : {1000, 4000, 8000}) {
+        b->Arg(samplesPerBit);
+    }
+    b->ArgName("samples_per_bit")->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+void FrlAgainstPowerOfTwo(benchmark::State& state)
+{
+    AgainstPowerOfTwo(state, FRL_MODEL_PATH);
+}
+
+void TmdsAgainstPowerOfTwo(benchmark::State& state)
+{
+    AgainstPowerOfTwo(state, TMDS_MODEL_PATH);
+}
+
 // Every parameter given at its default, as the class's table gives them.
 template <class Model>
 std::string DefaultParameters(const char* root)
@@ -215,5 +280,7 @@ void Tmds(benchmark::State& state)
 
 BENCHMARK(Frl)->Apply(SamplesPerBit);
 BENCHMARK(Tmds)->Apply(SamplesPerBit);
+BENCHMARK(FrlAgainstPowerOfTwo)->Apply(CountsAgainstPowersOfTwo);
+BENCHMARK(TmdsAgainstPowerOfTwo)->Apply(CountsAgainstPowersOfTwo);
 
 BENCHMARK_MAIN();

@@ -35,6 +35,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -145,6 +146,35 @@ double Seconds(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// Makes one of each in every iteration, one after the other, each timed
+// until it is made (not while it is closed), the first's time the
+// iteration's: the seconds each takes per iteration.
+template <class MakeFirst, class MakeSecond>
+std::pair<double, double> Alternate(benchmark::State& state, MakeFirst makeFirst,
+                                    MakeSecond makeSecond)
+{
+    double firstSeconds = 0.0;
+    double secondSeconds = 0.0;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        {
+            const auto first = makeFirst();
+            const double seconds = Seconds(start);
+            firstSeconds += seconds;
+            state.SetIterationTime(seconds);
+            benchmark::DoNotOptimize(&first);
+        }
+        start = Clock::now();
+        {
+            const auto second = makeSecond();
+            secondSeconds += Seconds(start);
+            benchmark::DoNotOptimize(&second);
+        }
+    }
+    const double n = static_cast<double>(state.iterations());
+    return {firstSeconds / n, secondSeconds / n};
+}
+
 template <class Model>
 void AmiInit(benchmark::State& state, const char* libraryPath, const std::string& parameters)
 {
@@ -166,27 +196,11 @@ void AmiInit(benchmark::State& state, const char* libraryPath, const std::string
             return;
         }
     }
-    double initSeconds = 0.0;
-    double plainSeconds = 0.0;
-    for (auto _ : state) {
-        Clock::time_point start = Clock::now();
-        {
-            LibraryInstance fast(lib, parameters, samplesPerBit);
-            const double seconds = Seconds(start);
-            initSeconds += seconds;
-            state.SetIterationTime(seconds);
-            benchmark::DoNotOptimize(fast.status);
-        }
-        start = Clock::now();
-        {
-            PlainModel<Model> plain(samplesPerBit);
-            plainSeconds += Seconds(start);
-            benchmark::DoNotOptimize(plain.ok);
-        }
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["init_s"] = initSeconds / n;
-    state.counters["plain_s"] = plainSeconds / n;
+    const auto [initSeconds, plainSeconds] = Alternate(
+        state, [&] { return LibraryInstance(lib, parameters, samplesPerBit); },
+        [&] { return PlainModel<Model>(samplesPerBit); });
+    state.counters["init_s"] = initSeconds;
+    state.counters["plain_s"] = plainSeconds;
     state.counters["ratio"] = plainSeconds / initSeconds;
 }
 
@@ -205,27 +219,11 @@ void AgainstPowerOfTwo(benchmark::State& state, const char* libraryPath)
         state.SkipWithError("the model cannot be set up");
         return;
     }
-    double countSeconds = 0.0;
-    double powerSeconds = 0.0;
-    for (auto _ : state) {
-        Clock::time_point start = Clock::now();
-        {
-            LibraryInstance instance(lib, "", count);
-            const double seconds = Seconds(start);
-            countSeconds += seconds;
-            state.SetIterationTime(seconds);
-            benchmark::DoNotOptimize(instance.status);
-        }
-        start = Clock::now();
-        {
-            LibraryInstance instance(lib, "", powerOfTwo);
-            powerSeconds += Seconds(start);
-            benchmark::DoNotOptimize(instance.status);
-        }
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["count_s"] = countSeconds / n;
-    state.counters["power_of_two_s"] = powerSeconds / n;
+    const auto [countSeconds, powerSeconds] = Alternate(
+        state, [&] { return LibraryInstance(lib, "", count); },
+        [&] { return LibraryInstance(lib, "", powerOfTwo); });
+    state.counters["count_s"] = countSeconds;
+    state.counters["power_of_two_s"] = powerSeconds;
     state.counters["ratio"] = countSeconds / powerSeconds;
 }
 

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstddef>
-#include <limits>
 #include <string>
 #include <utility>
 
@@ -19,7 +18,7 @@ constexpr int kMaxOrder = 6;
 constexpr int kManyTaps = 256;
 constexpr int kMinFftSize = 16;
 constexpr int kMinTaps = 3;
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kPi = 3.141592653589793;
 // The radix-2 transform's own value of 2*pi, 15 digits: its twiddle
 // recurrence is kept bit for bit.
 constexpr double kRadix2TwoPi = 6.28318530717959;
@@ -53,121 +52,10 @@ bool s_IsPowerOfTwo(size_t n)
     return n != 0 && (n & (n - 1)) == 0;
 }
 
-// e^(sign * j*2*pi*r/n): entry r of the exact kernel of a length-n DFT.
-Complex s_Twiddle(size_t r, size_t n, double sign)
-{
-    const double angle = kTwoPi * static_cast<double>(r) / static_cast<double>(n);
-    return Complex(std::cos(angle), sign * std::sin(angle));
-}
-
-// The kernel table, r = 0 .. n-1.
-std::vector<Complex> s_Twiddles(size_t n, double sign)
-{
-    std::vector<Complex> twiddles(n);
-    for (size_t r = 0; r < n; ++r) {
-        twiddles[r] = s_Twiddle(r, n, sign);
-    }
-    return twiddles;
-}
-
-// Bin k of the DFT of x[0 .. n-1] with the given kernel table.
-Complex s_DftBin(const Complex* x, size_t n, size_t k, const std::vector<Complex>& twiddles)
-{
-    Complex sum(0.0, 0.0);
-    size_t r = 0; // k*m mod n, advanced without overflow
-    for (size_t m = 0; m < n; ++m) {
-        sum += x[m] * twiddles[r];
-        r += k;
-        if (r >= n) {
-            r -= n;
-        }
-    }
-    return sum;
-}
-
-// The kernel table folded about n/2: row r (r = 0 .. n/2) holds the real and
-// imaginary parts of entries r and (n - r) mod n side by side. At every step
-// bins b and n - b read the kernel at r and at n - r, so one row (one cache
-// line) serves both: at many points the table does not fit in cache, and
-// the walk costs what it reads.
-std::vector<double> s_FoldedTwiddles(size_t n, double sign)
-{
-    std::vector<double> folded(4 * (n / 2 + 1));
-    for (size_t r = 0; r <= n / 2; ++r) {
-        const Complex low = s_Twiddle(r, n, sign);
-        const Complex high = s_Twiddle((n - r) % n, n, sign);
-        folded[4 * r] = low.real();
-        folded[4 * r + 1] = low.imag();
-        folded[4 * r + 2] = high.real();
-        folded[4 * r + 3] = high.imag();
-    }
-    return folded;
-}
-
-// The real parts of bins b and n - b (b < n/2) of the DFT of x, each summed
-// exactly as s_DftBin sums its real part: the product's real part
-// x.re*e.re - x.im*e.im, added in order from m = 0 to a sum starting at 0.
-// That equality needs the products computed by the plain formula, which
-// std::complex leaves only for non-finite results: the caller proves them
-// finite (s_FitsRealWalk).
-void s_DftRealPair(const Complex* x, size_t n, size_t b, const double* folded, double& low,
-                   double& high)
-{
-    const size_t middle = n / 2;
-    double sumLow = 0.0;
-    double sumHigh = 0.0;
-    size_t r = 0; // b*m mod n
-    for (size_t m = 0; m < n; ++m) {
-        const bool upper = r > middle;
-        const double* row = folded + 4 * (upper ? n - r : r);
-        const size_t own = upper ? 2 : 0; // where entry r sits in its row
-        const double re = x[m].real();
-        const double im = x[m].imag();
-        sumLow += re * row[own] - im * row[own + 1];
-        sumHigh += re * row[2 - own] - im * row[3 - own];
-        r += b;
-        if (r >= n) {
-            r -= n;
-        }
-    }
-    low = sumLow;
-    high = sumHigh;
-}
-
-// Whether every product of the spectrum with a kernel entry (each part at
-// most 1 in size) is finite, so that std::complex computes its real part as
-// the plain formula does: a product whose parts are both NaN is recomputed
-// by the library's special-value rules, which the real-only walk does not
-// follow.
-bool s_FitsRealWalk(const std::vector<Complex>& spectrum)
-{
-    constexpr double kLimit = std::numeric_limits<double>::max() / 4;
-    for (const Complex& v : spectrum) {
-        if (!(std::fabs(v.real()) <= kLimit && std::fabs(v.imag()) <= kLimit)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Kernel sign of a transform direction: isign 1 is forward (e^-j).
 double s_KernelSign(int isign)
 {
     return isign == 1 ? -1.0 : 1.0;
-}
-
-void s_DirectTransform(double* data, size_t n, int isign)
-{
-    std::vector<Complex> x(n);
-    for (size_t m = 0; m < n; ++m) {
-        x[m] = Complex(data[2 * m], data[2 * m + 1]);
-    }
-    const std::vector<Complex> twiddles = s_Twiddles(n, s_KernelSign(isign));
-    for (size_t k = 0; k < n; ++k) {
-        const Complex X = s_DftBin(x.data(), n, k, twiddles);
-        data[2 * k] = X.real();
-        data[2 * k + 1] = X.imag();
-    }
 }
 
 // Radix-2 decimation in time on 1-based positions 1 .. 2*nn.
@@ -215,6 +103,236 @@ void s_Radix2Transform(double* data, size_t nn, int isign)
     }
 }
 
+// e^(sign * j*pi*t^2/n) for t = 0 .. n-1, interleaved. t^2 is kept modulo
+// 2n, the chirp's period, so every angle lies in [0, 2*pi) and is as exact
+// at millions of points as at ten.
+std::vector<double> s_Chirp(size_t n, double sign)
+{
+    std::vector<double> chirp(2 * n);
+    const size_t period = 2 * n;
+    size_t square = 0; // t^2 mod 2n
+    for (size_t t = 0; t < n; ++t) {
+        const double angle = kPi * (static_cast<double>(square) / static_cast<double>(n));
+        chirp[2 * t] = std::cos(angle);
+        chirp[2 * t + 1] = sign * std::sin(angle);
+        square += 2 * t + 1; // (t + 1)^2 - t^2, below the period
+        if (square >= period) {
+            square -= period;
+        }
+    }
+    return chirp;
+}
+
+// The complex product a * b of interleaved values, by the plain formula.
+void s_Multiply(const double* a, const double* b, double* product)
+{
+    const double re = a[0] * b[0] - a[1] * b[1];
+    const double im = a[0] * b[1] + a[1] * b[0];
+    product[0] = re;
+    product[1] = im;
+}
+
+// The power-of-two length of the convolution of n points: at least 2n - 1,
+// so that it does not wrap around.
+size_t s_ConvolutionSize(size_t n)
+{
+    size_t size = 1;
+    while (size < 2 * n - 1) {
+        size *= 2;
+    }
+    return size;
+}
+
+// e^(-j*2*pi*i/size) for i = 0 .. size/2 - 1, interleaved.
+std::vector<double> s_Turns(size_t size)
+{
+    std::vector<double> turns(size);
+    for (size_t i = 0; i < size / 2; ++i) {
+        const double angle = kPi * (static_cast<double>(2 * i) / static_cast<double>(size));
+        turns[2 * i] = std::cos(angle);
+        turns[2 * i + 1] = -std::sin(angle);
+    }
+    return turns;
+}
+
+// Radix-2 decimation in time of size points (a power of two), each twiddle
+// taken from the exact values of s_Turns (conjugated for the inverse,
+// isign -1). The chirp transform's convolution runs through three
+// transforms: on a constant input, the twiddle recurrence of
+// s_Radix2Transform left errors of 20 to 55 roundings of the largest
+// output there, exact twiddles 2 to 4.
+void s_TableTransform(double* data, size_t size, const double* turns, int isign)
+{
+    for (size_t i = 0, j = 0; i < size; ++i) {
+        if (j > i) {
+            std::swap(data[2 * i], data[2 * j]);
+            std::swap(data[2 * i + 1], data[2 * j + 1]);
+        }
+        size_t bit = size / 2; // j counts up in bit-reversed order
+        while ((j & bit) != 0) {
+            j ^= bit;
+            bit /= 2;
+        }
+        j |= bit;
+    }
+    const double sign = isign == 1 ? 1.0 : -1.0;
+    for (size_t span = 1; span < size; span *= 2) {
+        const size_t step = size / (2 * span); // twiddle m of this stage: turn m * step
+        for (size_t start = 0; start < size; start += 2 * span) {
+            for (size_t m = 0; m < span; ++m) {
+                const double wr = turns[2 * m * step];
+                const double wi = sign * turns[2 * m * step + 1];
+                double* a = data + 2 * (start + m);
+                double* b = a + 2 * span;
+                const double tr = wr * b[0] - wi * b[1];
+                const double ti = wr * b[1] + wi * b[0];
+                b[0] = a[0] - tr;
+                b[1] = a[1] - ti;
+                a[0] += tr;
+                a[1] += ti;
+            }
+        }
+    }
+}
+
+// What a chirp transform of n points needs besides its data, in one array:
+// the chirp (2n doubles); the transform of its conjugate over
+// t = -(n - 1) .. n - 1, negative t wrapped to size + t (2 * size doubles);
+// the turns of the transforms (size doubles).
+struct ChirpTables {
+    const double* chirp;
+    const double* kernel;
+    const double* turns;
+
+    ChirpTables(const std::vector<double>& tables, size_t n, size_t size)
+        : chirp(tables.data()), kernel(chirp + 2 * n), turns(kernel + 2 * size)
+    {
+    }
+};
+
+std::vector<double> s_ChirpTables(size_t n, size_t size, int isign)
+{
+    std::vector<double> tables = s_Chirp(n, s_KernelSign(isign));
+    tables.resize(2 * n + 2 * size, 0.0);
+    const std::vector<double> turns = s_Turns(size);
+    tables.insert(tables.end(), turns.begin(), turns.end());
+    double* kernel = tables.data() + 2 * n;
+    for (size_t t = 0; t < n; ++t) {
+        for (size_t at : {t, (size - t) % size}) {
+            kernel[2 * at] = tables[2 * t];
+            kernel[2 * at + 1] = -tables[2 * t + 1];
+        }
+    }
+    s_TableTransform(kernel, size, kernel + 2 * size, 1);
+    return tables;
+}
+
+// A table that depends on a size alone, which every filter of a model shares
+// (they have one size): a set-up scope keeps it for the filters after the
+// first. The name makes its key differ from every design key in length.
+template <class Build>
+const std::vector<double>& s_SharedTable(const char* name, size_t n, int isign,
+                                         std::vector<double>& own, Build build)
+{
+    DFSetupScope* pScope = DFSetupScope::Current();
+    std::string key = std::string("BesselLPF ") + name;
+    key.append(reinterpret_cast<const char*>(&n), sizeof n);
+    key.append(reinterpret_cast<const char*>(&isign), sizeof isign);
+    if (pScope != nullptr) {
+        if (const std::vector<double>* pTable = pScope->FindDesign(key)) {
+            return *pTable;
+        }
+    }
+    own = build();
+    if (pScope != nullptr) {
+        pScope->KeepDesign(key, own);
+    }
+    return own;
+}
+
+// Bluestein's transform of a size that is not a power of two. With
+// km = (k^2 + m^2 - (k - m)^2) / 2 and the chirp w[t] = e^(sign*j*pi*t^2/n),
+// X[k] = w[k] * sum_m (x[m] * w[m]) * conj(w[k - m]): a convolution, which
+// transforms of a power-of-two length of at least 2n - 1 compute without
+// wrap-around. That costs O(n log n) where the direct sum costs
+// n^2 (minutes of AMI_Init at thousands of samples per bit). The result
+// differs from the exact sum by rounding only; the tests bound it.
+void s_ChirpTransform(double* data, size_t n, int isign)
+{
+    const size_t size = s_ConvolutionSize(n);
+    std::vector<double> own;
+    const ChirpTables tables(
+        s_SharedTable("chirp tables", n, isign, own, [=] { return s_ChirpTables(n, size, isign); }),
+        n, size);
+    const double* chirp = tables.chirp;
+    std::vector<double> signal(2 * size, 0.0);
+    for (size_t m = 0; m < n; ++m) {
+        s_Multiply(data + 2 * m, chirp + 2 * m, &signal[2 * m]);
+    }
+    s_TableTransform(signal.data(), size, tables.turns, 1);
+    for (size_t i = 0; i < size; ++i) {
+        s_Multiply(&signal[2 * i], tables.kernel + 2 * i, &signal[2 * i]);
+    }
+    s_TableTransform(signal.data(), size, tables.turns, -1);
+    const double scale = 1.0 / static_cast<double>(size); // a power of two: exact
+    for (size_t k = 0; k < n; ++k) {
+        double* value = &signal[2 * k];
+        value[0] *= scale;
+        value[1] *= scale;
+        s_Multiply(value, chirp + 2 * k, data + 2 * k);
+    }
+}
+
+// The real parts of the unscaled inverse transform of n values x
+// (interleaved), n even: they are the inverse transform of the Hermitian
+// part H[k] = (x[k] + conj(x[-k])) / 2, a real sequence, whose even and odd
+// samples come out as the real and imaginary parts of one transform of n/2
+// points, of Z[k] = (H[k] + H[k + n/2]) + j*e^(j*2*pi*k/n)*(H[k] - H[k + n/2]).
+// Half the size: a filter design at a size that is not a power of two
+// costs about twice, not four times, one of the next power of two.
+std::vector<double> s_InverseRealPartsEven(const double* x, size_t n)
+{
+    const size_t half = n / 2;
+    std::vector<double> own;
+    const std::vector<double>& turns =
+        s_SharedTable("turns", n, 1, own, [n] { return s_Turns(n); });
+    auto hermitian = [x, n](size_t k, double* h) {
+        const size_t mirror = (n - k) % n;
+        h[0] = 0.5 * (x[2 * k] + x[2 * mirror]);
+        h[1] = 0.5 * (x[2 * k + 1] - x[2 * mirror + 1]);
+    };
+    std::vector<double> z(n);
+    for (size_t k = 0; k < half; ++k) {
+        double low[2];
+        double high[2];
+        hermitian(k, low);
+        hermitian(k + half, high);
+        const double difference[2] = {low[0] - high[0], low[1] - high[1]};
+        const double turn[2] = {turns[2 * k], -turns[2 * k + 1]}; // e^(+j*2*pi*k/n)
+        double odd[2];
+        s_Multiply(difference, turn, odd);
+        z[2 * k] = (low[0] + high[0]) - odd[1];
+        z[2 * k + 1] = (low[1] + high[1]) + odd[0];
+    }
+    BesselLPF::fft_rif(z.data(), static_cast<int>(half), -1);
+    return z; // sample m at m, as the pairs were packed
+}
+
+// The real parts of the unscaled inverse transform of n values (interleaved).
+std::vector<double> s_InverseRealParts(const double* x, size_t n)
+{
+    if (n % 2 == 0) {
+        return s_InverseRealPartsEven(x, n);
+    }
+    std::vector<double> data(x, x + 2 * n);
+    BesselLPF::fft_rif(data.data(), static_cast<int>(n), -1);
+    std::vector<double> real(n);
+    for (size_t m = 0; m < n; ++m) {
+        real[m] = data[2 * m];
+    }
+    return real;
+}
+
 } // namespace
 
 BesselLPF::BesselLPF()
@@ -241,7 +359,7 @@ void BesselLPF::fft_rif(double* data, int nn, int isign)
     if (s_IsPowerOfTwo(n)) {
         s_Radix2Transform(data, n, isign);
     } else {
-        s_DirectTransform(data, n, isign);
+        s_ChirpTransform(data, n, isign);
     }
 }
 
@@ -345,29 +463,34 @@ Complex BesselLPF::ResponseBin(int k, double norm, const Complex& dc) const
     return dc / BesselPoly(BesselOrder, Complex(0.0, w));
 }
 
-// Tap k takes bin (k - M/2) mod N of the scaled inverse transform. Powers of
-// two run the full radix-2 inverse; other sizes compute just the M bins
-// needed, each an exact DFT sum.
+// Tap k takes bin (k - M/2) mod N of the scaled inverse transform. Powers
+// of two run the full radix-2 inverse, as specified for the design; other
+// sizes compute only the real parts, which are all the taps keep.
 void BesselLPF::DesignTaps(const std::vector<Complex>& spectrum)
 {
-    const size_t n = spectrum.size();
     const size_t m = static_cast<size_t>(NumTaps);
-    const size_t half = m / 2;
-    auto bin = [n, half](size_t k) { return k < half ? n - half + k : k - half; };
     m_DesignedTaps.resize(m);
-    if (s_IsPowerOfTwo(n)) {
-        std::vector<Complex> h(spectrum);
-        ifft_cx(h, FFTSize, -1);
+    if (!s_IsPowerOfTwo(spectrum.size())) {
+        const std::vector<double> real =
+            s_InverseRealParts(reinterpret_cast<const double*>(spectrum.data()), spectrum.size());
         for (size_t k = 0; k < m; ++k) {
-            m_DesignedTaps[k] = h[bin(k)].real();
+            m_DesignedTaps[k] = real[TapBin(k)] / static_cast<double>(FFTSize);
         }
         return;
     }
-    const std::vector<Complex> twiddles = s_Twiddles(n, s_KernelSign(-1));
+    std::vector<Complex> h(spectrum);
+    ifft_cx(h, FFTSize, -1);
     for (size_t k = 0; k < m; ++k) {
-        m_DesignedTaps[k] =
-            s_DftBin(spectrum.data(), n, bin(k), twiddles).real() / static_cast<double>(n);
+        m_DesignedTaps[k] = h[TapBin(k)].real();
     }
+}
+
+// Bin (k - M/2) mod N, which tap k takes.
+size_t BesselLPF::TapBin(size_t k) const
+{
+    const size_t n = static_cast<size_t>(FFTSize);
+    const size_t half = static_cast<size_t>(NumTaps) / 2;
+    return k < half ? n - half + k : k - half;
 }
 
 std::string BesselLPF::DesignKey() const
@@ -405,57 +528,30 @@ void BesselLPF::Design()
     pScope->KeepDesign(key, m_DesignedTaps);
 }
 
-// The taps of DesignTaps(SampledResponse()), bit for bit, with less work:
-// for a power of two the response is sampled straight into the transform's
-// buffer and each tap scaled as the inverse transform scales it (no copies
-// of the spectrum); for any other size only the real parts of the bins that
-// become taps are summed, in pairs that share a folded kernel table, each
-// in its own order. Spectra the pair walk cannot prove equal take the plain
-// sums.
+// The taps of DesignTaps(SampledResponse()), bit for bit, with less work
+// for a power of two: the response is sampled straight into the
+// transform's buffer and each tap scaled as the inverse transform scales it
+// (no copies of the spectrum). Other sizes take the same steps.
 void BesselLPF::DesignTapsDirect()
 {
+    if (!s_IsPowerOfTwo(static_cast<size_t>(FFTSize))) {
+        DesignTaps(SampledResponse());
+        return;
+    }
     const double norm = kNorm[s_OrderIndex(BesselOrder)];
     const Complex dc = BesselPoly(BesselOrder, Complex(0.0, 0.0));
     const size_t n = static_cast<size_t>(FFTSize);
     const size_t m = static_cast<size_t>(NumTaps);
-    const size_t half = m / 2;
-    auto bin = [n, half](size_t k) { return k < half ? n - half + k : k - half; };
-    m_DesignedTaps.resize(m);
-    if (s_IsPowerOfTwo(n)) {
-        std::vector<double> data(2 * n);
-        for (size_t k = 0; k < n; ++k) {
-            const Complex h = ResponseBin(static_cast<int>(k), norm, dc);
-            data[2 * k] = h.real();
-            data[2 * k + 1] = h.imag();
-        }
-        fft_rif(data.data(), FFTSize, -1);
-        for (size_t k = 0; k < m; ++k) {
-            m_DesignedTaps[k] = data[2 * bin(k)] / static_cast<double>(FFTSize);
-        }
-        return;
-    }
-    std::vector<Complex> spectrum(n);
+    std::vector<double> data(2 * n);
     for (size_t k = 0; k < n; ++k) {
-        spectrum[k] = ResponseBin(static_cast<int>(k), norm, dc);
+        const Complex h = ResponseBin(static_cast<int>(k), norm, dc);
+        data[2 * k] = h.real();
+        data[2 * k + 1] = h.imag();
     }
-    if (!s_FitsRealWalk(spectrum)) {
-        DesignTaps(spectrum);
-        return;
-    }
-    // Tap half + b takes bin b and tap half - b bin n - b. The two bins
-    // differ: half <= n/2, as the tap count is below the size, and half equals
-    // n/2 only for an odd size, where b and n - b cannot meet.
-    const std::vector<double> folded = s_FoldedTwiddles(n, s_KernelSign(-1));
-    for (size_t b = 0; b <= half; ++b) {
-        double low = 0.0;
-        double high = 0.0;
-        s_DftRealPair(spectrum.data(), n, b, folded.data(), low, high);
-        if (half + b < m) {
-            m_DesignedTaps[half + b] = low / static_cast<double>(n);
-        }
-        if (b > 0) {
-            m_DesignedTaps[half - b] = high / static_cast<double>(n);
-        }
+    fft_rif(data.data(), FFTSize, -1);
+    m_DesignedTaps.resize(m);
+    for (size_t k = 0; k < m; ++k) {
+        m_DesignedTaps[k] = data[2 * TapBin(k)] / static_cast<double>(FFTSize);
     }
 }
 

@@ -56,7 +56,8 @@ public:
     std::complex<double> BesselPoly(int order, std::complex<double> s) const;
     // In-place transform of nn complex values stored as 2*nn interleaved
     // doubles: isign 1 forward (kernel e^-j), -1 the unscaled inverse. Powers
-    // of two take the radix-2 path; any other size an exact direct transform.
+    // of two take the radix-2 path; any other size Bluestein's chirp
+    // transform on radix-2 transforms, O(n log n) as well.
     static void fft_rif(double* data, int nn, int isign);
     // Transforms the first n values of data in place; isign other than 1
     // also scales by 1/n. An n outside 1..data.size() changes nothing.
@@ -84,6 +85,7 @@ private:
     void Design();
     std::vector<std::complex<double>> SampledResponse() const;
     std::complex<double> ResponseBin(int k, double norm, const std::complex<double>& dc) const;
+    size_t TapBin(size_t k) const;
     void DesignTapsDirect();
     void DesignTaps(const std::vector<std::complex<double>>& spectrum);
 

@@ -75,7 +75,7 @@ void BM_BesselLPF(benchmark::State& state)
 BENCHMARK(BM_BesselLPF)->Arg(16)->Arg(20)->Arg(32)->Arg(64);
 
 // The design itself runs once per Initialize; non-powers of two take the
-// direct transform.
+// chirp transform.
 void BM_BesselLPFDesign(benchmark::State& state)
 {
     const int samplesPerBit = static_cast<int>(state.range(0));

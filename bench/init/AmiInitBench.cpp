@@ -10,6 +10,14 @@
 // same doubles, or the benchmark stops with an error.
 //
 // Counters: init_s and plain_s (seconds per set-up), ratio = plain / init.
+//
+// FrlAgainstPowerOfTwo and TmdsAgainstPowerOfTwo time AMI_Init at 1,000,
+// 4,000 and 8,000 samples per bit against the next power of two (1,024,
+// 4,096, 8,192), alternating within each iteration: counters count_s and
+// power_of_two_s, ratio = count / power of two. A count that is not a power
+// of two designs its filters with a chirp transform, which should cost
+// about what the power of two costs, not grow with the square of the count.
+//
 // The blocks' warnings go to /dev/null while a benchmark runs.
 #include "ModelHarness.h"
 #include "ParameterTable.h"
@@ -27,6 +35,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -137,6 +146,35 @@ double Seconds(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// Makes one of each in every iteration, one after the other, each timed
+// until it is made (not while it is closed), the first's time the
+// iteration's: the seconds each takes per iteration.
+template <class MakeFirst, class MakeSecond>
+std::pair<double, double> Alternate(benchmark::State& state, MakeFirst makeFirst,
+                                    MakeSecond makeSecond)
+{
+    double firstSeconds = 0.0;
+    double secondSeconds = 0.0;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        {
+            const auto first = makeFirst();
+            const double seconds = Seconds(start);
+            firstSeconds += seconds;
+            state.SetIterationTime(seconds);
+            benchmark::DoNotOptimize(&first);
+        }
+        start = Clock::now();
+        {
+            const auto second = makeSecond();
+            secondSeconds += Seconds(start);
+            benchmark::DoNotOptimize(&second);
+        }
+    }
+    const double n = static_cast<double>(state.iterations());
+    return {firstSeconds / n, secondSeconds / n};
+}
+
 template <class Model>
 void AmiInit(benchmark::State& state, const char* libraryPath, const std::string& parameters)
 {
@@ -158,28 +196,53 @@ void AmiInit(benchmark::State& state, const char* libraryPath, const std::string
             return;
         }
     }
-    double initSeconds = 0.0;
-    double plainSeconds = 0.0;
-    for (auto _ : state) {
-        Clock::time_point start = Clock::now();
-        {
-            LibraryInstance fast(lib, parameters, samplesPerBit);
-            const double seconds = Seconds(start);
-            initSeconds += seconds;
-            state.SetIterationTime(seconds);
-            benchmark::DoNotOptimize(fast.status);
-        }
-        start = Clock::now();
-        {
-            PlainModel<Model> plain(samplesPerBit);
-            plainSeconds += Seconds(start);
-            benchmark::DoNotOptimize(plain.ok);
-        }
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["init_s"] = initSeconds / n;
-    state.counters["plain_s"] = plainSeconds / n;
+    const auto [initSeconds, plainSeconds] = Alternate(
+        state, [&] { return LibraryInstance(lib, parameters, samplesPerBit); },
+        [&] { return PlainModel<Model>(samplesPerBit); });
+    state.counters["init_s"] = initSeconds;
+    state.counters["plain_s"] = plainSeconds;
     state.counters["ratio"] = plainSeconds / initSeconds;
+}
+
+// AMI_Init at the count against the next power of two, in the same run.
+void AgainstPowerOfTwo(benchmark::State& state, const char* libraryPath)
+{
+    const int count = static_cast<int>(state.range(0));
+    int powerOfTwo = 1;
+    while (powerOfTwo < count) {
+        powerOfTwo *= 2;
+    }
+    const AmiHost::AmiLibrary& lib = QvTest::LoadModel(libraryPath);
+    QuietStderr quiet;
+    if (LibraryInstance(lib, "", count).status != 1 ||
+        LibraryInstance(lib, "", powerOfTwo).status != 1) {
+        state.SkipWithError("the model cannot be set up");
+        return;
+    }
+    const auto [countSeconds, powerSeconds] = Alternate(
+        state, [&] { return LibraryInstance(lib, "", count); },
+        [&] { return LibraryInstance(lib, "", powerOfTwo); });
+    state.counters["count_s"] = countSeconds;
+    state.counters["power_of_two_s"] = powerSeconds;
+    state.counters["ratio"] = countSeconds / powerSeconds;
+}
+
+void CountsAgainstPowersOfTwo(benchmark::internal::Benchmark* b)
+{
+    for (int samplesPerBit : {1000, 4000, 8000}) {
+        b->Arg(samplesPerBit);
+    }
+    b->ArgName("samples_per_bit")->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+void FrlAgainstPowerOfTwo(benchmark::State& state)
+{
+    AgainstPowerOfTwo(state, FRL_MODEL_PATH);
+}
+
+void TmdsAgainstPowerOfTwo(benchmark::State& state)
+{
+    AgainstPowerOfTwo(state, TMDS_MODEL_PATH);
 }
 
 // Every parameter given at its default, as the class's table gives them.
@@ -215,5 +278,7 @@ void Tmds(benchmark::State& state)
 
 BENCHMARK(Frl)->Apply(SamplesPerBit);
 BENCHMARK(Tmds)->Apply(SamplesPerBit);
+BENCHMARK(FrlAgainstPowerOfTwo)->Apply(CountsAgainstPowersOfTwo);
+BENCHMARK(TmdsAgainstPowerOfTwo)->Apply(CountsAgainstPowersOfTwo);
 
 BENCHMARK_MAIN();

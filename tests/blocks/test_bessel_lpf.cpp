@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -72,14 +73,24 @@ long double Norm(int order)
     return norms[order >= 1 && order <= 6 ? order : 0];
 }
 
-// The design recomputed: sampled response, a direct inverse DFT in long
-// double, and taps taken from bin (k - M/2) mod N.
-std::vector<double> ReferenceTaps(const Design& d)
+struct ReferenceTap {
+    int k;
+    long double value;
+};
+
+// The design recomputed: the sampled response and a direct inverse DFT, both
+// in long double, tap k taken from bin (k - M/2) mod N. Every stride-th tap
+// and the last: a sample of a design of many thousand taps, whose full sums
+// would cost seconds.
+std::vector<ReferenceTap> ReferenceTaps(const Design& d, int stride)
 {
     const int n = d.fftSize;
     const int order = d.order >= 1 && d.order <= 6 ? d.order : 6;
     std::vector<LComplex> H(n);
+    std::vector<LComplex> kernel(n); // e^(+j*2*pi*r/n)
     for (int k = 0; k < n; ++k) {
+        const long double angle = 2 * kPiL * k / n;
+        kernel[k] = LComplex(std::cos(angle), std::sin(angle));
         if (n % 2 == 0 && k == n / 2)
             continue;
         const int f = 2 * k < n ? k : k - n; // signed frequency index
@@ -87,19 +98,22 @@ std::vector<double> ReferenceTaps(const Design& d)
             (static_cast<long double>(f) / n) * d.sampleRate / (0.5L * d.bandwidth) * Norm(d.order);
         H[k] = ReverseBessel(order, 0) / ReverseBessel(order, LComplex(0, w));
     }
-    std::vector<double> taps(d.numTaps);
-    for (int k = 0; k < d.numTaps; ++k) {
+    std::vector<ReferenceTap> taps;
+    for (int k = 0; k < d.numTaps;
+         k = k + stride < d.numTaps || k == d.numTaps - 1 ? k + stride : d.numTaps - 1) {
         const int bin = ((k - d.numTaps / 2) % n + n) % n;
         LComplex h = 0;
+        int r = 0; // bin * m mod n
         for (int m = 0; m < n; ++m) {
-            const long double angle =
-                2 * kPiL * static_cast<long double>((static_cast<long long>(bin) * m) % n) / n;
-            h += H[m] * std::exp(LComplex(0, angle));
+            h += H[m] * kernel[r];
+            r += bin;
+            if (r >= n)
+                r -= n;
         }
         h /= static_cast<long double>(n);
         EXPECT_LT(std::abs(h.imag()), 1e-12L)
             << "the sampled response must be that of a real filter";
-        taps[k] = static_cast<double>(h.real());
+        taps.push_back({k, h.real()});
     }
     return taps;
 }
@@ -140,26 +154,46 @@ TEST(BesselLPF, ManyTapsWarnAndSucceed)
     EXPECT_TRUE(ok);
 }
 
-// Powers of two go through the radix-2 transform, every other size through
-// the exact direct one; both must give the recomputed design.
-TEST(BesselLPF, TapsMatchADirectDftDesign)
+// Powers of two take the radix-2 transform, every other size Bluestein's
+// chirp transform (even sizes as one of half the size); both must stay
+// within rounding of the exact design. Each tap lies within 1e-15 of it (the response peaks at
+// 1), and where every tap is checked the sum of their errors, which bounds
+// how far an output sample can move per unit of input, within 1e-14. Rows:
+// small and odd sizes, as many taps as the size allows, the FRL slew
+// filters at 1,024, 1,000 and 8,000 samples per bit, few taps of a large
+// transform.
+TEST(BesselLPF, TapsStayWithinRoundingOfTheExactDesign)
 {
-    const Design designs[] = {
-        {5, 1.0, 0.25, 32, 128},   {5, 1.0, 0.25, 33, 128},     {1, 1.6e11, 2e10, 3, 16},
-        {2, 1.6e11, 2e10, 16, 64}, {3, 2.56e11, 8e10, 64, 256}, {4, 1.0, 0.1, 255, 256},
-        {6, 1.0, 0.4, 20, 1024},   {5, 1.2e11, 1e10, 40, 160},  {5, 1.44e11, 2e10, 48, 192},
-        {6, 1.0, 0.3, 16, 17},     {3, 1.0, 0.2, 21, 45},       {0, 1.0, 0.25, 10, 24},
+    const struct {
+        Design design;
+        int stride;
+    } rows[] = {
+        {{5, 1.0, 0.25, 32, 128}, 1},       {{5, 1.0, 0.25, 33, 128}, 1},
+        {{1, 1.6e11, 2e10, 3, 16}, 1},      {{2, 1.6e11, 2e10, 16, 64}, 1},
+        {{3, 2.56e11, 8e10, 64, 256}, 1},   {{4, 1.0, 0.1, 255, 256}, 1},
+        {{6, 1.0, 0.4, 20, 1024}, 1},       {{5, 8.192e12, 1.2e10, 2048, 8192}, 7},
+        {{5, 1.2e11, 1e10, 40, 160}, 1},    {{5, 1.44e11, 2e10, 48, 192}, 1},
+        {{6, 1.0, 0.3, 16, 17}, 1},         {{3, 1.0, 0.2, 21, 45}, 1},
+        {{0, 1.0, 0.25, 10, 24}, 1},        {{4, 1.0, 0.2, 99, 100}, 1},
+        {{5, 6e12, 1.2e10, 2000, 8000}, 1}, {{5, 6e12, 1.5e10, 40, 40000}, 1},
+        {{6, 6e12, 2.5e10, 41, 40001}, 1},  {{5, 4.8e13, 1.2e10, 16000, 64000}, 97},
     };
-    for (const Design& d : designs) {
+    for (const auto& row : rows) {
+        const Design& d = row.design;
         SCOPED_TRACE(testing::Message()
                      << "order " << d.order << " M " << d.numTaps << " N " << d.fftSize);
         BesselLPF filter;
         Apply(filter, d);
         ASSERT_TRUE(filter.Initialize());
-        const std::vector<double> expected = ReferenceTaps(d);
-        ASSERT_EQ(filter.m_DesignedTaps.size(), expected.size());
-        for (size_t k = 0; k < expected.size(); ++k) {
-            EXPECT_NEAR(filter.m_DesignedTaps[k], expected[k], 1e-13) << k;
+        ASSERT_EQ(filter.m_DesignedTaps.size(), static_cast<size_t>(d.numTaps));
+        long double errors = 0;
+        for (const ReferenceTap& tap : ReferenceTaps(d, row.stride)) {
+            const long double error = std::fabs(filter.m_DesignedTaps[tap.k] - tap.value);
+            EXPECT_LE(error, 1e-15L) << "tap " << tap.k;
+            errors += error;
+        }
+        if (row.stride == 1) {
+            EXPECT_LE(errors, 1e-14L);
         }
     }
 }
@@ -178,6 +212,48 @@ bool SameBits(const std::vector<double>& a, const std::vector<double>& b)
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }
 
+// FNV-1a over the bits of the taps.
+uint64_t BitsDigest(const std::vector<double>& taps)
+{
+    uint64_t digest = 14695981039346656037ull;
+    for (double tap : taps) {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &tap, sizeof bits);
+        for (int byte = 0; byte < 8; ++byte) {
+            digest = (digest ^ ((bits >> (8 * byte)) & 0xff)) * 1099511628211ull;
+        }
+    }
+    return digest;
+}
+
+// The radix-2 design gives the taps it always gave, bit for bit, with and
+// without a set-up scope: the digests were taken before sizes that are not
+// a power of two changed transform. Rows: the FRL slew filters at 16 and
+// 1,024 samples per bit, as many taps as the size allows, few of many.
+TEST(BesselLPF, PowerOfTwoDesignsKeepTheirBits)
+{
+    const struct {
+        Design design;
+        uint64_t digest;
+    } rows[] = {
+        {{5, 1.0, 0.25, 32, 128}, 0xb819655835a4acecull},
+        {{5, 1.6e11, 1.5e10, 32, 128}, 0xf5b19a752a402e95ull},
+        {{4, 1.0, 0.1, 255, 256}, 0x4d67ad3a78af7db2ull},
+        {{6, 1.0, 0.4, 20, 1024}, 0x64e123021c9c9985ull},
+        {{5, 8.192e12, 1.2e10, 2048, 8192}, 0x1cbe5958dd30c172ull},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message()
+                     << "M " << row.design.numTaps << " N " << row.design.fftSize);
+        EXPECT_EQ(BitsDigest(PlainTaps(row.design)), row.digest);
+        DFSetupScope scope;
+        BesselLPF filter;
+        Apply(filter, row.design);
+        ASSERT_TRUE(filter.Initialize());
+        EXPECT_EQ(BitsDigest(filter.m_DesignedTaps), row.digest);
+    }
+}
+
 // In a set-up scope a design is made once per distinct set of inputs (by the
 // direct design) and taken from the scope by every later filter of the same
 // inputs; a filter that differs in any one input (rows 2 to 6 each change
@@ -186,8 +262,9 @@ bool SameBits(const std::vector<double>& a, const std::vector<double>& b)
 // that are powers of two and others, tap counts that are and are not
 // multiples of four, the FRL slew filters at 1,000 samples per bit, a
 // bandwidth that makes the filter a delay, responses that are not numbers
-// or not finite, as many taps as the size allows, and kernel tables and
-// transforms larger than a cache.
+// or not finite, as many taps as the size allows, and large transforms. The
+// tables of a size that is not a power of two are kept in the scope too:
+// rows 8 and 9 share a size, so the second takes the first's.
 TEST(BesselLPF, FiltersInASetupScopeShareEqualDesignsBitForBit)
 {
     const Design designs[] = {

@@ -205,10 +205,9 @@ TEST(ModelsTogether, LoadedGloballyIntoOneProcessEachGivesWhatItGivesAlone)
         ASSERT_EQ(together.samples.size(), alone[i].samples.size());
         // Bit for bit; memcmp would be handed null for the empty outputs of
         // a failed AMI_Init.
-        EXPECT_TRUE(std::equal(together.samples.begin(), together.samples.end(),
-                               alone[i].samples.begin(), [](double a, double b) {
-                                   return std::memcmp(&a, &b, sizeof a) == 0;
-                               }));
+        EXPECT_TRUE(
+            std::equal(together.samples.begin(), together.samples.end(), alone[i].samples.begin(),
+                       [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }));
     }
     EXPECT_EQ(alone[0].init, 1);
     EXPECT_FALSE(alone[0].samples.empty());

@@ -54,10 +54,12 @@ BENCHMARK_CAPTURE(FlatRatio, linear, kLinear)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PathRatio, defaults, kDefaults)
     ->Arg(16384)
+    ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PathRatio, linear, kLinear)
     ->Arg(16384)
+    ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

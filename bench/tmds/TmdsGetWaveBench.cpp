@@ -56,10 +56,12 @@ BENCHMARK_CAPTURE(FlatRatio, ctle_sel_1_term_0, kCtleSel1Term0)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PathRatio, defaults, kDefaults)
     ->Arg(16384)
+    ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PathRatio, ctle_sel_1_term_0, kCtleSel1Term0)
     ->Arg(16384)
+    ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

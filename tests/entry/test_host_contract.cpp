@@ -310,18 +310,27 @@ TEST(HostContract, ASampleThatIsNotFiniteStopsTheInstance)
     }
 }
 
-// thru_model keeps no state, and infinities pass through its unit gain.
-TEST(HostContract, ThePassThroughModelPassesInfinitiesThrough)
+// Values that are not finite in the impulse matrix: thru_model keeps no state
+// and passes them through its unit gain, bit for bit; frl_model and
+// tmds_model leave the matrix as passed. Each AMI_Init succeeds.
+TEST(HostContract, AnImpulseMatrixThatIsNotFiniteComesBackAsPassed)
 {
-    const AmiHost::AmiLibrary& lib = QvTest::LoadAmiLibrary(THRU_MODEL_PATH);
-    std::vector<double> impulse = {0.5, kInf, -kInf, 1e308, -0.25};
-    const std::vector<double> before = impulse;
-    char params[] = "(Thru)";
-    void* handle = nullptr;
-    char* msg = nullptr;
-    EXPECT_EQ(lib.Init()(impulse.data(), 5, 0, 6.25e-12, 1e-10, params, nullptr, &handle, &msg), 1);
-    EXPECT_EQ(impulse, before);
-    EXPECT_EQ(lib.Close()(handle), 1);
+    const std::vector<double> matrix = {0.5, kNaN, -kNaN, kInf, -kInf, 1e308, -0.25, 0.0};
+    for (const char* path : {THRU_MODEL_PATH, FRL_MODEL_PATH, TMDS_MODEL_PATH}) {
+        SCOPED_TRACE(path);
+        const AmiHost::AmiLibrary& lib = QvTest::LoadAmiLibrary(path);
+        std::vector<double> impulse = matrix;
+        char params[] = "";
+        void* handle = nullptr;
+        char* msg = nullptr;
+        QvTest::StderrOf([&] {
+            EXPECT_EQ(
+                lib.Init()(impulse.data(), 4, 1, 1e-10 / 16, 1e-10, params, nullptr, &handle, &msg),
+                1);
+            EXPECT_EQ(lib.Close()(handle), 1);
+        });
+        EXPECT_TRUE(SameBits(impulse.data(), matrix.data(), matrix.size()));
+    }
 }
 
 // ---- what AMI_Init and AMI_GetWave refuse ----

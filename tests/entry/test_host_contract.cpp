@@ -649,7 +649,9 @@ void OnNewThread(const std::function<void()>& f)
 }
 
 // The required settings among them, each at its link's bit time (exactly
-// 1/12e9 s for frl_model, 1/6e9 s for tmds_model) and 16 samples per bit;
+// 1/12e9 s for frl_model, 1/6e9 s for tmds_model), frl_model's at 16
+// samples per bit, tmds_model's at 32 (where the x87 at 53 bits gives it
+// other bits; at 16 it happens not to);
 // blocks of one sample; calls that fail (AMI_Init refusing a value, an
 // overflow inside the model stopping it, so that AMI_GetWave and AMI_Close
 // fail); the layer's per-sample path; and thru_model, which computes in
@@ -660,7 +662,7 @@ std::vector<Job> EnvironmentJobs()
         {&kFrl, "(Redriver_FRL_Signal_Path (EQ 0) (TX_AC_EN 1) (VOD 7))", 16, 3000, 1000, 7},
         {&kFrl, "", 16, 3000, 1000, 9, 1500, 1e308},
         {&kFrl, "(Redriver_FRL_Signal_Path (EQ 16))", 16, 100, 100, 7},
-        {&kTmds, "(Redriver_TMDS_Signal_Path (CTLE_SEL 1) (EQ 0) (VOD 2) (SLEW_6G 5) (TERM 2))", 16,
+        {&kTmds, "(Redriver_TMDS_Signal_Path (CTLE_SEL 1) (EQ 0) (VOD 2) (SLEW_6G 5) (TERM 2))", 32,
          3000, 1000, 7},
         {&kTmds, "", 16, 300, 1, 9},
         {&kPerSample, "", 16, 1000, 300, 7},

@@ -1,7 +1,8 @@
 // Throughput of the FRL library's AMI_GetWave (see GetWaveBench.h), and the
 // same measured against two reference loops (see FlatRatioBench.h): the flat
 // loop of every block's arithmetic, and the loop of only the path the
-// settings select (PathRatio, the one the model should match).
+// settings select (PathRatio, the one the model should match), the latter
+// also in blocks of one sample, where what each call costs shows.
 #include "FlatRatioBench.h"
 #include "FrlPathReference.h"
 #include "FrlReference.h"
@@ -54,10 +55,12 @@ BENCHMARK_CAPTURE(FlatRatio, linear, kLinear)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PathRatio, defaults, kDefaults)
     ->Arg(16384)
+    ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PathRatio, linear, kLinear)
     ->Arg(16384)
+    ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

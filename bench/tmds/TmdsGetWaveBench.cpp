@@ -1,7 +1,8 @@
 // Throughput of the TMDS library's AMI_GetWave (see GetWaveBench.h), and the
 // same measured against two reference loops (see FlatRatioBench.h): the flat
 // loop of every block's arithmetic, and the loop of only the path the
-// settings select (PathRatio, the one the model should match).
+// settings select (PathRatio, the one the model should match), the latter
+// also in blocks of one sample, where what each call costs shows.
 #include "FlatRatioBench.h"
 #include "GetWaveBench.h"
 #include "ParameterTable.h"
@@ -56,10 +57,12 @@ BENCHMARK_CAPTURE(FlatRatio, ctle_sel_1_term_0, kCtleSel1Term0)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PathRatio, defaults, kDefaults)
     ->Arg(16384)
+    ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PathRatio, ctle_sel_1_term_0, kCtleSel1Term0)
     ->Arg(16384)
+    ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

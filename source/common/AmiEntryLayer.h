@@ -54,6 +54,11 @@
 // blocks posted meanwhile, after the operation's text, since hosts often
 // hide the standard error stream that the blocks write to.
 //
+// Every exported function computes in one floating-point environment,
+// whatever the host's thread has set, and gives the host its own back when
+// it returns (FloatEnvironment.h): the outputs are the same bits on every
+// thread of every host.
+//
 // A waveform instance stops at the first sample that is not a finite number:
 // an input sample that is not, or an output sample that is not (a finite
 // input that overflowed inside the model). AMI_GetWave writes the outputs
@@ -61,7 +66,8 @@
 // them (as a failing Run leaves them) and returns 0; the instance has failed
 // for good: every later AMI_GetWave returns 0 at once and writes nothing, and
 // AMI_Close returns 0. Standard error says so once, naming the sample by its
-// place in the instance's waveform, counted from 0. Without that, one such
+// place in the instance's waveform, counted from 0, and its value as the host
+// passed it (a NaN with its sign). Without that, one such
 // sample would make every later output NaN while every call said success.
 #ifndef QUORVELIX_AMIENTRYLAYER_H
 #define QUORVELIX_AMIENTRYLAYER_H
@@ -70,6 +76,7 @@
 #include "AmiParamParser.h"
 #include "CircularBuffer.h"
 #include "DFSetupScope.h"
+#include "FloatEnvironment.h"
 #include "ModelParameter.h"
 #include "ParameterRange.h"
 
@@ -84,6 +91,11 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+// The entry points' bodies, each called from its exported function inside a
+// FloatEnvironmentScope: kept out of line, so that none of their arithmetic
+// can be moved across the instructions that set the environment.
+#define QV_AMI_OUT_OF_LINE __attribute__((noinline))
 
 namespace QuorvelixAmi {
 
@@ -474,9 +486,10 @@ bool SetUpModel(const ModelInfo<Model>& info, Container& c)
 } // namespace Detail
 
 template <class Model>
-long ImpulseInit(const ModelInfo<Model>& info, double* impulse_matrix, long row_size,
-                 long aggressors, double sample_interval, double bit_time, char* AMI_parameters_in,
-                 void** AMI_memory_handle, char** msg) noexcept
+QV_AMI_OUT_OF_LINE long ImpulseInit(const ModelInfo<Model>& info, double* impulse_matrix,
+                                    long row_size, long aggressors, double sample_interval,
+                                    double bit_time, char* AMI_parameters_in,
+                                    void** AMI_memory_handle, char** msg) noexcept
 {
     char* refusal = Detail::UnusableArguments(AMI_memory_handle, AMI_parameters_in);
     if (refusal == nullptr) {
@@ -503,7 +516,7 @@ long ImpulseInit(const ModelInfo<Model>& info, double* impulse_matrix, long row_
 }
 
 template <class Model>
-long ImpulseClose(void* AMI_memory) noexcept
+QV_AMI_OUT_OF_LINE long ImpulseClose(void* AMI_memory) noexcept
 {
     // Every column was finalised in AMI_Init; nothing is left but the instance.
     delete static_cast<ImpulseContainer<Model>*>(AMI_memory);
@@ -511,8 +524,9 @@ long ImpulseClose(void* AMI_memory) noexcept
 }
 
 template <class Model>
-long WaveformInit(const ModelInfo<Model>& info, double sample_interval, double bit_time,
-                  char* AMI_parameters_in, void** AMI_memory_handle, char** msg) noexcept
+QV_AMI_OUT_OF_LINE long WaveformInit(const ModelInfo<Model>& info, double sample_interval,
+                                     double bit_time, char* AMI_parameters_in,
+                                     void** AMI_memory_handle, char** msg) noexcept
 {
     char* refusal = Detail::UnusableArguments(AMI_memory_handle, AMI_parameters_in);
     if (refusal != nullptr || msg == nullptr) {
@@ -586,6 +600,14 @@ inline long LeadingFinite(const double* x, long n)
     return first;
 }
 
+// The host's value of a sample as it passed it: a NaN with its sign bit
+// set is "-nan", which the models' own number texts do not tell apart (the
+// sign of a NaN the arithmetic made says nothing).
+inline std::string HostSampleText(double input)
+{
+    return std::isnan(input) && std::signbit(input) ? "-nan" : NumberTextC(input);
+}
+
 // What standard error says of a stopped instance: the sample's place in the
 // instance's waveform and the host's value of it.
 inline std::string StoppedText(const char* className, std::int64_t sample, double input)
@@ -596,7 +618,7 @@ inline std::string StoppedText(const char* className, std::int64_t sample, doubl
         text += "its output for the input " + NumberTextC(input) +
                 " is not a finite number (an input up to there overflowed inside the model).";
     } else {
-        text += "the input " + NumberTextC(input) + " is not a finite number.";
+        text += "the input " + HostSampleText(input) + " is not a finite number.";
     }
     return text + " AMI_GetWave returns 0 from there on, and AMI_Close 0.";
 }
@@ -671,8 +693,8 @@ bool RunChunk(const ModelInfo<Model>& info, WaveformContainer<Model>& c, double*
 } // namespace Detail
 
 template <class Model>
-long WaveformGetWave(const ModelInfo<Model>& info, double* wave, long wave_size,
-                     double* clock_times, void* AMI_memory) noexcept
+QV_AMI_OUT_OF_LINE long WaveformGetWave(const ModelInfo<Model>& info, double* wave, long wave_size,
+                                        double* clock_times, void* AMI_memory) noexcept
 {
     if (AMI_memory == nullptr || wave_size < 0 ||
         (wave_size > 0 && (wave == nullptr || clock_times == nullptr))) {
@@ -697,7 +719,7 @@ long WaveformGetWave(const ModelInfo<Model>& info, double* wave, long wave_size,
 }
 
 template <class Model>
-long WaveformClose(const ModelInfo<Model>& info, void* AMI_memory) noexcept
+QV_AMI_OUT_OF_LINE long WaveformClose(const ModelInfo<Model>& info, void* AMI_memory) noexcept
 {
     if (AMI_memory == nullptr) {
         return 1;
@@ -726,12 +748,14 @@ long WaveformClose(const ModelInfo<Model>& info, void* AMI_memory) noexcept
                              double sample_interval, double bit_time, char* AMI_parameters_in,     \
                              char** /*AMI_parameters_out*/, void** AMI_memory_handle, char** msg)  \
     {                                                                                              \
+        QuorvelixAmi::FloatEnvironmentScope environment;                                           \
         return QuorvelixAmi::ImpulseInit(info, impulse_matrix, row_size, aggressors,               \
                                          sample_interval, bit_time, AMI_parameters_in,             \
                                          AMI_memory_handle, msg);                                  \
     }                                                                                              \
     extern "C" long AMI_Close(void* AMI_memory)                                                    \
     {                                                                                              \
+        QuorvelixAmi::FloatEnvironmentScope environment;                                           \
         return QuorvelixAmi::ImpulseClose<Model>(AMI_memory);                                      \
     }
 
@@ -741,16 +765,19 @@ long WaveformClose(const ModelInfo<Model>& info, void* AMI_memory) noexcept
                              double sample_interval, double bit_time, char* AMI_parameters_in,     \
                              char** /*AMI_parameters_out*/, void** AMI_memory_handle, char** msg)  \
     {                                                                                              \
+        QuorvelixAmi::FloatEnvironmentScope environment;                                           \
         return QuorvelixAmi::WaveformInit(info, sample_interval, bit_time, AMI_parameters_in,      \
                                           AMI_memory_handle, msg);                                 \
     }                                                                                              \
     extern "C" long AMI_GetWave(double* wave, long wave_size, double* clock_times,                 \
                                 char** /*AMI_parameters_out*/, void* AMI_memory)                   \
     {                                                                                              \
+        QuorvelixAmi::FloatEnvironmentScope environment;                                           \
         return QuorvelixAmi::WaveformGetWave(info, wave, wave_size, clock_times, AMI_memory);      \
     }                                                                                              \
     extern "C" long AMI_Close(void* AMI_memory)                                                    \
     {                                                                                              \
+        QuorvelixAmi::FloatEnvironmentScope environment;                                           \
         return QuorvelixAmi::WaveformClose(info, AMI_memory);                                      \
     }
 

@@ -1,10 +1,13 @@
 // The host's side of the contract, through the model libraries loaded as a
 // simulator loads them (dlopen, LoadLibrary): a sample that is not a finite
 // number stops an instance; timing and arguments outside the contract are
-// refused without running the model; and instances created, run and closed
-// on several threads at once give, bit for bit, what each gives alone. The
+// refused without running the model; instances created, run and closed on
+// several threads at once give, bit for bit, what each gives alone; and so
+// do instances on a thread whose floating-point environment the host set
+// otherwise, which gets its own back from every call. The
 // sanitizer tree runs these too (label unit), and so can a ThreadSanitizer
 // tree (see docs/developing.md).
+#include "FloatEnvironment.h"
 #include "ModelHarness.h"
 #include "ParameterTable.h"
 #include "ProcessSupport.h"
@@ -21,10 +24,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <thread>
 #include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -72,6 +80,34 @@ const Model kPerSample = {"the test model, sample by sample",
                           1e-10,
                           16};
 
+// The floating-point registers a host thread set: the x87 control word and
+// MXCSR, flags included.
+struct FloatRegisters {
+    std::uint16_t x87;
+    std::uint32_t mxcsr;
+    bool operator==(const FloatRegisters& o) const { return x87 == o.x87 && mxcsr == o.mxcsr; }
+};
+
+FloatRegisters ReadFloatRegisters()
+{
+    return {QuorvelixAmi::ReadX87Control(), QuorvelixAmi::ReadMxcsr()};
+}
+
+// Calls an entry point; kept stays true only while each call leaves the
+// thread's floating-point registers as it found them. They are set back
+// after each call (a flag the model raised would stick), so that every call
+// is checked from the host's own values.
+template <class F>
+long KeepingRegisters(bool& kept, F&& call)
+{
+    const FloatRegisters before = ReadFloatRegisters();
+    const long status = std::forward<F>(call)();
+    kept = kept && ReadFloatRegisters() == before;
+    QuorvelixAmi::LoadX87Control(before.x87);
+    QuorvelixAmi::LoadMxcsr(before.mxcsr);
+    return status;
+}
+
 std::vector<char> Text(const std::string& s)
 {
     std::vector<char> text(s.begin(), s.end());
@@ -88,8 +124,10 @@ public:
     {
         std::vector<char> params = Text(m.params);
         char* msg = nullptr;
-        init = m_lib.Init()(nullptr, 0, 0, sampleInterval, bitTime, params.data(), nullptr,
-                            &m_pHandle, &msg);
+        init = KeepingRegisters(registersKept, [&] {
+            return m_lib.Init()(nullptr, 0, 0, sampleInterval, bitTime, params.data(), nullptr,
+                                &m_pHandle, &msg);
+        });
         message = msg != nullptr ? msg : "";
     }
     ~Host() { Close(); }
@@ -99,12 +137,17 @@ public:
     // AMI_GetWave over samples [begin, end) of wave, in place.
     long GetWave(std::vector<double>& wave, std::size_t begin, std::size_t end, double* clockTimes)
     {
-        return m_lib.GetWave()(wave.data() + begin, static_cast<long>(end - begin), clockTimes,
-                               nullptr, m_pHandle);
+        return KeepingRegisters(registersKept, [&] {
+            return m_lib.GetWave()(wave.data() + begin, static_cast<long>(end - begin), clockTimes,
+                                   nullptr, m_pHandle);
+        });
     }
     long Close()
     {
-        const long status = m_pHandle != nullptr ? m_lib.Close()(m_pHandle) : -1;
+        const long status =
+            m_pHandle != nullptr
+                ? KeepingRegisters(registersKept, [&] { return m_lib.Close()(m_pHandle); })
+                : -1;
         m_pHandle = nullptr;
         return status;
     }
@@ -113,6 +156,8 @@ public:
 
     long init = -1;
     std::string message;
+    // Whether every call left the thread's floating-point registers alone.
+    bool registersKept = true;
 
 private:
     const AmiHost::AmiLibrary& m_lib;
@@ -136,15 +181,27 @@ bool SameBits(const double* a, const double* b, std::size_t n)
     return n == 0 || std::memcmp(a, b, n * sizeof(double)) == 0;
 }
 
-std::string StoppedLine(const Model& m, std::size_t sample, double input)
+// The index of the first sample whose bits differ (the shorter size when none).
+std::size_t FirstDifference(const std::vector<double>& a, const std::vector<double>& b)
+{
+    std::size_t i = 0;
+    while (i < a.size() && i < b.size() && SameBits(&a[i], &b[i], 1)) {
+        ++i;
+    }
+    return i;
+}
+
+// The line of an instance stopped at the sample: by the host's value of it
+// when that is not finite, else (an overflow inside) by its finite input.
+std::string StoppedLine(const Model& m, std::size_t sample, bool finite, const std::string& input)
 {
     std::string line = std::string("The IBIS-AMI model, ") + m.className + ", stopped at sample " +
                        std::to_string(sample) + " of its waveform (counted from 0): ";
-    if (std::isfinite(input)) {
-        line += "its output for the input " + NumberTextC(input) +
+    if (finite) {
+        line += "its output for the input " + input +
                 " is not a finite number (an input up to there overflowed inside the model).";
     } else {
-        line += "the input " + NumberTextC(input) + " is not a finite number.";
+        line += "the input " + input + " is not a finite number.";
     }
     return line + " AMI_GetWave returns 0 from there on, and AMI_Close 0.";
 }
@@ -173,10 +230,16 @@ const Placement kPlacements[] = {
 struct BadValue {
     const char* name;
     double value;
+    const char* said; // in the stopped line, when not finite
 };
 // 1e308 is finite: the model takes it, and its output stops being finite a
 // few samples on, when it has overflowed inside.
-const BadValue kBadValues[] = {{"NaN", kNaN}, {"+inf", kInf}, {"-inf", -kInf}, {"1e308", 1e308}};
+// A NaN is named with its sign as the host passed it.
+const BadValue kBadValues[] = {{"NaN", kNaN, "nan"},
+                               {"-NaN", -kNaN, "-nan"},
+                               {"+inf", kInf, "inf"},
+                               {"-inf", -kInf, "-inf"},
+                               {"1e308", 1e308, ""}};
 
 // The index of the first sample of the stream whose output is not finite or
 // whose input is not: the instance's stop, as standard error names it.
@@ -223,7 +286,9 @@ TEST(HostContract, ASampleThatIsNotFiniteStopsTheInstance)
                     EXPECT_EQ(stop, at);
                 }
                 EXPECT_EQ(QvTest::Lines(err),
-                          std::vector<std::string>{StoppedLine(*m, stop, input[stop])});
+                          std::vector<std::string>{StoppedLine(
+                              *m, stop, std::isfinite(bad.value),
+                              std::isfinite(bad.value) ? NumberTextC(input[stop]) : bad.said)});
                 EXPECT_EQ(closed, 0) << "the model failed to finish";
                 // Each block: 1 when it ends before the stop, 0 for the one
                 // that holds it (the end marker written as for any block that
@@ -254,18 +319,27 @@ TEST(HostContract, ASampleThatIsNotFiniteStopsTheInstance)
     }
 }
 
-// thru_model keeps no state, and infinities pass through its unit gain.
-TEST(HostContract, ThePassThroughModelPassesInfinitiesThrough)
+// Values that are not finite in the impulse matrix: thru_model keeps no state
+// and passes them through its unit gain, bit for bit; frl_model and
+// tmds_model leave the matrix as passed. Each AMI_Init succeeds.
+TEST(HostContract, AnImpulseMatrixThatIsNotFiniteComesBackAsPassed)
 {
-    const AmiHost::AmiLibrary& lib = QvTest::LoadAmiLibrary(THRU_MODEL_PATH);
-    std::vector<double> impulse = {0.5, kInf, -kInf, 1e308, -0.25};
-    const std::vector<double> before = impulse;
-    char params[] = "(Thru)";
-    void* handle = nullptr;
-    char* msg = nullptr;
-    EXPECT_EQ(lib.Init()(impulse.data(), 5, 0, 6.25e-12, 1e-10, params, nullptr, &handle, &msg), 1);
-    EXPECT_EQ(impulse, before);
-    EXPECT_EQ(lib.Close()(handle), 1);
+    const std::vector<double> matrix = {0.5, kNaN, -kNaN, kInf, -kInf, 1e308, -0.25, 0.0};
+    for (const char* path : {THRU_MODEL_PATH, FRL_MODEL_PATH, TMDS_MODEL_PATH}) {
+        SCOPED_TRACE(path);
+        const AmiHost::AmiLibrary& lib = QvTest::LoadAmiLibrary(path);
+        std::vector<double> impulse = matrix;
+        char params[] = "";
+        void* handle = nullptr;
+        char* msg = nullptr;
+        QvTest::StderrOf([&] {
+            EXPECT_EQ(
+                lib.Init()(impulse.data(), 4, 1, 1e-10 / 16, 1e-10, params, nullptr, &handle, &msg),
+                1);
+            EXPECT_EQ(lib.Close()(handle), 1);
+        });
+        EXPECT_TRUE(SameBits(impulse.data(), matrix.data(), matrix.size()));
+    }
 }
 
 // ---- what AMI_Init and AMI_GetWave refuse ----
@@ -373,51 +447,83 @@ struct Outcome {
     std::vector<long> statuses;
     std::vector<double> samples;
     long close = -1;
+    // Whether every call left the thread's floating-point registers alone.
+    bool registersKept = true;
 
     bool operator==(const Outcome& o) const
     {
         return init == o.init && message == o.message && statuses == o.statuses &&
                samples.size() == o.samples.size() &&
-               SameBits(samples.data(), o.samples.data(), samples.size()) && close == o.close;
+               SameBits(samples.data(), o.samples.data(), samples.size()) && close == o.close &&
+               registersKept == o.registersKept;
     }
 };
 
-Outcome Live(const Job& j)
+// What an instance is given, made before it runs, so that the host's own
+// arithmetic does not run in the floating-point environments under test.
+struct Given {
+    Model model;
+    double sampleInterval;
+    std::vector<double> samples; // the waveform, or the impulse matrix
+};
+
+Given Prepare(const Job& j)
 {
-    Model m = *j.model;
+    Given g{*j.model, 0.0, {}};
     if (!j.params.empty()) {
-        m.params = j.params;
+        g.model.params = j.params;
     }
-    m.samplesPerBit = j.samplesPerBit;
+    g.model.samplesPerBit = j.samplesPerBit;
+    g.sampleInterval = g.model.bitTime / j.samplesPerBit;
+    if (g.model.path == kThru.path) {
+        // The impulse matrix, three columns.
+        g.samples =
+            AmiHost::MakeImpulseMatrix(static_cast<long>(j.samples / 3), 3, j.samplesPerBit);
+        return g;
+    }
+    g.samples = Wave(j.samples, j.samplesPerBit, j.order);
+    if (j.badValue != 0.0) {
+        g.samples[j.bad] = j.badValue;
+    }
+    return g;
+}
+
+// The entry points' calls alone, on what Prepare made.
+Outcome Drive(const Job& j, Given g)
+{
+    const Model& m = g.model;
     Outcome o;
+    o.samples = std::move(g.samples);
     if (m.path == kThru.path) {
-        // The impulse matrix, three columns, through AMI_Init in place.
+        // The impulse matrix through AMI_Init in place.
         const AmiHost::AmiLibrary& lib = QvTest::LoadAmiLibrary(m.path);
-        const long rows = static_cast<long>(j.samples / 3);
-        o.samples = AmiHost::MakeImpulseMatrix(rows, 3, j.samplesPerBit);
         std::vector<char> params = Text(m.params);
         void* handle = nullptr;
         char* msg = nullptr;
-        o.init = lib.Init()(o.samples.data(), rows, 2, m.bitTime / m.samplesPerBit, m.bitTime,
-                            params.data(), nullptr, &handle, &msg);
+        o.init = KeepingRegisters(o.registersKept, [&] {
+            return lib.Init()(o.samples.data(), static_cast<long>(o.samples.size() / 3), 2,
+                              g.sampleInterval, m.bitTime, params.data(), nullptr, &handle, &msg);
+        });
         o.message = msg != nullptr ? msg : "";
-        o.close = lib.Close()(handle);
+        o.close = KeepingRegisters(o.registersKept, [&] { return lib.Close()(handle); });
         return o;
     }
-    Host host(m);
+    Host host(m, g.sampleInterval, m.bitTime);
     o.init = host.init;
     o.message = host.message;
-    o.samples = Wave(j.samples, j.samplesPerBit, j.order);
-    if (j.badValue != 0.0) {
-        o.samples[j.bad] = j.badValue;
-    }
     std::vector<double> clock(j.block + 1);
     for (std::size_t start = 0; start < j.samples; start += j.block) {
         const std::size_t end = std::min(j.samples, start + j.block);
         o.statuses.push_back(host.GetWave(o.samples, start, end, clock.data()));
     }
     o.close = host.Close();
+    o.registersKept = host.registersKept;
     return o;
+}
+
+Outcome Live(const Job& j)
+{
+    return Drive(j, Prepare(j));
 }
 
 // Models and settings mixed, tmds_model's jitter on as it always is: long
@@ -510,6 +616,110 @@ TEST(HostContract, InstancesOnEightThreadsAtOnceGiveWhatEachGivesAlone)
     std::sort(expected.begin(), expected.end());
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, expected);
+}
+
+// ---- the host's floating-point environment ----
+
+// A thread's environment as a host may set it: its x87 control word and its
+// MXCSR.
+struct HostEnvironment {
+    const char* name;
+    std::uint16_t x87;
+    std::uint32_t mxcsr;
+};
+const HostEnvironment kHostEnvironments[] = {
+    {"x87 at 53 bits (0x27f), as CreateThread starts a thread", 0x027f, 0x1f80},
+    {"x87 at 24 bits", 0x007f, 0x1f80},
+    {"rounding upward (FE_UPWARD)", 0x0b7f, 0x5f80},
+    {"rounding downward (FE_DOWNWARD)", 0x077f, 0x3f80},
+    {"rounding toward zero (FE_TOWARDZERO)", 0x0f7f, 0x7f80},
+    {"flush-to-zero and denormals-are-zero", 0x037f, 0x9fc0},
+    {"every MXCSR flag raised", 0x037f, 0x1fbf},
+    {"invalid, zero-divide and overflow unmasked", 0x0372, 0x1980},
+};
+
+// Runs f on a thread of the platform's own, as a simulator starts the
+// threads of its channels: CreateThread on Windows.
+void OnNewThread(const std::function<void()>& f)
+{
+#ifdef _WIN32
+    const LPTHREAD_START_ROUTINE start = [](LPVOID p) -> DWORD {
+        (*static_cast<const std::function<void()>*>(p))();
+        return 0;
+    };
+    HANDLE thread =
+        CreateThread(nullptr, 0, start, const_cast<std::function<void()>*>(&f), 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+#else
+    std::thread(f).join();
+#endif
+}
+
+// The required settings among them, each at its link's bit time (exactly
+// 1/12e9 s for frl_model, 1/6e9 s for tmds_model), frl_model's at 16
+// samples per bit, tmds_model's at 32 (where the x87 at 53 bits gives it
+// other bits; at 16 it happens not to);
+// blocks of one sample; calls that fail (AMI_Init refusing a value, an
+// overflow inside the model stopping it, so that AMI_GetWave and AMI_Close
+// fail); the layer's per-sample path; and thru_model, which computes in
+// AMI_Init.
+std::vector<Job> EnvironmentJobs()
+{
+    return {
+        {&kFrl, "(Redriver_FRL_Signal_Path (EQ 0) (TX_AC_EN 1) (VOD 7))", 16, 3000, 1000, 7},
+        {&kFrl, "", 16, 3000, 1000, 9, 1500, 1e308},
+        {&kFrl, "(Redriver_FRL_Signal_Path (EQ 16))", 16, 100, 100, 7},
+        {&kTmds, "(Redriver_TMDS_Signal_Path (CTLE_SEL 1) (EQ 0) (VOD 2) (SLEW_6G 5) (TERM 2))", 32,
+         3000, 1000, 7},
+        {&kTmds, "", 16, 300, 1, 9},
+        {&kPerSample, "", 16, 1000, 300, 7},
+        {&kThru, "", 16, 3 * 256, 0, 0},
+    };
+}
+
+// The bits whatever precision, rounding, flushing and exception masks the
+// host's thread runs at, and after each call the thread's x87 control word
+// and MXCSR as the host set them.
+TEST(HostContract, EveryFloatingPointEnvironmentOfTheHostGivesTheSameBitsAndGetsItsOwnBack)
+{
+    const std::vector<Job> jobs = EnvironmentJobs();
+    std::vector<Given> given;
+    for (const Job& j : jobs) {
+        QvTest::LoadAmiLibrary(j.model->path);
+        given.push_back(Prepare(j));
+    }
+    std::vector<Outcome> expected;
+    std::vector<std::vector<Outcome>> got(std::size(kHostEnvironments));
+    QvTest::StderrOf([&] {
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            expected.push_back(Drive(jobs[i], given[i]));
+        }
+        for (std::size_t e = 0; e < std::size(kHostEnvironments); ++e) {
+            const HostEnvironment& env = kHostEnvironments[e];
+            OnNewThread([&] {
+                __asm__ volatile("fnclex");
+                QuorvelixAmi::LoadX87Control(env.x87);
+                QuorvelixAmi::LoadMxcsr(env.mxcsr);
+                for (std::size_t i = 0; i < jobs.size(); ++i) {
+                    got[e].push_back(Drive(jobs[i], given[i]));
+                }
+            });
+        }
+    });
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        EXPECT_TRUE(expected[i].registersKept) << "instance " << i;
+        for (std::size_t e = 0; e < std::size(kHostEnvironments); ++e) {
+            ASSERT_EQ(got[e].size(), jobs.size());
+            SCOPED_TRACE(std::string(kHostEnvironments[e].name) + ", instance " +
+                         std::to_string(i));
+            EXPECT_TRUE(got[e][i].registersKept);
+            EXPECT_TRUE(got[e][i] == expected[i]);
+            EXPECT_EQ(FirstDifference(got[e][i].samples, expected[i].samples),
+                      expected[i].samples.size());
+        }
+    }
 }
 
 } // namespace

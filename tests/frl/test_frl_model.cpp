@@ -100,14 +100,19 @@ TEST(FrlParameters, EmptyStringWarnsForEachParameterInTableOrderAndRunsWithDefau
     ExpectEveryParameterWarnedAndDefaulted({"", "(Redriver_FRL_Signal_Path)", "(not parsable"});
 }
 
-TEST(FrlParameters, EachMissingParameterWarnsAlone)
+// A NaN with a payload cannot be written: its parenthesis drops the leaf,
+// so the parameter is missing.
+TEST(FrlParameters, EachMissingOrNonNumericParameterWarnsAlone)
 {
     for (const HarnessParameter& parameter : ModelUnderTest().parameters) {
-        Params p = With({});
-        p.erase(parameter.name);
-        Instance model(Text(p));
-        EXPECT_EQ(model.InitStatus(), 1);
-        EXPECT_EQ(model.Message(), Warning(parameter.name));
+        const std::string& name = parameter.name;
+        Params missing = With({});
+        missing.erase(name);
+        for (const Params& p : {missing, With({{name, "\"1\""}}), With({{name, "nan(123)"}})}) {
+            Instance model(Text(p));
+            EXPECT_EQ(model.InitStatus(), 1) << Text(p);
+            EXPECT_EQ(model.Message(), Warning(name)) << Text(p);
+        }
     }
 }
 

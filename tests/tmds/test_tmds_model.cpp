@@ -122,7 +122,10 @@ TEST(TmdsParameters, EachMissingOrNonNumericParameterWarnsAlone)
         const std::string& name = parameter.name;
         Params missing = With({});
         missing.erase(name);
-        for (const Params& p : {missing, With({{name, "\"1\""}}), With({{name, "one"}})}) {
+        // A NaN with a payload cannot be written: its parenthesis drops the
+        // leaf, so the parameter is missing.
+        for (const Params& p : {missing, With({{name, "\"1\""}}), With({{name, "one"}}),
+                                With({{name, "nan(123)"}})}) {
             Instance model(Text(p));
             EXPECT_EQ(model.InitStatus(), 1) << Text(p);
             EXPECT_EQ(model.Message(), Warning(name)) << Text(p);

@@ -1,7 +1,9 @@
 /*
  * The checking program on small fixture files: each fixture's complete
  * report (banner, messages with their line numbers and wrapped lines,
- * totals) and its exit status; several files in one run; usage errors.
+ * totals) and its exit status; several files in one run; the children that
+ * check each file, when they cannot start, crash or are killed; usage
+ * errors.
  */
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,9 @@
 /*
  * The checking program on small fixture files: each fixture's complete
  * report (banner, messages with their line numbers and wrapped lines,
- * totals) and its exit status; several files in one run; usage errors.
+ * totals) and its exit status; several files in one run; the children that
+ * check each file, when they cannot start, crash or are killed; usage
+ * errors.
  */
 #include <algorithm>
 #include <cctype>
@@ -21,6 +23,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+/* after windows.h, which it needs */
+#include <tlhelp32.h>
 #define chdir _chdir
 #else
 #include <fcntl.h>
@@ -195,11 +199,43 @@ TEST(CheckerProgram, FileNamesTravelAsOneArgumentEach)
     EXPECT_EQ(run.status, 1);
 }
 
-/* ---- the children that check each file of several ----------------------- */
+/* ---- the children that check each file ---------------------------------- */
 
 /* The process library's seam (process.cpp) set in the checker's environment
- * makes its starts of a child fail, or the children it starts crash, as a
- * busy machine (or wine under load) and a broken build would. */
+ * makes its starts of a child fail, or the children it starts crash or end
+ * as a kill under wine ends them, as a busy machine (or wine under load), a
+ * broken build and a kill from outside would. */
+struct SeamRun {
+    QvProcess::Outcome outcome;
+    std::string out; /* as written (CR LF on Windows) */
+    std::string err; /* with its line ends as on Linux */
+};
+
+SeamRun s_runWithSeams(const std::vector<std::string> &files, const std::vector<std::string> &seams)
+{
+    SeamRun run;
+    QvTest::ScratchFile out("child_out");
+    QvTest::ScratchFile err("child_err");
+    std::vector<std::string> argv = {CheckerPath()};
+    argv.insert(argv.end(), files.begin(), files.end());
+    InFixtureFolder(
+        [&] { run.outcome = QvProcess::RunChild(argv, out.Path(), err.Path(), seams); });
+    run.out = QvTest::ReadText(out.Path());
+    run.err = NormaliseLineEnds(QvTest::ReadText(err.Path()));
+    return run;
+}
+
+std::string s_crashedText()
+{
+#ifdef _WIN32
+    return "crashed: exception code 0xC0000005";
+#else
+    return "crashed: signal 11 (" + std::string(strsignal(SIGSEGV)) + ")";
+#endif
+}
+
+const char kNoVerdictText[] = "ended without its verdict: exited with status 0";
+
 struct ChildCase {
     const char *szSeam;
     int status;
@@ -209,11 +245,6 @@ struct ChildCase {
 
 TEST(CheckerProgram, ChildrenThatCouldNotStartOrCrashedAreToldApart)
 {
-#ifdef _WIN32
-    const std::string crashed = "crashed: exception code 0xC0000005";
-#else
-    const std::string crashed = "crashed: signal 11 (" + std::string(strsignal(SIGSEGV)) + ")";
-#endif
     const std::string notStarted = "could not be started: ";
     const ChildCase cases[] = {
         /* Failed starts are tried again, five tries in all. */
@@ -225,27 +256,19 @@ TEST(CheckerProgram, ChildrenThatCouldNotStartOrCrashedAreToldApart)
     };
     const std::string report = s_expected("clean.pkg");
     for (const ChildCase &c : cases) {
-        QvTest::ScratchFile out("child_out");
-        QvTest::ScratchFile err("child_err");
-        QvProcess::Outcome outcome;
-        InFixtureFolder([&] {
-            outcome = QvProcess::RunChild({CheckerPath(), "clean.pkg", "clean.pkg"}, out.Path(),
-                                          err.Path(), {c.szSeam});
-        });
-        const std::string stdOut = NormaliseLineEnds(QvTest::ReadText(out.Path()));
-        const std::string stdErr = NormaliseLineEnds(QvTest::ReadText(err.Path()));
-        EXPECT_EQ(outcome.eKind, QvProcess::Outcome::kExited) << c.szSeam;
-        EXPECT_EQ(outcome.uCode, static_cast<unsigned int>(c.status)) << c.szSeam;
+        const SeamRun run = s_runWithSeams({"clean.pkg", "clean.pkg"}, {c.szSeam});
+        EXPECT_EQ(run.outcome.eKind, QvProcess::Outcome::kExited) << c.szSeam;
+        EXPECT_EQ(run.outcome.uCode, static_cast<unsigned int>(c.status)) << c.szSeam;
         std::string expectedOut = c.szFirst ? "" : report;
         expectedOut += c.bSecondChecked ? report : "";
-        EXPECT_EQ(stdOut, expectedOut) << c.szSeam;
-        const std::vector<std::string> lines = QvTest::Lines(stdErr);
+        EXPECT_EQ(NormaliseLineEnds(run.out), expectedOut) << c.szSeam;
+        const std::vector<std::string> lines = QvTest::Lines(run.err);
         const size_t notChecked = (c.szFirst ? 1 : 0) + (c.bSecondChecked ? 0 : 1);
-        ASSERT_EQ(lines.size(), notChecked) << c.szSeam << "\n" << stdErr;
+        ASSERT_EQ(lines.size(), notChecked) << c.szSeam << "\n" << run.err;
         for (const std::string &line : lines) {
             const std::string head = "ibis_checker: the check of clean.pkg ";
             if (c.szFirst != nullptr && std::string(c.szFirst) == "crashed") {
-                EXPECT_EQ(line, head + crashed) << c.szSeam;
+                EXPECT_EQ(line, head + s_crashedText()) << c.szSeam;
             } else {
                 EXPECT_EQ(line.rfind(head + notStarted, 0), 0u) << line;
                 const std::string tail = " (tried 5 times)";
@@ -254,6 +277,89 @@ TEST(CheckerProgram, ChildrenThatCouldNotStartOrCrashedAreToldApart)
             }
         }
     }
+}
+
+TEST(CheckerProgram, OneFileIsCheckedInAChildAsEachOfSeveralIs)
+{
+    /* What becomes of a lone file's child is said, and fails the run, as
+     * for a file of several; a failed start is tried again. */
+    const std::string report = s_expected("clean.pkg");
+    const std::string head = "ibis_checker: the check of clean.pkg ";
+    const struct {
+        std::vector<std::string> seams;
+        int status;
+        bool bReported;
+        std::string err;
+    } cases[] = {
+        {{"QV_PROCESS_FAILED_STARTS=4"}, 0, true, ""},
+        {{"QV_PROCESS_CRASHED_STARTS=1"}, 1, false, head + s_crashedText() + "\n"},
+        {{"QV_PROCESS_KILLED_CHILDREN=1"}, 1, false, head + kNoVerdictText + "\n"},
+        {{"QV_PROCESS_KILLED_CHILDREN=1", "QV_PROCESS_KILLED_AT=2"},
+         1,
+         true,
+         head + kNoVerdictText + "\n"},
+    };
+    for (const auto &c : cases) {
+        const SeamRun run = s_runWithSeams({"clean.pkg"}, c.seams);
+        const std::string what = testing::PrintToString(c.seams);
+        EXPECT_EQ(run.outcome.eKind, QvProcess::Outcome::kExited) << what;
+        EXPECT_EQ(run.outcome.uCode, static_cast<unsigned int>(c.status)) << what;
+        EXPECT_EQ(NormaliseLineEnds(run.out), c.bReported ? report : "") << what;
+        EXPECT_EQ(run.err, c.err) << what;
+    }
+}
+
+/* A package file of many lines after its [End], each drawing a message as
+ * it is read: its report is many times the size of an output buffer. */
+std::string s_writeBigFile(const std::string &path)
+{
+    std::string text = "[IBIS Ver] 3.2\n[File Name] big.pkg\n[File Rev] 1.0\n[End]\n";
+    for (int i = 0; i < 2000; ++i)
+        text += "stray " + std::to_string(i) + "\n";
+    QvTest::WriteText(path, text);
+    return path;
+}
+
+TEST(CheckerProgram, AChildEndedBeforeItsVerdictFailsItsFile)
+{
+    /* Under wine a killed program exits with status 0, as one that finished
+     * does: a file passes only when its child says so, as its last act. The
+     * seam ends the child that checks a big file as such a kill does, at
+     * three moments; the file after it is checked as ever. */
+    const std::string big = ProcessScratchPath("qv_big_check_").string() + ".pkg";
+    s_writeBigFile(big);
+    const std::string bigReport = s_runWithSeams({big}, {}).out;
+    const std::string cleanReport = s_runWithSeams({"clean.pkg"}, {}).out;
+    ASSERT_GT(bigReport.size(), 65536u);
+    enum BigOut { kNone, kPart, kWhole };
+    const struct {
+        const char *szAt;
+        BigOut eOut;
+    } cases[] = {
+        {"0", kNone},  /* before it runs any code of its own */
+        {"1", kPart},  /* midway: its file read, its checks not run yet */
+        {"2", kWhole}, /* its report out, its verdict not said yet */
+    };
+    for (const auto &c : cases) {
+        const SeamRun run =
+            s_runWithSeams({big, "clean.pkg"}, {"QV_PROCESS_KILLED_CHILDREN=1",
+                                                std::string("QV_PROCESS_KILLED_AT=") + c.szAt});
+        EXPECT_EQ(run.outcome.eKind, QvProcess::Outcome::kExited) << c.szAt;
+        EXPECT_EQ(run.outcome.uCode, 1u) << c.szAt;
+        EXPECT_EQ(run.err, "ibis_checker: the check of " + big + " " + kNoVerdictText + "\n")
+            << c.szAt;
+        ASSERT_GE(run.out.size(), cleanReport.size()) << c.szAt;
+        const size_t bigSize = run.out.size() - cleanReport.size();
+        EXPECT_EQ(run.out.substr(bigSize), cleanReport) << c.szAt;
+        EXPECT_EQ(bigReport.compare(0, bigSize, run.out, 0, bigSize), 0) << c.szAt;
+        if (c.eOut == kNone)
+            EXPECT_EQ(bigSize, 0u);
+        else if (c.eOut == kPart)
+            EXPECT_TRUE(bigSize > 0 && bigSize < bigReport.size()) << bigSize;
+        else
+            EXPECT_EQ(bigSize, bigReport.size());
+    }
+    remove(big.c_str());
 }
 
 TEST(ChildProcess, OutcomesAreToldApart)
@@ -313,36 +419,63 @@ TEST(CheckerProgram, UsageErrorsAndHelp)
 
 const char kWriteFailedText[] = "ibis_checker: cannot write the output: ";
 
-struct LostOutputRun {
-    int status = -1;
-    int signal = 0;
-    std::string err; /* standard error */
+/* The checker started in the fixture folder with its standard output on a
+ * pipe that this test reads only when it asks to, or whose read end is
+ * closed before the start (so that the checker's first write fails for
+ * sure), and its standard error to a file. bIgnoreSigpipe: the checker
+ * starts with SIGPIPE ignored, as a shell or a service may start it (on
+ * Windows there is no such signal: the write just fails). */
+class PipedChecker {
+public:
+    PipedChecker(const std::vector<std::string> &args, bool bReadEndClosed, bool bIgnoreSigpipe);
+    ~PipedChecker();
+    PipedChecker(const PipedChecker &) = delete;
+    PipedChecker &operator=(const PipedChecker &) = delete;
+
+    /* Ends the checker's child as another program ends one (Linux: SIGKILL;
+     * Windows: TerminateProcess(h, 0)), once it has been started; false
+     * when none was. */
+    bool KillChild();
+    /* Everything written to the pipe, to its end. */
+    std::string ReadOutput();
+    /* Waits for the checker: its exit status (-1 when a signal ended it)
+     * and the signal that ended it (or 0). */
+    void Wait(int *pStatus, int *pSignal);
+    /* What the checker wrote on its standard error. */
+    std::string Errors() const { return NormaliseLineEnds(QvTest::ReadText(m_err.Path())); }
+
+private:
+    QvTest::ScratchFile m_err{"piped_checker_err"};
+#ifdef _WIN32
+    HANDLE m_hRead = nullptr;
+    HANDLE m_hProcess = nullptr;
+    DWORD m_pid = 0;
+#else
+    int m_read = -1;
+    pid_t m_pid = -1;
+#endif
 };
 
-/* Runs the checker in the fixture folder with its standard output on the
- * write end of a pipe whose read end is closed already, so that its first
- * write fails for sure; bIgnoreSigpipe: the checker starts with SIGPIPE
- * ignored, as a shell or a service may start it (on Windows there is no
- * such signal: the write just fails). */
-LostOutputRun s_runIntoClosedPipe(const std::vector<std::string> &args, bool bIgnoreSigpipe)
-{
-    LostOutputRun run;
-    const std::string errPath = ProcessScratchPath("lost_output_err").string();
-    std::vector<std::string> argv = {CheckerPath()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    EXPECT_EQ(chdir("fixtures"), 0);
+/* A child of the process is looked for this often, this many times. */
+const unsigned kChildLookMs = 10;
+const int kChildLooks = 6000;
+
 #ifdef _WIN32
-    (void)bIgnoreSigpipe;
+PipedChecker::PipedChecker(const std::vector<std::string> &args, bool bReadEndClosed, bool)
+{
     SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
-    HANDLE hRead = nullptr;
     HANDLE hWrite = nullptr;
-    EXPECT_TRUE(CreatePipe(&hRead, &hWrite, &sa, 0));
-    CloseHandle(hRead);
-    HANDLE hErr = CreateFileA(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    std::string commandLine;
-    for (const std::string &arg : argv)
-        commandLine += (commandLine.empty() ? "" : " ") + QvProcess::QuoteWindowsArgument(arg);
+    EXPECT_TRUE(CreatePipe(&m_hRead, &hWrite, &sa, 0));
+    SetHandleInformation(m_hRead, HANDLE_FLAG_INHERIT, 0);
+    if (bReadEndClosed) {
+        CloseHandle(m_hRead);
+        m_hRead = nullptr;
+    }
+    HANDLE hErr = CreateFileA(m_err.Path().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::string commandLine = QvProcess::QuoteWindowsArgument(CheckerPath());
+    for (const std::string &arg : args)
+        commandLine += " " + QvProcess::QuoteWindowsArgument(arg);
     std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back('\0');
     STARTUPINFOA si = {};
@@ -352,54 +485,174 @@ LostOutputRun s_runIntoClosedPipe(const std::vector<std::string> &args, bool bIg
     si.hStdOutput = hWrite;
     si.hStdError = hErr;
     PROCESS_INFORMATION pi = {};
-    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
-                       &pi)) {
-        WaitForSingleObject(pi.hProcess, INFINITE);
-        DWORD code = 0;
-        if (GetExitCodeProcess(pi.hProcess, &code))
-            run.status = static_cast<int>(code);
+    const bool bStarted = InFixtureFolder([&] {
+        return CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                              &si, &pi) != 0;
+    });
+    EXPECT_TRUE(bStarted);
+    if (bStarted) {
         CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
+        m_hProcess = pi.hProcess;
+        m_pid = pi.dwProcessId;
     }
     CloseHandle(hWrite);
     CloseHandle(hErr);
+}
+
+PipedChecker::~PipedChecker()
+{
+    if (m_hRead)
+        CloseHandle(m_hRead);
+    if (m_hProcess) {
+        WaitForSingleObject(m_hProcess, INFINITE);
+        CloseHandle(m_hProcess);
+    }
+}
+
+bool PipedChecker::KillChild()
+{
+    for (int iLook = 0; iLook < kChildLooks; ++iLook, QvProcess::Pause(kChildLookMs)) {
+        HANDLE hSnap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        PROCESSENTRY32 entry = {};
+        entry.dwSize = sizeof entry;
+        /* Wine may start a console host for the checker too. */
+        const auto isChecker = [&] {
+            std::string name = entry.szExeFile;
+            for (char &ch : name)
+                ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
+            return entry.th32ParentProcessID == m_pid && name.find("ibis_checker") == 0;
+        };
+        DWORD child = 0;
+        for (BOOL more = Process32First(hSnap, &entry); more && child == 0;
+             more = Process32Next(hSnap, &entry))
+            child = isChecker() ? entry.th32ProcessID : 0;
+        CloseHandle(hSnap);
+        HANDLE hChild = child ? OpenProcess(PROCESS_TERMINATE, FALSE, child) : nullptr;
+        if (hChild) {
+            const bool bKilled = TerminateProcess(hChild, 0) != 0;
+            CloseHandle(hChild);
+            return bKilled;
+        }
+    }
+    return false;
+}
+
+std::string PipedChecker::ReadOutput()
+{
+    std::string out;
+    char buffer[4096];
+    DWORD n = 0;
+    while (m_hRead && ReadFile(m_hRead, buffer, sizeof buffer, &n, nullptr) && n > 0)
+        out.append(buffer, n);
+    return out;
+}
+
+void PipedChecker::Wait(int *pStatus, int *pSignal)
+{
+    DWORD code = 0;
+    *pSignal = 0;
+    *pStatus = m_hProcess && WaitForSingleObject(m_hProcess, INFINITE) == WAIT_OBJECT_0 &&
+                       GetExitCodeProcess(m_hProcess, &code)
+                   ? static_cast<int>(code)
+                   : -1;
+}
 #else
+PipedChecker::PipedChecker(const std::vector<std::string> &args, bool bReadEndClosed,
+                           bool bIgnoreSigpipe)
+{
     int fds[2] = {-1, -1};
-    EXPECT_EQ(pipe(fds), 0);
-    close(fds[0]);
+    EXPECT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    m_read = fds[0];
+    if (bReadEndClosed) {
+        close(m_read);
+        m_read = -1;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, m_err.Path().c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
     /* An ignored signal stays ignored across the start of a program. */
     struct sigaction previous = {};
     struct sigaction wanted = {};
     wanted.sa_handler = bIgnoreSigpipe ? SIG_IGN : SIG_DFL;
     sigaction(SIGPIPE, &wanted, &previous);
+    std::vector<std::string> argv = {CheckerPath()};
+    argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char *> cargs;
     for (std::string &arg : argv)
         cargs.push_back(&arg[0]);
     cargs.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, cargs[0], &actions, nullptr, cargs.data(), environ) == 0) {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
-            continue;
-        if (WIFEXITED(status))
-            run.status = WEXITSTATUS(status);
-        if (WIFSIGNALED(status))
-            run.signal = WTERMSIG(status);
-    }
+    const int failed = InFixtureFolder(
+        [&] { return posix_spawn(&m_pid, cargs[0], &actions, nullptr, cargs.data(), environ); });
+    EXPECT_EQ(failed, 0);
+    if (failed != 0)
+        m_pid = -1;
     sigaction(SIGPIPE, &previous, nullptr);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
-#endif
-    EXPECT_EQ(chdir(".."), 0);
-    run.err = NormaliseLineEnds(QvTest::ReadText(errPath));
-    remove(errPath.c_str());
-    return run;
 }
+
+PipedChecker::~PipedChecker()
+{
+    if (m_read >= 0)
+        close(m_read);
+    int status = 0;
+    int signal = 0;
+    Wait(&status, &signal);
+}
+
+/* The id of a child of the process, read from /proc/ID/stat ("ID (name)
+ * state parent ..."), or -1. */
+pid_t s_childOf(pid_t parent)
+{
+    std::error_code ignored;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc", ignored)) {
+        const std::string text = QvTest::ReadText(entry.path().string() + "/stat");
+        const size_t nameEnd = text.rfind(')');
+        long parentOf = -1;
+        if (nameEnd != std::string::npos &&
+            std::sscanf(text.c_str() + nameEnd + 1, " %*c %ld", &parentOf) == 1 &&
+            parentOf == parent)
+            return static_cast<pid_t>(std::stol(text));
+    }
+    return -1;
+}
+
+bool PipedChecker::KillChild()
+{
+    for (int iLook = 0; iLook < kChildLooks && m_pid > 0; ++iLook, QvProcess::Pause(kChildLookMs)) {
+        const pid_t child = s_childOf(m_pid);
+        if (child > 0)
+            return kill(child, SIGKILL) == 0;
+    }
+    return false;
+}
+
+std::string PipedChecker::ReadOutput()
+{
+    std::string out;
+    char buffer[4096];
+    for (ssize_t n = 0; m_read >= 0 && ((n = read(m_read, buffer, sizeof buffer)) > 0 ||
+                                        (n < 0 && errno == EINTR));)
+        out.append(buffer, n > 0 ? static_cast<size_t>(n) : 0);
+    return out;
+}
+
+void PipedChecker::Wait(int *pStatus, int *pSignal)
+{
+    *pStatus = -1;
+    *pSignal = 0;
+    int status = 0;
+    while (m_pid > 0 && waitpid(m_pid, &status, 0) < 0 && errno == EINTR)
+        continue;
+    if (m_pid > 0 && WIFEXITED(status))
+        *pStatus = WEXITSTATUS(status);
+    if (m_pid > 0 && WIFSIGNALED(status))
+        *pSignal = WTERMSIG(status);
+    m_pid = -1;
+}
+#endif
 
 TEST(CheckerProgram, AClosedPipeEndsTheRunWithStatus3)
 {
@@ -419,15 +672,47 @@ TEST(CheckerProgram, AClosedPipeEndsTheRunWithStatus3)
     };
     for (const bool bIgnoreSigpipe : {true, false}) {
         for (const std::vector<std::string> &args : cases) {
-            const LostOutputRun run = s_runIntoClosedPipe(args, bIgnoreSigpipe);
+            PipedChecker checker(args, true, bIgnoreSigpipe);
+            int status = -1;
+            int signal = -1;
+            checker.Wait(&status, &signal);
+            const std::string err = checker.Errors();
             const std::string what =
                 testing::PrintToString(args) + (bIgnoreSigpipe ? " SIGPIPE ignored" : "");
-            EXPECT_EQ(run.status, 3) << what;
-            EXPECT_EQ(run.signal, 0) << what;
-            EXPECT_EQ(CountOf(run.err, kWriteFailedText), 1u) << what << run.err;
-            EXPECT_EQ(CountOf(run.err, "ibis_checker: "), 1u) << what << run.err;
+            EXPECT_EQ(status, 3) << what;
+            EXPECT_EQ(signal, 0) << what;
+            EXPECT_EQ(CountOf(err, kWriteFailedText), 1u) << what << err;
+            EXPECT_EQ(CountOf(err, "ibis_checker: "), 1u) << what << err;
         }
     }
+}
+
+TEST(CheckerProgram, AChildKilledFromOutsideFailsItsFile)
+{
+    /* The child that checks a big file blocks on the output pipe, which
+     * this test reads only after the kill: it is killed mid-report, long
+     * before its verdict, whenever the kill comes. Under wine the checker
+     * sees a killed child exit with status 0, as one that finished. */
+    const std::string big = ProcessScratchPath("qv_killed_check_").string() + ".pkg";
+    s_writeBigFile(big);
+    const std::string cleanReport = s_runWithSeams({"clean.pkg"}, {}).out;
+    PipedChecker checker({big, "clean.pkg"}, false, true);
+    EXPECT_TRUE(checker.KillChild());
+    const std::string out = checker.ReadOutput();
+    int status = -1;
+    int signal = -1;
+    checker.Wait(&status, &signal);
+#ifdef _WIN32
+    const std::string killed = kNoVerdictText;
+#else
+    const std::string killed = "crashed: signal 9 (" + std::string(strsignal(SIGKILL)) + ")";
+#endif
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(checker.Errors(), "ibis_checker: the check of " + big + " " + killed + "\n");
+    /* Of the big file, what its child wrote before the kill, if anything. */
+    ASSERT_GE(out.size(), cleanReport.size());
+    EXPECT_EQ(out.substr(out.size() - cleanReport.size()), cleanReport);
+    remove(big.c_str());
 }
 
 #ifndef _WIN32

@@ -4,8 +4,11 @@
  * checker reports: the compatibility banner, every message, the totals.
  *
  * The checker's message counters live as long as the process, so each file
- * of several is checked in a child process of its own: every file's totals
- * are its own.
+ * is checked in a child process of its own: every file's totals are its
+ * own, and a crash while checking one is told as such and fails the run,
+ * for one file as for several. A file passes only when its child says so,
+ * as its last act: how a child ended cannot say it, since under wine a
+ * killed program exits with status 0.
  */
 #include <cerrno>
 #include <csignal>
@@ -32,6 +35,13 @@ const char kUsageText[] = "Usage: ibis_checker [--] FILE...\n"
                           "Exit status: 0 when every file passed, 1 when any failed,\n"
                           "2 for a usage error, 3 when the output could not be written.\n";
 
+/* What a file's child says to the program that started it, as its last
+ * act, its report out: a child that ends without one of these words said
+ * (a kill, a crash) has no verdict, and its file does not pass. */
+const char kSaysPassed[] = "passed";
+const char kSaysFailed[] = "failed";
+const char kSaysUnwritten[] = "unwritten";
+
 /* The output is gone (a full disk, a closed pipe): nothing more can be
  * reported there, so the run ends at once, saying why on standard error.
  * Called by the message log at its first failed write and after the last
@@ -42,6 +52,7 @@ const char kUsageText[] = "Usage: ibis_checker [--] FILE...\n"
     fprintf(stderr, "ibis_checker: cannot write the output: %s\n",
             err != 0 ? strerror(err) : "write error");
     fflush(stderr);
+    QvProcess::SayVerdict(kSaysUnwritten);
     _Exit(kWriteFailed);
 }
 
@@ -76,7 +87,9 @@ int s_fileType(const std::string &path)
 bool s_checkOne(const std::string &path, int eType)
 {
     INIT();
-    if (PARSE(path.c_str(), eType))
+    const bool bRead = PARSE(path.c_str(), eType) != 0;
+    QvProcess::PassMoment(); /* the file read, its checks still to run */
+    if (bRead)
         TEST(eType, 0);
     FINI();
     s_requireWritten();
@@ -84,6 +97,16 @@ bool s_checkOne(const std::string &path, int eType)
     unsigned long errors = 0;
     ERRLOG_GetCounts(&bugs, &errors, nullptr);
     return bugs == 0 && errors == 0;
+}
+
+/* The check of the one file this process was started for: its report,
+ * then its verdict. */
+int s_checkForVerdict(const std::string &path)
+{
+    const bool bPassed = s_checkOne(path, s_fileType(path));
+    QvProcess::PassMoment(); /* the report out, the verdict still to say */
+    QvProcess::SayVerdict(bPassed ? kSaysPassed : kSaysFailed);
+    return bPassed ? kPassed : kFailed;
 }
 
 /* How the check of one file in a child process ended. */
@@ -99,25 +122,29 @@ ChildOutcome s_checkInChild(const std::string &self, const std::string &path)
 {
     s_requireWritten();
     QvProcess::Outcome outcome;
+    std::string verdict;
     for (int iTry = 1; iTry <= kStartTries; ++iTry) {
         if (iTry > 1)
             QvProcess::Pause(kStartPauseMs);
-        outcome = QvProcess::RunChild({self, "--", path});
+        outcome = QvProcess::RunChild({self, "--", path}, "", "", {}, &verdict);
         if (outcome.eKind != QvProcess::Outcome::kNotStarted)
             break;
     }
     /* The child shares our output: when it could not write (and said so),
      * or a closed pipe ended it, no later file can be reported either. */
-    if (outcome.eKind == QvProcess::Outcome::kExited) {
-        if (outcome.uCode == static_cast<unsigned int>(kWriteFailed))
-            return kOutputGone;
-        return outcome.uCode == static_cast<unsigned int>(kPassed) ? kChildPassed : kChildFailed;
-    }
+    const bool bExited = outcome.eKind == QvProcess::Outcome::kExited;
+    if (bExited && verdict == kSaysPassed)
+        return kChildPassed;
+    if (bExited && verdict == kSaysFailed)
+        return kChildFailed;
+    if (bExited && verdict == kSaysUnwritten)
+        return kOutputGone;
     const std::string tries = outcome.eKind == QvProcess::Outcome::kNotStarted
                                   ? " (tried " + std::to_string(kStartTries) + " times)"
                                   : std::string();
-    fprintf(stderr, "ibis_checker: the check of %s %s%s\n", path.c_str(),
-            QvProcess::Describe(outcome).c_str(), tries.c_str());
+    fprintf(stderr, "ibis_checker: the check of %s %s%s%s\n", path.c_str(),
+            bExited ? "ended without its verdict: " : "", QvProcess::Describe(outcome).c_str(),
+            tries.c_str());
 #ifdef SIGPIPE
     if (outcome.eKind == QvProcess::Outcome::kCrashed && outcome.uCode == SIGPIPE)
         return kOutputGone;
@@ -170,8 +197,8 @@ int main(int argc, char **argv)
     for (const std::string &f : files)
         if (!s_fileType(f))
             return s_usageError("unknown file type: ", f.c_str());
-    if (files.size() == 1)
-        return s_checkOne(files[0], s_fileType(files[0])) ? kPassed : kFailed;
+    if (files.size() == 1 && QvProcess::StartedForVerdict())
+        return s_checkForVerdict(files[0]);
     const std::string self = QvProcess::SelfExecutablePath();
     if (self.empty()) {
         fprintf(stderr, "ibis_checker: cannot find its own executable\n");

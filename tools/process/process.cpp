@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 
 #ifdef _WIN32
@@ -57,11 +58,18 @@ namespace {
  * N starts fail as a start that the system refuses does (nothing runs), and
  * QV_PROCESS_CRASHED_STARTS=N makes the first N children it starts end as an
  * access violation ends a program (Linux: signal SIGSEGV; Windows: exception
- * code 0xC0000005) before they run any code of their own. Nothing else sets
- * them, and a value that is not a plain count counts as 0. */
+ * code 0xC0000005) before they run any code of their own.
+ * QV_PROCESS_KILLED_CHILDREN=N makes the first N children it starts for a
+ * verdict end as wine reports a killed program, with exit status 0 and
+ * nothing more written or said, at the moment QV_PROCESS_KILLED_AT=K names:
+ * 0 (or unset), before they run any code of their own; K, at the K-th moment
+ * they pass (PassMoment). Nothing else sets them, and a value that is not a
+ * plain count counts as 0. */
 struct Seam {
     unsigned int uFailedStarts;
     unsigned int uCrashedStarts;
+    unsigned int uKilledChildren;
+    unsigned int uKilledAt;
 };
 
 unsigned int s_seamCount(const char *szName)
@@ -76,8 +84,9 @@ unsigned int s_seamCount(const char *szName)
 
 Seam &s_seam()
 {
-    static Seam seam = {s_seamCount("QV_PROCESS_FAILED_STARTS"),
-                        s_seamCount("QV_PROCESS_CRASHED_STARTS")};
+    static Seam seam = {
+        s_seamCount("QV_PROCESS_FAILED_STARTS"), s_seamCount("QV_PROCESS_CRASHED_STARTS"),
+        s_seamCount("QV_PROCESS_KILLED_CHILDREN"), s_seamCount("QV_PROCESS_KILLED_AT")};
     return seam;
 }
 
@@ -88,6 +97,61 @@ bool s_takeSeam(unsigned int Seam::*pCount)
     if (n == 0)
         return false;
     --n;
+    return true;
+}
+
+/* A program started for a verdict finds its end of the pipe in this
+ * variable, "ID K": ID the pipe's descriptor (Windows: its handle), K the
+ * moment at which the seam ends it (0: none). */
+const char kChannelVariable[] = "QV_PROCESS_VERDICT";
+
+/* A verdict is a word: more than this is not one, and is not kept. */
+const size_t kLongestVerdict = 64;
+
+std::string s_channelSetting(unsigned long long id, unsigned int uKillAt)
+{
+    return std::string(kChannelVariable) + "=" + std::to_string(id) + " " + std::to_string(uKillAt);
+}
+
+/* This program's end of the pipe to the program that started it for a
+ * verdict, read from its environment at first use. */
+struct Channel {
+    bool bGiven = false;
+    unsigned long long id = 0;
+    unsigned long uKillAt = 0;
+    unsigned long uPassed = 0;
+    bool bSaid = false;
+};
+
+Channel s_readChannel()
+{
+    Channel channel;
+    const char *szValue = std::getenv(kChannelVariable);
+    if (szValue == nullptr || *szValue < '0' || *szValue > '9')
+        return channel;
+    char *pEnd = nullptr;
+    channel.id = std::strtoull(szValue, &pEnd, 10);
+    if (*pEnd != ' ' || pEnd[1] < '0' || pEnd[1] > '9')
+        return channel;
+    channel.uKillAt = std::strtoul(pEnd + 1, &pEnd, 10);
+    channel.bGiven = *pEnd == '\0';
+    return channel;
+}
+
+Channel &s_channel()
+{
+    static Channel channel = s_readChannel();
+    return channel;
+}
+
+/* True when the seam kills this child, started for a verdict when pVerdict
+ * is given; *puAt receives the moment it dies at (0: before it starts). */
+bool s_takeKill(const std::string *pVerdict, unsigned int *puAt)
+{
+    *puAt = 0;
+    if (pVerdict == nullptr || !s_takeSeam(&Seam::uKilledChildren))
+        return false;
+    *puAt = s_seam().uKilledAt;
     return true;
 }
 
@@ -202,6 +266,36 @@ std::vector<char> s_environmentBlock(const std::vector<std::string> &additions)
     return block;
 }
 
+/* The pipe a child says its verdict through: the child inherits the write
+ * end only. */
+struct VerdictPipe {
+    HANDLE hRead = nullptr;
+    HANDLE hWrite = nullptr;
+};
+
+bool s_openVerdictPipe(VerdictPipe *pPipe)
+{
+    SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+    if (!CreatePipe(&pPipe->hRead, &pPipe->hWrite, &sa, 0))
+        return false;
+    SetHandleInformation(pPipe->hRead, HANDLE_FLAG_INHERIT, 0);
+    return true;
+}
+
+/* What the child said, read until its end of the pipe closes: at its end,
+ * however it came. */
+std::string s_readVerdict(HANDLE hRead)
+{
+    std::string said;
+    char buffer[64];
+    DWORD n = 0;
+    while (ReadFile(hRead, buffer, sizeof buffer, &n, nullptr) && n > 0)
+        if (said.size() <= kLongestVerdict)
+            said.append(buffer, n);
+    CloseHandle(hRead);
+    return said;
+}
+
 /* The system's text for an error number, without its line end. */
 std::string s_reason(unsigned int uCode)
 {
@@ -214,12 +308,30 @@ std::string s_reason(unsigned int uCode)
     return reason.empty() ? "error " + std::to_string(uCode) : reason;
 }
 
+void s_sendWord(unsigned long long id, const char *szWord)
+{
+    HANDLE h = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(id));
+    DWORD n = 0;
+    WriteFile(h, szWord, static_cast<DWORD>(std::strlen(szWord)), &n, nullptr);
+    CloseHandle(h);
+}
+
+/* As another program's TerminateProcess(h, 0) ends this one. */
+[[noreturn]] void s_endAsKilled()
+{
+    TerminateProcess(GetCurrentProcess(), 0);
+    std::_Exit(0);
+}
+
 } // namespace
 
 Outcome RunChild(const std::vector<std::string> &argv, const std::string &outPath,
-                 const std::string &errPath, const std::vector<std::string> &environment)
+                 const std::string &errPath, const std::vector<std::string> &environment,
+                 std::string *pVerdict)
 {
     Outcome outcome;
+    if (pVerdict)
+        pVerdict->clear();
     if (argv.empty()) {
         outcome.uCode = ERROR_INVALID_PARAMETER;
         return outcome;
@@ -228,7 +340,22 @@ Outcome RunChild(const std::vector<std::string> &argv, const std::string &outPat
         outcome.uCode = ERROR_NO_SYSTEM_RESOURCES;
         return outcome;
     }
-    const bool bCrash = s_takeSeam(&Seam::uCrashedStarts);
+    /* The seam's children that end before they run are started suspended
+     * and ended there. */
+    unsigned int uKillAt = 0;
+    const bool bKilled = s_takeKill(pVerdict, &uKillAt);
+    const bool bCrash = !bKilled && s_takeSeam(&Seam::uCrashedStarts);
+    const bool bEndAtStart = bCrash || (bKilled && uKillAt == 0);
+    VerdictPipe verdict;
+    std::vector<std::string> childEnvironment = environment;
+    if (pVerdict && !bEndAtStart) {
+        if (!s_openVerdictPipe(&verdict)) {
+            outcome.uCode = GetLastError();
+            return outcome;
+        }
+        childEnvironment.push_back(
+            s_channelSetting(reinterpret_cast<uintptr_t>(verdict.hWrite), uKillAt));
+    }
     std::string commandLine;
     for (const std::string &arg : argv)
         commandLine += (commandLine.empty() ? "" : " ") + QuoteWindowsArgument(arg);
@@ -243,21 +370,28 @@ Outcome RunChild(const std::vector<std::string> &argv, const std::string &outPat
     PROCESS_INFORMATION pi = {};
     std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back('\0');
-    std::vector<char> block = s_environmentBlock(environment);
-    const BOOL started =
-        CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, bCrash ? CREATE_SUSPENDED : 0,
-                       block.empty() ? nullptr : block.data(), nullptr, &si, &pi);
+    std::vector<char> block = s_environmentBlock(childEnvironment);
+    const BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE,
+                                        bEndAtStart ? CREATE_SUSPENDED : 0,
+                                        block.empty() ? nullptr : block.data(), nullptr, &si, &pi);
     const DWORD startError = started ? 0 : GetLastError();
     if (bOwnOut && si.hStdOutput != INVALID_HANDLE_VALUE)
         CloseHandle(si.hStdOutput);
     if (bOwnErr && si.hStdError != INVALID_HANDLE_VALUE)
         CloseHandle(si.hStdError);
+    /* Only the child holds the write end now: its end closes the pipe. */
+    if (verdict.hWrite)
+        CloseHandle(verdict.hWrite);
     if (!started) {
+        if (verdict.hRead)
+            CloseHandle(verdict.hRead);
         outcome.uCode = startError;
         return outcome;
     }
-    if (bCrash)
-        TerminateProcess(pi.hProcess, kAccessViolation);
+    if (bEndAtStart)
+        TerminateProcess(pi.hProcess, bCrash ? kAccessViolation : 0);
+    if (verdict.hRead)
+        *pVerdict = s_readVerdict(verdict.hRead);
     DWORD code = 0;
     const bool bWaited = WaitForSingleObject(pi.hProcess, INFINITE) == WAIT_OBJECT_0 &&
                          GetExitCodeProcess(pi.hProcess, &code);
@@ -324,6 +458,71 @@ Outcome s_wait(pid_t pid)
     }
 }
 
+/* The pipe a child says its verdict through: the read end stays here
+ * (closed on exec), the write end goes to the child at a descriptor above
+ * the standard three, so that no stream given to the child takes its
+ * place. */
+struct VerdictPipe {
+    int read = -1;
+    int write = -1;
+};
+
+bool s_openVerdictPipe(VerdictPipe *pPipe)
+{
+    int fds[2] = {-1, -1};
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return false;
+    pPipe->read = fds[0];
+    pPipe->write = fcntl(fds[1], F_DUPFD, 3); /* without close-on-exec: inherited */
+    const int err = errno;
+    close(fds[1]);
+    if (pPipe->write < 0) {
+        close(pPipe->read);
+        errno = err;
+        return false;
+    }
+    return true;
+}
+
+/* What the child said, read until its end of the pipe closes: at its end,
+ * however it came. */
+std::string s_readVerdict(int fd)
+{
+    std::string said;
+    char buffer[64];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n > 0 && said.size() <= kLongestVerdict)
+            said.append(buffer, static_cast<size_t>(n));
+        if (n > 0 || (n < 0 && errno == EINTR))
+            continue;
+        break;
+    }
+    close(fd);
+    return said;
+}
+
+void s_sendWord(unsigned long long id, const char *szWord)
+{
+    const int fd = static_cast<int>(id);
+    for (size_t done = 0, size = std::strlen(szWord); done < size;) {
+        const ssize_t n = write(fd, szWord + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    close(fd);
+}
+
+/* As wine reports a killed program: status 0, nothing more written (what
+ * this process's streams still hold is lost, as a kill loses it). */
+[[noreturn]] void s_endAsKilled()
+{
+    _exit(0);
+}
+
 /* The seam's crash: a child that ends by SIGSEGV before it runs anything,
  * leaving no core file. The child's id, or -1 with errno set. */
 pid_t s_startCrashing()
@@ -339,29 +538,23 @@ pid_t s_startCrashing()
     return pid;
 }
 
-} // namespace
-
-Outcome RunChild(const std::vector<std::string> &argv, const std::string &outPath,
-                 const std::string &errPath, const std::vector<std::string> &environment)
+/* The seam's child that ends before it runs anything: crashed, or killed
+ * as wine reports it. */
+Outcome s_runEndingAtStart(bool bCrash)
 {
-    Outcome outcome;
-    if (argv.empty()) {
-        outcome.uCode = EINVAL;
-        return outcome;
-    }
-    if (s_takeSeam(&Seam::uFailedStarts)) {
-        outcome.uCode = EAGAIN; /* what fork gives when the system is short of processes */
-        return outcome;
-    }
-    pid_t pid = 0;
-    if (s_takeSeam(&Seam::uCrashedStarts)) {
-        pid = s_startCrashing();
-        if (pid < 0) {
-            outcome.uCode = static_cast<unsigned int>(errno);
-            return outcome;
-        }
-        return s_wait(pid);
-    }
+    const pid_t pid = bCrash ? s_startCrashing() : fork();
+    if (pid == 0)
+        s_endAsKilled();
+    if (pid < 0)
+        return {Outcome::kNotStarted, static_cast<unsigned int>(errno)};
+    return s_wait(pid);
+}
+
+/* posix_spawn of argv with the output streams and environment given: 0 and
+ * *pPid set, or the error number. */
+int s_spawn(const std::vector<std::string> &argv, const std::string &outPath,
+            const std::string &errPath, const std::vector<std::string> &environment, pid_t *pPid)
+{
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     const int flags = O_WRONLY | O_CREAT | O_TRUNC;
@@ -384,13 +577,58 @@ Outcome RunChild(const std::vector<std::string> &argv, const std::string &outPat
             envp.push_back(&entry[0]);
         envp.push_back(nullptr);
     }
-    const int failed = posix_spawn(&pid, args[0], &actions, nullptr, args.data(),
+    const int failed = posix_spawn(pPid, args[0], &actions, nullptr, args.data(),
                                    envp.empty() ? environ : envp.data());
     posix_spawn_file_actions_destroy(&actions);
+    return failed;
+}
+
+} // namespace
+
+Outcome RunChild(const std::vector<std::string> &argv, const std::string &outPath,
+                 const std::string &errPath, const std::vector<std::string> &environment,
+                 std::string *pVerdict)
+{
+    Outcome outcome;
+    if (pVerdict)
+        pVerdict->clear();
+    if (argv.empty()) {
+        outcome.uCode = EINVAL;
+        return outcome;
+    }
+    if (s_takeSeam(&Seam::uFailedStarts)) {
+        outcome.uCode = EAGAIN; /* what fork gives when the system is short of processes */
+        return outcome;
+    }
+    unsigned int uKillAt = 0;
+    const bool bKilled = s_takeKill(pVerdict, &uKillAt);
+    if (bKilled && uKillAt == 0)
+        return s_runEndingAtStart(false);
+    if (!bKilled && s_takeSeam(&Seam::uCrashedStarts))
+        return s_runEndingAtStart(true);
+    VerdictPipe verdict;
+    std::vector<std::string> childEnvironment = environment;
+    if (pVerdict) {
+        if (!s_openVerdictPipe(&verdict)) {
+            outcome.uCode = static_cast<unsigned int>(errno);
+            return outcome;
+        }
+        childEnvironment.push_back(
+            s_channelSetting(static_cast<unsigned long long>(verdict.write), uKillAt));
+    }
+    pid_t pid = 0;
+    const int failed = s_spawn(argv, outPath, errPath, childEnvironment, &pid);
+    /* Only the child holds the write end now: its end closes the pipe. */
+    if (verdict.write >= 0)
+        close(verdict.write);
     if (failed != 0) {
+        if (verdict.read >= 0)
+            close(verdict.read);
         outcome.uCode = static_cast<unsigned int>(failed);
         return outcome;
     }
+    if (verdict.read >= 0)
+        *pVerdict = s_readVerdict(verdict.read);
     return s_wait(pid);
 }
 
@@ -417,5 +655,26 @@ std::string Describe(const Outcome &outcome)
 }
 
 #endif
+
+bool StartedForVerdict()
+{
+    return s_channel().bGiven;
+}
+
+void SayVerdict(const char *szWord)
+{
+    Channel &channel = s_channel();
+    if (!channel.bGiven || channel.bSaid)
+        return;
+    channel.bSaid = true;
+    s_sendWord(channel.id, szWord);
+}
+
+void PassMoment()
+{
+    Channel &channel = s_channel();
+    if (channel.bGiven && channel.uKillAt != 0 && ++channel.uPassed == channel.uKillAt)
+        s_endAsKilled();
+}
 
 } // namespace QvProcess

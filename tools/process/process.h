@@ -32,10 +32,26 @@ struct Outcome {
  * output and standard error go to the files named (created or emptied), or
  * to this process's own streams where a name is empty; each "NAME=value" of
  * environment is set in the program's environment besides this process's
- * own. */
+ * own. With pVerdict, the program is started for a verdict: what it says
+ * through SayVerdict lands in *pVerdict, which stays empty when it ended
+ * without saying anything. How it ended is no verdict: under wine, and on
+ * Windows for a program another ends with TerminateProcess(h, 0), a killed
+ * program exits with status 0 as one that finished does. */
 Outcome RunChild(const std::vector<std::string> &argv, const std::string &outPath = std::string(),
                  const std::string &errPath = std::string(),
-                 const std::vector<std::string> &environment = {});
+                 const std::vector<std::string> &environment = {}, std::string *pVerdict = nullptr);
+
+/* True in a program that RunChild started for a verdict. */
+bool StartedForVerdict();
+
+/* Says word to the program that started this one for a verdict, once, as
+ * this program's last act: what it says afterwards is not heard. Does
+ * nothing in a program started otherwise. */
+void SayVerdict(const char *szWord);
+
+/* Marks a moment of a program started for a verdict, at which the tests'
+ * seam (process.cpp) may end it as a kill would; does nothing otherwise. */
+void PassMoment();
 
 /* RunChild's outcome as a number: the exit status; -1 when the program could
  * not be started, did not exit normally, or could not be waited for (the

@@ -54,9 +54,10 @@ preset_job() {  # preset, command...
 
 # Installs what a fresh machine lacks. As root it is a job; otherwise it runs
 # in the foreground, since sudo asks for the password on the terminal, which
-# a job (a session of its own) does not have.
+# a job (a session of its own) does not have; so it does on a machine
+# without python3, which the jobs' supervisor is and this step installs.
 install_packages() {
-  if [ "$(id -u)" -eq 0 ]; then
+  if [ "$(id -u)" -eq 0 ] && command -v python3 >/dev/null; then
     run_job bash "$ROOT/scripts/install-deps.sh"
   else
     bash "$ROOT/scripts/install-deps.sh"

@@ -147,6 +147,7 @@ stop_on_signals() {
 }
 close_kept_streams() {
   [ -z "$QV_STDOUT" ] || exec {QV_STDOUT}>&- {QV_STDERR}>&-
+  [ -z "$QV_SV_IN" ] || exec {QV_SV_IN}>&- {QV_SV_OUT}<&-
 }
 stopped_by_signal() {  # signal, exit status
   local pids
@@ -175,17 +176,23 @@ stopped_by_signal() {  # signal, exit status
 # when the shell exits, killed or not. It says what it is doing, a line
 # each, then "ready" or why it stopped; what it has to say to the user it
 # says itself. QV_NO_IDLE set: no idle wine process.
+# The supervisor's pipes are the shell's own copies of the coprocess's: bash
+# closes (and forgets) its own when the coprocess has ended, which may come
+# before its last line is read.
 QV_HOLDER=""  # the supervisor's process id, once started
+QV_SV_IN=""
+QV_SV_OUT=""
 prepare_wine() {
-  local line
+  local line from to
   QV_DOING="the check of the wine prefix"
   [ -z "$QV_HOLDER" ] || return 0
   coproc QV_SV {
     close_kept_streams
     exec setsid python3 -I "$QV_SUPERVISOR" prepare ${QV_NO_IDLE:+--no-idle}
   }
-  QV_HOLDER=$QV_SV_PID
-  while IFS= read -r line <&"${QV_SV[0]}"; do
+  QV_HOLDER=$QV_SV_PID from=${QV_SV[0]} to=${QV_SV[1]}
+  exec {QV_SV_OUT}<&"$from" {QV_SV_IN}>&"$to" {from}<&- {to}>&-
+  while IFS= read -r line <&"$QV_SV_OUT"; do
     case "$line" in
       ready) return 0 ;;
       "doing "*) QV_DOING=${line#doing } ;;
@@ -201,9 +208,9 @@ prepare_wine() {
 # the idle wine process and lets the lock go; waited for, so that the lock
 # is free when the script has ended.
 release_wine() {
-  local fd="${QV_SV[1]:-}"
   [ -n "$QV_HOLDER" ] || return 0
-  [ -z "$fd" ] || exec {fd}>&-
+  exec {QV_SV_IN}>&- {QV_SV_OUT}<&-
+  QV_SV_IN="" QV_SV_OUT=""
   wait "$QV_HOLDER" 2>/dev/null || true
   QV_HOLDER=""
 }

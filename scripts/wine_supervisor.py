@@ -253,15 +253,21 @@ class Notes:
         if self.dir is None or self.fd is not None:
             return
         root = os.environ.get("QV_ROOT", "?")
-        for attempt in range(3):
+        for _ in range(3):
             name = f"{os.getpid()}.{os.urandom(6).hex()}"
+            fd = None
             try:
                 fd = os.open("." + name, os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_CLOEXEC, 0o644,
                              dir_fd=self.dir)
                 fcntl.flock(fd, fcntl.LOCK_EX)
                 os.write(fd, f"process {os.getpid()} (scripts of {root})\n".encode())
+                # A reader may have taken the hidden file, still unlocked, for
+                # the note of a holder that ended: then it is gone, and this
+                # is tried again.
                 os.rename("." + name, name, src_dir_fd=self.dir, dst_dir_fd=self.dir)
             except OSError:
+                if fd is not None:
+                    os.close(fd)
                 continue
             self.mine, self.fd = name, fd
             return
@@ -331,6 +337,7 @@ class Prefix:
         self.broken = self.path + ".broken"
         self.lock = None
         self.notes = None
+        self.jobs = []  # the running wine commands, ended on a stop
         self.said_waiting = False
         self.waited_alone = False
         self.making = None  # what an undo puts back: see make()
@@ -618,7 +625,6 @@ def prepare(signals, idle, tell):
     """Checks the prefix (and makes it, or makes it afresh) with the lock
     held as the steps need; on success, holds it shared for the script."""
     prefix = Prefix(signals)
-    prefix.jobs = []
     try:
         try:
             prefix.check_place()

@@ -340,7 +340,7 @@ class Prefix:
         self.jobs = []  # the running wine commands, ended on a stop
         self.said_waiting = False
         self.waited_alone = False
-        self.making = None  # what an undo puts back: see make()
+        self.making = None  # what an undo puts back: see undo()
         self.fails = 0
         self.failure = ""
         self.env = dict(os.environ, WINEPREFIX=self.path)
@@ -397,7 +397,7 @@ class Prefix:
         leave = "It is left as it is: move it away while no run uses the prefix, and the next run makes the lock."
         try:
             st = os.lstat(lock)
-        except FileNotFoundError:
+        except (FileNotFoundError, NotADirectoryError):
             st = None
         if st is not None and not stat.S_ISREG(st.st_mode):
             self.refuse_lock(leave)
@@ -603,6 +603,12 @@ class Prefix:
         if making is None:
             return
         self.end_server(2, stoppable=False)
+        try:
+            self.put_back(making)
+        except OSError:
+            pass  # what stays aside is said by the next run
+
+    def put_back(self, making):
         if making == "checked":
             if os.path.isdir(self.aside):
                 shutil.rmtree(self.broken, ignore_errors=True)
@@ -640,6 +646,15 @@ def prepare(signals, idle, tell):
         except Refused as refusal:
             what, advice = refusal.args
             say(f"STOPPED: {what}. {advice}")
+            tell(f"stopped {what}")
+            return 1
+        except OSError as error:
+            # What the checks could not foresee (a folder that went away
+            # meanwhile, say): said, and the making undone.
+            prefix.end_jobs()
+            prefix.undo()
+            what = f"the wine prefix {prefix.named} cannot be used: {error.strerror} ({error.filename})"
+            say(f"STOPPED: {what}.")
             tell(f"stopped {what}")
             return 1
         tell("ready")
@@ -719,6 +734,9 @@ def job(signals, argv):
                 prefix.open_lock()
             except Refused as refusal:
                 say("STOPPED: {}. {}".format(*refusal.args))
+                return 1
+            except OSError as error:
+                say(f"STOPPED: the wine prefix {prefix.named} cannot be used: {error.strerror} ({error.filename}).")
                 return 1
             prefix.lock_shared()
             prefix.notes.add()

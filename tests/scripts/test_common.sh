@@ -9,8 +9,9 @@
 #                           a test of its own, side by side)
 #   test_common.sh --groups lists the groups
 #
-# No case measures time: waits are bounded generously and only for what must
-# come.
+# Waits are bounded generously and only for what must come. Only a stop is
+# timed, against a bound that no load reaches (5 s, where the stand-ins end
+# at once on SIGTERM).
 set -uo pipefail
 HERE="$(cd "$(dirname "$0")" && pwd)"
 SCRIPTS="$(cd "$HERE/../../scripts" && pwd)"
@@ -385,11 +386,11 @@ group_lock() {
     eval "$make"
     before=$(stat -c '%i %s %F' "$WORK/$name.lock")
     if [ "$said" = works ]; then
-      timeout 60 bash -c "$(declare -f prepare); COMMON='$COMMON' WORK='$WORK' prepare '$WORK/$name'" ||
+      timeout -s KILL 60 bash -c "$(declare -f prepare); COMMON='$COMMON' WORK='$WORK' prepare '$WORK/$name'" ||
         fail "the lock $name was refused: $(cat "$WORK/err")"
       [ -s "$WORK/err" ] && fail "the lock $name drew: $(cat "$WORK/err")"
     else
-      timeout 60 bash -c "$(declare -f prepare); COMMON='$COMMON' WORK='$WORK' prepare '$WORK/$name'" &&
+      timeout -s KILL 60 bash -c "$(declare -f prepare); COMMON='$COMMON' WORK='$WORK' prepare '$WORK/$name'" &&
         fail "the lock $name was accepted"
       [ "$(cat "$WORK/err")" = "STOPPED: the wine prefix $WORK/$name cannot be used: its lock $WORK/$name.lock is $said. It is left as it is: move it away while no run uses the prefix, and the next run makes the lock." ] ||
         fail "the lock $name said: $(cat "$WORK/err")"
@@ -579,9 +580,13 @@ stop_cases() {  # lines of: name, phase, slow stand-in, signal, to, status, what
     fi
     start=$EPOCHREALTIME
     if [ "$to" = group ]; then kill -"$signal" -- "-$script"; else kill -"$signal" "$script"; fi
+    for _ in $(seq 600); do alive "$script" || break; sleep 0.05; done
+    took=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }')
+    if alive "$script"; then
+      kill -KILL -- "-$script"  # a stop that hangs fails the case, not the whole test
+    fi
     wait "$script"
     got=$?
-    took=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }')
     awk -v t="$took" 'BEGIN { exit !(t < 5) }' || fail "the run $name took $took s to stop"
     idle=$(cat "$WORK/$name.idle" 2>/dev/null)
     [ "$got" = "$status" ] || fail "the run $name stopped by SIG$signal ended with status $got"

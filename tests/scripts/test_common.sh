@@ -599,7 +599,7 @@ stop_cases() {  # lines of: name, phase, slow stand-in, signal, to, status, what
       fail "the run $name said: $(cat "$WORK/$name.err")"
     [ -z "$pid" ] || ! alive "$pid" || fail "the $phase of the run $name goes on"
     [ -z "$idle" ] || ! alive "$idle" || fail "the idle wine process of the run $name goes on"
-    grep -e skipped_tests -e retried_tests "$WORK/$name.python" && fail "the run $name ran python3 for its verdict"
+    grep -s -e skipped_tests -e retried_tests "$WORK/$name.python" && fail "the run $name ran python3 for its verdict"
     [ -z "$(ls -A "$WORK/$name.tmp")" ] || fail "the run $name left in the temporary folder: $(ls -A "$WORK/$name.tmp")"
     released "$WORK/$name-prefix.lock" || fail "the run $name still holds the lock"
     notes_gone "$WORK/$name-prefix" || fail "the run $name left its note: $(cat "$WORK/$name-prefix.holders/"*)"

@@ -9,8 +9,9 @@
 #                           a test of its own, side by side)
 #   test_common.sh --groups lists the groups
 #
-# No case measures time: waits are bounded generously and only for what must
-# come.
+# Waits are bounded generously and only for what must come. Only a stop is
+# timed, against a bound that no load reaches (5 s, where the stand-ins end
+# at once on SIGTERM).
 set -uo pipefail
 HERE="$(cd "$(dirname "$0")" && pwd)"
 SCRIPTS="$(cd "$HERE/../../scripts" && pwd)"
@@ -138,7 +139,7 @@ STUB
   chmod +x "$WORK/bin/"*
   export PATH="$WORK/bin:$PATH" STUB_LOG="$WORK/log" STUB_CLASH="$WORK/clash"
   export STUB_LINGERING="$WORK/lingering" STUB_KILLS="$WORK/kills" STUB_TMPDIRS="$WORK/tmpdirs"
-  export QV_WINE_HOLD_PID=none  # no idle wine process in these runs
+  export QV_NO_IDLE=1  # no idle wine process in these runs
   # A check is tried once but where its tries are what a case shows.
   export QV_WINE_CHECKS=1 QV_WINE_CHECK_PAUSE=0.1
 }
@@ -168,7 +169,7 @@ working_prefix() {  # path, [broken]
 # and the format check (STUB_FORMAT_SECONDS).
 checkout() {  # name
   mkdir -p "$WORK/$1/scripts"
-  cp "$SCRIPTS/common.sh" "$SCRIPTS/test-all.sh" "$SCRIPTS/skipped_tests.py" "$SCRIPTS/retried_tests.py" "$WORK/$1/scripts/"
+  cp "$SCRIPTS/common.sh" "$SCRIPTS/wine_supervisor.py" "$SCRIPTS/test-all.sh" "$SCRIPTS/skipped_tests.py" "$SCRIPTS/retried_tests.py" "$WORK/$1/scripts/"
   printf 'echo "%s $$" >>"${STUB_PHASES:-/dev/null}"\nsleep "${STUB_%s_SECONDS:-0}"\n' install INSTALL >"$WORK/$1/scripts/install-deps.sh"
   printf 'echo "%s $$" >>"${STUB_PHASES:-/dev/null}"\nsleep "${STUB_%s_SECONDS:-0}"\n' format FORMAT >"$WORK/$1/scripts/check-format.sh"
 }
@@ -183,7 +184,7 @@ checkout() {  # name
 full_run() {  # name, prefix, [VARIABLE=value...]
   checkout "$1"
   mkdir -p "$WORK/$1.tmp"
-  (unset QV_WINE_HOLD_PID; export WINEPREFIX="$2" TMPDIR="$WORK/$1.tmp" STUB_IDLE="$WORK/$1.idle"
+  (unset QV_NO_IDLE; export WINEPREFIX="$2" TMPDIR="$WORK/$1.tmp" STUB_IDLE="$WORK/$1.idle"
     export STUB_PHASES="$WORK/$1.phases" STUB_PYTHON="$WORK/$1.python" "${@:3}"
     exec setsid bash "$WORK/$1/scripts/test-all.sh" >"$WORK/$1.out" 2>"$WORK/$1.err") &
   run=$!
@@ -220,27 +221,19 @@ released() {  # lock file
   flock -w 20 "$1" true
 }
 
-# Waits up to 20 s for the lock file to hold no note of a process that runs
-# (the one that wrote it, by its start): a run's note goes within half a
-# second of its end. (Two runs that rewrite the file at once may leave the
-# note of a process that has ended, which is never named.)
-notes_gone() {  # lock file
+# Waits up to 20 s for the prefix's notes to name no holder: a note is a
+# holder's while the holder keeps it locked, and goes at the holder's end
+# (or when a later run finds it unlocked).
+notes_gone() {  # prefix
   for _ in $(seq 200); do live_note "$1" || return 0; sleep 0.1; done
   return 1
 }
-live_note() {  # lock file
-  local line pid
-  while IFS= read -r line; do
-    pid=${line#process }
-    pid=${pid%% *}
-    [[ "$line" == *$'\t'* ]] && [ "$(start_of "$pid" 2>/dev/null)" = "${line##*$'\t'}" ] && return 0
-  done <"$1"
+live_note() {  # prefix
+  local note
+  for note in "$1.holders"/*; do
+    [ -f "$note" ] && ! flock -n -s "$note" true && return 0
+  done
   return 1
-}
-
-# When a process started, read here on its own from /proc (field 22).
-start_of() {  # pid
-  [[ "$1" =~ ^[0-9]+$ ]] && awk '{ sub(/^.*\) /, ""); print $20 }' "/proc/$1/stat"
 }
 
 # Making and repairing the prefix.
@@ -251,6 +244,8 @@ group_making() {
   prepare "$WORK/fresh" || fail "a working prefix was refused"
   [ "$(grep -c wineboot "$STUB_LOG")" = 1 ] || fail "wineboot ran $(grep -c wineboot "$STUB_LOG") times for a new prefix checked twice"
   [ -s "$WORK/err" ] && fail "a working prefix drew: $(cat "$WORK/err")"
+  prepare "$WORK/fresh/" || fail "a working prefix named with a trailing slash was refused: $(cat "$WORK/err")"
+  [ -e "$WORK/fresh/.lock" ] && fail "a prefix named with a trailing slash got a lock inside it"
 
   # A half-made prefix is put aside and made afresh, which one line says.
   mkdir -p "$WORK/half/drive_c" && touch "$WORK/half/drive_c/old-file"
@@ -302,16 +297,16 @@ group_refused() {
   ln -s "$WORK/a-file" "$WORK/a-link-to-a-file"
   while IFS='|' read -r name what; do
     before=$(stat -c '%i %s %F' "$WORK/$name")
-    if prepare "$WORK/$name"; then fail "a $what at the prefix's place was accepted"; fi
-    [ "$(cat "$WORK/err")" = "STOPPED: the wine prefix $WORK/$name cannot be used: there is a $what at its place, not a folder. It is left as it is: move it away, or set WINEPREFIX to another path." ] ||
-      fail "a $what at the prefix's place said: $(cat "$WORK/err")"
-    [ "$(stat -c '%i %s %F' "$WORK/$name")" = "$before" ] || fail "the $what at the prefix's place was changed"
-    [ ! -e "$WORK/$name.lock" ] && [ ! -e "$WORK/$name.aside" ] || fail "a $what at the prefix's place drew files beside it"
+    if prepare "$WORK/$name"; then fail "$what: accepted"; fi
+    [ "$(cat "$WORK/err")" = "STOPPED: the wine prefix $WORK/$name cannot be used: there is $what. It is left as it is: move it away, or set WINEPREFIX to another path." ] ||
+      fail "$what: said $(cat "$WORK/err")"
+    [ "$(stat -c '%i %s %F' "$WORK/$name")" = "$before" ] || fail "$what: it was changed"
+    [ ! -e "$WORK/$name.lock" ] && [ ! -e "$WORK/$name.aside" ] || fail "$what: it drew files beside it"
   done <<CASES
-a-file|regular file
-a-fifo|fifo
-a-dangling-link|symbolic link to $WORK/nowhere, which leads nowhere
-a-link-to-a-file|symbolic link to $WORK/a-file, which is not a folder
+a-file|a regular file at its place, not a folder
+a-fifo|a fifo at its place, not a folder
+a-dangling-link|a symbolic link at its place, to $WORK/nowhere, which leads nowhere
+a-link-to-a-file|a symbolic link at its place, to $WORK/a-file, which is a regular file, not a folder
 CASES
   [ "$(cat "$WORK/a-file")" = notes ] || fail "a file at the prefix's place lost its content"
 
@@ -347,71 +342,128 @@ CASES
     fail "a relative prefix said: $(cat "$WORK/err")"
   [ -z "$(ls -A "$WORK/here")" ] || fail "a relative prefix left files behind: $(ls -A "$WORK/here")"
 
-  # A prefix in a folder that cannot be made: the same one message.
+  # A prefix in a folder that cannot be made: the same one message, also
+  # for a WINEPREFIX with a trailing slash (the same path without it).
   touch "$WORK/plain-file"
-  if prepare "$WORK/plain-file/prefix"; then fail "a prefix under a plain file was accepted"; fi
-  [ "$(grep -c "^STOPPED: the wine prefix $WORK/plain-file/prefix cannot be used: its folder $WORK/plain-file cannot be made (" "$WORK/err")" = 1 ] ||
-    fail "a prefix that cannot be made said: $(cat "$WORK/err")"
+  for prefix in "$WORK/plain-file/prefix" "$WORK/plain-file/prefix/"; do
+    if prepare "$prefix"; then fail "a prefix under a plain file was accepted ($prefix)"; fi
+    [ "$(cat "$WORK/err")" = "STOPPED: the wine prefix $WORK/plain-file/prefix cannot be used: its folder $WORK/plain-file cannot be made (Not a directory). Set WINEPREFIX to a prefix in a folder of yours." ] ||
+      fail "a prefix that cannot be made ($prefix) said: $(cat "$WORK/err")"
+  done
+
+  # A WINEPREFIX that is a link to a prefix is locked as that prefix (runs
+  # that name it two ways keep each other out), and a broken one is made
+  # afresh there, the link kept.
+  working_prefix "$WORK/real-prefix" broken
+  ln -s "$WORK/real-prefix" "$WORK/linked-prefix"
+  exec {held}>>"$WORK/real-prefix.lock"
+  flock "$held"
+  : >"$WORK/err"
+  prepare "$WORK/linked-prefix" {held}>&- & waiting=$!
+  for _ in $(seq 300); do grep -q Waiting "$WORK/err" && break; sleep 0.1; done
+  grep -q "^Waiting for the wine prefix $WORK/linked-prefix: another run is making or repairing it" "$WORK/err" ||
+    fail "a prefix named through a link did not wait for its real lock: $(cat "$WORK/err")"
+  exec {held}>&-
+  wait "$waiting" || fail "a prefix named through a link was not mended: $(cat "$WORK/err")"
+  [ -L "$WORK/linked-prefix" ] && [ -f "$WORK/real-prefix/drive_c/kernel32.dll" ] && [ ! -e "$WORK/real-prefix/drive_c/broken" ] &&
+    [ -f "$WORK/real-prefix.broken/drive_c/broken" ] || fail "a prefix named through a link was not made afresh in its place"
+  [ ! -e "$WORK/linked-prefix.lock" ] || fail "a prefix named through a link got a lock of its own"
 }
 
-# The lock file: what it says of its holders, and one that cannot be used.
+# The lock file: what it says of its holders, and what is no lock.
 group_lock() {
-  # A lock that cannot be written beside a working prefix (here a folder):
-  # the message says so and what to do.
-  working_prefix "$WORK/locked"
-  mkdir -p "$WORK/locked.lock"
-  if prepare "$WORK/locked"; then fail "a lock that cannot be written was accepted"; fi
-  [ "$(cat "$WORK/err")" = "STOPPED: the wine prefix $WORK/locked cannot be used: its lock $WORK/locked.lock cannot be written (Is a directory). It is a folder: remove it, and the next run makes the file." ] ||
-    fail "a lock that cannot be written said: $(cat "$WORK/err")"
-
-  # What to do, by what the lock file is (its attributes as lsattr shows
-  # them, here a stand-in's).
-  printf '#!/usr/bin/env bash\necho "$STUB_ATTRS $2"\n' >"$WORK/bin/lsattr"
-  chmod +x "$WORK/bin/lsattr"
-  touch "$WORK/some.lock"
-  while IFS='|' read -r attrs advice; do
-    got=$(source "$COMMON"; STUB_ATTRS="$attrs" wine_prefix_lock_advice "$WORK/some.lock")
-    [ "$got" = "$advice" ] || fail "a lock file with attributes $attrs drew the advice: $got"
+  # Only a regular file of the user's own is a lock. Anything else at its
+  # place (a folder, a fifo, a link, another user's file) is refused with
+  # one message, at once (a fifo is not waited on), and left as it is;
+  # nothing a link leads to is opened for writing, nor made. A lock file
+  # that cannot be written (read only, here) is used as it is, unchanged:
+  # the lock is only read.
+  printf 'my notes' >"$WORK/users-file"
+  printf 'kept' >"$WORK/kept.lock"
+  chmod 444 "$WORK/kept.lock"
+  while IFS='|' read -r name make said; do
+    working_prefix "$WORK/$name"
+    eval "$make"
+    before=$(stat -c '%i %s %F' "$WORK/$name.lock")
+    if [ "$said" = works ]; then
+      timeout -s KILL 60 bash -c "$(declare -f prepare); COMMON='$COMMON' WORK='$WORK' prepare '$WORK/$name'" ||
+        fail "the lock $name was refused: $(cat "$WORK/err")"
+      [ -s "$WORK/err" ] && fail "the lock $name drew: $(cat "$WORK/err")"
+    else
+      timeout -s KILL 60 bash -c "$(declare -f prepare); COMMON='$COMMON' WORK='$WORK' prepare '$WORK/$name'" &&
+        fail "the lock $name was accepted"
+      [ "$(cat "$WORK/err")" = "STOPPED: the wine prefix $WORK/$name cannot be used: its lock $WORK/$name.lock is $said. It is left as it is: move it away while no run uses the prefix, and the next run makes the lock." ] ||
+        fail "the lock $name said: $(cat "$WORK/err")"
+    fi
+    [ "$(stat -c '%i %s %F' "$WORK/$name.lock")" = "$before" ] || fail "the lock $name was changed"
   done <<CASES
-----i---------e-------|It is immutable: 'chattr -i $WORK/some.lock' (as root) clears that.
------a--------e-------|It is append-only: 'chattr -a $WORK/some.lock' (as root) clears that.
---------------e-------|Make it writable again, or delete it while no run uses the prefix.
+folder|mkdir "\$WORK/folder.lock"|a folder, not a file
+fifo|mkfifo "\$WORK/fifo.lock"|a fifo, not a file
+link|ln -s "\$WORK/users-file" "\$WORK/link.lock"|a symbolic link (to $WORK/users-file), which a lock never is
+dangling|ln -s "\$WORK/made-through-a-link" "\$WORK/dangling.lock"|a symbolic link (to $WORK/made-through-a-link), which a lock never is
+kept|:|works
 CASES
-  rm -f "$WORK/bin/lsattr"
+  [ "$(cat "$WORK/users-file")" = "my notes" ] || fail "the file a lock's link leads to was changed"
+  [ -e "$WORK/made-through-a-link" ] && fail "a lock's dangling link made a file"
+  [ "$(cat "$WORK/kept.lock")" = kept ] || fail "a lock file's content was changed"
 
-  # A note that cannot be dropped (the file cannot be rewritten) is no
-  # message of the shell's.
-  said=$( (source "$COMMON"; wine_prefix_forget_note "$WORK/locked.lock" "a note") 2>&1)
-  [ -z "$said" ] || fail "a note that could not be dropped said: $said"
+  # Another user's lock file, and another user's prefix (which wine
+  # refuses: "is not owned by you"), are refused, touched neither, and the
+  # advice is not to delete them. As root, the test's own made another's;
+  # otherwise a system folder is.
+  working_prefix "$WORK/theirs"
+  touch "$WORK/their-lock"
+  working_prefix "$WORK/their-lock-prefix"
+  if [ "$(id -u)" = 0 ]; then
+    chown -R 65534 "$WORK/theirs"
+    chown 65534 "$WORK/their-lock"
+    ln "$WORK/their-lock" "$WORK/their-lock-prefix.lock"
+    theirs="$WORK/theirs" whose=$(id -nu 65534 2>/dev/null || echo "user 65534")
+  else
+    theirs=/usr whose=root
+  fi
+  before=$(stat -c '%i %Y' "$theirs")
+  if prepare "$theirs"; then fail "another user's prefix was accepted"; fi
+  [ "$(cat "$WORK/err")" = "STOPPED: the wine prefix $theirs cannot be used: it is $whose's, and wine refuses a prefix that is not owned by you. It is left as it is: set WINEPREFIX to a prefix of yours." ] ||
+    fail "another user's prefix said: $(cat "$WORK/err")"
+  [ "$(stat -c '%i %Y' "$theirs")" = "$before" ] && [ ! -e "$theirs.lock" ] && [ ! -e "$theirs.broken" ] ||
+    fail "another user's prefix was touched"
+  if [ "$(id -u)" = 0 ]; then
+    if prepare "$WORK/their-lock-prefix"; then fail "another user's lock was accepted"; fi
+    [ "$(cat "$WORK/err")" = "STOPPED: the wine prefix $WORK/their-lock-prefix cannot be used: its lock $WORK/their-lock-prefix.lock is $whose's, not yours. It is left as it is: set WINEPREFIX to a prefix in a folder of yours." ] ||
+      fail "another user's lock said: $(cat "$WORK/err")"
+  fi
+
+  # Something else at the place of the notes: the run goes on, and says
+  # nothing of it.
+  working_prefix "$WORK/noteless"
+  touch "$WORK/noteless.holders"
+  prepare "$WORK/noteless" || fail "a file at the notes' place stopped the run: $(cat "$WORK/err")"
+  [ -s "$WORK/err" ] && fail "a file at the notes' place drew: $(cat "$WORK/err")"
 
   # A run that finds the lock taken (by a run making or repairing the
-  # prefix) says so once, naming the runs that hold it as their notes do:
-  # not a process that has ended, nor one that got the id of a note's
-  # process later (its start differs), nor a note without its start; the
-  # waiting run's own note goes when it ends.
+  # prefix) says so once, naming the runs that hold it by their notes: a
+  # note is named while its holder keeps it locked, not once the holder has
+  # ended (its note, left unlocked, goes); the waiting run's own note goes
+  # when it ends.
   working_prefix "$WORK/waited"
-  sleep 0 & gone=$!
-  wait "$gone"
-  sleep 600 & holder=$!
-  exec {held}>>"$WORK/waited.lock"
+  mkdir "$WORK/waited.holders"
+  echo "process 1 (scripts of /ended/checkout)" >"$WORK/waited.holders/ended"
+  echo "process 2 (scripts of /some/checkout)" >"$WORK/waited.holders/live"
+  exec {note}<"$WORK/waited.holders/live" {held}>>"$WORK/waited.lock"
+  flock "$note"
   flock "$held"
-  {
-    printf 'process %s (scripts of /ended/checkout)\t1\n' "$gone"
-    printf 'process %s (scripts of /some/checkout)\t%s\n' "$holder" "$(start_of "$holder")"
-    printf 'process %s (scripts of /reused/id)\t%s\n' "$$" "$(($(start_of "$$") + 1))"
-    printf 'process %s (scripts of /no/start)\n' "$$"
-  } >"$WORK/waited.lock"
   : >"$WORK/err"
-  prepare "$WORK/waited" {held}>&- & waiting=$!  # the lock is the test's alone
+  prepare "$WORK/waited" {held}>&- {note}<&- & waiting=$!  # the locks are the test's alone
   for _ in $(seq 300); do grep -q Waiting "$WORK/err" && break; sleep 0.1; done
-  : >"$WORK/waited.lock"
   exec {held}>&-
   wait "$waiting" || fail "the run that waited failed: $(cat "$WORK/err")"
-  kill "$holder"
-  [ "$(cat "$WORK/err")" = "Waiting for the wine prefix $WORK/waited: process $holder (scripts of /some/checkout) is making or repairing it; this run goes on when that is done." ] ||
+  exec {note}<&-
+  [ "$(cat "$WORK/err")" = "Waiting for the wine prefix $WORK/waited: process 2 (scripts of /some/checkout) is making or repairing it; this run goes on when that is done." ] ||
     fail "a run that waited said: $(cat "$WORK/err")"
+  [ -e "$WORK/waited.holders/ended" ] && fail "the note of a holder that ended stayed"
   released "$WORK/waited.lock" || fail "a run that ended still holds the lock"
-  notes_gone "$WORK/waited.lock" || fail "a run's note outlived it: $(cat "$WORK/waited.lock")"
+  notes_gone "$WORK/waited" || fail "a run's note outlived it: $(cat "$WORK/waited.holders/"*)"
 
   # The wine server that the check starts outlives prepare_wine but must not
   # hold the lock: the lock is free when the run ends, and a second run does
@@ -446,7 +498,7 @@ group_sharing() {
   grep -q wineserver "$STUB_LOG" && fail "a check that failed once ended the wine server"
   [ -e "$WORK/busy.broken" ] && fail "a check that failed once moved the prefix aside"
   released "$WORK/busy.lock" || fail "runs that ended still hold the lock"
-  notes_gone "$WORK/busy.lock" || fail "notes outlived their runs: $(cat "$WORK/busy.lock")"
+  notes_gone "$WORK/busy" || fail "notes outlived their runs: $(cat "$WORK/busy.holders/"*)"
 
 }
 
@@ -499,40 +551,58 @@ group_jobs() {
 
 # Whole runs of test-all.sh stopped by a signal, one phase after the other
 # (its stand-in made slow): SIGINT to the run's process group (a terminal's
-# Ctrl-C), SIGTERM or SIGHUP to the script. Each ends the stand-in of that
-# phase (and the idle wine process, once there is one), runs no python3 for
-# its verdict, leaves nothing in the temporary folder and no hold on (or
-# note in) the prefix's lock, and says what stopped it in its last line,
-# with the signal's status. A run stopped while it made the prefix afresh
-# leaves the old prefix in its place, as it was, and nothing aside.
+# Ctrl-C), SIGTERM or SIGHUP to the script. Each ends within 5 s (a bound
+# that no load reaches: the stand-ins end at SIGTERM), ends the stand-in of
+# that phase (and the idle wine process, once there is one), runs no report
+# script for its verdict, says nothing but what stopped it, leaves nothing
+# in the temporary folder and no hold on (or note of) the prefix's lock, and
+# says what stopped it in its last line, with the signal's status. A run
+# stopped while it made the prefix afresh leaves the old prefix in its
+# place, as it was, and nothing aside; so does one stopped the instant the
+# old prefix was set aside (phase "aside": the signal goes as soon as
+# <prefix>.aside is there, while the run may not yet have said that it
+# makes the prefix).
 stop_cases() {  # lines of: name, phase, slow stand-in, signal, to, status, what the run was doing
-  local name phase slow signal to status doing script pid idle before got
+  local name phase slow signal to status doing script pid idle before got start took
   while IFS='|' read -r name phase slow signal to status doing; do
-    working_prefix "$WORK/$name-prefix" "$([ "$phase" = making ] && echo broken)"
+    working_prefix "$WORK/$name-prefix" "$(case "$phase" in making | aside) echo broken ;; esac)"
     before=$(stat -c %i "$WORK/$name-prefix")
     full_run "$name" "$WORK/$name-prefix" "$slow"
     script=$run
-    if ! pid=$(started_phase "$name" "$phase"); then
+    if [ "$phase" = aside ]; then
+      for _ in $(seq 600000); do [ ! -e "$WORK/$name-prefix.aside" ] || break; done
+      pid=""
+    elif ! pid=$(started_phase "$name" "$phase"); then
       fail "the run $name never reached its $phase"
       kill -TERM "$script"
       wait "$script"
       continue
     fi
+    start=$EPOCHREALTIME
     if [ "$to" = group ]; then kill -"$signal" -- "-$script"; else kill -"$signal" "$script"; fi
+    for _ in $(seq 600); do alive "$script" || break; sleep 0.05; done
+    took=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }')
+    if alive "$script"; then
+      kill -KILL -- "-$script"  # a stop that hangs fails the case, not the whole test
+    fi
     wait "$script"
     got=$?
+    awk -v t="$took" 'BEGIN { exit !(t < 5) }' || fail "the run $name took $took s to stop"
     idle=$(cat "$WORK/$name.idle" 2>/dev/null)
     [ "$got" = "$status" ] || fail "the run $name stopped by SIG$signal ended with status $got"
+    if [ "$phase" = aside ] && [ "$(tail -n 1 "$WORK/$name.out")" = "== Verdict: FAILED (stopped by SIG$signal during the check of the wine prefix)" ]; then
+      doing="the check of the wine prefix"
+    fi
     [ "$(tail -n 1 "$WORK/$name.out")" = "== Verdict: FAILED (stopped by SIG$signal during $doing)" ] ||
       fail "the run $name ended with: $(tail -n 1 "$WORK/$name.out")"
-    grep -q "^STOPPED: stopped by SIG$signal during $doing; its jobs are ended\.\$" "$WORK/$name.err" ||
+    [ "$(cat "$WORK/$name.err")" = "STOPPED: stopped by SIG$signal during $doing; its jobs are ended." ] ||
       fail "the run $name said: $(cat "$WORK/$name.err")"
-    alive "$pid" && fail "the $phase of the run $name goes on"
+    [ -z "$pid" ] || ! alive "$pid" || fail "the $phase of the run $name goes on"
     [ -z "$idle" ] || ! alive "$idle" || fail "the idle wine process of the run $name goes on"
-    [ -s "$WORK/$name.python" ] && fail "the run $name ran python3 for its verdict: $(cat "$WORK/$name.python")"
+    grep -s -e skipped_tests -e retried_tests "$WORK/$name.python" && fail "the run $name ran python3 for its verdict"
     [ -z "$(ls -A "$WORK/$name.tmp")" ] || fail "the run $name left in the temporary folder: $(ls -A "$WORK/$name.tmp")"
     released "$WORK/$name-prefix.lock" || fail "the run $name still holds the lock"
-    notes_gone "$WORK/$name-prefix.lock" || fail "the run $name left its note: $(cat "$WORK/$name-prefix.lock")"
+    notes_gone "$WORK/$name-prefix" || fail "the run $name left its note: $(cat "$WORK/$name-prefix.holders/"*)"
     [ "$(stat -c %i "$WORK/$name-prefix" 2>/dev/null)" = "$before" ] && [ -f "$WORK/$name-prefix/drive_c/mine" ] ||
       fail "the run $name did not leave its prefix in its place"
     [ ! -e "$WORK/$name-prefix.aside" ] && [ ! -e "$WORK/$name-prefix.broken" ] ||
@@ -545,6 +615,7 @@ stop_cases() {  # lines of: name, phase, slow stand-in, signal, to, status, what
 STOPS="\
 installing|install|STUB_INSTALL_SECONDS=60|TERM|script|143|installing the packages a fresh machine lacks (scripts/install-deps.sh)
 checking|check|STUB_CHECK_SECONDS=60|INT|group|130|the check of the wine prefix
+aside|aside|STUB_SLOW=60|INT|group|130|the making of the wine prefix
 making|making|STUB_SLOW=60|INT|group|130|the making of the wine prefix
 making-term|making|STUB_SLOW=60|TERM|script|143|the making of the wine prefix
 building|build-linux|STUB_BUILD_SECONDS=60|HUP|script|129|the Linux release build (build/)

@@ -93,13 +93,14 @@ step() {  # what, command...
 # may outlive a script killed outright (SIGKILL), and the prefix is not
 # repaired under its wine processes. The job's command is a program or a
 # function of this file. Python runs isolated (-I): no variable or folder of
-# the user's changes what it imports.
+# the user's changes what it imports. The supervisor closes every descriptor
+# it inherited but its standard streams first, so no job keeps one of the
+# script's (its kept streams, the pipes of the prefix's supervisor).
 QV_SUPERVISOR="$ROOT/scripts/wine_supervisor.py"
 run_job() {  # [--wine], command...
   local status=0 tmp=""
   [ -z "$QV_RUN_TMP" ] || tmp=$(mktemp -d "$QV_RUN_TMP/job.XXXXXXXXXXXX")
   (
-    close_kept_streams
     [ -z "$tmp" ] || export TMPDIR="$tmp"
     exec setsid python3 -I "$QV_SUPERVISOR" job "$@"
   ) &
@@ -135,7 +136,7 @@ end_run() {
 # one started an instant before the signal. What it says goes to the
 # script's own standard output and error, kept at the start (QV_STDOUT,
 # QV_STDERR), also when the signal comes while a command's output goes to a
-# file; no other process gets these copies (close_kept_streams).
+# file; no job gets these copies (the supervisor closes them).
 QV_SIGNALLED=""
 QV_STDOUT=""
 QV_STDERR=""
@@ -144,10 +145,6 @@ stop_on_signals() {
   trap 'stopped_by_signal INT 130' INT
   trap 'stopped_by_signal TERM 143' TERM
   trap 'stopped_by_signal HUP 129' HUP
-}
-close_kept_streams() {
-  [ -z "$QV_STDOUT" ] || exec {QV_STDOUT}>&- {QV_STDERR}>&-
-  [ -z "$QV_SV_IN" ] || exec {QV_SV_IN}>&- {QV_SV_OUT}<&-
 }
 stopped_by_signal() {  # signal, exit status
   local pids
@@ -187,7 +184,6 @@ prepare_wine() {
   QV_DOING="the check of the wine prefix"
   [ -z "$QV_HOLDER" ] || return 0
   coproc QV_SV {
-    close_kept_streams
     exec setsid python3 -I "$QV_SUPERVISOR" prepare ${QV_NO_IDLE:+--no-idle}
   }
   QV_HOLDER=$QV_SV_PID from=${QV_SV[0]} to=${QV_SV[1]}

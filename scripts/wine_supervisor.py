@@ -75,7 +75,6 @@ class Signals:
     def __init__(self):
         self.came = 0
         self.wake, write = os.pipe2(os.O_NONBLOCK | os.O_CLOEXEC)
-        os.set_blocking(write, False)
         signal.set_wakeup_fd(write, warn_on_full_buffer=False)
         for number_ in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
             signal.signal(number_, self.note)
@@ -172,15 +171,14 @@ class Job:
             self.process.kill()
             self.process.wait()
 
-    def finish(self, stoppable=True):
+    def finish(self):
         """Waits for the command and for every process it left in its
         session; those still there LEFT_WAIT seconds after the command ended
         are ended, which is said."""
-        status = self.wait(stoppable=stoppable)
+        status = self.wait()
         end = time.monotonic() + LEFT_WAIT
         while session_processes(self.process.pid):
-            if stoppable:
-                self.signals.check()
+            self.signals.check()
             if time.monotonic() >= end:
                 left = " ".join(map(str, session_processes(self.process.pid)))
                 if left:
@@ -230,7 +228,6 @@ class Notes:
     goes on and names none."""
 
     def __init__(self, folder):
-        self.folder = folder
         self.dir = None
         self.mine = None
         self.fd = None
@@ -319,16 +316,14 @@ class Notes:
 
 
 class Prefix:
-    """The prefix as WINEPREFIX names it (without a trailing slash), and
-    where it really is: a WINEPREFIX that is a link to a folder is locked,
-    checked and moved as the folder it leads to, so that runs that name one
-    prefix two ways keep each other out."""
+    """The prefix as WINEPREFIX names it (common.sh has taken off a
+    trailing slash), and where it really is: a WINEPREFIX that is a link to
+    a folder is locked, checked and moved as the folder it leads to, so that
+    runs that name one prefix two ways keep each other out."""
 
     def __init__(self, signals):
         self.signals = signals
         self.named = os.environ.get("WINEPREFIX", "")
-        while len(self.named) > 1 and self.named.endswith("/"):
-            self.named = self.named[:-1]
         self.path = self.named
         if os.path.isabs(self.named) and os.path.islink(self.named) and os.path.isdir(self.named):
             self.path = os.path.realpath(self.named)
@@ -576,7 +571,7 @@ class Prefix:
         else:
             tell("doing the making of the wine prefix")
             self.making = "new"
-        self.run(["timeout", "300", "wineboot", "-i"], stderr=subprocess.DEVNULL)
+        self.run(["wineboot", "-i"], 300, stderr=subprocess.DEVNULL)
         if not self.works():
             self.undo()
             return self.failure
@@ -602,7 +597,10 @@ class Prefix:
         making, self.making = self.making, None
         if making is None:
             return
-        self.end_server(2, stoppable=False)
+        try:
+            self.end_server(2, stoppable=False)
+        except OSError:
+            pass  # (wineserver could not be started) the old prefix goes back all the same
         try:
             self.put_back(making)
         except OSError:
@@ -637,7 +635,6 @@ def prepare(signals, idle, tell):
             prefix.open_lock()
             failure = hold(prefix, tell)
             if failure is not None:
-                prefix.notes.drop()
                 say(f"STOPPED: wine itself does not start: {failure}, even in a wine prefix made afresh; the wine prefix {prefix.named} "
                     f"is left as it was. Try 'wine --version' to see whether wine runs at all, and 'WINEPREFIX={prefix.named} "
                     "wineboot -i' to see wine's own message.")
@@ -765,7 +762,7 @@ def main(argv):
 
         def tell(line):
             try:
-                out.write(line + "\n")
+                out.write(plain(line) + "\n")  # one line, whatever the prefix's path holds
             except (OSError, ValueError):
                 pass
         return prepare(signals, "--no-idle" not in argv, tell)

@@ -285,6 +285,23 @@ group_never() {
 bad STUB_BOOT=half 53 (wine: could not load kernel32.dll, status c0000135)
 nostart STUB_NO_START=1 1 (wine: could not exec the wine loader)
 CASES
+
+  # The same when the undo of that making cannot start wineserver any more
+  # (here it is gone from PATH after its first use; a machine out of
+  # processes does the same): the old prefix goes back all the same, and
+  # the message is the one above. The PATH holds the stand-ins and the few
+  # tools they and the scripts need, so that no real wine is found instead.
+  mkdir -p "$WORK/gone-bin" "$WORK/tools"
+  cp "$WORK/bin/"* "$WORK/gone-bin/"
+  sed -i '2i [ "$1" != -w ] || rm -f "$0"' "$WORK/gone-bin/wineserver"
+  for tool in bash dirname nproc setsid mkdir rmdir sleep touch rm; do ln -s "$(command -v "$tool")" "$WORK/tools/$tool"; done
+  working_prefix "$WORK/server-gone" broken
+  if PATH="$WORK/gone-bin:$WORK/tools" STUB_BOOT=half prepare "$WORK/server-gone"; then
+    fail "a prefix that never works was accepted (server-gone)"
+  fi
+  grep -q "^STOPPED: wine itself does not start: " "$WORK/err" || fail "a making undone without wineserver said: $(cat "$WORK/err")"
+  [ -f "$WORK/server-gone/drive_c/mine" ] && [ ! -e "$WORK/server-gone.aside" ] ||
+    fail "a making undone without wineserver did not put the old prefix back"
 }
 
 # What the scripts refuse to use or touch, said with what to do.
@@ -309,6 +326,10 @@ a-dangling-link|a symbolic link at its place, to $WORK/nowhere, which leads nowh
 a-link-to-a-file|a symbolic link at its place, to $WORK/a-file, which is a regular file, not a folder
 CASES
   [ "$(cat "$WORK/a-file")" = notes ] || fail "a file at the prefix's place lost its content"
+  # A path whose name holds a line "ready" is refused all the same: what
+  # the supervisor tells the script stays one line.
+  printf 'notes' >"$WORK/a"$'\n'ready$'\n'file
+  if prepare "$WORK/a"$'\n'ready$'\n'file; then fail "a file at the prefix's place with newlines in its name was accepted"; fi
 
   # A prefix left aside by a run that was killed while it made it afresh:
   # with nothing in its place, it is put back (and checked); beside a

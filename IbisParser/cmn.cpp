@@ -147,11 +147,6 @@ void CMN_AssertFailed(const char *szFile, int iLine)
     abort();
 }
 
-const char *CMN_SourceName(const char *szFile)
-{
-    return szFile + CMN_SourceNameOffset(szFile);
-}
-
 /* ---- a secret of the process ------------------------------------------ */
 
 void CMN_DrawSecret(uint64_t *pWord0, uint64_t *pWord1)

@@ -40,12 +40,6 @@ __attribute__((noreturn))
 #endif
 void CMN_AssertFailed(const char *szFile, int iLine);
 
-/* The printed name of a source file: the part of a __FILE__ path from its
- * folder "IbisParser/" on (the base name when the path has no such folder).
- * Returns a pointer into szFile. A site in the code names its own file with
- * CMN_HERE_FILE, which is worked out when the file is compiled. */
-const char *CMN_SourceName(const char *szFile);
-
 #define CMN_ASSERT(cond) ((cond) ? (void)0 : CMN_AssertFailed(CMN_HERE_FILE, __LINE__))
 
 /* ---- a secret of the process ------------------------------------------ */
@@ -266,10 +260,13 @@ int CMN_gettok(char *szLine, double *pdValue, char **ppNext);
 #include <new>
 #include <type_traits>
 
-/* Where CMN_SourceName's result starts within szFile: the last "IbisParser"
- * followed by a path separator ('/' or '\\'), else the character after the
- * last separator. A constant expression for a string literal, so that a
- * reporting site costs the same whatever the path the tree was built at. */
+/* The printed name of a source file is the part of its __FILE__ path from
+ * its folder "IbisParser/" on (the base name when the path has no such
+ * folder); a site names its own file with CMN_HERE_FILE, below. Where that
+ * name starts within szFile: the last "IbisParser" followed by a path
+ * separator ('/' or '\\'), else the character after the last separator.
+ * A constant expression for a string literal, so that a reporting site
+ * costs the same whatever the path the tree was built at. */
 constexpr size_t CMN_SourceNameOffset(const char *szFile)
 {
     constexpr char kFolder[] = "IbisParser";

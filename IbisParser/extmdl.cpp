@@ -1015,7 +1015,7 @@ REC_MODULE<EXT_CIR, REC_NOFIELD>
     s_circuitModule(s_circuitKeywords, gCurrentExt,
                     {KW_EXTERNAL_CIRCUIT, REC_ENDS_AT_FINI, REC_TEXT_LINE, REC_RECORD_CLOSES,
                      MSG_MDL_ORPHAN_EXTERNAL_CUCUIT_KEYWORD, MSG_MDL_ORPHAN_DATA_LINE_KEYWORD, 0, 0,
-                     0, [](EXT_CIR *pExt, int) { s_endExternalCircuit(pExt); }, nullptr, REC_SITE,
+                     0, [](EXT_CIR *pExt, int) { s_endExternalCircuit(pExt); }, nullptr, REC_HERE,
                      REC_CLOSED_BY_END_KEYWORD},
                     gMdlKeywordsInForce);
 

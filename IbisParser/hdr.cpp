@@ -352,7 +352,7 @@ REC_MODULE<HDR, HDR_FIELD> s_module(s_keywords, gpHdr,
                                      MSG_HDR_ORPHAN_FILE_HEADER_KEYWORD, MSG_HDR_ORPHAN_DATA_LINE,
                                      MSG_HDR_ORPHAN_DATA_LINE, MSG_HDR_BAD_KEYWORD_TYPE_PASSED_HDR,
                                      MSG_HDR_BAD_LINE_TYPE_PASSED_HDR, s_checkRequired, nullptr,
-                                     REC_SITE});
+                                     REC_HERE});
 
 /* A fixed field counts when it is not empty. */
 int s_giveField(char *szField, char **pszOut)

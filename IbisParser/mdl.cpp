@@ -1323,7 +1323,7 @@ REC_MODULE<MDL, MDL_SLOT> s_module(s_keywords, gCurrentModel,
                                    {KW_MODEL, REC_ENDS_AT_FINI, REC_TEXT_LINE, REC_RECORD_CLOSES,
                                     MSG_MDL_ORPHAN_MODEL_KEYWORD, MSG_MDL_ORPHAN_DATA_LINE_KEYWORD,
                                     MSG_MDL_UNREACHABLE, 0, 0, [](MDL *m, int) { s_Fini(m); },
-                                    nullptr, REC_SITE},
+                                    nullptr, REC_HERE},
                                    gMdlKeywordsInForce);
 
 } // namespace

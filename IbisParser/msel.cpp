@@ -157,7 +157,7 @@ REC_MODULE<MSEL, REC_NOFIELD>
              {KW_MODEL_SELECTOR, REC_ENDS_AT_FINI, REC_TEXT_LINE, REC_RECORD_STAYS,
               MSG_MSEL_ORPHAN_MODEL_SELECTOR_KEYWORD, MSG_MSEL_ORPHAN_DATA_LINE,
               MSG_MSEL_ORPHAN_DATA_LINE, MSG_MSEL_ILLEGAL_KEYWORD,
-              MSG_MSEL_ILLEGAL_LINE_TYPE_RECEIVED, s_checkModels, nullptr, REC_SITE});
+              MSG_MSEL_ILLEGAL_LINE_TYPE_RECEIVED, s_checkModels, nullptr, REC_HERE});
 
 /* The model an entry names, or null when the entry is not usable (no such
  * model, a reserved word, no tree). */

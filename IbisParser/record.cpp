@@ -255,18 +255,6 @@ int REC_RequireOpen(const void *pCurrent, int eLineKind, int eKeywordCode, int e
     return 0;
 }
 
-void REC_RaiseGlueMessage(int eCode, const char *szFile, int iLine)
-{
-    if (eCode == 0)
-        return;
-    const int i = BSearchErrorLogTable(eCode);
-    const char *szSource = CMN_SourceName(szFile);
-    if (i >= 0 && errorLogTable[i].kind == ERRLOG_LINE_ERROR)
-        ERRLOG_LineErrorNew(eCode, szSource, iLine);
-    else
-        ERRLOG_LineBugNew(eCode, szSource, iLine);
-}
-
 void REC_RaiseMessage(int eCode, const char *szFile, int iLine)
 {
     if (eCode == 0)

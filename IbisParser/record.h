@@ -35,7 +35,8 @@
  *  - its lists of rows linked and released by rec_list.h, and names that
  *    must be unique, or are looked up at TEST, indexed by rec_index.h;
  *  - every message that names its reporting site passes REC_HERE
- *    (rec_words.h), the glue's messages the module's REC_SITE.
+ *    (rec_words.h), the glue's messages too (the site of the module's
+ *    REC_GLUE row), and is raised through REC_RaiseMessage.
  */
 #ifndef QV_RECORD_H
 #define QV_RECORD_H
@@ -46,6 +47,7 @@
 #include "ibis.h"
 #include "ibis_modules.h"
 #include "keywords.h"
+#include "rec_words.h"
 
 /* ---- the keywords of a record module: one registration row each ---------- */
 
@@ -243,12 +245,9 @@ enum REC_TEXT { REC_TEXT_LINE, REC_TEXT_REST };
 enum REC_AFTER { REC_RECORD_CLOSES, REC_RECORD_STAYS };
 enum REC_CLOSE { REC_CLOSED_AT_FINI, REC_CLOSED_BY_END_KEYWORD };
 
-/* The site of a module's glue messages, for the texts that name it. */
-#define REC_SITE __FILE__, __LINE__
-
 /* One module's glue. The messages (0: none) are raised with their table's
- * kind; those whose text names the reporting site name the module's, from
- * REC_SITE:
+ * kind (REC_RaiseMessage); those whose text names the reporting site name
+ * the row's, szFile and iLine, written REC_HERE:
  *  eOrphanKeyword, eOrphanData: a keyword or data line while no record of
  *                  the module is open (REC_RequireOpen);
  *  eNoData:        a data line under a keyword that takes no data lines;
@@ -289,10 +288,6 @@ struct REC_INFORCE {
     int eCurrent = KW_NOT_KEY;
     int eFiniNew = KW_NOT_KEY;
 };
-
-/* Raises a glue message eCode (0: nothing) with its table's kind (a line
- * bug or a line error), passing the site for the texts that print it. */
-void REC_RaiseGlueMessage(int eCode, const char *szFile, int iLine);
 
 /* Raises eCode (0: nothing) with its table's kind, whichever it is,
  * passing the site (the printed source name and line, REC_HERE) for the
@@ -494,7 +489,7 @@ private:
         return true;
     }
 
-    void s_raise(int eCode) const { REC_RaiseGlueMessage(eCode, m_glue.szFile, m_glue.iLine); }
+    void s_raise(int eCode) const { REC_RaiseMessage(eCode, m_glue.szFile, m_glue.iLine); }
 
     const Row *m_pRows;
     size_t m_nRows;

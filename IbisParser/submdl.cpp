@@ -446,7 +446,7 @@ REC_MODULE<SUBMDL, SUBMDL_FIELD>
     s_module(s_keywords, gCurrentSmodel,
              {KW_SUBMODEL, REC_ENDS_AT_FINI, REC_TEXT_LINE, REC_RECORD_CLOSES,
               MSG_SUBMDL_ORPHAN_SUB_MODEL_KEYWORD, MSG_SUBMDL_ORPHAN_DATA_LINE_KEYWORD,
-              MSG_SUBMDL_UNREACHABLE, 0, 0, s_finishSubmodel, nullptr, REC_SITE});
+              MSG_SUBMDL_UNREACHABLE, 0, 0, s_finishSubmodel, nullptr, REC_HERE});
 
 /* A new submodel in the tree, or null when none could be made. */
 } // namespace

@@ -275,7 +275,7 @@ REC_MODULE<TESTDATA, TESTDATA_FIELD>
              {KW_TEST_DATA, REC_ENDS_AT_FINI, REC_TEXT_LINE, REC_RECORD_CLOSES,
               MSG_TESTDATA_ORPHAN_TEST_DATA_KEYWORD, MSG_TESTDATA_ORPHAN_DATA_LINE_KEYWORD,
               MSG_TESTDATA_ORPHAN_DATA_LINE, MSG_TESTDATA_ILLEGAL_KEYWORD, 0, s_checkWaveforms,
-              nullptr, REC_SITE});
+              nullptr, REC_HERE});
 
 /* Input-only and series types cannot have driven a golden waveform. */
 bool s_isNotDriver(int eType)

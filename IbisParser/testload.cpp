@@ -247,7 +247,7 @@ REC_MODULE<TESTLOAD, REC_NOFIELD>
              {KW_TEST_LOAD, REC_ENDS_AT_FINI, REC_TEXT_LINE, REC_RECORD_CLOSES,
               MSG_TESTLOAD_ORPHAN_TEST_LOAD_KEYWORD, MSG_TESTLOAD_ORPHAN_DATA_LINE_KEYWORD,
               MSG_TESTLOAD_ORPHAN_DATA_LINE, MSG_TESTLOAD_ILLEGAL_KEYWORD, 0, s_checkBlock, nullptr,
-              REC_SITE});
+              REC_HERE});
 
 /* Types that only drive cannot receive at the end of a test load. */
 bool s_isNotReceiver(int eType)

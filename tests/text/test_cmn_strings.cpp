@@ -149,7 +149,7 @@ TEST(CmnStringsDeathTest, CallerErrorsStop)
 
 // A reporting site prints its source as "IbisParser/<module>", whatever the
 // path the tree was built at and with either separator; the name is fixed
-// when the site is compiled and equals what the run-time form gives.
+// when the site is compiled and equals what the same path gives at run time.
 static_assert(CMN_SourceNameOffset("/b/IbisParser/mdl.cpp") == 3, "worked out at compile time");
 
 TEST(CmnStrings, SourceNames)
@@ -170,10 +170,10 @@ TEST(CmnStrings, SourceNames)
         {"", ""},
     };
     for (const auto &c : cases) {
-        EXPECT_STREQ(CMN_SourceName(c.path), c.name) << c.path;
-        EXPECT_EQ(c.path + CMN_SourceNameOffset(c.path), CMN_SourceName(c.path)) << c.path;
+        EXPECT_STREQ(c.path + CMN_SourceNameOffset(c.path), c.name) << c.path;
     }
-    EXPECT_EQ(CMN_HERE_FILE, CMN_SourceName(__FILE__));
+    const char *szHere = __FILE__;
+    EXPECT_EQ(CMN_HERE_FILE, szHere + CMN_SourceNameOffset(szHere));
 }
 
 TEST(CmnStrings, CaseInsensitiveComparison)

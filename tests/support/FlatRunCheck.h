@@ -5,8 +5,8 @@
 // outputs must be the same doubles, bit for bit. Also the generated models'
 // shared test pieces: a model bound to storage of the test's own, and the
 // fewest samples per bit it sets up with.
-#ifndef QUORVELIX_TESTS_FLATRUNCHECK_H
-#define QUORVELIX_TESTS_FLATRUNCHECK_H
+#ifndef QUORVELIX_FLATRUNCHECK_H
+#define QUORVELIX_FLATRUNCHECK_H
 
 #include "ParameterTable.h"
 

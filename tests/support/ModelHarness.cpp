@@ -1,5 +1,6 @@
 #include "ModelHarness.h"
 
+#include "ParameterTable.h"
 #include "ProcessSupport.h"
 #include "c_numeric.h"
 
@@ -20,11 +21,7 @@ const AmiHost::AmiLibrary& Library()
 
 std::string Text(const Params& params)
 {
-    std::string text = "(" + ModelUnderTest().root;
-    for (const auto& [name, value] : params) {
-        text += " (" + name + " " + value + ")";
-    }
-    return text + ")";
+    return ParameterText(ModelUnderTest().root, ParameterValues(params.begin(), params.end()));
 }
 
 Params With(const Params& changes)
@@ -138,11 +135,12 @@ void ExpectEachParameterTakesExactlyItsRange()
 {
     const std::vector<double> in = Stimulus(320, 16);
     for (const HarnessParameter& p : ModelUnderTest().parameters) {
+        const std::string name = p.name;
         const std::string range = NumberTextC(p.least) + " to " + NumberTextC(p.most);
         for (double v = p.least - 1.0; v <= p.most + 1.0; v += 1.0) {
             const std::string value = NumberTextC(v);
-            SCOPED_TRACE(p.name + " " + value);
-            Instance model(Text(With({{p.name, value}})));
+            SCOPED_TRACE(name + " " + value);
+            Instance model(Text(With({{name, value}})));
             if (v >= p.least && v <= p.most) {
                 EXPECT_EQ(model.InitStatus(), 1);
                 EXPECT_EQ(model.Message(), "");
@@ -151,7 +149,7 @@ void ExpectEachParameterTakesExactlyItsRange()
             } else {
                 EXPECT_EQ(model.InitStatus(), 0);
                 EXPECT_EQ(model.Message(),
-                          p.name + " = " + value + " is outside its range " + range + ".\n");
+                          name + " = " + value + " is outside its range " + range + ".\n");
                 ExpectGetWaveQuiet(model);
             }
         }
@@ -231,8 +229,9 @@ Params AsTheReferenceNamesThem(const Params& p, const std::string& header)
 {
     Params named = p;
     for (const HarnessParameter& parameter : ModelUnderTest().parameters) {
-        const auto at = named.find(parameter.name);
-        if (header.find(" (" + parameter.name + " ") == std::string::npos && at != named.end() &&
+        const std::string name = parameter.name;
+        const auto at = named.find(name);
+        if (header.find(" (" + name + " ") == std::string::npos && at != named.end() &&
             at->second == NumberTextC(parameter.defaultValue)) {
             named.erase(at);
         }

@@ -19,13 +19,13 @@ namespace QvTest {
 // Parameter values by name.
 using Params = std::map<std::string, std::string>;
 
-// One parameter of the model, as its parameter table gives it.
-struct HarnessParameter {
-    std::string name;
-    double defaultValue;
-    double least; // the values it accepts: least, least + 1, ..., most
-    double most;
-};
+struct HarnessModel;
+
+// One row of the model's parameter table (Model::kParameters) as the
+// harness keeps it: a program's harness serves one model but is not
+// compiled for its class, so the row's member pointer is left null (the
+// harness gives parameters through the parameter string only).
+using HarnessParameter = QuorvelixAmi::ModelParameter<HarnessModel>;
 
 // What the harness needs to know of the model it drives.
 struct HarnessModel {
@@ -45,7 +45,7 @@ HarnessModel HarnessModelOf(const std::string& libraryPath, const std::string& r
 {
     HarnessModel info{libraryPath, root, {}, bitTime};
     for (const QuorvelixAmi::ModelParameter<Model>& p : Model::kParameters) {
-        info.parameters.push_back({p.name, p.defaultValue, p.least, p.most});
+        info.parameters.push_back({p.name, nullptr, p.defaultValue, p.least, p.most});
     }
     return info;
 }

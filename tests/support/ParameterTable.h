@@ -115,16 +115,35 @@ std::string Describe(const Setting& s)
     return text;
 }
 
+// Parameters and their values as a parameter string writes them, in the
+// string's order. The value is text, so that a test can also write what is
+// no number or outside a range.
+using ParameterValues = std::vector<std::pair<std::string, std::string>>;
+
+// The one writer of a parameter string: "(<root> (EQ 8) (VOD 3) ...)", each
+// parameter in the order given. AMI_Init finds a parameter by its name, so
+// the order changes nothing it reads; each caller keeps its own (the
+// harness the order of the names, in which the reference files' header lines
+// were written; the others table order, in which AMI_Init reads them).
+inline std::string ParameterText(const std::string& root, const ParameterValues& values)
+{
+    std::string text = "(" + root;
+    for (const auto& [name, value] : values) {
+        text += " (" + name + " " + value + ")";
+    }
+    return text + ")";
+}
+
 // The parameter string that gives every parameter its value in the setting,
-// in table order: "(<root> (EQ 8) (VOD 3) ...)".
+// in table order.
 template <class Model>
 std::string ParameterText(const std::string& root, const Setting& s)
 {
-    std::string text = "(" + root;
+    ParameterValues values;
     for (std::size_t k = 0; k < s.size(); ++k) {
-        text += std::string(" (") + Model::kParameters[k].name + " " + NumberTextC(s[k]) + ")";
+        values.emplace_back(Model::kParameters[k].name, NumberTextC(s[k]));
     }
-    return text + ")";
+    return ParameterText(root, values);
 }
 
 } // namespace QvTest

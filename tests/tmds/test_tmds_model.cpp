@@ -104,7 +104,7 @@ TEST(TmdsParameters, OnlyEqGivenWarnsForEachOtherParameterInTableOrder)
 {
     std::string others;
     for (const HarnessParameter& parameter : ModelUnderTest().parameters) {
-        if (parameter.name != "EQ") {
+        if (std::string(parameter.name) != "EQ") {
             others += Warning(parameter.name);
         }
     }

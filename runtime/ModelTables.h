@@ -1,9 +1,11 @@
 // The tables a generated model's Initialize walks: its blocks in the order
 // they are initialised, the buffers that belong to no block, and its
-// connections, one constant row each. A model has hundreds of blocks and
-// connections; written out line by line, their allocations, bindings and
-// calls made Initialize the largest function of a model to compile, above
-// all under the sanitizers, which check every member access of it.
+// connections, one constant row each; its Finalize walks a table of blocks
+// in the same order. A model has hundreds of blocks and connections; written
+// out line by line, their allocations, bindings and calls made Initialize
+// the largest function of a model to compile, above all under the
+// sanitizers, which check every member access of it. (Setup is written
+// statement by statement: the generator says why.)
 #ifndef QUORVELIX_MODELTABLES_H
 #define QUORVELIX_MODELTABLES_H
 
@@ -97,16 +99,28 @@ void ReleaseConnections(Model& model, const Connection<Model, T> (&connections)[
     }
 }
 
-// Initialize of every block in order, also after one has failed: the AND of
-// their results.
+// One step (Initialize, Finalize) of every block in order, also after one
+// has failed: the AND of their results.
 template <std::size_t N>
-bool InitializeAll(DFModel* const (&blocks)[N])
+bool EveryBlock(DFModel* const (&blocks)[N], bool (DFModel::*step)())
 {
     bool ok = true;
     for (DFModel* block : blocks) {
-        ok &= block->Initialize();
+        ok &= (block->*step)();
     }
     return ok;
+}
+
+template <std::size_t N>
+bool InitializeAll(DFModel* const (&blocks)[N])
+{
+    return EveryBlock(blocks, &DFModel::Initialize);
+}
+
+template <std::size_t N>
+bool FinalizeAll(DFModel* const (&blocks)[N])
+{
+    return EveryBlock(blocks, &DFModel::Finalize);
 }
 
 } // namespace QuorvelixModelBuilder

@@ -8174,94 +8174,97 @@ bool Redriver_FRL_Signal_Path::RunBlocks()
 bool Redriver_FRL_Signal_Path::Finalize()
 {
     m_bFlatRun = false;
-    bool ok = true;
-    ok &= Subnetwork1.CTLE_Nom_12G.S0.Finalize();
-    ok &= Subnetwork1.CTLE_Nom_12G.S1.Finalize();
-    ok &= Subnetwork1.CTLE_Nom_12G.S10.Finalize();
-    ok &= Subnetwork1.CTLE_Nom_12G.S11.Finalize();
-    ok &= Subnetwork1.CTLE_Nom_12G.S12.Finalize();
-    ok &= Subnetwork1.CTLE_Nom_12G.S13.Finalize();
-    ok &= Subnetwork1.CTLE_Nom_12G.S14.Finalize();
-    ok &= Subnetwork1.CTLE_Nom_12G.S15.Finalize();
-    ok &= Subnetwork1.CTLE_Nom_12G.S2.Finalize();
-    ok &= Subnetwork1.CTLE_Nom_12G.S3.Finalize();
-    ok &= Subnetwork1.CTLE_Nom_12G.S4.Finalize();
-    ok &= Subnetwork1.CTLE_Nom_12G.S5.Finalize();
-    ok &= Subnetwork1.CTLE_Nom_12G.S6.Finalize();
-    ok &= Subnetwork1.CTLE_Nom_12G.S7.Finalize();
-    ok &= Subnetwork1.CTLE_Nom_12G.S8.Finalize();
-    ok &= Subnetwork1.CTLE_Nom_12G.S9.Finalize();
-    ok &= Subnetwork1.CTLE_Nom_DC_NL.T8.Finalize();
-    ok &= TX_Signal_Path.Subnetwork1.TX_DC_NL_block.T8.Finalize();
-    ok &= TX_Signal_Path.Subnetwork1.TX_FFE_block.Finalize();
-    ok &= TX_Signal_Path.Subnetwork1.TX_slew_block.B3.Finalize();
-    ok &= TX_Signal_Path.Subnetwork1.TX_slew_block.B4.Finalize();
-    ok &= TX_Signal_Path.Subnetwork11.TX_DC_NL_block.T8.Finalize();
-    ok &= TX_Signal_Path.Subnetwork11.TX_FFE_block.Finalize();
-    ok &= TX_Signal_Path.Subnetwork11.TX_slew_block.B3.Finalize();
-    ok &= TX_Signal_Path.Subnetwork11.TX_slew_block.B4.Finalize();
-    ok &= TX_Signal_Path.Subnetwork12.TX_DC_NL_block.T8.Finalize();
-    ok &= TX_Signal_Path.Subnetwork12.TX_FFE_block.Finalize();
-    ok &= TX_Signal_Path.Subnetwork12.TX_slew_block.B3.Finalize();
-    ok &= TX_Signal_Path.Subnetwork12.TX_slew_block.B4.Finalize();
-    ok &= TX_Signal_Path.Subnetwork13.TX_DC_NL_block.T8.Finalize();
-    ok &= TX_Signal_Path.Subnetwork13.TX_FFE_block.Finalize();
-    ok &= TX_Signal_Path.Subnetwork13.TX_slew_block.B3.Finalize();
-    ok &= TX_Signal_Path.Subnetwork13.TX_slew_block.B4.Finalize();
-    ok &= TX_Signal_Path.Subnetwork14.TX_DC_NL_block.T8.Finalize();
-    ok &= TX_Signal_Path.Subnetwork14.TX_FFE_block.Finalize();
-    ok &= TX_Signal_Path.Subnetwork14.TX_slew_block.B3.Finalize();
-    ok &= TX_Signal_Path.Subnetwork14.TX_slew_block.B4.Finalize();
-    ok &= TX_Signal_Path.Subnetwork15.TX_DC_NL_block.T8.Finalize();
-    ok &= TX_Signal_Path.Subnetwork15.TX_FFE_block.Finalize();
-    ok &= TX_Signal_Path.Subnetwork15.TX_slew_block.B3.Finalize();
-    ok &= TX_Signal_Path.Subnetwork15.TX_slew_block.B4.Finalize();
-    ok &= TX_Signal_Path.Subnetwork16.TX_DC_NL_block.T8.Finalize();
-    ok &= TX_Signal_Path.Subnetwork16.TX_FFE_block.Finalize();
-    ok &= TX_Signal_Path.Subnetwork16.TX_slew_block.B3.Finalize();
-    ok &= TX_Signal_Path.Subnetwork16.TX_slew_block.B4.Finalize();
-    ok &= TX_Signal_Path.Subnetwork17.TX_DC_NL_block.T8.Finalize();
-    ok &= TX_Signal_Path.Subnetwork17.TX_FFE_block.Finalize();
-    ok &= TX_Signal_Path.Subnetwork17.TX_slew_block.B3.Finalize();
-    ok &= TX_Signal_Path.Subnetwork17.TX_slew_block.B4.Finalize();
-    ok &= TX_Signal_Path.Subnetwork18.TX_DC_NL_block.T8.Finalize();
-    ok &= TX_Signal_Path.Subnetwork18.TX_FFE_block.Finalize();
-    ok &= TX_Signal_Path.Subnetwork18.TX_slew_block.B3.Finalize();
-    ok &= TX_Signal_Path.Subnetwork18.TX_slew_block.B4.Finalize();
-    ok &= TX_Signal_Path.Subnetwork19.B3.Finalize();
-    ok &= TX_Signal_Path.Subnetwork19.TX_DC_NL_block.T8.Finalize();
-    ok &= TX_Signal_Path.Subnetwork19.TX_FFE_block.Finalize();
-    ok &= TX_Signal_Path.Subnetwork2.TX_DC_NL_block.T8.Finalize();
-    ok &= TX_Signal_Path.Subnetwork2.TX_FFE_block.Finalize();
-    ok &= TX_Signal_Path.Subnetwork2.TX_slew_block.B3.Finalize();
-    ok &= TX_Signal_Path.Subnetwork2.TX_slew_block.B4.Finalize();
-    ok &= TX_Signal_Path.Subnetwork3.TX_DC_NL_block.T8.Finalize();
-    ok &= TX_Signal_Path.Subnetwork3.TX_FFE_block.Finalize();
-    ok &= TX_Signal_Path.Subnetwork3.TX_slew_block.B3.Finalize();
-    ok &= TX_Signal_Path.Subnetwork3.TX_slew_block.B4.Finalize();
-    ok &= TX_Signal_Path.Subnetwork4.TX_DC_NL_block.T8.Finalize();
-    ok &= TX_Signal_Path.Subnetwork4.TX_FFE_block.Finalize();
-    ok &= TX_Signal_Path.Subnetwork4.TX_slew_block.B3.Finalize();
-    ok &= TX_Signal_Path.Subnetwork4.TX_slew_block.B4.Finalize();
-    ok &= TX_Signal_Path.Subnetwork5.TX_DC_NL_block.T8.Finalize();
-    ok &= TX_Signal_Path.Subnetwork5.TX_FFE_block.Finalize();
-    ok &= TX_Signal_Path.Subnetwork5.TX_slew_block.B3.Finalize();
-    ok &= TX_Signal_Path.Subnetwork5.TX_slew_block.B4.Finalize();
-    ok &= TX_Signal_Path.Subnetwork6.TX_DC_NL_block.T8.Finalize();
-    ok &= TX_Signal_Path.Subnetwork6.TX_FFE_block.Finalize();
-    ok &= TX_Signal_Path.Subnetwork6.TX_slew_block.B3.Finalize();
-    ok &= TX_Signal_Path.Subnetwork6.TX_slew_block.B4.Finalize();
-    ok &= TX_Signal_Path.Subnetwork7.TX_DC_NL_block.T8.Finalize();
-    ok &= TX_Signal_Path.Subnetwork7.TX_FFE_block.Finalize();
-    ok &= TX_Signal_Path.Subnetwork7.TX_slew_block.B3.Finalize();
-    ok &= TX_Signal_Path.Subnetwork7.TX_slew_block.B4.Finalize();
-    ok &= TX_Signal_Path.Subnetwork8.TX_DC_NL_block.T8.Finalize();
-    ok &= TX_Signal_Path.Subnetwork8.TX_FFE_block.Finalize();
-    ok &= TX_Signal_Path.Subnetwork8.TX_slew_block.B3.Finalize();
-    ok &= TX_Signal_Path.Subnetwork8.TX_slew_block.B4.Finalize();
-    ok &= TX_Signal_Path.Subnetwork9.B3.Finalize();
-    ok &= TX_Signal_Path.Subnetwork9.TX_DC_NL_block.T8.Finalize();
-    ok &= TX_Signal_Path.Subnetwork9.TX_FFE_block.Finalize();
+    // The blocks with a Finalize of their own, in the order they are initialised.
+    QuorvelixModelBuilder::DFModel* const blocks[] = {
+        &Subnetwork1.CTLE_Nom_12G.S0,
+        &Subnetwork1.CTLE_Nom_12G.S1,
+        &Subnetwork1.CTLE_Nom_12G.S10,
+        &Subnetwork1.CTLE_Nom_12G.S11,
+        &Subnetwork1.CTLE_Nom_12G.S12,
+        &Subnetwork1.CTLE_Nom_12G.S13,
+        &Subnetwork1.CTLE_Nom_12G.S14,
+        &Subnetwork1.CTLE_Nom_12G.S15,
+        &Subnetwork1.CTLE_Nom_12G.S2,
+        &Subnetwork1.CTLE_Nom_12G.S3,
+        &Subnetwork1.CTLE_Nom_12G.S4,
+        &Subnetwork1.CTLE_Nom_12G.S5,
+        &Subnetwork1.CTLE_Nom_12G.S6,
+        &Subnetwork1.CTLE_Nom_12G.S7,
+        &Subnetwork1.CTLE_Nom_12G.S8,
+        &Subnetwork1.CTLE_Nom_12G.S9,
+        &Subnetwork1.CTLE_Nom_DC_NL.T8,
+        &TX_Signal_Path.Subnetwork1.TX_DC_NL_block.T8,
+        &TX_Signal_Path.Subnetwork1.TX_FFE_block,
+        &TX_Signal_Path.Subnetwork1.TX_slew_block.B3,
+        &TX_Signal_Path.Subnetwork1.TX_slew_block.B4,
+        &TX_Signal_Path.Subnetwork11.TX_DC_NL_block.T8,
+        &TX_Signal_Path.Subnetwork11.TX_FFE_block,
+        &TX_Signal_Path.Subnetwork11.TX_slew_block.B3,
+        &TX_Signal_Path.Subnetwork11.TX_slew_block.B4,
+        &TX_Signal_Path.Subnetwork12.TX_DC_NL_block.T8,
+        &TX_Signal_Path.Subnetwork12.TX_FFE_block,
+        &TX_Signal_Path.Subnetwork12.TX_slew_block.B3,
+        &TX_Signal_Path.Subnetwork12.TX_slew_block.B4,
+        &TX_Signal_Path.Subnetwork13.TX_DC_NL_block.T8,
+        &TX_Signal_Path.Subnetwork13.TX_FFE_block,
+        &TX_Signal_Path.Subnetwork13.TX_slew_block.B3,
+        &TX_Signal_Path.Subnetwork13.TX_slew_block.B4,
+        &TX_Signal_Path.Subnetwork14.TX_DC_NL_block.T8,
+        &TX_Signal_Path.Subnetwork14.TX_FFE_block,
+        &TX_Signal_Path.Subnetwork14.TX_slew_block.B3,
+        &TX_Signal_Path.Subnetwork14.TX_slew_block.B4,
+        &TX_Signal_Path.Subnetwork15.TX_DC_NL_block.T8,
+        &TX_Signal_Path.Subnetwork15.TX_FFE_block,
+        &TX_Signal_Path.Subnetwork15.TX_slew_block.B3,
+        &TX_Signal_Path.Subnetwork15.TX_slew_block.B4,
+        &TX_Signal_Path.Subnetwork16.TX_DC_NL_block.T8,
+        &TX_Signal_Path.Subnetwork16.TX_FFE_block,
+        &TX_Signal_Path.Subnetwork16.TX_slew_block.B3,
+        &TX_Signal_Path.Subnetwork16.TX_slew_block.B4,
+        &TX_Signal_Path.Subnetwork17.TX_DC_NL_block.T8,
+        &TX_Signal_Path.Subnetwork17.TX_FFE_block,
+        &TX_Signal_Path.Subnetwork17.TX_slew_block.B3,
+        &TX_Signal_Path.Subnetwork17.TX_slew_block.B4,
+        &TX_Signal_Path.Subnetwork18.TX_DC_NL_block.T8,
+        &TX_Signal_Path.Subnetwork18.TX_FFE_block,
+        &TX_Signal_Path.Subnetwork18.TX_slew_block.B3,
+        &TX_Signal_Path.Subnetwork18.TX_slew_block.B4,
+        &TX_Signal_Path.Subnetwork19.B3,
+        &TX_Signal_Path.Subnetwork19.TX_DC_NL_block.T8,
+        &TX_Signal_Path.Subnetwork19.TX_FFE_block,
+        &TX_Signal_Path.Subnetwork2.TX_DC_NL_block.T8,
+        &TX_Signal_Path.Subnetwork2.TX_FFE_block,
+        &TX_Signal_Path.Subnetwork2.TX_slew_block.B3,
+        &TX_Signal_Path.Subnetwork2.TX_slew_block.B4,
+        &TX_Signal_Path.Subnetwork3.TX_DC_NL_block.T8,
+        &TX_Signal_Path.Subnetwork3.TX_FFE_block,
+        &TX_Signal_Path.Subnetwork3.TX_slew_block.B3,
+        &TX_Signal_Path.Subnetwork3.TX_slew_block.B4,
+        &TX_Signal_Path.Subnetwork4.TX_DC_NL_block.T8,
+        &TX_Signal_Path.Subnetwork4.TX_FFE_block,
+        &TX_Signal_Path.Subnetwork4.TX_slew_block.B3,
+        &TX_Signal_Path.Subnetwork4.TX_slew_block.B4,
+        &TX_Signal_Path.Subnetwork5.TX_DC_NL_block.T8,
+        &TX_Signal_Path.Subnetwork5.TX_FFE_block,
+        &TX_Signal_Path.Subnetwork5.TX_slew_block.B3,
+        &TX_Signal_Path.Subnetwork5.TX_slew_block.B4,
+        &TX_Signal_Path.Subnetwork6.TX_DC_NL_block.T8,
+        &TX_Signal_Path.Subnetwork6.TX_FFE_block,
+        &TX_Signal_Path.Subnetwork6.TX_slew_block.B3,
+        &TX_Signal_Path.Subnetwork6.TX_slew_block.B4,
+        &TX_Signal_Path.Subnetwork7.TX_DC_NL_block.T8,
+        &TX_Signal_Path.Subnetwork7.TX_FFE_block,
+        &TX_Signal_Path.Subnetwork7.TX_slew_block.B3,
+        &TX_Signal_Path.Subnetwork7.TX_slew_block.B4,
+        &TX_Signal_Path.Subnetwork8.TX_DC_NL_block.T8,
+        &TX_Signal_Path.Subnetwork8.TX_FFE_block,
+        &TX_Signal_Path.Subnetwork8.TX_slew_block.B3,
+        &TX_Signal_Path.Subnetwork8.TX_slew_block.B4,
+        &TX_Signal_Path.Subnetwork9.B3,
+        &TX_Signal_Path.Subnetwork9.TX_DC_NL_block.T8,
+        &TX_Signal_Path.Subnetwork9.TX_FFE_block,
+    };
+    const bool ok = QuorvelixModelBuilder::FinalizeAll(blocks);
     DeleteBuffers();
     DeleteArrayParameters();
     return ok;

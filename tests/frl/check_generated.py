@@ -751,10 +751,16 @@ class Checker:
         want = [w for w in want if w[1] == "double"] + [w for w in want if w[1] == "int"]
         self.compare_list("connections (member, type, ends) in allocation order",
                           [(n, t, sorted(e)) for n, t, e in made], want)
+        # Finalize walks a table of its own: the blocks of a kind with a
+        # Finalize of their own, in initialisation order.
         fin = self.gen.statements(MODEL, "Finalize")
-        want_fin = ["ok &= %s.Finalize()" % p for p, k in initialize_order(self.root) if k in OWN_FINALIZE]
-        self.compare_list("Finalize", fin, ["m_bFlatRun = false", "bool ok = true"] + want_fin +
-                          ["DeleteBuffers()", "DeleteArrayParameters()", "return ok"])
+        t = re.fullmatch(r"(?:%s)?DFModel\* const blocks\[\] = \{(.*)\}" % NS,
+                         fin[1] if len(fin) > 1 else "", re.S)
+        self.compare_list("Finalize's blocks", re.findall(r"&([\w.]+),", t.group(1)) if t else [],
+                          [p for p, k in initialize_order(self.root) if k in OWN_FINALIZE])
+        self.compare_list("Finalize", fin[:1] + fin[2:],
+                          ["m_bFlatRun = false", "const bool ok = %sFinalizeAll(blocks)" % NS,
+                           "DeleteBuffers()", "DeleteArrayParameters()", "return ok"])
         self.compare_list("destructor", self.gen.statements(MODEL, "~" + MODEL),
                           ["DeleteBuffers()", "DeleteArrayParameters()"])
         release = lambda p: ["delete[] " + p, p + " = nullptr"]

@@ -153,6 +153,18 @@ class Generates(unittest.TestCase):
         self.assertIn("BindConnections(*this, kDoubleConnections, blocks, doubleBuffers);\n"
                       "    // Every block", plain["Plain.cpp"])
 
+    def test_finalize_walks_a_table_of_the_blocks_it_finalizes(self):
+        # finalize all: every block, in initialisation order; own (the
+        # default): those of a kind with a Finalize of its own, here none.
+        every = self._function(generate(GOOD.replace("  run Inner\n", "  run Inner\n  finalize all\n"))["Pick.cpp"],
+                               "bool Pick::Finalize()")
+        self.assertEqual(re.findall(r"&([\w.]+),", every),
+                         ["Inner.F", "Inner.G1", "Inner.G2", "Inner.C", "Inner.D", "Inner.M"])
+        self.assertIn("    };\n    const bool ok = QuorvelixModelBuilder::FinalizeAll(blocks);\n"
+                      "    DeleteBuffers();\n    return ok;", every)
+        own = self._function(generate(GOOD)["Pick.cpp"], "bool Pick::Finalize()")
+        self.assertIn("{\n    const bool ok = true;\n    DeleteBuffers();\n    return ok;", own)
+
     def test_level_schedule_interleaves_parallel_branches(self):
         two = GOOD[GOOD.index("template pick"):] + TWO_BRANCHES
         src = generate(two)["Two.cpp"]

@@ -169,14 +169,17 @@ TEST(ModelTables, FailedAllocationLeavesTheLaterRowsAlone)
 
 namespace {
 
-// A block that records its Initialize in a shared log and returns a given
-// result.
+// A block that records its Initialize ('I') and Finalize ('F') in a shared
+// log and returns a given result.
 struct Recorder : DFModel {
     char name = '?';
     bool result = true;
     std::string* log = nullptr;
-    bool Initialize() override
+    bool Initialize() override { return Record('I'); }
+    bool Finalize() override { return Record('F'); }
+    bool Record(char step)
     {
+        *log += step;
         *log += name;
         return result;
     }
@@ -184,9 +187,9 @@ struct Recorder : DFModel {
 
 } // namespace
 
-// Every block is initialised once, in table order, also after one failed; the
-// result is true only when all succeeded.
-TEST(ModelTables, InitializeAllReachesEveryBlockInOrder)
+// Every block is initialised, or finalised, once, in table order, also after
+// one failed; the result is true only when all succeeded.
+TEST(ModelTables, InitializeAllAndFinalizeAllReachEveryBlockInOrder)
 {
     const struct {
         const char* failing;
@@ -203,6 +206,9 @@ TEST(ModelTables, InitializeAllReachesEveryBlockInOrder)
         }
         DFModel* const blocks[] = {&r[0], &r[1], &r[2]};
         EXPECT_EQ(InitializeAll(blocks), c.result);
-        EXPECT_EQ(log, "abc");
+        EXPECT_EQ(log, "IaIbIc");
+        log.clear();
+        EXPECT_EQ(FinalizeAll(blocks), c.result);
+        EXPECT_EQ(log, "FaFbFc");
     }
 }

@@ -1330,6 +1330,14 @@ class Emitter:
             self._model_delete_arrays(w, m)
 
     def _model_setup(self, w, m):
+        """Setup, unlike Initialize and Finalize, walks no table: it is
+        written statement by statement, in declaration order. Initialize and
+        Finalize do the same to every block, so a table of the blocks and one
+        loop do it; Setup gives each block fields of its own class (of their
+        own types, from the netlist's values and expressions) and each
+        subnetwork the values pushed into it before its Setup runs. Rows of
+        one type could hold those only as a function per block, which is
+        these statements again."""
         w("bool %s::Setup()" % m.name)
         w("{")
         if self.n.flat():
@@ -1677,14 +1685,24 @@ class Emitter:
         return out
 
     def _model_finalize(self, w, m):
+        """Finalize walks a table of the blocks, as Initialize does, in the
+        same order: those of a kind with a Finalize of its own, or every
+        block (finalize all)."""
         w("bool %s::Finalize()" % m.name)
         w("{")
         if self.n.flat():
             w("m_bFlatRun = false;", 1)
-        w("bool ok = true;", 1)
-        for b in self.n.init_blocks:
-            if m.finalize == "all" or KINDS[b.kind].own_finalize:
-                w("ok &= %s.Finalize();" % ".".join(b.path), 1)
+        finalized = [b for b in self.n.init_blocks if m.finalize == "all" or KINDS[b.kind].own_finalize]
+        if finalized:
+            w("// The blocks %sin the order they are initialised." % (
+                "" if m.finalize == "all" else "with a Finalize of their own, "), 1)
+            w("%sDFModel* const blocks[] = {" % QMB, 1)
+            for b in finalized:
+                w("&%s," % ".".join(b.path), 2)
+            w("};", 1)
+            w("const bool ok = %sFinalizeAll(blocks);" % QMB, 1)
+        else:
+            w("const bool ok = true;", 1)
         w("DeleteBuffers();", 1)
         if self.n.fir_blocks():
             w("DeleteArrayParameters();", 1)

@@ -1,7 +1,7 @@
 // The tables a generated model's Initialize walks: its blocks in the order
 // they are initialised, the buffers that belong to no block, and its
-// connections, one constant row each; its Finalize walks a table of blocks
-// in the same order. A model has hundreds of blocks and connections; written
+// connections, one constant row each; its Finalize walks the same table of
+// blocks. A model has hundreds of blocks and connections; written
 // out line by line, their allocations, bindings and calls made Initialize
 // the largest function of a model to compile, above all under the
 // sanitizers, which check every member access of it. (Setup is written
@@ -12,6 +12,7 @@
 #include "CircularBuffer.h"
 #include "DFModel.h"
 
+#include <array>
 #include <cstddef>
 #include <type_traits>
 
@@ -99,10 +100,15 @@ void ReleaseConnections(Model& model, const Connection<Model, T> (&connections)[
     }
 }
 
+// A model's blocks in the order they are initialised and finalised, at the
+// places that its connection rows name.
+template <std::size_t N>
+using BlockTable = std::array<DFModel*, N>;
+
 // One step (Initialize, Finalize) of every block in order, also after one
 // has failed: the AND of their results.
 template <std::size_t N>
-bool EveryBlock(DFModel* const (&blocks)[N], bool (DFModel::*step)())
+bool EveryBlock(const BlockTable<N>& blocks, bool (DFModel::*step)())
 {
     bool ok = true;
     for (DFModel* block : blocks) {
@@ -112,13 +118,13 @@ bool EveryBlock(DFModel* const (&blocks)[N], bool (DFModel::*step)())
 }
 
 template <std::size_t N>
-bool InitializeAll(DFModel* const (&blocks)[N])
+bool InitializeAll(const BlockTable<N>& blocks)
 {
     return EveryBlock(blocks, &DFModel::Initialize);
 }
 
 template <std::size_t N>
-bool FinalizeAll(DFModel* const (&blocks)[N])
+bool FinalizeAll(const BlockTable<N>& blocks)
 {
     return EveryBlock(blocks, &DFModel::Finalize);
 }

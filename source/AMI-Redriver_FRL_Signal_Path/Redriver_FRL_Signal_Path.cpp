@@ -3372,8 +3372,8 @@ using SDomainIIR = QuorvelixModelBuilder::SDomainIIR;
 using Sub = QuorvelixModelBuilder::Sub<double>;
 using TrigTanh = QuorvelixModelBuilder::TrigTanh;
 
-// The blocks' places in Initialize's block table: the order in which they
-// are initialised.
+// The blocks' places in the block table (Blocks()): the order in which
+// they are initialised and finalised.
 enum class Block {
     Subnetwork1_CTLE_Nom_12G_S0,
     Subnetwork1_CTLE_Nom_12G_S1,
@@ -4536,12 +4536,9 @@ const QuorvelixModelBuilder::Connection<Model, int> Redriver_FRL_Signal_Path::kI
     {&Model::m_pBuffer_TX_Signal_Path_Dbl_to_Int_at_C0_output_output_To_TX_Signal_Path_M_NT_control_CircularBuffer, {Block::TX_Signal_Path_Dbl_to_Int_at_C0_output, &DoubleToInt::output}, IntBuffer::TX_Signal_Path_M_NT_control_CircularBuffer},
 };
 
-bool Redriver_FRL_Signal_Path::Initialize()
+QuorvelixModelBuilder::BlockTable<469> Redriver_FRL_Signal_Path::Blocks()
 {
-    m_bFlatRun = false;
-    DeleteBuffers();
-    // The blocks and buffers at the places that the connection rows name.
-    QuorvelixModelBuilder::DFModel* const blocks[] = {
+    return {{
         &Subnetwork1.CTLE_Nom_12G.S0,
         &Subnetwork1.CTLE_Nom_12G.S1,
         &Subnetwork1.CTLE_Nom_12G.S10,
@@ -5011,7 +5008,15 @@ bool Redriver_FRL_Signal_Path::Initialize()
         &TX_Signal_Path.M_NT4,
         &TX_Signal_Path.M_NT5,
         &TX_Signal_Path.input_output,
-    };
+    }};
+}
+
+bool Redriver_FRL_Signal_Path::Initialize()
+{
+    m_bFlatRun = false;
+    DeleteBuffers();
+    // The blocks and buffers at the places that the connection rows name.
+    const QuorvelixModelBuilder::BlockTable<469> blocks = Blocks();
     QuorvelixModelBuilder::CircularBuffer<double>* const doubleBuffers[] = {
         &rx_in_CirBuf,
         &rx_out_CirBuf,
@@ -5058,8 +5063,8 @@ bool Redriver_FRL_Signal_Path::Initialize()
     };
     // Zeroed: a multiplexer that fails before it ever succeeded leaves its
     // output connection unwritten, and its consumers read it all the same.
-    QuorvelixModelBuilder::BindConnections(*this, kDoubleConnections, blocks, doubleBuffers);
-    QuorvelixModelBuilder::BindConnections(*this, kIntConnections, blocks, intBuffers);
+    QuorvelixModelBuilder::BindConnections(*this, kDoubleConnections, blocks.data(), doubleBuffers);
+    QuorvelixModelBuilder::BindConnections(*this, kIntConnections, blocks.data(), intBuffers);
     // Every block in the table's order, also after one has failed.
     const bool ok = QuorvelixModelBuilder::InitializeAll(blocks);
     m_bFlatRun = ok && PrepareFlatRun();
@@ -8174,97 +8179,8 @@ bool Redriver_FRL_Signal_Path::RunBlocks()
 bool Redriver_FRL_Signal_Path::Finalize()
 {
     m_bFlatRun = false;
-    // The blocks with a Finalize of their own, in the order they are initialised.
-    QuorvelixModelBuilder::DFModel* const blocks[] = {
-        &Subnetwork1.CTLE_Nom_12G.S0,
-        &Subnetwork1.CTLE_Nom_12G.S1,
-        &Subnetwork1.CTLE_Nom_12G.S10,
-        &Subnetwork1.CTLE_Nom_12G.S11,
-        &Subnetwork1.CTLE_Nom_12G.S12,
-        &Subnetwork1.CTLE_Nom_12G.S13,
-        &Subnetwork1.CTLE_Nom_12G.S14,
-        &Subnetwork1.CTLE_Nom_12G.S15,
-        &Subnetwork1.CTLE_Nom_12G.S2,
-        &Subnetwork1.CTLE_Nom_12G.S3,
-        &Subnetwork1.CTLE_Nom_12G.S4,
-        &Subnetwork1.CTLE_Nom_12G.S5,
-        &Subnetwork1.CTLE_Nom_12G.S6,
-        &Subnetwork1.CTLE_Nom_12G.S7,
-        &Subnetwork1.CTLE_Nom_12G.S8,
-        &Subnetwork1.CTLE_Nom_12G.S9,
-        &Subnetwork1.CTLE_Nom_DC_NL.T8,
-        &TX_Signal_Path.Subnetwork1.TX_DC_NL_block.T8,
-        &TX_Signal_Path.Subnetwork1.TX_FFE_block,
-        &TX_Signal_Path.Subnetwork1.TX_slew_block.B3,
-        &TX_Signal_Path.Subnetwork1.TX_slew_block.B4,
-        &TX_Signal_Path.Subnetwork11.TX_DC_NL_block.T8,
-        &TX_Signal_Path.Subnetwork11.TX_FFE_block,
-        &TX_Signal_Path.Subnetwork11.TX_slew_block.B3,
-        &TX_Signal_Path.Subnetwork11.TX_slew_block.B4,
-        &TX_Signal_Path.Subnetwork12.TX_DC_NL_block.T8,
-        &TX_Signal_Path.Subnetwork12.TX_FFE_block,
-        &TX_Signal_Path.Subnetwork12.TX_slew_block.B3,
-        &TX_Signal_Path.Subnetwork12.TX_slew_block.B4,
-        &TX_Signal_Path.Subnetwork13.TX_DC_NL_block.T8,
-        &TX_Signal_Path.Subnetwork13.TX_FFE_block,
-        &TX_Signal_Path.Subnetwork13.TX_slew_block.B3,
-        &TX_Signal_Path.Subnetwork13.TX_slew_block.B4,
-        &TX_Signal_Path.Subnetwork14.TX_DC_NL_block.T8,
-        &TX_Signal_Path.Subnetwork14.TX_FFE_block,
-        &TX_Signal_Path.Subnetwork14.TX_slew_block.B3,
-        &TX_Signal_Path.Subnetwork14.TX_slew_block.B4,
-        &TX_Signal_Path.Subnetwork15.TX_DC_NL_block.T8,
-        &TX_Signal_Path.Subnetwork15.TX_FFE_block,
-        &TX_Signal_Path.Subnetwork15.TX_slew_block.B3,
-        &TX_Signal_Path.Subnetwork15.TX_slew_block.B4,
-        &TX_Signal_Path.Subnetwork16.TX_DC_NL_block.T8,
-        &TX_Signal_Path.Subnetwork16.TX_FFE_block,
-        &TX_Signal_Path.Subnetwork16.TX_slew_block.B3,
-        &TX_Signal_Path.Subnetwork16.TX_slew_block.B4,
-        &TX_Signal_Path.Subnetwork17.TX_DC_NL_block.T8,
-        &TX_Signal_Path.Subnetwork17.TX_FFE_block,
-        &TX_Signal_Path.Subnetwork17.TX_slew_block.B3,
-        &TX_Signal_Path.Subnetwork17.TX_slew_block.B4,
-        &TX_Signal_Path.Subnetwork18.TX_DC_NL_block.T8,
-        &TX_Signal_Path.Subnetwork18.TX_FFE_block,
-        &TX_Signal_Path.Subnetwork18.TX_slew_block.B3,
-        &TX_Signal_Path.Subnetwork18.TX_slew_block.B4,
-        &TX_Signal_Path.Subnetwork19.B3,
-        &TX_Signal_Path.Subnetwork19.TX_DC_NL_block.T8,
-        &TX_Signal_Path.Subnetwork19.TX_FFE_block,
-        &TX_Signal_Path.Subnetwork2.TX_DC_NL_block.T8,
-        &TX_Signal_Path.Subnetwork2.TX_FFE_block,
-        &TX_Signal_Path.Subnetwork2.TX_slew_block.B3,
-        &TX_Signal_Path.Subnetwork2.TX_slew_block.B4,
-        &TX_Signal_Path.Subnetwork3.TX_DC_NL_block.T8,
-        &TX_Signal_Path.Subnetwork3.TX_FFE_block,
-        &TX_Signal_Path.Subnetwork3.TX_slew_block.B3,
-        &TX_Signal_Path.Subnetwork3.TX_slew_block.B4,
-        &TX_Signal_Path.Subnetwork4.TX_DC_NL_block.T8,
-        &TX_Signal_Path.Subnetwork4.TX_FFE_block,
-        &TX_Signal_Path.Subnetwork4.TX_slew_block.B3,
-        &TX_Signal_Path.Subnetwork4.TX_slew_block.B4,
-        &TX_Signal_Path.Subnetwork5.TX_DC_NL_block.T8,
-        &TX_Signal_Path.Subnetwork5.TX_FFE_block,
-        &TX_Signal_Path.Subnetwork5.TX_slew_block.B3,
-        &TX_Signal_Path.Subnetwork5.TX_slew_block.B4,
-        &TX_Signal_Path.Subnetwork6.TX_DC_NL_block.T8,
-        &TX_Signal_Path.Subnetwork6.TX_FFE_block,
-        &TX_Signal_Path.Subnetwork6.TX_slew_block.B3,
-        &TX_Signal_Path.Subnetwork6.TX_slew_block.B4,
-        &TX_Signal_Path.Subnetwork7.TX_DC_NL_block.T8,
-        &TX_Signal_Path.Subnetwork7.TX_FFE_block,
-        &TX_Signal_Path.Subnetwork7.TX_slew_block.B3,
-        &TX_Signal_Path.Subnetwork7.TX_slew_block.B4,
-        &TX_Signal_Path.Subnetwork8.TX_DC_NL_block.T8,
-        &TX_Signal_Path.Subnetwork8.TX_FFE_block,
-        &TX_Signal_Path.Subnetwork8.TX_slew_block.B3,
-        &TX_Signal_Path.Subnetwork8.TX_slew_block.B4,
-        &TX_Signal_Path.Subnetwork9.B3,
-        &TX_Signal_Path.Subnetwork9.TX_DC_NL_block.T8,
-        &TX_Signal_Path.Subnetwork9.TX_FFE_block,
-    };
-    const bool ok = QuorvelixModelBuilder::FinalizeAll(blocks);
+    // Every block in the table's order, also after one has failed.
+    const bool ok = QuorvelixModelBuilder::FinalizeAll(Blocks());
     DeleteBuffers();
     DeleteArrayParameters();
     return ok;

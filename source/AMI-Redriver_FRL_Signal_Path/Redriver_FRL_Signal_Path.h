@@ -2345,6 +2345,9 @@ private:
 
     bool PrepareFlatRun();
     bool RunBlocks();
+    // The blocks in the order Initialize and Finalize take them, at the
+    // places that the connection rows name.
+    QuorvelixModelBuilder::BlockTable<469> Blocks();
     void DeleteBuffers();
     void DeleteArrayParameters();
 };

@@ -2340,8 +2340,8 @@ using SDomainIIR = QuorvelixModelBuilder::SDomainIIR;
 using Sub = QuorvelixModelBuilder::Sub<double>;
 using TrigTanh = QuorvelixModelBuilder::TrigTanh;
 
-// The blocks' places in Initialize's block table: the order in which they
-// are initialised.
+// The blocks' places in the block table (Blocks()): the order in which
+// they are initialised and finalised.
 enum class Block {
     J1,
     RX_Nom_Path_CTLE_Nom_DC_NL_G22,
@@ -2872,12 +2872,9 @@ const QuorvelixModelBuilder::Connection<Model, int> Redriver_TMDS_Signal_Path::k
     {&Model::m_pBuffer_TX_Nom_Path_Dbl_to_Int_at_C1_output_output_To_TX_Nom_Path_M_NT1_control_CircularBuffer, {Block::TX_Nom_Path_Dbl_to_Int_at_C1_output, &DoubleToInt::output}, IntBuffer::TX_Nom_Path_M_NT1_control_CircularBuffer},
 };
 
-bool Redriver_TMDS_Signal_Path::Initialize()
+QuorvelixModelBuilder::BlockTable<196> Redriver_TMDS_Signal_Path::Blocks()
 {
-    m_bFlatRun = false;
-    DeleteBuffers();
-    // The blocks and buffers at the places that the connection rows name.
-    QuorvelixModelBuilder::DFModel* const blocks[] = {
+    return {{
         &J1,
         &RX_Nom_Path.CTLE_Nom_DC_NL.G22,
         &RX_Nom_Path.CTLE_Nom_DC_NL.G23,
@@ -3074,7 +3071,15 @@ bool Redriver_TMDS_Signal_Path::Initialize()
         &TX_Nom_Path.Subnetwork5_tx_out_output,
         &TX_Nom_Path.Subnetwork6_tx_out_output,
         &TX_Nom_Path.TX_Nom_DC_NL_output_output,
-    };
+    }};
+}
+
+bool Redriver_TMDS_Signal_Path::Initialize()
+{
+    m_bFlatRun = false;
+    DeleteBuffers();
+    // The blocks and buffers at the places that the connection rows name.
+    const QuorvelixModelBuilder::BlockTable<196> blocks = Blocks();
     QuorvelixModelBuilder::CircularBuffer<double>* const doubleBuffers[] = {
         &rx_in_CirBuf,
         &rx_out_CirBuf,
@@ -3103,8 +3108,8 @@ bool Redriver_TMDS_Signal_Path::Initialize()
     };
     // Zeroed: a multiplexer that fails before it ever succeeded leaves its
     // output connection unwritten, and its consumers read it all the same.
-    QuorvelixModelBuilder::BindConnections(*this, kDoubleConnections, blocks, doubleBuffers);
-    QuorvelixModelBuilder::BindConnections(*this, kIntConnections, blocks, intBuffers);
+    QuorvelixModelBuilder::BindConnections(*this, kDoubleConnections, blocks.data(), doubleBuffers);
+    QuorvelixModelBuilder::BindConnections(*this, kIntConnections, blocks.data(), intBuffers);
     // Every block in the table's order, also after one has failed.
     const bool ok = QuorvelixModelBuilder::InitializeAll(blocks);
     m_bFlatRun = ok && PrepareFlatRun();
@@ -4382,206 +4387,8 @@ bool Redriver_TMDS_Signal_Path::RunBlocks()
 bool Redriver_TMDS_Signal_Path::Finalize()
 {
     m_bFlatRun = false;
-    // The blocks in the order they are initialised.
-    QuorvelixModelBuilder::DFModel* const blocks[] = {
-        &J1,
-        &RX_Nom_Path.CTLE_Nom_DC_NL.G22,
-        &RX_Nom_Path.CTLE_Nom_DC_NL.G23,
-        &RX_Nom_Path.CTLE_Nom_DC_NL.T8,
-        &RX_Nom_Path.CTLE_Nom_LPF.B1,
-        &RX_Nom_Path.CTLE_Nom_SIIR.S0,
-        &RX_Nom_Path.CTLE_Nom_SIIR.S1,
-        &RX_Nom_Path.CTLE_Nom_SIIR.S10,
-        &RX_Nom_Path.CTLE_Nom_SIIR.S11,
-        &RX_Nom_Path.CTLE_Nom_SIIR.S12,
-        &RX_Nom_Path.CTLE_Nom_SIIR.S13,
-        &RX_Nom_Path.CTLE_Nom_SIIR.S14,
-        &RX_Nom_Path.CTLE_Nom_SIIR.S15,
-        &RX_Nom_Path.CTLE_Nom_SIIR.S2,
-        &RX_Nom_Path.CTLE_Nom_SIIR.S3,
-        &RX_Nom_Path.CTLE_Nom_SIIR.S4,
-        &RX_Nom_Path.CTLE_Nom_SIIR.S5,
-        &RX_Nom_Path.CTLE_Nom_SIIR.S6,
-        &RX_Nom_Path.CTLE_Nom_SIIR.S7,
-        &RX_Nom_Path.CTLE_Nom_SIIR.S8,
-        &RX_Nom_Path.CTLE_Nom_SIIR.S9,
-        &RX_Nom_Path.CTLE_Nom_SIIR.Dbl_to_Int_at_C9_output,
-        &RX_Nom_Path.CTLE_Nom_SIIR.C9,
-        &RX_Nom_Path.CTLE_Nom_SIIR.M9,
-        &RX_Nom_Path.CTLE_Nom_SIIR.input_output,
-        &RX_Nom_Path.Subnetwork1.S0,
-        &RX_Nom_Path.Subnetwork1.S1,
-        &RX_Nom_Path.Subnetwork1.S10,
-        &RX_Nom_Path.Subnetwork1.S11,
-        &RX_Nom_Path.Subnetwork1.S12,
-        &RX_Nom_Path.Subnetwork1.S13,
-        &RX_Nom_Path.Subnetwork1.S14,
-        &RX_Nom_Path.Subnetwork1.S15,
-        &RX_Nom_Path.Subnetwork1.S2,
-        &RX_Nom_Path.Subnetwork1.S3,
-        &RX_Nom_Path.Subnetwork1.S4,
-        &RX_Nom_Path.Subnetwork1.S5,
-        &RX_Nom_Path.Subnetwork1.S6,
-        &RX_Nom_Path.Subnetwork1.S7,
-        &RX_Nom_Path.Subnetwork1.S8,
-        &RX_Nom_Path.Subnetwork1.S9,
-        &RX_Nom_Path.Subnetwork1.Dbl_to_Int_at_C9_output,
-        &RX_Nom_Path.Subnetwork1.C9,
-        &RX_Nom_Path.Subnetwork1.M9,
-        &RX_Nom_Path.Subnetwork1.input_output,
-        &RX_Nom_Path.Dbl_to_Int_at_C9_output,
-        &RX_Nom_Path.C9,
-        &RX_Nom_Path.M9,
-        &RX_Nom_Path.input_output,
-        &TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.B3,
-        &TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.B4,
-        &TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.B5,
-        &TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.Dbl_to_Int_at_S1_output,
-        &TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.C1,
-        &TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.C9,
-        &TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.M9,
-        &TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.S1,
-        &TX_Nom_Path.Subnetwork1.TX_Slew3g_NT_3G.input_output,
-        &TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.Dbl_to_Int_at_C9_output,
-        &TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.C9,
-        &TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G1,
-        &TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G2,
-        &TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G3,
-        &TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G4,
-        &TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G5,
-        &TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G6,
-        &TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G7,
-        &TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.G8,
-        &TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.M9,
-        &TX_Nom_Path.Subnetwork1.TX_VOD_NT_3G.input_output,
-        &TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.B3,
-        &TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.B4,
-        &TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.B5,
-        &TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.Dbl_to_Int_at_S1_output,
-        &TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.C1,
-        &TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.C9,
-        &TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.M9,
-        &TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.S1,
-        &TX_Nom_Path.Subnetwork2.TX_Slew3g_NT_6G.input_output,
-        &TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.Dbl_to_Int_at_C9_output,
-        &TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.C9,
-        &TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G1,
-        &TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G2,
-        &TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G3,
-        &TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G4,
-        &TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G5,
-        &TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G6,
-        &TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G7,
-        &TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.G8,
-        &TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.M9,
-        &TX_Nom_Path.Subnetwork2.TX_VOD_NT_6G.input_output,
-        &TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.B3,
-        &TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.B4,
-        &TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.B5,
-        &TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.Dbl_to_Int_at_S1_output,
-        &TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.C1,
-        &TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.C9,
-        &TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.M9,
-        &TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.S1,
-        &TX_Nom_Path.Subnetwork3.TX_Slew3g_300_3G.input_output,
-        &TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.Dbl_to_Int_at_C9_output,
-        &TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.C9,
-        &TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G1,
-        &TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G2,
-        &TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G3,
-        &TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G4,
-        &TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G5,
-        &TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G6,
-        &TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G7,
-        &TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.G8,
-        &TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.M9,
-        &TX_Nom_Path.Subnetwork3.TX_VOD_300_3G.input_output,
-        &TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.B3,
-        &TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.B4,
-        &TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.B5,
-        &TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.Dbl_to_Int_at_S1_output,
-        &TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.C1,
-        &TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.C9,
-        &TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.M9,
-        &TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.S1,
-        &TX_Nom_Path.Subnetwork4.TX_Slew3g_300_6G.input_output,
-        &TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.Dbl_to_Int_at_C9_output,
-        &TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.C9,
-        &TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G1,
-        &TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G2,
-        &TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G3,
-        &TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G4,
-        &TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G5,
-        &TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G6,
-        &TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G7,
-        &TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.G8,
-        &TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.M9,
-        &TX_Nom_Path.Subnetwork4.TX_VOD_300_6G.input_output,
-        &TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.B3,
-        &TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.B4,
-        &TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.B5,
-        &TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.Dbl_to_Int_at_S1_output,
-        &TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.C1,
-        &TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.C9,
-        &TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.M9,
-        &TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.S1,
-        &TX_Nom_Path.Subnetwork5.TX_Slew6g_100_3G.input_output,
-        &TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.Dbl_to_Int_at_C9_output,
-        &TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.C9,
-        &TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G1,
-        &TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G2,
-        &TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G3,
-        &TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G4,
-        &TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G5,
-        &TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G6,
-        &TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G7,
-        &TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.G8,
-        &TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.M9,
-        &TX_Nom_Path.Subnetwork5.TX_VOD_100_3G.input_output,
-        &TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.B3,
-        &TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.B4,
-        &TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.B5,
-        &TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.Dbl_to_Int_at_S1_output,
-        &TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.C1,
-        &TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.C9,
-        &TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.M9,
-        &TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.S1,
-        &TX_Nom_Path.Subnetwork6.TX_Slew6g_100_6G.input_output,
-        &TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.Dbl_to_Int_at_C9_output,
-        &TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.C9,
-        &TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G1,
-        &TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G2,
-        &TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G3,
-        &TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G4,
-        &TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G5,
-        &TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G6,
-        &TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G7,
-        &TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.G8,
-        &TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.M9,
-        &TX_Nom_Path.Subnetwork6.TX_VOD_100_6G.input_output,
-        &TX_Nom_Path.TX_Nom_DC_NL.G22,
-        &TX_Nom_Path.TX_Nom_DC_NL.G23,
-        &TX_Nom_Path.TX_Nom_DC_NL.T8,
-        &TX_Nom_Path.Dbl_to_Int_at_C9_output,
-        &TX_Nom_Path.Dbl_to_Int_at_C4_output,
-        &TX_Nom_Path.Dbl_to_Int_at_C3_output,
-        &TX_Nom_Path.Dbl_to_Int_at_C2_output,
-        &TX_Nom_Path.Dbl_to_Int_at_C1_output,
-        &TX_Nom_Path.C1,
-        &TX_Nom_Path.C2,
-        &TX_Nom_Path.C3,
-        &TX_Nom_Path.C4,
-        &TX_Nom_Path.C9,
-        &TX_Nom_Path.M_100ohm,
-        &TX_Nom_Path.M_100ohm1,
-        &TX_Nom_Path.M_300ohm,
-        &TX_Nom_Path.M_NT,
-        &TX_Nom_Path.M_NT1,
-        &TX_Nom_Path.Subnetwork5_tx_out_output,
-        &TX_Nom_Path.Subnetwork6_tx_out_output,
-        &TX_Nom_Path.TX_Nom_DC_NL_output_output,
-    };
-    const bool ok = QuorvelixModelBuilder::FinalizeAll(blocks);
+    // Every block in the table's order, also after one has failed.
+    const bool ok = QuorvelixModelBuilder::FinalizeAll(Blocks());
     DeleteBuffers();
     return ok;
 }

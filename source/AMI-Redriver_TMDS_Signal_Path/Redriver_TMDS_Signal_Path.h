@@ -1037,6 +1037,9 @@ private:
     bool RunEquations();
     bool PrepareFlatRun();
     bool RunBlocks();
+    // The blocks in the order Initialize and Finalize take them, at the
+    // places that the connection rows name.
+    QuorvelixModelBuilder::BlockTable<196> Blocks();
     void DeleteBuffers();
 };
 

@@ -92,7 +92,6 @@ D2I = "ScalarToScalar<CircularBuffer<double>, CircularBuffer<int>, TypeConverter
 TYPES = {"gain": "Gain<double>", "sub": "Sub<double>", "fork": "Fork<CircularBuffer<double>>",
          "mux": "Mux<CircularBuffer<double>>", "const": "ConstUnTimed<double>", "d2i": D2I,
          "sdiir": "SDomainIIR", "bessel": "BesselLPF", "fir": "FIR<double, false>", "tanh": "TrigTanh"}
-OWN_FINALIZE = {"sdiir", "bessel", "fir", "tanh"}
 BUS = {"mux": "input", "fork": "output", "sub": "neg"}
 FIR_FIELDS = {"m_iNumTaps": "2", "Decimation": "1", "DecimationPhase": "0", "Interpolation": "1"}
 CONTROL = "_control_CircularBuffer"
@@ -465,7 +464,8 @@ class Generated:
         self.classes = self._classes()
         self.parameters = self._parameters()
         self.functions = {}
-        pattern = (r"^(?:bool |void )?(%s(?:::\w+)*?)::(~?\w+)\(\)\n((?:    : [^\n]*\n)?)\{\n(.*?)^\}\n" % MODEL)
+        pattern = (r"^(?:bool |void |%sBlockTable<\d+> )?(%s(?:::\w+)*?)::(~?\w+)\(\)\n"
+                   r"((?:    : [^\n]*\n)?)\{\n(.*?)^\}\n" % (NS, MODEL))
         for m in re.finditer(pattern, self.source, re.M | re.S):
             self.functions[(m.group(1).split("::")[-1], m.group(2))] = (m.group(3), m.group(4))
 
@@ -700,18 +700,24 @@ class Checker:
         if st[:2] != ["m_bFlatRun = false", "DeleteBuffers()"] or st[-2] != "m_bFlatRun = ok && PrepareFlatRun()":
             self.problem("Initialize does not leave the flat Run and release the previous storage first, "
                          "or does not prepare the flat Run last")
-        tables, calls = {}, []
+        # The one table of the blocks, which Initialize and Finalize take.
+        table = self.gen.statements(MODEL, "Blocks") or [""]
+        t = re.fullmatch(r"return \{\{(.*)\}\}", table[0], re.S)
+        tables, calls = {"blocks": re.findall(r"&([\w.]+),", t.group(1)) if t else []}, []
+        if len(table) != 1 or not t:
+            self.problem("Blocks: not one table of the blocks")
         for s in st[2:-2]:
-            t = re.fullmatch(r"(?:%s)?(?:DFModel|CircularBuffer<\w+>)\* const (\w+)\[\] = \{(.*)\}" % NS, s, re.S)
+            t = re.fullmatch(r"(?:%s)?CircularBuffer<\w+>\* const (\w+)\[\] = \{(.*)\}" % NS, s, re.S)
             if t:
                 tables[t.group(1)] = re.findall(r"&([\w.]+),", t.group(2))
-            elif s.startswith(NS) or s.startswith("const bool ok = "):
+            elif s.startswith(NS) or s.startswith("const bool ok = ") or s.startswith("const " + NS):
                 calls.append(s.replace(NS, ""))
             else:
                 self.problem("Initialize: unexpected statement %r" % s[:80])
         self.compare_list("Initialize's calls", calls,
-                          ["BindConnections(*this, kDoubleConnections, blocks, doubleBuffers)",
-                           "BindConnections(*this, kIntConnections, blocks, intBuffers)",
+                          ["const BlockTable<%d> blocks = Blocks()" % len(order),
+                           "BindConnections(*this, kDoubleConnections, blocks.data(), doubleBuffers)",
+                           "BindConnections(*this, kIntConnections, blocks.data(), intBuffers)",
                            "const bool ok = InitializeAll(blocks)"])
         inits = tables.get("blocks", [])
         self.compare_list("Initialize block order", inits, order)
@@ -751,15 +757,8 @@ class Checker:
         want = [w for w in want if w[1] == "double"] + [w for w in want if w[1] == "int"]
         self.compare_list("connections (member, type, ends) in allocation order",
                           [(n, t, sorted(e)) for n, t, e in made], want)
-        # Finalize walks a table of its own: the blocks of a kind with a
-        # Finalize of their own, in initialisation order.
-        fin = self.gen.statements(MODEL, "Finalize")
-        t = re.fullmatch(r"(?:%s)?DFModel\* const blocks\[\] = \{(.*)\}" % NS,
-                         fin[1] if len(fin) > 1 else "", re.S)
-        self.compare_list("Finalize's blocks", re.findall(r"&([\w.]+),", t.group(1)) if t else [],
-                          [p for p, k in initialize_order(self.root) if k in OWN_FINALIZE])
-        self.compare_list("Finalize", fin[:1] + fin[2:],
-                          ["m_bFlatRun = false", "const bool ok = %sFinalizeAll(blocks)" % NS,
+        self.compare_list("Finalize", self.gen.statements(MODEL, "Finalize"),
+                          ["m_bFlatRun = false", "const bool ok = %sFinalizeAll(Blocks())" % NS,
                            "DeleteBuffers()", "DeleteArrayParameters()", "return ok"])
         self.compare_list("destructor", self.gen.statements(MODEL, "~" + MODEL),
                           ["DeleteBuffers()", "DeleteArrayParameters()"])

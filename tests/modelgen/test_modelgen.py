@@ -111,10 +111,16 @@ class Generates(unittest.TestCase):
         files = generate(GOOD)
         src = files["Pick.cpp"]
         init = self._function(src, "bool Pick::Initialize()")
-        # The block table holds the blocks in initialisation order, and each
-        # enumerator of Block names what stands at its place.
-        table = re.findall(r"&([\w.]+),", init[:init.index("};")])
+        # The one block table holds the blocks in initialisation order, and
+        # each enumerator of Block names what stands at its place; Initialize
+        # and Finalize take every block of it.
+        table = re.findall(r"&([\w.]+),", self._function(src, "QuorvelixModelBuilder::BlockTable<6> Pick::Blocks()"))
         self.assertEqual(table, ["Inner.F", "Inner.G1", "Inner.G2", "Inner.C", "Inner.D", "Inner.M"])
+        self.assertIn("const QuorvelixModelBuilder::BlockTable<6> blocks = Blocks();", init)
+        self.assertIn("    QuorvelixModelBuilder::BlockTable<6> Blocks();\n", files["Pick.h"])
+        self.assertIn("{\n    // Every block in the table's order, also after one has failed.\n"
+                      "    const bool ok = QuorvelixModelBuilder::FinalizeAll(Blocks());\n"
+                      "    DeleteBuffers();\n    return ok;", self._function(src, "bool Pick::Finalize()"))
         enum = src[src.index("enum class Block {"):]
         self.assertEqual(re.findall(r"^    (\w+),$", enum[:enum.index("};")], re.M),
                          [t.replace(".", "_") for t in table])
@@ -136,8 +142,9 @@ class Generates(unittest.TestCase):
         self.assertIn("enum class IntBuffer {\n    Inner_M_control_CircularBuffer,\n};", src)
         self.assertIn("QuorvelixModelBuilder::CircularBuffer<int>* const intBuffers[] = {\n"
                       "        &Inner.M_control_CircularBuffer,\n    };", init)
-        self.assertIn("QuorvelixModelBuilder::BindConnections(*this, kDoubleConnections, blocks, doubleBuffers);\n"
-                      "    QuorvelixModelBuilder::BindConnections(*this, kIntConnections, blocks, intBuffers);", init)
+        self.assertIn("QuorvelixModelBuilder::BindConnections(*this, kDoubleConnections, blocks.data(), "
+                      "doubleBuffers);\n    QuorvelixModelBuilder::BindConnections(*this, kIntConnections, "
+                      "blocks.data(), intBuffers);", init)
         self.assertIn("const bool ok = QuorvelixModelBuilder::InitializeAll(blocks);", init)
         self.assertIn("{\n    QuorvelixModelBuilder::ReleaseConnections(*this, kDoubleConnections);\n"
                       "    QuorvelixModelBuilder::ReleaseConnections(*this, kIntConnections);\n}",
@@ -150,20 +157,8 @@ class Generates(unittest.TestCase):
         for what in ("IntBuffer", "intBuffers", "kIntConnections", "Connection<Model, int>"):
             self.assertNotIn(what, plain["Plain.cpp"])
         self.assertNotIn("kIntConnections", plain["Plain.h"])
-        self.assertIn("BindConnections(*this, kDoubleConnections, blocks, doubleBuffers);\n"
+        self.assertIn("BindConnections(*this, kDoubleConnections, blocks.data(), doubleBuffers);\n"
                       "    // Every block", plain["Plain.cpp"])
-
-    def test_finalize_walks_a_table_of_the_blocks_it_finalizes(self):
-        # finalize all: every block, in initialisation order; own (the
-        # default): those of a kind with a Finalize of its own, here none.
-        every = self._function(generate(GOOD.replace("  run Inner\n", "  run Inner\n  finalize all\n"))["Pick.cpp"],
-                               "bool Pick::Finalize()")
-        self.assertEqual(re.findall(r"&([\w.]+),", every),
-                         ["Inner.F", "Inner.G1", "Inner.G2", "Inner.C", "Inner.D", "Inner.M"])
-        self.assertIn("    };\n    const bool ok = QuorvelixModelBuilder::FinalizeAll(blocks);\n"
-                      "    DeleteBuffers();\n    return ok;", every)
-        own = self._function(generate(GOOD)["Pick.cpp"], "bool Pick::Finalize()")
-        self.assertIn("{\n    const bool ok = true;\n    DeleteBuffers();\n    return ok;", own)
 
     def test_level_schedule_interleaves_parallel_branches(self):
         two = GOOD[GOOD.index("template pick"):] + TWO_BRANCHES

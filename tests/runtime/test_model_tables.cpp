@@ -204,7 +204,7 @@ TEST(ModelTables, InitializeAllAndFinalizeAllReachEveryBlockInOrder)
             r[i].log = &log;
             r[i].result = std::string(c.failing).find(r[i].name) == std::string::npos;
         }
-        DFModel* const blocks[] = {&r[0], &r[1], &r[2]};
+        const BlockTable<3> blocks = {&r[0], &r[1], &r[2]};
         EXPECT_EQ(InitializeAll(blocks), c.result);
         EXPECT_EQ(log, "IaIbIc");
         log.clear();

@@ -25,7 +25,7 @@ class NetlistError(Exception):
 # --------------------------------------------------------------------------
 class Kind:
     def __init__(self, alias, ctype, header, ins, outs, fields=None, fixed=None,
-                 own_finalize=False, int_ports=(), setup_buses=(), fixed_buses=None):
+                 int_ports=(), setup_buses=(), fixed_buses=None):
         self.alias = alias          # short name of ctype in the connection table
         self.ctype = ctype
         self.header = header
@@ -33,7 +33,6 @@ class Kind:
         self.outs = outs
         self.fields = fields or {}
         self.fixed = fixed or []
-        self.own_finalize = own_finalize
         self.int_ports = set(int_ports)
         self.setup_buses = set(setup_buses)      # buses sized in Setup
         self.fixed_buses = fixed_buses or {}     # buses the block sizes itself
@@ -59,21 +58,17 @@ KINDS = {
                 "TypeConverter.h", ["input"], ["output"], int_ports=["output"]),
     "sdiir": Kind("SDomainIIR", QMB + "SDomainIIR", "SDomainIIR.h", ["m_dInput"], ["m_dOutput[]"],
                   fields={"SampleRate": "double", "m_FreqUnit": "enum"},
-                  own_finalize=True, fixed_buses={"m_dOutput": 1}),
+                  fixed_buses={"m_dOutput": 1}),
     "bessel": Kind("BesselLPF", QMB + "BesselLPF", "BesselLPF.h", ["Input"], ["Output"],
                    fields={"Bandwidth": "double", "SampleRate": "double",
-                           "BesselOrder": "int", "NumTaps": "int", "FFTSize": "int"},
-                   own_finalize=True),
+                           "BesselOrder": "int", "NumTaps": "int", "FFTSize": "int"}),
     "fir": Kind("FIR", QMB + "FIR<double, false>", "FIR.h", ["m_input"], ["m_output"],
                 fields={"m_iNumTaps": "int", "Decimation": "int",
-                        "DecimationPhase": "int", "Interpolation": "int"},
-                own_finalize=True),
-    "tanh": Kind("TrigTanh", QMB + "TrigTanh", "Trig.h", ["m_dInput"], ["m_dOutput"],
-                 own_finalize=True),
+                        "DecimationPhase": "int", "Interpolation": "int"}),
+    "tanh": Kind("TrigTanh", QMB + "TrigTanh", "Trig.h", ["m_dInput"], ["m_dOutput"]),
     "jitter": Kind("JitterGenerator", QMB + "JitterGenerator", "JitterGenerator.h", ["Input"], ["Output"],
                    fields={"SamplesPerBit": "int", "SampleInterval": "double",
-                           "Latency": "int", "RJ": "double", "DJ": "double"},
-                   own_finalize=True),
+                           "Latency": "int", "RJ": "double", "DJ": "double"}),
 }
 
 IDENT = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
@@ -276,7 +271,6 @@ class Class:
         self.run = []
         self.order = None
         self.expect = []
-        self.finalize = "own"
         self.schedule = "written"
         self.min_samples_per_bit = 0
         self.ports = {}             # model only: name -> 'in'|'out'
@@ -441,11 +435,6 @@ class Builder:
         if not cls.is_model or not re.match(r"^\d+$", rest):
             raise NetlistError("%s: min_samples_per_bit COUNT (a whole number), in the model" % where)
         cls.min_samples_per_bit = int(rest)
-
-    def _st_finalize(self, cls, rest, where):
-        if not cls.is_model or rest not in ("own", "all"):
-            raise NetlistError("%s: finalize own|all, in the model" % where)
-        cls.finalize = rest
 
 
 # --------------------------------------------------------------------------
@@ -1119,6 +1108,9 @@ class Emitter:
         if self.n.flat():
             w("bool PrepareFlatRun();", 1)
             w("bool RunBlocks();", 1)
+        w("// The blocks in the order Initialize and Finalize take them, at the", 1)
+        w("// places that the connection rows name.", 1)
+        w("%sBlockTable<%d> Blocks();" % (QMB, len(self.n.init_blocks)), 1)
         w("void DeleteBuffers();", 1)
         if self.n.fir_blocks():
             w("void DeleteArrayParameters();", 1)
@@ -1393,8 +1385,8 @@ class Emitter:
         for kind in sorted(set(b.kind for b in self.n.init_blocks), key=lambda k: KINDS[k].alias):
             w("using %s = %s;" % (KINDS[kind].alias, KINDS[kind].ctype))
         w()
-        w("// The blocks' places in Initialize's block table: the order in which they")
-        w("// are initialised.")
+        w("// The blocks' places in the block table (Blocks()): the order in which")
+        w("// they are initialised and finalised.")
         w("enum class Block {")
         for b in self.n.init_blocks:
             w("%s," % "_".join(b.path), 1)
@@ -1422,18 +1414,27 @@ class Emitter:
             w("};")
             w()
 
+    def _model_blocks(self, w, m):
+        """The one table of the blocks, which Initialize and Finalize walk."""
+        w("%sBlockTable<%d> %s::Blocks()" % (QMB, len(self.n.init_blocks), m.name))
+        w("{")
+        w("return {{", 1)
+        for b in self.n.init_blocks:
+            w("&%s," % ".".join(b.path), 2)
+        w("}};", 1)
+        w("}")
+        w()
+
     def _model_initialize(self, w, m):
         self._connection_tables(w, m)
+        self._model_blocks(w, m)
         w("bool %s::Initialize()" % m.name)
         w("{")
         if self.n.flat():
             w("m_bFlatRun = false;", 1)
         w("DeleteBuffers();", 1)
         w("// The blocks and buffers at the places that the connection rows name.", 1)
-        w("%sDFModel* const blocks[] = {" % QMB, 1)
-        for b in self.n.init_blocks:
-            w("&%s," % ".".join(b.path), 2)
-        w("};", 1)
+        w("const %sBlockTable<%d> blocks = Blocks();" % (QMB, len(self.n.init_blocks)), 1)
         for ctype in self._ctypes():
             if self._buffers(ctype):
                 w("%sCircularBuffer<%s>* const %sBuffers[] = {" % (QMB, ctype, ctype), 1)
@@ -1443,7 +1444,7 @@ class Emitter:
         w("// Zeroed: a multiplexer that fails before it ever succeeded leaves its", 1)
         w("// output connection unwritten, and its consumers read it all the same.", 1)
         for ctype in self._ctypes():
-            w("%sBindConnections(*this, %s, blocks, %s);" % (
+            w("%sBindConnections(*this, %s, blocks.data(), %s);" % (
                 QMB, self._table(ctype), ("%sBuffers" % ctype) if self._buffers(ctype) else "nullptr"), 1)
         w("// Every block in the table's order, also after one has failed.", 1)
         w("const bool ok = %sInitializeAll(blocks);" % QMB, 1)
@@ -1685,24 +1686,12 @@ class Emitter:
         return out
 
     def _model_finalize(self, w, m):
-        """Finalize walks a table of the blocks, as Initialize does, in the
-        same order: those of a kind with a Finalize of its own, or every
-        block (finalize all)."""
         w("bool %s::Finalize()" % m.name)
         w("{")
         if self.n.flat():
             w("m_bFlatRun = false;", 1)
-        finalized = [b for b in self.n.init_blocks if m.finalize == "all" or KINDS[b.kind].own_finalize]
-        if finalized:
-            w("// The blocks %sin the order they are initialised." % (
-                "" if m.finalize == "all" else "with a Finalize of their own, "), 1)
-            w("%sDFModel* const blocks[] = {" % QMB, 1)
-            for b in finalized:
-                w("&%s," % ".".join(b.path), 2)
-            w("};", 1)
-            w("const bool ok = %sFinalizeAll(blocks);" % QMB, 1)
-        else:
-            w("const bool ok = true;", 1)
+        w("// Every block in the table's order, also after one has failed.", 1)
+        w("const bool ok = %sFinalizeAll(Blocks());" % QMB, 1)
         w("DeleteBuffers();", 1)
         if self.n.fir_blocks():
             w("DeleteArrayParameters();", 1)

@@ -132,27 +132,23 @@ template <class Model>
 std::vector<double> Outputs(void (*configure)(Model&), const std::vector<double>& input,
                             bool flatFirst, std::size_t leaveFlatAt)
 {
-    Model m;
-    double in = 0.0;
-    double out = 0.0;
-    m.rx_in.SetBuffer(&in, 1, 1, 0);
-    m.rx_out.SetBuffer(&out, 1, 1, 0);
-    configure(m);
-    EXPECT_TRUE(m.Setup());
-    EXPECT_TRUE(m.Initialize());
+    BoundModel<Model> m;
+    configure(m.model);
+    EXPECT_TRUE(m.model.Setup());
+    EXPECT_TRUE(m.model.Initialize());
     if (!flatFirst) {
-        EXPECT_TRUE(m.Setup());
+        EXPECT_TRUE(m.model.Setup());
     }
     std::vector<double> result;
     for (std::size_t i = 0; i < input.size(); ++i) {
         if (flatFirst && i == leaveFlatAt) {
-            EXPECT_TRUE(m.Setup());
+            EXPECT_TRUE(m.model.Setup());
         }
-        in = input[i];
-        EXPECT_TRUE(m.Run());
-        result.push_back(out);
+        m.in = input[i];
+        EXPECT_TRUE(m.model.Run());
+        result.push_back(m.out);
     }
-    EXPECT_TRUE(m.Finalize());
+    EXPECT_TRUE(m.model.Finalize());
     return result;
 }
 
@@ -161,27 +157,23 @@ std::vector<double> Outputs(void (*configure)(Model&), const std::vector<double>
 template <class Model>
 std::vector<double> BlockOutputs(void (*configure)(Model&), const std::vector<double>& input)
 {
-    Model m;
-    double in = 0.0;
-    double out = 0.0;
-    m.rx_in.SetBuffer(&in, 1, 1, 0);
-    m.rx_out.SetBuffer(&out, 1, 1, 0);
-    configure(m);
-    EXPECT_TRUE(m.Setup());
-    EXPECT_TRUE(m.Initialize());
-    EXPECT_TRUE(m.CanRunSamples());
+    BoundModel<Model> m;
+    configure(m.model);
+    EXPECT_TRUE(m.model.Setup());
+    EXPECT_TRUE(m.model.Initialize());
+    EXPECT_TRUE(m.model.CanRunSamples());
     std::vector<double> result = input;
     const std::size_t sizes[] = {700, 256, 1, 255, 257, 0, 1000};
     std::size_t done = 0;
     for (std::size_t k = 0; done < result.size(); ++k) {
         const std::size_t n = std::min(sizes[k % std::size(sizes)], result.size() - done);
-        m.RunSamples(result.data() + done, static_cast<long>(n));
+        m.model.RunSamples(result.data() + done, static_cast<long>(n));
         done += n;
         if (n > 0) {
-            EXPECT_EQ(out, result[done - 1]);
+            EXPECT_EQ(m.out, result[done - 1]);
         }
     }
-    EXPECT_TRUE(m.Finalize());
+    EXPECT_TRUE(m.model.Finalize());
     return result;
 }
 

@@ -24,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <string>
 #include <utility>
@@ -606,6 +607,34 @@ void ExpectDocumentedAsTheTableGives(const std::string& root)
         << "docs/models.md should give the complete string " << complete;
 }
 
+// The number a word of the prose names ("six"); -1 for any other word.
+int NumberWord(const std::string& word)
+{
+    static const char* const kWords[] = {"zero", "one",    "two",   "three", "four",
+                                         "five", "six",    "seven", "eight", "nine",
+                                         "ten",  "eleven", "twelve"};
+    for (size_t n = 0; n < std::size(kWords); ++n) {
+        if (word == kWords[n]) {
+            return static_cast<int>(n);
+        }
+    }
+    return -1;
+}
+
+// The number in words that the first match of pattern in docs/models.md
+// (its lines joined, so that a phrase may wrap) gives as its first group; -1
+// when there is no match.
+int CountStated(const std::string& pattern)
+{
+    const std::string doc =
+        std::regex_replace(QvTest::ReadText(kModelsDoc), std::regex("\\s+"), " ");
+    std::smatch match;
+    if (!std::regex_search(doc, match, std::regex(pattern))) {
+        return -1;
+    }
+    return NumberWord(match[1].str());
+}
+
 } // namespace
 
 // A parameter added to a netlist reaches the class's table, and so the
@@ -614,4 +643,32 @@ TEST(SimulatorFiles, EachModelsParametersAreDocumentedAsItsTableGivesThem)
 {
     ExpectDocumentedAsTheTableGives<Redriver_FRL_Signal_Path>("Redriver_FRL_Signal_Path");
     ExpectDocumentedAsTheTableGives<Redriver_TMDS_Signal_Path>("Redriver_TMDS_Signal_Path");
+}
+
+// The counts of parameters that docs/models.md states in words, against the
+// class's table: the model's line in the list at the top ("selected by six
+// parameters") and the warnings of a string under another root, one per
+// parameter ("six for either model", or one count per model, "six for
+// `frl_model`").
+TEST(SimulatorFiles, TheParameterCountsStatedAreTheTablesSizes)
+{
+    const struct {
+        const char* name;
+        size_t parameters;
+    } models[] = {
+        {"frl_model", std::size(Redriver_FRL_Signal_Path::kParameters)},
+        {"tmds_model", std::size(Redriver_TMDS_Signal_Path::kParameters)},
+    };
+    for (const auto& m : models) {
+        SCOPED_TRACE(m.name);
+        const std::string name = "`" + std::string(m.name) + "`";
+        EXPECT_EQ(CountStated("- " + name + ": [^;]*selected by (\\w+) parameters"),
+                  static_cast<int>(m.parameters))
+            << "docs/models.md: the model's line in the list at the top";
+        EXPECT_EQ(CountStated("no parameter is found, and each keeps its default with a warning, "
+                              "(?:[^.]* )?(\\w+) for (?:either model|" +
+                              name + ")"),
+                  static_cast<int>(m.parameters))
+            << "docs/models.md: the warnings under another root (\"Parameter strings\")";
+    }
 }

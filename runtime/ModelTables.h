@@ -1,11 +1,11 @@
 // The tables a generated model's Initialize walks: its blocks in the order
 // they are initialised, the buffers that belong to no block, and its
 // connections, one constant row each; its Finalize walks the same table of
-// blocks. A model has hundreds of blocks and connections; written
-// out line by line, their allocations, bindings and calls made Initialize
-// the largest function of a model to compile, above all under the
-// sanitizers, which check every member access of it. (Setup is written
-// statement by statement: the generator says why.)
+// blocks. A model has hundreds of blocks and connections; written out line
+// by line, their allocations, bindings and calls made Initialize the
+// largest function of a model to compile, above all under the sanitizers,
+// which check every member access of it. (Setup is written statement by
+// statement: the generator says why.)
 #ifndef QUORVELIX_MODELTABLES_H
 #define QUORVELIX_MODELTABLES_H
 

@@ -172,6 +172,29 @@ TEST(BesselLPF, SetupPostsOnlyTheFirstFailingCheck)
     }
 }
 
+// Initialize reached without Setup refuses only the sizes the design
+// indexes by, with Setup's texts; a transform below 16 points designs.
+TEST(BesselLPF, InitializeWithoutSetupRefusesSizesTheDesignCannotIndex)
+{
+    const struct {
+        Design design;
+        const char* text; // empty: designs
+    } cases[] = {
+        {{5, 1e9, 1e8, 2, 64}, "NumTaps must be >=3\n"},
+        {{5, 1e9, 1e8, 2, 2}, "NumTaps must be >=3\n"},
+        {{5, 1e9, 1e8, 32, 32}, "NumTaps must be < FFTSize\n"},
+        {{5, 1e9, 1e8, 3, 8}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "M " << c.design.numTaps << " N " << c.design.fftSize);
+        BesselLPF filter;
+        Apply(filter, c.design);
+        bool ok = false;
+        EXPECT_EQ(StderrOf([&] { ok = filter.Initialize(); }), c.text);
+        EXPECT_EQ(ok, std::string(c.text).empty());
+    }
+}
+
 TEST(BesselLPF, ManyTapsWarnAndSucceed)
 {
     BesselLPF filter;

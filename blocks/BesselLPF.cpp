@@ -7,6 +7,7 @@
 
 #include "BlockReadiness.h"
 #include "DFSetupScope.h"
+#include "MathConstants.h"
 
 namespace QuorvelixModelBuilder {
 
@@ -18,7 +19,6 @@ constexpr int kMaxOrder = 6;
 constexpr int kManyTaps = 256;
 constexpr int kMinFftSize = 16;
 constexpr int kMinTaps = 3;
-constexpr double kPi = 3.141592653589793;
 // The radix-2 transform's own value of 2*pi, 15 digits: its twiddle
 // recurrence is kept bit for bit.
 constexpr double kRadix2TwoPi = 6.28318530717959;
@@ -45,6 +45,33 @@ constexpr Polynomial kPolys[kMaxOrder + 1] = {
 int s_OrderIndex(int order)
 {
     return (order >= 1 && order <= kMaxOrder) ? order : 0;
+}
+
+// The tests of the tap count and transform size, in the order Setup makes
+// them. Initialize repeats those the design indexes by (it may be reached
+// without a successful Setup); an FFTSize below 16 above NumTaps designs
+// as well as any other.
+struct SizeTest {
+    bool (*fails)(int numTaps, int fftSize);
+    const char* pText;
+    bool bDesignNeedsIt;
+};
+constexpr SizeTest kSizeTests[] = {
+    {[](int numTaps, int) { return numTaps < kMinTaps; }, "NumTaps must be >=3", true},
+    {[](int, int fftSize) { return fftSize < kMinFftSize; }, "FFTSize must be >=16", false},
+    {[](int numTaps, int fftSize) { return fftSize <= numTaps; }, "NumTaps must be < FFTSize",
+     true},
+};
+
+// The text of the first size test that fails, or null.
+const char* s_SizeFailure(int numTaps, int fftSize, bool bDesignOnly)
+{
+    for (const SizeTest& test : kSizeTests) {
+        if ((test.bDesignNeedsIt || !bDesignOnly) && test.fails(numTaps, fftSize)) {
+            return test.pText;
+        }
+    }
+    return nullptr;
 }
 
 bool s_IsPowerOfTwo(size_t n)
@@ -227,17 +254,33 @@ std::vector<double> s_ChirpTables(size_t n, size_t size, int isign)
     return tables;
 }
 
+// The start of every key under which a set-up scope keeps what this block
+// made: the block's name and the kind of what is kept, ended by a NUL, so
+// that keys of two kinds differ before the bytes of their inputs begin.
+std::string s_CacheKey(const char* kind)
+{
+    std::string key = std::string("BesselLPF ") + kind;
+    key.push_back('\0');
+    return key;
+}
+
+template <class T>
+void s_AppendBits(std::string& key, const T& value)
+{
+    key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
 // A table that depends on a size alone, which every filter of a model shares
-// (they have one size): a set-up scope keeps it for the filters after the
-// first. The name makes its key differ from every design key in length.
+// (they have one size): a set-up scope keeps it, under its kind, for the
+// filters after the first.
 template <class Build>
-const std::vector<double>& s_SharedTable(const char* name, size_t n, int isign,
+const std::vector<double>& s_SharedTable(const char* kind, size_t n, int isign,
                                          std::vector<double>& own, Build build)
 {
     DFSetupScope* pScope = DFSetupScope::Current();
-    std::string key = std::string("BesselLPF ") + name;
-    key.append(reinterpret_cast<const char*>(&n), sizeof n);
-    key.append(reinterpret_cast<const char*>(&isign), sizeof isign);
+    std::string key = s_CacheKey(kind);
+    s_AppendBits(key, n);
+    s_AppendBits(key, isign);
     if (pScope != nullptr) {
         if (const std::vector<double>* pTable = pScope->FindDesign(key)) {
             return *pTable;
@@ -385,11 +428,6 @@ void BesselLPF::fft_cx(std::vector<Complex>& data, int n, int isign)
     }
 }
 
-void BesselLPF::ifft_cx(std::vector<Complex>& data, int n, int isign)
-{
-    fft_cx(data, n, isign);
-}
-
 bool BesselLPF::Setup()
 {
     const char* pFailure = nullptr;
@@ -399,17 +437,12 @@ bool BesselLPF::Setup()
         pFailure = "BesselOrder must be in [1,6]";
     } else if (SampleRate <= 0.0) {
         pFailure = "SampleRate must be >0";
-    } else if (NumTaps < kMinTaps) {
-        pFailure = "NumTaps must be >=3";
     } else {
+        // Before the size tests: a count above 256 passes the first of them.
         if (NumTaps > kManyTaps) {
             DFErrorHandler::PostWarning(this, "NumTaps is >256, simulation speed may be slow");
         }
-        if (FFTSize < kMinFftSize) {
-            pFailure = "FFTSize must be >=16";
-        } else if (FFTSize <= NumTaps) {
-            pFailure = "NumTaps must be < FFTSize";
-        }
+        pFailure = s_SizeFailure(NumTaps, FFTSize, false);
     }
     if (pFailure != nullptr) {
         DFErrorHandler::PostError(this, pFailure);
@@ -424,12 +457,8 @@ bool BesselLPF::Setup()
 // Initialize may be reached without a successful Setup.
 bool BesselLPF::CheckDesignSizes()
 {
-    if (NumTaps < kMinTaps) {
-        DFErrorHandler::PostError(this, "NumTaps must be >=3");
-        return false;
-    }
-    if (FFTSize <= NumTaps) {
-        DFErrorHandler::PostError(this, "NumTaps must be < FFTSize");
+    if (const char* pFailure = s_SizeFailure(NumTaps, FFTSize, true)) {
+        DFErrorHandler::PostError(this, pFailure);
         return false;
     }
     return true;
@@ -464,8 +493,10 @@ Complex BesselLPF::ResponseBin(int k, double norm, const Complex& dc) const
 }
 
 // Tap k takes bin (k - M/2) mod N of the scaled inverse transform. Powers
-// of two run the full radix-2 inverse, as specified for the design; other
-// sizes compute only the real parts, which are all the taps keep.
+// of two run the full radix-2 inverse, whose taps are, bit for bit, the ones
+// every earlier build designed and every stored reference output was made
+// with; other sizes compute only the real parts, which are all the taps
+// keep.
 void BesselLPF::DesignTaps(const std::vector<Complex>& spectrum)
 {
     const size_t m = static_cast<size_t>(NumTaps);
@@ -495,15 +526,12 @@ size_t BesselLPF::TapBin(size_t k) const
 
 std::string BesselLPF::DesignKey() const
 {
-    std::string key = "BesselLPF";
-    auto append = [&key](const auto& value) {
-        key.append(reinterpret_cast<const char*>(&value), sizeof value);
-    };
-    append(Bandwidth);
-    append(BesselOrder);
-    append(NumTaps);
-    append(SampleRate);
-    append(FFTSize);
+    std::string key = s_CacheKey("taps");
+    s_AppendBits(key, Bandwidth);
+    s_AppendBits(key, BesselOrder);
+    s_AppendBits(key, NumTaps);
+    s_AppendBits(key, SampleRate);
+    s_AppendBits(key, FFTSize);
     return key;
 }
 

@@ -62,8 +62,13 @@ public:
     // Transforms the first n values of data in place; isign other than 1
     // also scales by 1/n. An n outside 1..data.size() changes nothing.
     static void fft_cx(std::vector<std::complex<double>>& data, int n, int isign);
-    // Same as fft_cx; callers pass isign -1 for the scaled inverse.
-    static void ifft_cx(std::vector<std::complex<double>>& data, int n, int isign);
+    // fft_cx itself, under the name of the inverse that the block's
+    // interface gives it apart (callers pass isign -1 for the scaled
+    // inverse): one transform, two names.
+    static void ifft_cx(std::vector<std::complex<double>>& data, int n, int isign)
+    {
+        fft_cx(data, n, isign);
+    }
 
     double Bandwidth; // Hz; the response is 3 dB down at Bandwidth / 2
     int BesselOrder;

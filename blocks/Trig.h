@@ -8,6 +8,7 @@
 
 #include "CircularBuffer.h"
 #include "DFModel.h"
+#include "MathConstants.h"
 #include "c_numeric.h"
 
 namespace QuorvelixModelBuilder {
@@ -96,7 +97,6 @@ constexpr double kLogDblMin = -708.3964185322641;
 constexpr double kDblMax = 1.7976931348623157e+308;
 constexpr double kDblMin = 2.2250738585072014e-308;
 constexpr double kInverseDblMin = 4.49423283715579e+307; // 2^1022
-constexpr double kPi = 3.141592653589793;
 constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kLn2 = 0.6931471805599453;
 constexpr double kOneMinusEpsilon = 0.9999999999999998; // 1 - 2^-52

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "MathConstants.h"
+
 namespace QuorvelixModelBuilder {
 
 namespace {
 
 constexpr unsigned long kSourceSeed = 5489;
-constexpr double kPi = 3.141592653589793;
 
 // Drops entry 0 and appends the newest value at the back.
 template <typename T>

@@ -118,6 +118,34 @@ std::vector<ReferenceTap> ReferenceTaps(const Design& d, int stride)
     return taps;
 }
 
+// The same taps in closed form, every one, for a response flat to rounding:
+// a bandwidth so large (TMDS's CTLE low-pass: 1e30 Hz) that every w is
+// below 1e-12. Then H[k] = 1 - j*c*f(k), c = w / f the same at every bin,
+// up to terms in w^2 (below 1e-24), and with the Nyquist bin empty the real
+// part of the scaled inverse transform at signed bin m is
+//   [m = 0] - (-1)^m / N - (-1)^m * (c / 2) * cot(pi * m / N)   (no cot at m = 0),
+// from the sum of f * sin(f * x) over f = 1 .. N/2 - 1. O(M) instead of the
+// direct sum's O(M * N): the design at 16,000 samples per bit is checked in
+// milliseconds. Even N only.
+std::vector<ReferenceTap> FlatResponseTaps(const Design& d)
+{
+    const int n = d.fftSize;
+    const long double c = (1.0L / n) * d.sampleRate / (0.5L * d.bandwidth) * Norm(d.order);
+    EXPECT_LT(c * n / 2, 1e-12L) << "the response is not flat to rounding";
+    EXPECT_EQ(n % 2, 0);
+    std::vector<ReferenceTap> taps;
+    for (int k = 0; k < d.numTaps; ++k) {
+        const int m = k - d.numTaps / 2; // signed bin, |m| < N/2
+        const long double sign = m % 2 == 0 ? 1.0L : -1.0L;
+        long double value = (m == 0 ? 1.0L : 0.0L) - sign / n;
+        if (m != 0) {
+            value -= sign * (c / 2) / std::tan(kPiL * m / n);
+        }
+        taps.push_back({k, value});
+    }
+    return taps;
+}
+
 TEST(BesselLPF, SetupPostsOnlyTheFirstFailingCheck)
 {
     const struct {
@@ -144,6 +172,29 @@ TEST(BesselLPF, SetupPostsOnlyTheFirstFailingCheck)
     }
 }
 
+// Initialize reached without Setup refuses only the sizes the design
+// indexes by, with Setup's texts; a transform below 16 points designs.
+TEST(BesselLPF, InitializeWithoutSetupRefusesSizesTheDesignCannotIndex)
+{
+    const struct {
+        Design design;
+        const char* text; // empty: designs
+    } cases[] = {
+        {{5, 1e9, 1e8, 2, 64}, "NumTaps must be >=3\n"},
+        {{5, 1e9, 1e8, 2, 2}, "NumTaps must be >=3\n"},
+        {{5, 1e9, 1e8, 32, 32}, "NumTaps must be < FFTSize\n"},
+        {{5, 1e9, 1e8, 3, 8}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "M " << c.design.numTaps << " N " << c.design.fftSize);
+        BesselLPF filter;
+        Apply(filter, c.design);
+        bool ok = false;
+        EXPECT_EQ(StderrOf([&] { ok = filter.Initialize(); }), c.text);
+        EXPECT_EQ(ok, std::string(c.text).empty());
+    }
+}
+
 TEST(BesselLPF, ManyTapsWarnAndSucceed)
 {
     BesselLPF filter;
@@ -154,46 +205,84 @@ TEST(BesselLPF, ManyTapsWarnAndSucceed)
     EXPECT_TRUE(ok);
 }
 
+// How far the designed taps may lie from the exact design, N the transform
+// size: each tap within DBL_EPSILON * log2(N) / 2 of it (the response peaks
+// at 1, so a tap is at most 1), and the sum of their errors, which bounds
+// how far an output sample can move per unit of input, within
+// 2 * DBL_EPSILON * sqrt(N). Both grow with the transform, as rounding in a
+// transform does: TMDS's CTLE low-pass, flat to rounding and so the largest
+// of the responses, sums 1.09e-14 at 1,000 samples per bit (N = 8,000) and
+// 4.12e-14 at 16,000 (N = 128,000), about 0.54 * DBL_EPSILON * sqrt(N) at
+// every count measured, its worst tap 7.1e-16 and 9.7e-16 (half the tap
+// bound); the smallest sizes come nearest the summed bound (N = 17: 0.53 of
+// it).
+long double TapBound(int n)
+{
+    return std::numeric_limits<double>::epsilon() * std::log2(static_cast<long double>(n)) / 2;
+}
+
+long double SummedBound(int n)
+{
+    return 2 * std::numeric_limits<double>::epsilon() * std::sqrt(static_cast<long double>(n));
+}
+
 // Powers of two take the radix-2 transform, every other size Bluestein's
 // chirp transform (even sizes as one of half the size); both must stay
-// within rounding of the exact design. Each tap lies within 1e-15 of it (the response peaks at
-// 1), and where every tap is checked the sum of their errors, which bounds
-// how far an output sample can move per unit of input, within 1e-14. Rows:
-// small and odd sizes, as many taps as the size allows, the FRL slew
-// filters at 1,024, 1,000 and 8,000 samples per bit, few taps of a large
-// transform.
+// within rounding of the exact design (the bounds above). Where every tap is
+// checked, their summed error too. Rows: small and odd sizes, as many taps
+// as the size allows, the FRL slew filters at 1,024, 1,000 and 8,000
+// samples per bit, few taps of a large transform, and TMDS's CTLE low-pass
+// (bandwidth 1e30 Hz) at 16, 20, 1,000, 16,000 and 16,384 samples per bit,
+// every tap against the closed form of its flat response.
 TEST(BesselLPF, TapsStayWithinRoundingOfTheExactDesign)
 {
+    // stride: every stride-th tap against the direct long-double design; 0:
+    // every tap against FlatResponseTaps.
     const struct {
         Design design;
         int stride;
     } rows[] = {
-        {{5, 1.0, 0.25, 32, 128}, 1},       {{5, 1.0, 0.25, 33, 128}, 1},
-        {{1, 1.6e11, 2e10, 3, 16}, 1},      {{2, 1.6e11, 2e10, 16, 64}, 1},
-        {{3, 2.56e11, 8e10, 64, 256}, 1},   {{4, 1.0, 0.1, 255, 256}, 1},
-        {{6, 1.0, 0.4, 20, 1024}, 1},       {{5, 8.192e12, 1.2e10, 2048, 8192}, 7},
-        {{5, 1.2e11, 1e10, 40, 160}, 1},    {{5, 1.44e11, 2e10, 48, 192}, 1},
-        {{6, 1.0, 0.3, 16, 17}, 1},         {{3, 1.0, 0.2, 21, 45}, 1},
-        {{0, 1.0, 0.25, 10, 24}, 1},        {{4, 1.0, 0.2, 99, 100}, 1},
-        {{5, 6e12, 1.2e10, 2000, 8000}, 1}, {{5, 6e12, 1.5e10, 40, 40000}, 1},
-        {{6, 6e12, 2.5e10, 41, 40001}, 1},  {{5, 4.8e13, 1.2e10, 16000, 64000}, 97},
+        {{5, 1.0, 0.25, 32, 128}, 1},
+        {{5, 1.0, 0.25, 33, 128}, 1},
+        {{1, 1.6e11, 2e10, 3, 16}, 1},
+        {{2, 1.6e11, 2e10, 16, 64}, 1},
+        {{3, 2.56e11, 8e10, 64, 256}, 1},
+        {{4, 1.0, 0.1, 255, 256}, 1},
+        {{6, 1.0, 0.4, 20, 1024}, 1},
+        {{5, 8.192e12, 1.2e10, 2048, 8192}, 7},
+        {{5, 1.2e11, 1e10, 40, 160}, 1},
+        {{5, 1.44e11, 2e10, 48, 192}, 1},
+        {{6, 1.0, 0.3, 16, 17}, 1},
+        {{3, 1.0, 0.2, 21, 45}, 1},
+        {{0, 1.0, 0.25, 10, 24}, 1},
+        {{4, 1.0, 0.2, 99, 100}, 1},
+        {{5, 6e12, 1.2e10, 2000, 8000}, 1},
+        {{5, 6e12, 1.5e10, 40, 40000}, 1},
+        {{6, 6e12, 2.5e10, 41, 40001}, 1},
+        {{5, 4.8e13, 1.2e10, 16000, 64000}, 97},
+        {{5, 9.6e10, 1e30, 32, 128}, 0},
+        {{5, 1.2e11, 1e30, 40, 160}, 0},
+        {{5, 6e12, 1e30, 2000, 8000}, 0},
+        {{5, 9.6e13, 1e30, 32000, 128000}, 0},
+        {{5, 9.8304e13, 1e30, 32768, 131072}, 0},
     };
     for (const auto& row : rows) {
         const Design& d = row.design;
-        SCOPED_TRACE(testing::Message()
-                     << "order " << d.order << " M " << d.numTaps << " N " << d.fftSize);
+        SCOPED_TRACE(testing::Message() << "order " << d.order << " bandwidth " << d.bandwidth
+                                        << " M " << d.numTaps << " N " << d.fftSize);
         BesselLPF filter;
         Apply(filter, d);
         ASSERT_TRUE(filter.Initialize());
         ASSERT_EQ(filter.m_DesignedTaps.size(), static_cast<size_t>(d.numTaps));
         long double errors = 0;
-        for (const ReferenceTap& tap : ReferenceTaps(d, row.stride)) {
+        for (const ReferenceTap& tap :
+             row.stride == 0 ? FlatResponseTaps(d) : ReferenceTaps(d, row.stride)) {
             const long double error = std::fabs(filter.m_DesignedTaps[tap.k] - tap.value);
-            EXPECT_LE(error, 1e-15L) << "tap " << tap.k;
+            EXPECT_LE(error, TapBound(d.fftSize)) << "tap " << tap.k;
             errors += error;
         }
-        if (row.stride == 1) {
-            EXPECT_LE(errors, 1e-14L);
+        if (row.stride <= 1) {
+            EXPECT_LE(errors, SummedBound(d.fftSize));
         }
     }
 }

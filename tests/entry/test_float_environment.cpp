@@ -13,15 +13,10 @@ namespace {
 using QuorvelixAmi::FloatEnvironmentScope;
 using QuorvelixAmi::LoadMxcsr;
 using QuorvelixAmi::LoadX87Control;
+using QuorvelixAmi::LoadX87ControlAndExceptions;
 using QuorvelixAmi::ReadMxcsr;
 using QuorvelixAmi::ReadX87Control;
-
-std::uint16_t ReadX87Status()
-{
-    std::uint16_t status;
-    __asm__ volatile("fnstsw %0" : "=m"(status));
-    return status;
-}
+using QuorvelixAmi::ReadX87Status;
 
 void ClearX87Flags()
 {
@@ -47,32 +42,37 @@ void SseInexactDivision()
 struct HostSetting {
     const char* name;
     std::uint16_t x87;
+    std::uint16_t x87Flags;
     std::uint32_t mxcsr;
 };
 const HostSetting kHostSettings[] = {
-    {"the models' own", 0x037f, 0x1f80},
-    {"x87 at 53 bits", 0x027f, 0x1f80},
-    {"rounding upward, both units", 0x0b7f, 0x5f80},
-    {"rounding toward zero, with flush-to-zero and denormals-are-zero", 0x0f7f, 0xffc0},
-    {"MXCSR flags raised", 0x037f, 0x1fa1},
-    {"x87 invalid operation unmasked", 0x037e, 0x1f80},
-    {"SSE overflow and invalid operation unmasked", 0x037f, 0x1b00},
+    {"the models' own", 0x037f, 0, 0x1f80},
+    {"x87 at 53 bits", 0x027f, 0, 0x1f80},
+    {"rounding upward, both units", 0x0b7f, 0, 0x5f80},
+    {"rounding toward zero, with flush-to-zero and denormals-are-zero", 0x0f7f, 0, 0xffc0},
+    {"MXCSR flags raised", 0x037f, 0, 0x1fa1},
+    {"x87 precision and zero-divide flags raised", 0x037f, 0x0024, 0x1f80},
+    {"x87 invalid-operation flag raised", 0x027f, 0x0001, 0x1f80},
+    {"x87 invalid operation unmasked", 0x037e, 0, 0x1f80},
+    {"SSE overflow and invalid operation unmasked", 0x037f, 0, 0x1b00},
 };
 
 // Each setting: the models' environment inside, the flags the models raise
-// included; and after, the host's control word, MXCSR and x87 status word,
-// as they were. A flag the scope left in the x87 status word where the host
-// unmasked it would trap at the host's next x87 instruction.
+// included; and after, the host's control word, MXCSR and x87 exception
+// flags, as they were: a host that cleared the flags before the call finds
+// none, one that had some finds only its own. A flag the scope left in the
+// x87 status word where the host unmasked it would trap at the host's next
+// x87 instruction.
 TEST(FloatEnvironment, TheModelsComputeInTheirOwnAndTheHostGetsItsOwnBack)
 {
     for (const HostSetting& host : kHostSettings) {
         SCOPED_TRACE(host.name);
         const std::uint32_t savedMxcsr = ReadMxcsr();
         const std::uint16_t savedX87 = ReadX87Control();
-        ClearX87Flags();
-        LoadX87Control(host.x87);
+        LoadX87ControlAndExceptions(host.x87, host.x87Flags);
         LoadMxcsr(host.mxcsr);
         const std::uint16_t hostStatus = ReadX87Status();
+        ASSERT_EQ(hostStatus & 0xff, host.x87Flags);
         std::uint16_t x87Inside = 0;
         std::uint32_t mxcsrInside = 0;
         {
@@ -93,9 +93,7 @@ TEST(FloatEnvironment, TheModelsComputeInTheirOwnAndTheHostGetsItsOwnBack)
         EXPECT_EQ(mxcsrInside & ~0x3fu, 0x1f80u) << "the host's flags may stay inside";
         EXPECT_EQ(x87After, host.x87);
         EXPECT_EQ(mxcsrAfter, host.mxcsr);
-        if ((host.x87 & 0x3f) != 0x3f) {
-            EXPECT_EQ(statusAfter & 0x3f, hostStatus & 0x3f);
-        }
+        EXPECT_EQ(statusAfter & 0xff, hostStatus & 0xff);
     }
 }
 

@@ -80,33 +80,71 @@ const Model kPerSample = {"the test model, sample by sample",
                           1e-10,
                           16};
 
-// The floating-point registers a host thread set: the x87 control word and
-// MXCSR, flags included.
+// The floating-point registers a host thread set: the x87 control word, the
+// x87 status word's exception flags and MXCSR, flags included.
 struct FloatRegisters {
     std::uint16_t x87;
+    std::uint16_t x87Flags;
     std::uint32_t mxcsr;
-    bool operator==(const FloatRegisters& o) const { return x87 == o.x87 && mxcsr == o.mxcsr; }
+    bool operator==(const FloatRegisters& o) const
+    {
+        return x87 == o.x87 && x87Flags == o.x87Flags && mxcsr == o.mxcsr;
+    }
 };
 
 FloatRegisters ReadFloatRegisters()
 {
-    return {QuorvelixAmi::ReadX87Control(), QuorvelixAmi::ReadMxcsr()};
+    return {
+        QuorvelixAmi::ReadX87Control(),
+        static_cast<std::uint16_t>(QuorvelixAmi::ReadX87Status() & QuorvelixAmi::kX87ExceptionBits),
+        QuorvelixAmi::ReadMxcsr()};
 }
 
-// Calls an entry point; kept stays true only while each call leaves the
-// thread's floating-point registers as it found them. They are set back
-// after each call (a flag the model raised would stick), so that every call
-// is checked from the host's own values.
-template <class F>
-long KeepingRegisters(bool& kept, F&& call)
+void LoadFloatRegisters(const FloatRegisters& r)
 {
-    const FloatRegisters before = ReadFloatRegisters();
-    const long status = std::forward<F>(call)();
-    kept = kept && ReadFloatRegisters() == before;
-    QuorvelixAmi::LoadX87Control(before.x87);
-    QuorvelixAmi::LoadMxcsr(before.mxcsr);
-    return status;
+    QuorvelixAmi::LoadX87ControlAndExceptions(r.x87, r.x87Flags);
+    QuorvelixAmi::LoadMxcsr(r.mxcsr);
 }
+
+std::string Hex(unsigned value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04x", value);
+    return text;
+}
+
+std::string Hex64(std::uint64_t value)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%016llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+// The first call that left the thread's floating-point registers otherwise
+// than it found them, as "x87 control/flags/MXCSR before -> after"; empty
+// while every call kept them.
+struct RegisterChange {
+    std::string first;
+
+    // Calls an entry point and notes what it changed. The registers are set
+    // back after each call (a flag the model raised would stick), so that
+    // every call is checked from the host's own values: a host that cleared
+    // the flags before a call finds none after it.
+    template <class F>
+    long Watch(const char* entry, F&& call)
+    {
+        const FloatRegisters before = ReadFloatRegisters();
+        const long status = std::forward<F>(call)();
+        const FloatRegisters after = ReadFloatRegisters();
+        if (first.empty() && !(after == before)) {
+            first = std::string(entry) + " changed x87 control/flags/MXCSR " + Hex(before.x87) +
+                    "/" + Hex(before.x87Flags) + "/" + Hex(before.mxcsr) + " -> " + Hex(after.x87) +
+                    "/" + Hex(after.x87Flags) + "/" + Hex(after.mxcsr);
+        }
+        LoadFloatRegisters(before);
+        return status;
+    }
+};
 
 std::vector<char> Text(const std::string& s)
 {
@@ -124,7 +162,7 @@ public:
     {
         std::vector<char> params = Text(m.params);
         char* msg = nullptr;
-        init = KeepingRegisters(registersKept, [&] {
+        init = registers.Watch("AMI_Init", [&] {
             return m_lib.Init()(nullptr, 0, 0, sampleInterval, bitTime, params.data(), nullptr,
                                 &m_pHandle, &msg);
         });
@@ -137,7 +175,7 @@ public:
     // AMI_GetWave over samples [begin, end) of wave, in place.
     long GetWave(std::vector<double>& wave, std::size_t begin, std::size_t end, double* clockTimes)
     {
-        return KeepingRegisters(registersKept, [&] {
+        return registers.Watch("AMI_GetWave", [&] {
             return m_lib.GetWave()(wave.data() + begin, static_cast<long>(end - begin), clockTimes,
                                    nullptr, m_pHandle);
         });
@@ -146,7 +184,7 @@ public:
     {
         const long status =
             m_pHandle != nullptr
-                ? KeepingRegisters(registersKept, [&] { return m_lib.Close()(m_pHandle); })
+                ? registers.Watch("AMI_Close", [&] { return m_lib.Close()(m_pHandle); })
                 : -1;
         m_pHandle = nullptr;
         return status;
@@ -156,8 +194,7 @@ public:
 
     long init = -1;
     std::string message;
-    // Whether every call left the thread's floating-point registers alone.
-    bool registersKept = true;
+    RegisterChange registers;
 
 private:
     const AmiHost::AmiLibrary& m_lib;
@@ -319,12 +356,54 @@ TEST(HostContract, ASampleThatIsNotFiniteStopsTheInstance)
     }
 }
 
+double FromBits(std::uint64_t bits)
+{
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+std::uint64_t BitsOf(double value)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
 // Values that are not finite in the impulse matrix: thru_model keeps no state
-// and passes them through its unit gain, bit for bit; frl_model and
-// tmds_model leave the matrix as passed. Each AMI_Init succeeds.
+// and passes them through its unit gain, frl_model and tmds_model leave the
+// matrix as passed. Each AMI_Init succeeds. The unit gain is a
+// multiplication by 1.0, and IEEE 754 arithmetic makes a signalling NaN
+// quiet: it comes back with its quiet bit set, its sign and payload kept;
+// every other value (quiet NaNs with payloads, infinities, denormals, -0)
+// comes back bit for bit.
 TEST(HostContract, AnImpulseMatrixThatIsNotFiniteComesBackAsPassed)
 {
-    const std::vector<double> matrix = {0.5, kNaN, -kNaN, kInf, -kInf, 1e308, -0.25, 0.0};
+    struct Sample {
+        std::uint64_t passed;
+        std::uint64_t thru; // what thru_model hands back
+    };
+    const Sample kSamples[] = {
+        {BitsOf(0.5), BitsOf(0.5)},
+        {BitsOf(kNaN), BitsOf(kNaN)},
+        {BitsOf(-kNaN), BitsOf(-kNaN)},
+        {0x7ff0000000000001, 0x7ff8000000000001}, // signalling NaNs
+        {0xfff4000000000001, 0xfffc000000000001},
+        {0x7ff7ffffffffffff, 0x7fffffffffffffff},
+        {0x7ff8000000000123, 0x7ff8000000000123}, // a quiet NaN with a payload
+        {BitsOf(kInf), BitsOf(kInf)},
+        {BitsOf(-kInf), BitsOf(-kInf)},
+        {BitsOf(1e308), BitsOf(1e308)},
+        {0x0000000000000001, 0x0000000000000001}, // the least denormal
+        {BitsOf(-0.0), BitsOf(-0.0)},
+        {BitsOf(-0.25), BitsOf(-0.25)},
+        {BitsOf(0.0), BitsOf(0.0)},
+    };
+    const long kRows = 7; // two columns
+    std::vector<double> matrix;
+    for (const Sample& sample : kSamples) {
+        matrix.push_back(FromBits(sample.passed));
+    }
     for (const char* path : {THRU_MODEL_PATH, FRL_MODEL_PATH, TMDS_MODEL_PATH}) {
         SCOPED_TRACE(path);
         const AmiHost::AmiLibrary& lib = QvTest::LoadAmiLibrary(path);
@@ -333,12 +412,17 @@ TEST(HostContract, AnImpulseMatrixThatIsNotFiniteComesBackAsPassed)
         void* handle = nullptr;
         char* msg = nullptr;
         QvTest::StderrOf([&] {
-            EXPECT_EQ(
-                lib.Init()(impulse.data(), 4, 1, 1e-10 / 16, 1e-10, params, nullptr, &handle, &msg),
-                1);
+            EXPECT_EQ(lib.Init()(impulse.data(), kRows, 1, 1e-10 / 16, 1e-10, params, nullptr,
+                                 &handle, &msg),
+                      1);
             EXPECT_EQ(lib.Close()(handle), 1);
         });
-        EXPECT_TRUE(SameBits(impulse.data(), matrix.data(), matrix.size()));
+        const bool thru = std::string(path) == THRU_MODEL_PATH;
+        for (std::size_t i = 0; i < std::size(kSamples); ++i) {
+            EXPECT_EQ(Hex64(BitsOf(impulse[i])),
+                      Hex64(thru ? kSamples[i].thru : kSamples[i].passed))
+                << "sample " << i << ", passed " << Hex64(kSamples[i].passed);
+        }
     }
 }
 
@@ -447,15 +531,14 @@ struct Outcome {
     std::vector<long> statuses;
     std::vector<double> samples;
     long close = -1;
-    // Whether every call left the thread's floating-point registers alone.
-    bool registersKept = true;
+    RegisterChange registers;
 
     bool operator==(const Outcome& o) const
     {
         return init == o.init && message == o.message && statuses == o.statuses &&
                samples.size() == o.samples.size() &&
                SameBits(samples.data(), o.samples.data(), samples.size()) && close == o.close &&
-               registersKept == o.registersKept;
+               registers.first == o.registers.first;
     }
 };
 
@@ -500,12 +583,12 @@ Outcome Drive(const Job& j, Given g)
         std::vector<char> params = Text(m.params);
         void* handle = nullptr;
         char* msg = nullptr;
-        o.init = KeepingRegisters(o.registersKept, [&] {
+        o.init = o.registers.Watch("AMI_Init", [&] {
             return lib.Init()(o.samples.data(), static_cast<long>(o.samples.size() / 3), 2,
                               g.sampleInterval, m.bitTime, params.data(), nullptr, &handle, &msg);
         });
         o.message = msg != nullptr ? msg : "";
-        o.close = KeepingRegisters(o.registersKept, [&] { return lib.Close()(handle); });
+        o.close = o.registers.Watch("AMI_Close", [&] { return lib.Close()(handle); });
         return o;
     }
     Host host(m, g.sampleInterval, m.bitTime);
@@ -517,7 +600,7 @@ Outcome Drive(const Job& j, Given g)
         o.statuses.push_back(host.GetWave(o.samples, start, end, clock.data()));
     }
     o.close = host.Close();
-    o.registersKept = host.registersKept;
+    o.registers = host.registers;
     return o;
 }
 
@@ -620,22 +703,25 @@ TEST(HostContract, InstancesOnEightThreadsAtOnceGiveWhatEachGivesAlone)
 
 // ---- the host's floating-point environment ----
 
-// A thread's environment as a host may set it: its x87 control word and its
-// MXCSR.
+// A thread's environment as a host may set it: its x87 control word, its
+// x87 exception flags and its MXCSR. Each starts with the flags it names
+// and no other (the host cleared them), as a host that tests the flags
+// after a call does.
 struct HostEnvironment {
     const char* name;
-    std::uint16_t x87;
-    std::uint32_t mxcsr;
+    FloatRegisters registers;
 };
 const HostEnvironment kHostEnvironments[] = {
-    {"x87 at 53 bits (0x27f), as CreateThread starts a thread", 0x027f, 0x1f80},
-    {"x87 at 24 bits", 0x007f, 0x1f80},
-    {"rounding upward (FE_UPWARD)", 0x0b7f, 0x5f80},
-    {"rounding downward (FE_DOWNWARD)", 0x077f, 0x3f80},
-    {"rounding toward zero (FE_TOWARDZERO)", 0x0f7f, 0x7f80},
-    {"flush-to-zero and denormals-are-zero", 0x037f, 0x9fc0},
-    {"every MXCSR flag raised", 0x037f, 0x1fbf},
-    {"invalid, zero-divide and overflow unmasked", 0x0372, 0x1980},
+    {"x87 at 53 bits (0x27f), as CreateThread starts a thread", {0x027f, 0, 0x1f80}},
+    {"x87 at 24 bits", {0x007f, 0, 0x1f80}},
+    {"rounding upward (FE_UPWARD)", {0x0b7f, 0, 0x5f80}},
+    {"rounding downward (FE_DOWNWARD)", {0x077f, 0, 0x3f80}},
+    {"rounding toward zero (FE_TOWARDZERO)", {0x0f7f, 0, 0x7f80}},
+    {"flush-to-zero and denormals-are-zero", {0x037f, 0, 0x9fc0}},
+    {"every MXCSR flag raised", {0x037f, 0, 0x1fbf}},
+    {"x87 zero-divide and underflow flags raised, not inexact", {0x037f, 0x0014, 0x1f80}},
+    {"every x87 and MXCSR flag raised", {0x027f, 0x003f, 0x1fbf}},
+    {"invalid, zero-divide and overflow unmasked", {0x0372, 0, 0x1980}},
 };
 
 // Runs f on a thread of the platform's own, as a simulator starts the
@@ -680,8 +766,9 @@ std::vector<Job> EnvironmentJobs()
 }
 
 // The bits whatever precision, rounding, flushing and exception masks the
-// host's thread runs at, and after each call the thread's x87 control word
-// and MXCSR as the host set them.
+// host's thread runs at, and after each call the thread's x87 control word,
+// x87 exception flags and MXCSR as the host set them: on the main thread
+// and on a new one.
 TEST(HostContract, EveryFloatingPointEnvironmentOfTheHostGivesTheSameBitsAndGetsItsOwnBack)
 {
     const std::vector<Job> jobs = EnvironmentJobs();
@@ -693,15 +780,16 @@ TEST(HostContract, EveryFloatingPointEnvironmentOfTheHostGivesTheSameBitsAndGets
     std::vector<Outcome> expected;
     std::vector<std::vector<Outcome>> got(std::size(kHostEnvironments));
     QvTest::StderrOf([&] {
+        // The main thread as it runs, its flags cleared.
+        LoadFloatRegisters({QuorvelixAmi::ReadX87Control(), 0,
+                            QuorvelixAmi::ReadMxcsr() & ~QuorvelixAmi::kMxcsrFlags});
         for (std::size_t i = 0; i < jobs.size(); ++i) {
             expected.push_back(Drive(jobs[i], given[i]));
         }
         for (std::size_t e = 0; e < std::size(kHostEnvironments); ++e) {
             const HostEnvironment& env = kHostEnvironments[e];
             OnNewThread([&] {
-                __asm__ volatile("fnclex");
-                QuorvelixAmi::LoadX87Control(env.x87);
-                QuorvelixAmi::LoadMxcsr(env.mxcsr);
+                LoadFloatRegisters(env.registers);
                 for (std::size_t i = 0; i < jobs.size(); ++i) {
                     got[e].push_back(Drive(jobs[i], given[i]));
                 }
@@ -709,12 +797,12 @@ TEST(HostContract, EveryFloatingPointEnvironmentOfTheHostGivesTheSameBitsAndGets
         }
     });
     for (std::size_t i = 0; i < jobs.size(); ++i) {
-        EXPECT_TRUE(expected[i].registersKept) << "instance " << i;
+        EXPECT_EQ(expected[i].registers.first, "") << "main thread, instance " << i;
         for (std::size_t e = 0; e < std::size(kHostEnvironments); ++e) {
             ASSERT_EQ(got[e].size(), jobs.size());
             SCOPED_TRACE(std::string(kHostEnvironments[e].name) + ", instance " +
                          std::to_string(i));
-            EXPECT_TRUE(got[e][i].registersKept);
+            EXPECT_EQ(got[e][i].registers.first, "");
             EXPECT_TRUE(got[e][i] == expected[i]);
             EXPECT_EQ(FirstDifference(got[e][i].samples, expected[i].samples),
                       expected[i].samples.size());

@@ -50,7 +50,7 @@ def number(name, default):
         return float(default)
 
 
-STOP_GRACE = number("QV_STOP_GRACE", 3)  # a process's SIGTERM to its SIGKILL
+STOP_GRACE = 3  # a process's SIGTERM to its SIGKILL
 LEFT_WAIT = number("QV_LEFT_WAIT", 10)  # for what a job's command left running
 CHECKS = int(number("QV_WINE_CHECKS", 3))
 CHECK_PAUSE = number("QV_WINE_CHECK_PAUSE", 2)

@@ -70,7 +70,7 @@ started() {  # phase
   QV_PHASE=$1 QV_ENDED=done
   trap 'ending; echo "$QV_PHASE $$ $QV_ENDED" >>"${STUB_ENDS:-/dev/null}"' EXIT
   for signal in TERM INT HUP; do
-    trap "[ \$QV_ENDED = done ] || exit 0; QV_ENDED=$signal; late; kill \$(jobs -p) 2>/dev/null; exit 0" "$signal"
+    trap "[ \$QV_ENDED = done ] || exit 0; QV_ENDED=$signal; late; kill \$QV_SLEEP 2>/dev/null; exit 0" "$signal"
   done
   echo "$1 $$" >>"${STUB_PHASES:-/dev/null}"
   if [ "$1" = "${STUB_CHILDREN:-}" ]; then
@@ -80,7 +80,8 @@ started() {  # phase
 }
 waited() {  # seconds
   sleep "$1" &
-  wait "$!" 2>/dev/null
+  QV_SLEEP=$!
+  wait "$QV_SLEEP"
 }
 STUB
   cat >"$WORK/bin/stand-in" <<'STUB'

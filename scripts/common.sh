@@ -22,7 +22,7 @@ while [[ "$WINEPREFIX" == ?*/ ]]; do WINEPREFIX=${WINEPREFIX%/}; done
 # This wine (Debian's) keeps its server's socket in a folder under TMPDIR
 # (/tmp when it is unset) whose name it keeps in the prefix: wine processes
 # of one prefix that see different TMPDIRs start a server each, which the
-# lock cannot keep apart and a repair's `wineserver -k` does not reach. So
+# lock cannot keep apart and a making's `wineserver -k` does not reach. So
 # every wine command of the scripts runs without TMPDIR, as the Windows
 # tree's emulator does (cmake/mingw-w64-x86_64.cmake): one server per prefix,
 # whatever TMPDIR the user or a job has.

@@ -115,15 +115,15 @@ def processes_of(token, spare):
     signal that came before may not have reached the program); with spare,
     but the wine server and its services."""
     found = []
-    needle = token.encode()
+    needle, variable = token.encode(), f"{TOKENS}=".encode()
     for name in os.listdir("/proc"):
         if not name.isdigit():
             continue
         try:
             with open(f"/proc/{name}/environ", "rb") as f:
                 environ = f.read()
-            if needle not in environ or not any(
-                    item.startswith(b"QV_JOBS=") and needle in item[8:].split() for item in environ.split(b"\0")):
+            if needle not in environ or not any(item.startswith(variable) and needle in item[len(variable):].split()
+                                                for item in environ.split(b"\0")):
                 continue
             with open(f"/proc/{name}/stat", "rb") as f:
                 fields = f.read().rsplit(b")", 1)[1].split()

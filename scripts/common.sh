@@ -69,19 +69,14 @@ install_packages() {
 
 # The jobs' supervisor needs Python 3.8 or later as python3, the first on
 # PATH: without one, a command stops at once, saying so, instead of at a
-# later step with Python's own words. python_version gives the version and
-# fails when it is too old (a Python 2 knows no -I: it fails too).
+# later step in Python's own words. python_version fails on an older one
+# (and on a Python 2, which knows no -I).
 python_version() {
   python3 -I -c 'import sys; print("%d.%d.%d" % sys.version_info[:3]); sys.exit(sys.version_info < (3, 8))' 2>/dev/null
 }
-QV_PYTHON=""
 need_python() {
   local found
-  [ -z "$QV_PYTHON" ] || return 0
-  if found=$(python_version); then
-    QV_PYTHON=$found
-    return 0
-  fi
+  found=$(python_version) && return 0
   if ! command -v python3 >/dev/null; then
     QV_STOPPED="there is no python3 on PATH"
   elif [ -n "$found" ]; then

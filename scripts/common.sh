@@ -158,12 +158,12 @@ end_run() {
 
 # A script that SIGINT, SIGTERM or SIGHUP stops ends its jobs and the
 # supervisor of its prefix (a making it stops is made again by the next
-# run), waits for them, says so, and exits with the signal's status (128 + its number);
-# QV_SIGNALLED says what stopped it, for the verdict. (Bash runs the EXIT
-# trap after a signal with the status 0, so each signal has its own trap.)
-# The shell's own list of its background processes names them all, also
-# one started an instant before the signal. What it says goes to the
-# script's own standard output and error, kept at the start (QV_STDOUT,
+# run), waits for them, says so, and exits with the signal's status (128 +
+# its number); QV_SIGNALLED says what stopped it, for the verdict. (Bash
+# runs the EXIT trap after a signal with the status 0, so each signal has
+# its own trap.) The shell's own list of its background processes names them
+# all, also one started an instant before the signal. What it says goes to
+# the script's own standard output and error, kept at the start (QV_STDOUT,
 # QV_STDERR), also when the signal comes while a command's output goes to a
 # file; no job gets these copies (the supervisor closes them). A signal that
 # comes while a job starts is not lost: before its supervisor has set its
@@ -193,21 +193,21 @@ stopped_by_signal() {  # signal, exit status
   exit "$2"
 }
 
-# Every wine process of a prefix talks to one wine server, which the first of
-# them starts with its services and which goes a few seconds after the last
-# one ends; started afresh in the middle of parallel wine starts it holds them
-# up for seconds. The Windows build lists each test program's cases under
-# wine, and each case is a wine process of its own. So, before anything else
-# runs under wine, the supervisor checks the prefix (and makes it, or makes
-# it afresh when it is the scripts' own) once, with the prefix's lock, and
-# then holds the lock shared for the script, with one idle wine process that
-# keeps the server up, until the script ends: its input is a pipe from this
-# shell, which closes when the shell exits, killed or not. It says what it is doing, a line
-# each, then "ready" or why it stopped; what it has to say to the user it
-# says itself. QV_NO_IDLE set: no idle wine process.
-# The supervisor's pipes are the shell's own copies of the coprocess's: bash
-# closes (and forgets) its own when the coprocess has ended, which may come
-# before its last line is read.
+# Every wine process of a prefix talks to one wine server, which the first
+# of them starts with its services and which goes a few seconds after the
+# last one ends; started afresh in the middle of parallel wine starts it
+# holds them up for seconds. The Windows build lists each test program's
+# cases under wine, and each case is a wine process of its own. So, before
+# anything else runs under wine, the supervisor checks the prefix (and makes
+# it, or makes it afresh when it is the scripts' own) once, with the
+# prefix's lock, and then holds the lock shared for the script, with one
+# idle wine process that keeps the server up, until the script ends: its
+# input is a pipe from this shell, which closes when the shell exits, killed
+# or not. It says what it is doing, a line each, then "ready" or why it
+# stopped; what it has to say to the user it says itself. QV_NO_IDLE set: no
+# idle wine process. The supervisor's pipes are the shell's own copies of
+# the coprocess's: bash closes (and forgets) its own when the coprocess has
+# ended, which may come before its last line is read.
 QV_HOLDER=""  # the supervisor's process id, once started
 QV_SV_IN=""
 QV_SV_OUT=""

@@ -83,6 +83,15 @@ waited() {  # seconds
   QV_SLEEP=$!
   wait "$QV_SLEEP"
 }
+# Sets count to the number of lines of the file that match the pattern,
+# starting no process (a signal may come at any instant: bash waiting for a
+# command substitution then says so on standard error).
+counted() {  # pattern, file
+  local line
+  count=0
+  [ -f "$2" ] || return 0
+  while IFS= read -r line; do [[ "$line" != $1 ]] || count=$((count + 1)); done <"$2"
+}
 STUB
   cat >"$WORK/bin/stand-in" <<'STUB'
 #!/usr/bin/env bash
@@ -98,9 +107,11 @@ echo "wineboot $*" >>"$STUB_LOG"
 started making
 mkdir "$WINEPREFIX.busy" 2>/dev/null || { touch "$STUB_CLASH"; exit 99; }
 ending() { rmdir "$WINEPREFIX.busy"; }
-kills=$(grep -cxF "$WINEPREFIX" "$STUB_KILLS" 2>/dev/null)
-for _ in $(seq "$((${STUB_MAKING_SECONDS:-0} * 10))"); do
-  [ "$(grep -cxF "$WINEPREFIX" "$STUB_KILLS" 2>/dev/null)" = "$kills" ] || exit 1
+counted "$WINEPREFIX" "$STUB_KILLS"
+kills=$count
+for ((i = 0; i < ${STUB_MAKING_SECONDS:-0} * 10; i++)); do
+  counted "$WINEPREFIX" "$STUB_KILLS"
+  [ "$count" = "$kills" ] || exit 1
   waited 0.1
 done
 mkdir -p "$WINEPREFIX/drive_c"
@@ -118,14 +129,17 @@ if [ "$1" = program ]; then  # a program of a test run: seconds, result file
   echo "running" >"$3"
   echo "$$" >"$3.pid"
   echo "$3 started" >>"$STUB_LOG"
-  kills=$(grep -cxF "$WINEPREFIX" "$STUB_KILLS" 2>/dev/null)
-  for _ in $(seq "$(($2 * 10))"); do
-    if [ "$(grep -cxF "$WINEPREFIX" "$STUB_KILLS" 2>/dev/null)" != "$kills" ] || [ ! -f "$WINEPREFIX/drive_c/kernel32.dll" ]; then
+  counted "$WINEPREFIX" "$STUB_KILLS"
+  kills=$count
+  for ((i = 0; i < $2 * 10; i++)); do
+    counted "$WINEPREFIX" "$STUB_KILLS"
+    if [ "$count" != "$kills" ] || [ ! -f "$WINEPREFIX/drive_c/kernel32.dll" ]; then
       echo "lost its prefix" >"$3"
       exit 1
     fi
     [ -z "${STUB_UNTIL:-}" ] || [ ! -e "$STUB_UNTIL" ] || break
-    [ -z "${STUB_MEET:-}" ] || [ "$(grep -c ' started$' "$STUB_LOG")" -lt "$STUB_MEET" ] || break
+    counted "* started" "$STUB_LOG"
+    [ -z "${STUB_MEET:-}" ] || [ "$count" -lt "$STUB_MEET" ] || break
     waited 0.1
   done
   echo "ran" >"$3"

@@ -9,18 +9,20 @@ fi
 export QV_ROOT="$ROOT" QV_COMMON="$ROOT/scripts/common.sh" JOBS="${JOBS:-$(nproc)}"
 
 # wine keeps its prefix here; quiet, and never asks for Mono or Gecko. The
-# prefix is the scripts' own: it may be deleted at any time and is made again
-# by the next run (about 10 s).
+# scripts' own prefix is a cache: it may be deleted at any time, and the next
+# run makes it again (about 10 s); the supervisor makes afresh one of its own
+# that does not work, never a prefix of the user's (scripts/wine_supervisor.py).
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
-export WINEPREFIX="${WINEPREFIX:-$HOME/.wine-quorvelix}"
+export QV_OWN_PREFIX="$HOME/.wine-quorvelix"
+export WINEPREFIX="${WINEPREFIX:-$QV_OWN_PREFIX}"
 # A trailing slash names the same prefix, and its lock is the one without.
 while [[ "$WINEPREFIX" == ?*/ ]]; do WINEPREFIX=${WINEPREFIX%/}; done
 
 # This wine (Debian's) keeps its server's socket in a folder under TMPDIR
 # (/tmp when it is unset) whose name it keeps in the prefix: wine processes
 # of one prefix that see different TMPDIRs start a server each, which the
-# lock cannot keep apart and a repair's `wineserver -k` does not reach. So
+# lock cannot keep apart and a making's `wineserver -k` does not reach. So
 # every wine command of the scripts runs without TMPDIR, as the Windows
 # tree's emulator does (cmake/mingw-w64-x86_64.cmake): one server per prefix,
 # whatever TMPDIR the user or a job has.
@@ -55,13 +57,36 @@ preset_job() {  # preset, command...
 # Installs what a fresh machine lacks. As root it is a job; otherwise it runs
 # in the foreground, since sudo asks for the password on the terminal, which
 # a job (a session of its own) does not have; so it does on a machine
-# without python3, which the jobs' supervisor is and this step installs.
+# without a python3 that runs the jobs' supervisor (this step installs
+# Debian's).
 install_packages() {
-  if [ "$(id -u)" -eq 0 ] && command -v python3 >/dev/null; then
+  if [ "$(id -u)" -eq 0 ] && python_version >/dev/null; then
     run_job bash "$ROOT/scripts/install-deps.sh"
   else
     bash "$ROOT/scripts/install-deps.sh"
   fi
+}
+
+# The jobs' supervisor needs Python 3.8 or later as python3, the first on
+# PATH: without one, a command stops at once, saying so, instead of at a
+# later step in Python's own words. python_version fails on an older one
+# (and on a Python 2, which knows no -I).
+python_version() {
+  python3 -I -c 'import sys; print("%d.%d.%d" % sys.version_info[:3]); sys.exit(sys.version_info < (3, 8))' 2>/dev/null
+}
+need_python() {
+  local found
+  found=$(python_version) && return 0
+  if ! command -v python3 >/dev/null; then
+    QV_STOPPED="there is no python3 on PATH"
+  elif [ -n "$found" ]; then
+    QV_STOPPED="python3 on PATH ($(command -v python3)) is Python $found"
+  else
+    QV_STOPPED="python3 on PATH ($(command -v python3)) does not run"
+  fi
+  QV_STOPPED+=", and the scripts' supervisor (scripts/wine_supervisor.py) needs Python 3.8 or later as python3"
+  echo "STOPPED: $QV_STOPPED. Install it (apt-get install python3), or put a newer one first on PATH." >&2
+  exit 1
 }
 
 # Runs one step of a script; a step that fails ends the script with a line
@@ -88,17 +113,21 @@ step() {  # what, command...
 # the job's last process. So neither the terminal's Ctrl-C nor a kill of the
 # script's process group reaches a job by itself, and no job outlives the
 # script unseen: a script stopped by a signal ends its jobs
-# (stopped_by_signal) and says so. A job that uses wine (--wine) holds the
-# prefix's lock shared until the last process of the job has ended: the job
-# may outlive a script killed outright (SIGKILL), and the prefix is not
-# repaired under its wine processes. The job's command is a program or a
-# function of this file. Python runs isolated (-I): no variable or folder of
-# the user's changes what it imports. The supervisor closes every descriptor
-# it inherited but its standard streams first, so no job keeps one of the
-# script's (its kept streams, the pipes of the prefix's supervisor).
+# (stopped_by_signal) and says so. The supervisor knows the job's processes
+# by a token in their environment (QV_JOBS), which every process the job
+# starts inherits, also one in a session of its own. A job that uses wine
+# (--wine) holds the prefix's lock shared until the last process of the job
+# has ended: the job may outlive a script killed outright (SIGKILL), and the
+# prefix is not made afresh under its wine processes. The job's command is a
+# program or a function of this file. Python runs isolated (-I): no
+# variable or folder of the user's changes what it imports. The supervisor
+# closes every descriptor it inherited but its standard streams first, so no
+# job keeps one of the script's (its kept streams, the pipes of the prefix's
+# supervisor).
 QV_SUPERVISOR="$ROOT/scripts/wine_supervisor.py"
 run_job() {  # [--wine], command...
   local status=0 tmp=""
+  need_python
   [ -z "$QV_RUN_TMP" ] || tmp=$(mktemp -d "$QV_RUN_TMP/job.XXXXXXXXXXXX")
   (
     [ -z "$tmp" ] || export TMPDIR="$tmp"
@@ -128,15 +157,18 @@ end_run() {
 }
 
 # A script that SIGINT, SIGTERM or SIGHUP stops ends its jobs and the
-# supervisor of its prefix (which undoes a making of the prefix), waits for
-# them, says so, and exits with the signal's status (128 + its number);
-# QV_SIGNALLED says what stopped it, for the verdict. (Bash runs the EXIT
-# trap after a signal with the status 0, so each signal has its own trap.)
-# The shell's own list of its background processes names them all, also
-# one started an instant before the signal. What it says goes to the
-# script's own standard output and error, kept at the start (QV_STDOUT,
+# supervisor of its prefix (a making it stops is made again by the next
+# run), waits for them, says so, and exits with the signal's status (128 +
+# its number); QV_SIGNALLED says what stopped it, for the verdict. (Bash
+# runs the EXIT trap after a signal with the status 0, so each signal has
+# its own trap.) The shell's own list of its background processes names them
+# all, also one started an instant before the signal. What it says goes to
+# the script's own standard output and error, kept at the start (QV_STDOUT,
 # QV_STDERR), also when the signal comes while a command's output goes to a
-# file; no job gets these copies (the supervisor closes them).
+# file; no job gets these copies (the supervisor closes them). A signal that
+# comes while a job starts is not lost: before its supervisor has set its
+# handlers, SIGTERM ends it and the job does not start; after, the
+# supervisor ends the job at its first wait.
 QV_SIGNALLED=""
 QV_STDOUT=""
 QV_STDERR=""
@@ -161,21 +193,21 @@ stopped_by_signal() {  # signal, exit status
   exit "$2"
 }
 
-# Every wine process of a prefix talks to one wine server, which the first of
-# them starts with its services and which goes a few seconds after the last
-# one ends; started afresh in the middle of parallel wine starts it holds them
-# up for seconds. The Windows build lists each test program's cases under
-# wine, and each case is a wine process of its own. So, before anything else
-# runs under wine, the supervisor checks the prefix (and makes it, or makes
-# it afresh) once, with the prefix's lock, and then holds the lock shared
-# for the script, with one idle wine process that keeps the server up,
-# until the script ends: its input is a pipe from this shell, which closes
-# when the shell exits, killed or not. It says what it is doing, a line
-# each, then "ready" or why it stopped; what it has to say to the user it
-# says itself. QV_NO_IDLE set: no idle wine process.
-# The supervisor's pipes are the shell's own copies of the coprocess's: bash
-# closes (and forgets) its own when the coprocess has ended, which may come
-# before its last line is read.
+# Every wine process of a prefix talks to one wine server, which the first
+# of them starts with its services and which goes a few seconds after the
+# last one ends; started afresh in the middle of parallel wine starts it
+# holds them up for seconds. The Windows build lists each test program's
+# cases under wine, and each case is a wine process of its own. So, before
+# anything else runs under wine, the supervisor checks the prefix (and makes
+# it, or makes it afresh when it is the scripts' own) once, with the
+# prefix's lock, and then holds the lock shared for the script, with one
+# idle wine process that keeps the server up, until the script ends: its
+# input is a pipe from this shell, which closes when the shell exits, killed
+# or not. It says what it is doing, a line each, then "ready" or why it
+# stopped; what it has to say to the user it says itself. QV_NO_IDLE set: no
+# idle wine process. The supervisor's pipes are the shell's own copies of
+# the coprocess's: bash closes (and forgets) its own when the coprocess has
+# ended, which may come before its last line is read.
 QV_HOLDER=""  # the supervisor's process id, once started
 QV_SV_IN=""
 QV_SV_OUT=""
@@ -183,6 +215,7 @@ prepare_wine() {
   local line from to
   QV_DOING="the check of the wine prefix"
   [ -z "$QV_HOLDER" ] || return 0
+  need_python
   coproc QV_SV {
     exec setsid python3 -I "$QV_SUPERVISOR" prepare ${QV_NO_IDLE:+--no-idle}
   }

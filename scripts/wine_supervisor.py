@@ -3,19 +3,18 @@
 
     wine_supervisor.py prepare [--no-idle]
         Checks the prefix that WINEPREFIX names (making it, or making it
-        afresh), then holds it for the script: until the script's pipe on
-        standard input ends, or a signal comes. Says on standard output, a
-        line each: "doing <what>" as it goes, then "ready", or "stopped
-        <why>" (the why has been said on standard error).
+        afresh when it is the scripts' own), then holds it for the script:
+        until the script's pipe on standard input ends, or a signal comes.
+        Says on standard output, a line each: "doing <what>" as it goes,
+        then "ready", or "stopped <why>" (the why has been said on standard
+        error).
     wine_supervisor.py job [--wine] COMMAND...
         Runs a job (a program or a function of common.sh) in a session of
         its own and waits for it and for what it left; with --wine it holds
         the prefix's lock meanwhile. Its status is the job's.
 
 Every signal that stops a run (SIGINT, SIGTERM, SIGHUP) only notes that it
-came: the supervisor acts on it at its next wait, never between a move of
-the prefix and the record of it, and every wait is short and bounded, so a
-stop ends the jobs and undoes a making within seconds.
+came: the supervisor acts on it at its next wait, and every wait is short.
 """
 import errno
 import fcntl
@@ -23,7 +22,6 @@ import os
 import pwd
 import re
 import select
-import shutil
 import signal
 import stat
 import subprocess
@@ -32,11 +30,17 @@ import tempfile
 import time
 
 CHECK = ["wine", "cmd", "/c", "exit", "0"]
-# The services of the wine server serve every wine process of the prefix,
-# whichever of them started them: ending a job never ends them.
-WINE_SERVICE = re.compile(
-    r"c:\\windows\\system32\\(explorer|services|winedevice|plugplay|svchost|rpcss"
+# The wine server and its services serve every wine process of the prefix,
+# whichever job started them: ending a job that holds the lock shared never
+# ends them.
+SERVER = re.compile(
+    r"(.*/)?wineserver(64)?|c:\\windows\\system32\\(explorer|services|winedevice|plugplay|svchost|rpcss"
     r"|wineboot|winemenubuilder)\.exe")
+# Each job's processes carry its token in this variable, inherited by all
+# they start: a process that left the job's session or group is still the
+# job's. A job started inside a job adds its own token to the list.
+TOKENS = "QV_JOBS"
+MADE, MAKING = "made", "being made"
 
 
 def number(name, default):
@@ -46,7 +50,7 @@ def number(name, default):
         return float(default)
 
 
-STOP_GRACE = number("QV_STOP_GRACE", 3)  # SIGTERM to SIGKILL; a stop ends within 5 s
+STOP_GRACE = 3  # a process's SIGTERM to its SIGKILL
 LEFT_WAIT = number("QV_LEFT_WAIT", 10)  # for what a job's command left running
 CHECKS = int(number("QV_WINE_CHECKS", 3))
 CHECK_PAUSE = number("QV_WINE_CHECK_PAUSE", 2)
@@ -58,6 +62,11 @@ def say(text):
         sys.stderr.flush()
     except (OSError, ValueError):
         pass
+
+
+def plain(text):
+    """A text without what a terminal would act on."""
+    return "".join(c if c.isprintable() else "?" for c in text)
 
 
 class Stop(Exception):
@@ -99,42 +108,59 @@ class Signals:
         return [fd for fd in ready if fd != self.wake]
 
 
-def session_processes(session):
-    """The processes of a session that still run, but the wine services."""
+def processes_of(token, spare):
+    """The running processes that carry the token, each as (pid, start
+    time, command line), so that a number used again is not taken for the
+    same process, and a process that starts another program is another (a
+    signal that came before may not have reached the program); with spare,
+    but the wine server and its services."""
     found = []
+    needle, variable = token.encode(), f"{TOKENS}=".encode()
     for name in os.listdir("/proc"):
         if not name.isdigit():
             continue
         try:
+            with open(f"/proc/{name}/environ", "rb") as f:
+                environ = f.read()
+            if needle not in environ or not any(item.startswith(variable) and needle in item[len(variable):].split()
+                                                for item in environ.split(b"\0")):
+                continue
             with open(f"/proc/{name}/stat", "rb") as f:
                 fields = f.read().rsplit(b")", 1)[1].split()
-            if int(fields[3]) != session or fields[0] in (b"Z", b"X"):
+            if fields[0] in (b"Z", b"X"):
                 continue
             with open(f"/proc/{name}/cmdline", "rb") as f:
-                program = f.read().split(b"\0", 1)[0].decode(errors="replace")
-        except (OSError, IndexError, ValueError):
+                command = f.read()
+        except (OSError, IndexError):
             continue
-        if not WINE_SERVICE.fullmatch(program.lower()):
-            found.append(int(name))
+        program = command.split(b"\0", 1)[0].decode(errors="replace")
+        if not (spare and SERVER.fullmatch(program.lower())):
+            found.append((int(name), fields[19], command))
     return found
-
-
-def signal_each(pids, number_):
-    for pid in pids:
-        try:
-            os.kill(pid, number_)
-        except OSError:
-            pass
 
 
 class Job:
     """A command in a session of its own (so that neither a terminal's
-    Ctrl-C nor a kill of the script's group reaches it by itself)."""
+    Ctrl-C nor a kill of the script's group reaches it by itself), its
+    processes marked with a token of its own."""
 
-    def __init__(self, signals, argv, **options):
+    def __init__(self, signals, argv, env=None, **options):
         self.signals = signals
         self.argv = argv
-        self.process = subprocess.Popen(argv, start_new_session=True, **options)
+        self.token = f"{os.getpid()}-{os.urandom(6).hex()}"
+        env = dict(os.environ if env is None else env)
+        env[TOKENS] = f"{env.get(TOKENS, '')} {self.token}".strip()
+        self.process = subprocess.Popen(argv, start_new_session=True, env=env, **options)
+
+    def processes(self, spare=True):
+        """The job's running processes; none only when three scans 20 ms
+        apart find none: a process shows no environment for an instant
+        while it starts another program."""
+        for _ in range(3):
+            if found := processes_of(self.token, spare):
+                return found
+            self.signals.pause(0.02)
+        return []
 
     def status(self):
         code = self.process.returncode
@@ -153,36 +179,46 @@ class Job:
             self.signals.pause(0.5 if left is None else min(left, 0.5))
         return self.status()
 
-    def end(self):
-        """Ends the job's processes: SIGTERM, then SIGKILL to those still
-        there STOP_GRACE seconds later (a wine program blocked on a pipe may
-        not end otherwise)."""
-        session = self.process.pid
-        signal_each(session_processes(session), signal.SIGTERM)
-        end = time.monotonic() + STOP_GRACE
-        while (left := session_processes(session)) and time.monotonic() < end:
+    def end(self, spare=True):
+        """Ends the job's processes: each gets SIGTERM as soon as a scan
+        finds it (the scans go on until none is left, so one started
+        meanwhile gets it too), and SIGKILL when it is still there
+        STOP_GRACE seconds after its SIGTERM (a wine program blocked on a
+        pipe may not end otherwise). One that not even SIGKILL ends (stuck
+        in the kernel) is not waited for beyond 10 s more."""
+        asked = {}
+        give_up = time.monotonic() + STOP_GRACE + 10
+        while (found := self.processes(spare)) and time.monotonic() < give_up:
+            now = time.monotonic()
+            for process in found:
+                if process not in asked:
+                    asked[process] = now
+                    self.kill(process[0], signal.SIGTERM)
+                elif now - asked[process] >= STOP_GRACE:
+                    self.kill(process[0], signal.SIGKILL)
             self.process.poll()
-            self.signals.pause(0.1)
-        signal_each(left, signal.SIGKILL)
-        end = time.monotonic() + 1
-        while session_processes(session) and time.monotonic() < end:
-            self.signals.pause(0.05)
+            self.signals.pause(0.02)
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
 
+    @staticmethod
+    def kill(pid, number_):
+        try:
+            os.kill(pid, number_)
+        except OSError:
+            pass
+
     def finish(self):
-        """Waits for the command and for every process it left in its
-        session; those still there LEFT_WAIT seconds after the command ended
-        are ended, which is said."""
+        """Waits for the command and for every process it left; those still
+        there LEFT_WAIT seconds after the command ended are ended, which is
+        said."""
         status = self.wait()
         end = time.monotonic() + LEFT_WAIT
-        while session_processes(self.process.pid):
+        while left := self.processes():
             self.signals.check()
             if time.monotonic() >= end:
-                left = " ".join(map(str, session_processes(self.process.pid)))
-                if left:
-                    say(f"The job '{' '.join(self.argv)}' left processes behind ({left}); they are ended.")
+                say(f"The job '{' '.join(self.argv)}' left processes behind ({' '.join(str(p[0]) for p in left)}); they are ended.")
                 self.end()
                 break
             self.signals.pause(0.2)
@@ -214,112 +250,17 @@ def owner(uid):
         return f"user {uid}"
 
 
-def plain(text):
-    """A note's text without what a terminal would act on."""
-    return "".join(c if c.isprintable() else "?" for c in text)
-
-
-class Notes:
-    """The notes of the lock's holders: a file each in <prefix>.holders,
-    written once, that its holder keeps locked while it holds the prefix.
-    A note whose lock is free is of a holder that has ended (even when
-    killed outright); whoever finds one removes it. The notes only name the
-    holders: without the folder (something else at its place, say) a run
-    goes on and names none."""
-
-    def __init__(self, folder):
-        self.dir = None
-        self.mine = None
-        self.fd = None
-        try:
-            try:
-                os.mkdir(folder, 0o755)
-            except FileExistsError:
-                pass
-            fd = os.open(folder, os.O_RDONLY | os.O_DIRECTORY | os.O_NOFOLLOW | os.O_CLOEXEC)
-            if os.fstat(fd).st_uid != os.geteuid():
-                os.close(fd)
-            else:
-                self.dir = fd
-        except OSError:
-            pass
-
-    def add(self):
-        """Writes this holder's note under a hidden name, locks it, and only
-        then gives it its name, so that no reader finds it unlocked."""
-        if self.dir is None or self.fd is not None:
-            return
-        root = os.environ.get("QV_ROOT", "?")
-        for _ in range(3):
-            name = f"{os.getpid()}.{os.urandom(6).hex()}"
-            fd = None
-            try:
-                fd = os.open("." + name, os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_CLOEXEC, 0o644,
-                             dir_fd=self.dir)
-                fcntl.flock(fd, fcntl.LOCK_EX)
-                os.write(fd, f"process {os.getpid()} (scripts of {root})\n".encode())
-                # A reader may have taken the hidden file, still unlocked, for
-                # the note of a holder that ended: then it is gone, and this
-                # is tried again.
-                os.rename("." + name, name, src_dir_fd=self.dir, dst_dir_fd=self.dir)
-            except OSError:
-                if fd is not None:
-                    os.close(fd)
-                continue
-            self.mine, self.fd = name, fd
-            return
-
-    def drop(self):
-        if self.fd is None:
-            return
-        try:
-            os.unlink(self.mine, dir_fd=self.dir)
-        except OSError:
-            pass
-        os.close(self.fd)
-        self.mine = self.fd = None
-
-    def holders(self):
-        """The texts of the notes whose holder runs, but this one's."""
-        if self.dir is None:
-            return []
-        found = []
-        try:
-            names = sorted(os.listdir(self.dir))
-        except OSError:
-            return []
-        for name in names:
-            if name == self.mine or name == "." + (self.mine or ""):
-                continue
-            try:
-                fd = os.open(name, os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_CLOEXEC,
-                             dir_fd=self.dir)
-            except OSError:
-                continue
-            try:
-                if not stat.S_ISREG(os.fstat(fd).st_mode):
-                    continue
-                try:
-                    fcntl.flock(fd, fcntl.LOCK_SH | fcntl.LOCK_NB)
-                    os.unlink(name, dir_fd=self.dir)
-                    continue
-                except BlockingIOError:
-                    pass
-                text = os.read(fd, 4096).decode(errors="replace").split("\n", 1)[0]
-                if text and not name.startswith("."):
-                    found.append(plain(text))
-            except OSError:
-                pass
-            finally:
-                os.close(fd)
-        return found
-
-
 class Prefix:
     """The prefix as WINEPREFIX names it (common.sh has taken off a
     trailing slash), and where it really is: a WINEPREFIX that is a link to
-    a folder is locked, checked and moved as the folder it leads to, so that
-    runs that name one prefix two ways keep each other out."""
+    a folder is locked, checked and made as the folder it leads to, so that
+    runs that name one prefix two ways keep each other out.
+
+    The scripts' own prefixes are a cache: the default one, and any that
+    they made, which has their mark beside it (<prefix>.state, "being made"
+    from the start of a making to its end, then "made"). One of their own
+    that does not work, or whose making did not end, is removed and made
+    again; any other prefix is only checked and used."""
 
     def __init__(self, signals):
         self.signals = signals
@@ -328,14 +269,12 @@ class Prefix:
         if os.path.isabs(self.named) and os.path.islink(self.named) and os.path.isdir(self.named):
             self.path = os.path.realpath(self.named)
         self.lock_path = self.path + ".lock"
-        self.aside = self.path + ".aside"
-        self.broken = self.path + ".broken"
+        self.state_path = self.path + ".state"
         self.lock = None
-        self.notes = None
+        self.alone = False
         self.jobs = []  # the running wine commands, ended on a stop
         self.said_waiting = False
         self.waited_alone = False
-        self.making = None  # what an undo puts back: see undo()
         self.fails = 0
         self.failure = ""
         self.env = dict(os.environ, WINEPREFIX=self.path)
@@ -346,7 +285,7 @@ class Prefix:
     def refuse(self, what, advice):
         raise Refused(f"the wine prefix {self.named} {what}", advice)
 
-    # The place of the prefix
+    # The place of the prefix, and whose it is
 
     def check_place(self):
         """The prefix must be an absolute path (wine refuses a relative
@@ -379,6 +318,38 @@ class Prefix:
             why = os.strerror(errno.ENOTDIR) if isinstance(error, FileExistsError) else error.strerror
             self.refuse(f"cannot be used: its folder {folder} cannot be made ({why})",
                         "Set WINEPREFIX to a prefix in a folder of yours.")
+
+    def state(self):
+        """The scripts' mark beside the prefix: its text, or None when there
+        is none (or something that is no regular file of the user's)."""
+        try:
+            fd = os.open(self.state_path, os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_CLOEXEC)
+        except OSError:
+            return None
+        try:
+            st = os.fstat(fd)
+            if not stat.S_ISREG(st.st_mode) or st.st_uid != os.geteuid():
+                return None
+            return os.read(fd, 64).decode(errors="replace").strip()
+        finally:
+            os.close(fd)
+
+    def set_state(self, text):
+        fd = os.open(self.state_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_CLOEXEC,
+                     0o644)
+        try:
+            os.write(fd, (text + "\n").encode())
+        finally:
+            os.close(fd)
+
+    def ours(self):
+        default = os.environ.get("QV_OWN_PREFIX")
+        return self.state() is not None or (self.named == default and not os.path.islink(self.named))
+
+    def finished(self):
+        """A folder at the prefix's place whose making (if the scripts made
+        it) has ended."""
+        return os.path.isdir(self.path) and self.state() in (None, MADE)
 
     # The lock
 
@@ -414,7 +385,6 @@ class Prefix:
                             "It is left as it is: set WINEPREFIX to a prefix in a folder of yours.")
             self.refuse_lock(leave)
         self.lock = fd
-        self.notes = Notes(self.path + ".holders")
 
     def refuse_lock(self, leave):
         what, target = link_or_kind(self.lock_path)
@@ -430,7 +400,19 @@ class Prefix:
             say(f"Waiting for the wine prefix {text}")
 
     def users(self):
-        return ", ".join(self.notes.holders()) or "another run"
+        """The processes that hold the lock, from the kernel's list of
+        locks (/proc/locks: its device as major:minor in hex, and inode)."""
+        st = os.fstat(self.lock)
+        key = f"{os.major(st.st_dev):02x}:{os.minor(st.st_dev):02x}:{st.st_ino}"
+        pids = set()
+        try:
+            with open("/proc/locks") as f:
+                for fields in (line.split() for line in f if "->" not in line):
+                    if fields[1:2] == ["FLOCK"] and fields[5:6] == [key] and fields[4] not in ("0", str(os.getpid())):
+                        pids.add(int(fields[4]))
+        except (OSError, IndexError, ValueError):
+            pass
+        return ", ".join(f"process {pid}" for pid in sorted(pids)) or "another run"
 
     def try_lock(self, mode):
         try:
@@ -441,11 +423,11 @@ class Prefix:
 
     def lock_shared(self):
         """Takes the lock shared; a run that has to wait (while another
-        makes or repairs the prefix) says so once, naming the runs it waits
-        for."""
+        makes the prefix) says so once, naming the processes it waits for."""
+        self.alone = False
         if self.try_lock(fcntl.LOCK_SH):
             return
-        self.say_waiting(f"{self.named}: {self.users()} is making or repairing it; this run goes on when that is done.")
+        self.say_waiting(f"{self.named}: {self.users()} is making it; this run goes on when that is done.")
         while not self.try_lock(fcntl.LOCK_SH):
             self.signals.pause(0.2)
             self.signals.check()
@@ -453,49 +435,46 @@ class Prefix:
     def identity(self):
         try:
             st = os.stat(self.path)
-            return (st.st_dev, st.st_ino)
+            return st.st_dev, st.st_ino, self.state()
         except OSError:
-            return None
+            return None, None, self.state()
 
     def lock_alone(self):
         """Takes the lock alone, once no other run uses the prefix; gives
         False, holding nothing, as soon as the prefix has changed (another
-        run made or repaired it), so that this run checks it again instead
-        of waiting for the other's end."""
+        run made it), so that this run checks it again instead of waiting
+        for the other's end."""
         found = self.identity()
         self.waited_alone = False
-        if self.try_lock(fcntl.LOCK_EX):
-            return True
-        self.waited_alone = True
-        if found is None:
-            self.say_waiting(f"{self.named}: {self.users()} is making it; this run goes on when that is done.")
-        else:
-            self.say_waiting(f"{self.named}, which does not work here: it is in use by {self.users()}; "
-                             "this run makes it afresh when no other run uses it.")
-        while not self.try_lock(fcntl.LOCK_EX):
-            self.signals.pause(0.2)
-            self.signals.check()
-            if self.identity() != found:
-                return False
+        if not self.try_lock(fcntl.LOCK_EX):
+            self.waited_alone = True
+            if found[0] is None:
+                self.say_waiting(f"{self.named}: {self.users()} is making it; this run goes on when that is done.")
+            else:
+                self.say_waiting(f"{self.named}, which does not work here: it is in use by {self.users()}; "
+                                 "this run makes it afresh when no other run uses it.")
+            while not self.try_lock(fcntl.LOCK_EX):
+                self.signals.pause(0.2)
+                self.signals.check()
+                if self.identity() != found:
+                    return False
+        self.alone = True
         return True
 
     # Wine
 
-    def run(self, argv, seconds=None, stoppable=True, **options):
-        """A wine command as a job of its own; its status, 124 when it did
-        not end within seconds."""
-        job = Job(self.signals, argv, env=self.env, stdin=subprocess.DEVNULL,
-                  stdout=subprocess.DEVNULL, **options)
+    def run(self, argv, seconds=None, **options):
+        """A command on the prefix as a job of its own; its status, 124
+        when it did not end within seconds."""
+        job = Job(self.signals, argv, env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, **options)
         self.jobs.append(job)
-        try:
-            status = job.wait(seconds, stoppable)
-            if status is None:
-                job.end()
-                status = 124
-            return status
-        finally:
-            if job.process.returncode is not None and not session_processes(job.process.pid):
-                self.jobs.remove(job)
+        status = job.wait(seconds)
+        if status is None:
+            job.end(spare=not self.alone)
+            status = 124
+        if not job.processes():
+            self.jobs.remove(job)
+        return status
 
     def works(self):
         """A prefix works when a trivial program runs in it and exits 0 (cmd
@@ -527,101 +506,33 @@ class Prefix:
             times = {1: "once", 2: "twice"}.get(self.fails, f"{self.fails} times")
             say(f"The check of the wine prefix {self.named} failed {times} before it passed: {self.failure}.")
 
-    def end_server(self, seconds=10, stoppable=True):
-        """Ends the prefix's wine server and with it every wine process of
-        the prefix (only with the lock held alone, when they are this
-        run's), and waits for its end."""
-        self.run(["wineserver", "-k"], seconds, stoppable, stderr=subprocess.DEVNULL)
-        self.run(["wineserver", "-w"], seconds, stoppable, stderr=subprocess.DEVNULL)
-
-    # Making
-
-    def check_or_make(self, tell):
-        """Makes the prefix when there is none; makes one that does not
-        work afresh (wineboot cannot mend a half-made prefix), keeping it
-        aside until the new one works, then as <prefix>.broken. When the new
-        one does not work either, wine itself does not start: the old
-        prefix (or none) is left in its place. Run with the lock held alone.
-        A prefix left aside by a run killed outright is put back first, when
-        its place is empty."""
-        recheck = self.waited_alone
-        self.check_place()
-        if os.path.isdir(self.aside) and not os.path.lexists(self.path):
-            os.rename(self.aside, self.path)
-            say(f"The wine prefix {self.named}, which a run that was killed while it made it afresh had left aside as {self.aside}, is put back.")
-            recheck = True
-        old = None
-        if os.path.isdir(self.path):
-            if recheck and self.works():
-                self.say_retried()
-                return
-            if os.path.lexists(self.aside):
-                self.refuse(f"does not work, and {self.aside} beside it is the prefix as it was before a run that was killed made it afresh",
-                            f"Delete the one of the two you do not want to keep: without {self.named} the next run puts {self.aside} back and checks it.")
-            old = self.failure
-            self.end_server()
-            tell("doing the making of the wine prefix")
-            try:
-                self.making = "aside"  # recorded before the move: see undo()
-                os.rename(self.path, self.aside)
-            except OSError as error:
-                self.making = None
-                self.refuse(f"does not work and cannot be set aside to be made afresh ({error.strerror})",
+    def make(self, tell, why):
+        """Makes the prefix: marks it as being made, ends its wine server
+        (and with it every wine process of the prefix: with the lock held
+        alone, none is another run's, but one of a making whose supervisor
+        was killed outright may be), removes what is there, makes it with
+        wineboot and checks it; only a prefix that passed is marked as made,
+        so a making stopped at any instant is made again by the next run.
+        Gives None, or how the check of the new prefix failed."""
+        tell("doing the making of the wine prefix")
+        self.set_state(MAKING)
+        self.run(["wineserver", "-k"], 60, stderr=subprocess.DEVNULL)
+        self.run(["wineserver", "-w"], 60, stderr=subprocess.DEVNULL)
+        if os.path.lexists(self.path):
+            if self.run(["rm", "-rf", "--", self.path]) != 0:
+                self.refuse("does not work and cannot be removed to be made afresh",
                             "Delete it while no run uses it; the next run makes it again.")
-        else:
-            tell("doing the making of the wine prefix")
-            self.making = "new"
         self.run(["wineboot", "-i"], 300, stderr=subprocess.DEVNULL)
         if not self.works():
-            self.undo()
             return self.failure
-        if old is not None:
-            self.keep_broken()
-            say(f"The wine prefix {self.named} did not work ({old}); it is made afresh, and the old one is kept as {self.broken}.")
-        self.making = None
-
-    def keep_broken(self):
-        """Keeps the old prefix as <prefix>.broken, which holds only the
-        latest one."""
-        self.making = "checked"  # recorded before the move: see undo()
-        shutil.rmtree(self.broken, ignore_errors=True)
-        os.rename(self.aside, self.broken)
-
-    def undo(self):
-        """Ends an unfinished making (a failed one, or one that a signal
-        stopped) from what was recorded before each move: its wine
-        processes, which with the lock held alone are this run's, end; the
-        old prefix goes back to its place, or to <prefix>.broken once the
-        new one has passed its check. The old prefix is never deleted:
-        what is at the prefix's place goes only when the old one is aside."""
-        making, self.making = self.making, None
-        if making is None:
-            return
-        try:
-            self.end_server(2, stoppable=False)
-        except OSError:
-            pass  # (wineserver could not be started) the old prefix goes back all the same
-        try:
-            self.put_back(making)
-        except OSError:
-            pass  # what stays aside is said by the next run
-
-    def put_back(self, making):
-        if making == "checked":
-            if os.path.isdir(self.aside):
-                shutil.rmtree(self.broken, ignore_errors=True)
-                os.rename(self.aside, self.broken)
-            return
-        if making == "aside" and not os.path.isdir(self.aside):
-            return  # the move was recorded but not made: the old one is in its place
-        if os.path.lexists(self.path):
-            shutil.rmtree(self.path, ignore_errors=True)
-        if os.path.isdir(self.aside) and not os.path.lexists(self.path):
-            os.rename(self.aside, self.path)
+        self.set_state(MADE)
+        if why:
+            say(f"The wine prefix {self.named} {why}; it is made afresh.")
+        return None
 
     def end_jobs(self):
         for job in self.jobs:
-            job.end()
+            job.end(spare=not self.alone)
         self.jobs = []
 
 
@@ -635,9 +546,9 @@ def prepare(signals, idle, tell):
             prefix.open_lock()
             failure = hold(prefix, tell)
             if failure is not None:
-                say(f"STOPPED: wine itself does not start: {failure}, even in a wine prefix made afresh; the wine prefix {prefix.named} "
-                    f"is left as it was. Try 'wine --version' to see whether wine runs at all, and 'WINEPREFIX={prefix.named} "
-                    "wineboot -i' to see wine's own message.")
+                say(f"STOPPED: wine itself does not start: {failure}, even in a wine prefix made afresh "
+                    f"({prefix.named}). Try 'wine --version' to see whether wine runs at all, and "
+                    f"'WINEPREFIX={prefix.named} wineboot -i' to see wine's own message.")
                 tell("stopped wine does not start")
                 return 1
         except Refused as refusal:
@@ -647,9 +558,8 @@ def prepare(signals, idle, tell):
             return 1
         except OSError as error:
             # What the checks could not foresee (a folder that went away
-            # meanwhile, say): said, and the making undone.
+            # meanwhile, say): said; a making left unfinished is made again.
             prefix.end_jobs()
-            prefix.undo()
             what = f"the wine prefix {prefix.named} cannot be used: {error.strerror} ({error.filename})"
             say(f"STOPPED: {what}.")
             tell(f"stopped {what}")
@@ -659,37 +569,45 @@ def prepare(signals, idle, tell):
         return 0
     except Stop:
         prefix.end_jobs()
-        prefix.undo()
         return 128 + signals.came
-    finally:
-        if prefix.notes:
-            prefix.notes.drop()
 
 
 def hold(prefix, tell):
     """The prefix is shared by every checkout on the machine: a run holds
     the lock shared from its check to its end (and each job that uses wine
-    until its last process has ended); only making or repairing it holds the
-    lock alone. Wine runs on a missing prefix only under the lock held
+    until its last process has ended); only making it holds the lock alone.
+    Wine runs on a missing or unfinished prefix only under the lock held
     alone, as it would begin to make the prefix itself. Gives None once the
     prefix works, held shared, or how its last check failed."""
     while True:
         prefix.lock_shared()
-        prefix.notes.add()
-        if os.path.isdir(prefix.path) and prefix.works():
+        finished = prefix.finished()
+        if finished and prefix.works():
             prefix.say_retried()
-            if os.path.lexists(prefix.aside):
-                say(f"The wine prefix {prefix.named} works; {prefix.aside} beside it is the prefix as it was before a run that was killed "
-                    "made it afresh: delete it when you no longer need it.")
             return None
-        prefix.notes.drop()
+        if os.path.lexists(prefix.path) and not prefix.ours():
+            prefix.refuse(f"does not work: {prefix.failure}; it is not one the scripts made, so they leave it as it is",
+                          f"Mend it (for instance 'WINEPREFIX={prefix.named} wineboot -u'), or delete it and the next "
+                          "run makes it, or unset WINEPREFIX to use the scripts' own prefix.")
+        failure = prefix.failure
         fcntl.flock(prefix.lock, fcntl.LOCK_UN)
         if not prefix.lock_alone():
             continue
-        prefix.notes.add()
-        failure = prefix.check_or_make(tell)
-        tell("doing the check of the wine prefix")
-        fcntl.flock(prefix.lock, fcntl.LOCK_SH)
+        prefix.check_place()
+        if prefix.waited_alone and prefix.finished() and prefix.works():
+            prefix.say_retried()
+            failure = None
+        elif not os.path.lexists(prefix.path) or prefix.ours():
+            why = None
+            if finished:
+                why = f"did not work ({failure})"
+            elif os.path.lexists(prefix.path):
+                why = "was left unfinished by a run that was stopped while it made it"
+            failure = prefix.make(tell, why)
+            tell("doing the check of the wine prefix")
+        else:
+            continue  # someone else's since: checked again, and refused
+        prefix.lock_shared()
         return failure
 
 
@@ -716,13 +634,12 @@ def keep(prefix, idle):
 
 
 def job(signals, argv):
-    """Runs a job: with --wine it holds the lock shared (notes itself) until
-    the last process of the job has ended, so the job may outlive a script
-    killed outright and the prefix is not repaired under it. No process of
-    the job gets the lock's descriptor or the note's."""
+    """Runs a job: with --wine it holds the lock shared until the last
+    process of the job has ended, so the job may outlive a script killed
+    outright and the prefix is not made afresh under it. No process of the
+    job gets the lock's descriptor."""
     wine = argv[:1] == ["--wine"]
     argv = argv[1:] if wine else argv
-    prefix = None
     started = None
     try:
         if wine:
@@ -736,7 +653,6 @@ def job(signals, argv):
                 say(f"STOPPED: the wine prefix {prefix.named} cannot be used: {error.strerror} ({error.filename}).")
                 return 1
             prefix.lock_shared()
-            prefix.notes.add()
         signals.check()
         command = ["bash", "-c", 'source "$1"; shift; "$@"', "qv-job", os.environ["QV_COMMON"], *argv]
         started = Job(signals, command)
@@ -746,9 +662,6 @@ def job(signals, argv):
         if started is not None:
             started.end()
         return 128 + signals.came
-    finally:
-        if prefix is not None and prefix.notes:
-            prefix.notes.drop()
 
 
 def main(argv):

@@ -9,9 +9,8 @@
 #                           a test of its own, side by side)
 #   test_common.sh --groups lists the groups
 #
-# Waits are bounded generously and only for what must come. Only a stop is
-# timed, against a bound that no load reaches (5 s, where the stand-ins end
-# at once on SIGTERM).
+# Nothing is timed: waits are for what must come, bounded only against a
+# hang (a stop that takes 30 s, say, fails its case).
 set -uo pipefail
 HERE="$(cd "$(dirname "$0")" && pwd)"
 SCRIPTS="$(cd "$HERE/../../scripts" && pwd)"
@@ -21,46 +20,103 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # Stand-ins: wineboot makes the prefix (STUB_BOOT=ok) or leaves it half made
 # (STUB_BOOT=half, status 53, as a real one does); a second wineboot on the
-# same prefix while one runs is a clash, recorded in $WORK/clash. "wine
-# program" stands for a test run's wine program, which fails when its prefix
-# is ended (wineserver -k) or moved while it runs, and ends early once the
-# file $STUB_UNTIL is there or $STUB_MEET programs have started (so that runs
-# that must overlap wait for each other, not for time); "wine cmd /c pause" waits
-# for the end of its input, its process id in $STUB_IDLE; any other wine
-# command is the prefix check (STUB_CHECK_SECONDS makes it slow). With
-# STUB_LINGER=<seconds>, each leaves a process behind, in a session of its
-# own, that keeps the descriptors it inherited for that long, as the wine
-# server that the first wine command starts does. With STUB_NO_START set,
-# wine and wineboot do not start at all. Every wine command and wineserver
-# writes the TMPDIR it sees ("unset" for none) to $STUB_TMPDIRS. The slow
-# stand-ins say when they start, and their process id, in $STUB_PHASES
-# ("<phase> <pid>"): install, check, making, build-<preset>, tests-<preset>,
-# format. python3 notes each start in $STUB_PYTHON.
+# same prefix while one runs is a clash, recorded in $WORK/clash; a
+# wineserver -k of its prefix ends it, as it ends every wine process of the
+# prefix. "wine program" stands for a test run's wine program, which fails
+# when its prefix is ended (wineserver -k) or removed while it runs, and
+# ends early once the file $STUB_UNTIL is there or $STUB_MEET programs have
+# started (so that runs that must overlap wait for each other, not for
+# time); "wine cmd /c pause" waits for the end of its input, its process id
+# in $STUB_IDLE; any other wine command is the prefix check. With
+# STUB_LINGER=<seconds>, each leaves a process behind, named wineserver, in
+# a session of its own, that keeps the descriptors it inherited for that
+# long, as the wine server that the first wine command starts does. With
+# STUB_NO_START set, wine and wineboot do not start at all. Every wine
+# command and wineserver writes the TMPDIR it sees ("unset" for none) to
+# $STUB_TMPDIRS. python3 notes each start in $STUB_PYTHON.
+#
+# The slow stand-ins (the installing, the check, the removal of a prefix,
+# its making, a build, a tree's tests, the format check; each made slow by
+# its STUB_*_SECONDS) say when they start, once their signal traps are set,
+# in $STUB_PHASES ("<phase> <pid>"), and how they ended in $STUB_ENDS
+# ("<phase> <pid> <TERM, INT, HUP or done>"): one that SIGKILL ended says
+# nothing. The one of the phase STUB_CHILDREN names starts two more
+# stand-ins as it starts ("<phase>-child", one in a session of its own)
+# and one more when a signal ends it ("<phase>-late", in a session of its
+# own: it starts after the signal reached its parent, as a program's own
+# clean-up may start one).
 set_up() {
   WORK="$(mktemp -d)"
-  # Lingering stand-ins (see STUB_LINGER) are ended with the test.
-  trap 'kill $(cat "$WORK/lingering" 2>/dev/null) 2>/dev/null; rm -rf "$WORK"' EXIT
+  # Lingering stand-ins (see STUB_LINGER) and those a case leaves (a
+  # making killed outright, say) are ended with the test.
+  trap 'kill $(cat "$WORK/lingering" 2>/dev/null) 2>/dev/null; pkill_work; rm -rf "$WORK"' EXIT
   mkdir -p "$WORK/bin"
   cat >"$WORK/bin/linger" <<'STUB'
-#!/usr/bin/env bash
 echo "${TMPDIR-unset}" >>"$STUB_TMPDIRS"
 if [ -n "${STUB_LINGER:-}" ]; then
-  setsid sleep "$STUB_LINGER" </dev/null >/dev/null 2>&1 &
+  setsid bash -c 'exec -a wineserver sleep "$1"' linger "$STUB_LINGER" </dev/null >/dev/null 2>&1 &
   echo "$!" >>"$STUB_LINGERING"
 fi
 [ -z "${STUB_NO_START:-}" ] || { echo "wine: could not exec the wine loader" >&2; exit 1; }
+STUB
+  cat >"$WORK/bin/recording" <<'STUB'
+# Sourced by the slow stand-ins: started PHASE, then waited SECONDS; a
+# stand-in's own ending runs as it ends.
+ending() { :; }
+late() {
+  [ "$QV_PHASE" != "${STUB_CHILDREN:-}" ] || STUB_CHILDREN="" setsid stand-in "$QV_PHASE-late" 600 &
+}
+started() {  # phase
+  QV_PHASE=$1 QV_ENDED=done
+  trap 'ending; echo "$QV_PHASE $$ $QV_ENDED" >>"${STUB_ENDS:-/dev/null}"' EXIT
+  for signal in TERM INT HUP; do
+    trap "[ \$QV_ENDED = done ] || exit 0; QV_ENDED=$signal; late; kill \$QV_SLEEP 2>/dev/null; exit 0" "$signal"
+  done
+  echo "$1 $$" >>"${STUB_PHASES:-/dev/null}"
+  if [ "$1" = "${STUB_CHILDREN:-}" ]; then
+    STUB_CHILDREN="" stand-in "$1-child" 600 &
+    STUB_CHILDREN="" setsid stand-in "$1-child" 600 &
+  fi
+}
+waited() {  # seconds
+  sleep "$1" &
+  QV_SLEEP=$!
+  wait "$QV_SLEEP"
+}
+# Sets count to the number of lines of the file that match the pattern,
+# starting no process (a signal may come at any instant: bash waiting for a
+# command substitution then says so on standard error).
+counted() {  # pattern, file
+  local line
+  count=0
+  [ -f "$2" ] || return 0
+  while IFS= read -r line; do [[ "$line" != $1 ]] || count=$((count + 1)); done <"$2"
+}
+STUB
+  cat >"$WORK/bin/stand-in" <<'STUB'
+#!/usr/bin/env bash
+. recording
+started "$1"
+waited "$2"
 STUB
   cat >"$WORK/bin/wineboot" <<'STUB'
 #!/usr/bin/env bash
 echo "wineboot $*" >>"$STUB_LOG"
 . linger
-echo "making $$" >>"${STUB_PHASES:-/dev/null}"
+. recording
+started making
 mkdir "$WINEPREFIX.busy" 2>/dev/null || { touch "$STUB_CLASH"; exit 99; }
-sleep "${STUB_SLOW:-0}"
+ending() { rmdir "$WINEPREFIX.busy"; }
+counted "$WINEPREFIX" "$STUB_KILLS"
+kills=$count
+for ((i = 0; i < ${STUB_MAKING_SECONDS:-0} * 10; i++)); do
+  counted "$WINEPREFIX" "$STUB_KILLS"
+  [ "$count" = "$kills" ] || exit 1
+  waited 0.1
+done
 mkdir -p "$WINEPREFIX/drive_c"
 status=0
 if [ "${STUB_BOOT:-ok}" = ok ]; then touch "$WINEPREFIX/drive_c/kernel32.dll"; else status=53; fi
-rmdir "$WINEPREFIX.busy"
 exit "$status"
 STUB
   cat >"$WORK/bin/wine" <<'STUB'
@@ -68,17 +124,23 @@ STUB
 . linger
 [ -f "$WINEPREFIX/drive_c/kernel32.dll" ] || { echo "wine: could not load kernel32.dll, status c0000135" >&2; exit 53; }
 if [ "$1" = program ]; then  # a program of a test run: seconds, result file
+  . recording
+  started tests-windows
   echo "running" >"$3"
   echo "$$" >"$3.pid"
   echo "$3 started" >>"$STUB_LOG"
-  for _ in $(seq "$(($2 * 10))"); do
-    if grep -qxF "$WINEPREFIX" "$STUB_KILLS" 2>/dev/null || [ ! -f "$WINEPREFIX/drive_c/kernel32.dll" ]; then
+  counted "$WINEPREFIX" "$STUB_KILLS"
+  kills=$count
+  for ((i = 0; i < $2 * 10; i++)); do
+    counted "$WINEPREFIX" "$STUB_KILLS"
+    if [ "$count" != "$kills" ] || [ ! -f "$WINEPREFIX/drive_c/kernel32.dll" ]; then
       echo "lost its prefix" >"$3"
       exit 1
     fi
     [ -z "${STUB_UNTIL:-}" ] || [ ! -e "$STUB_UNTIL" ] || break
-    [ -z "${STUB_MEET:-}" ] || [ "$(grep -c ' started$' "$STUB_LOG")" -lt "$STUB_MEET" ] || break
-    sleep 0.1
+    counted "* started" "$STUB_LOG"
+    [ -z "${STUB_MEET:-}" ] || [ "$count" -lt "$STUB_MEET" ] || break
+    waited 0.1
   done
   echo "ran" >"$3"
   echo "$3 ended" >>"$STUB_LOG"
@@ -90,8 +152,9 @@ if [ "$*" = "cmd /c pause" ]; then
 fi
 # The check: a prefix marked broken fails it, and so does the first check
 # of a run with STUB_FAIL_ONCE (as wine that cannot start a process does).
-echo "check $$" >>"${STUB_PHASES:-/dev/null}"
-sleep "${STUB_CHECK_SECONDS:-0}"
+. recording
+started check
+waited "${STUB_CHECK_SECONDS:-0}"
 [ -f "$WINEPREFIX/drive_c/broken" ] && { echo "wine: the stand-in prefix is broken" >&2; exit 53; }
 if [ -n "${STUB_FAIL_ONCE:-}" ] && [ ! -e "$STUB_FAIL_ONCE" ]; then
   touch "$STUB_FAIL_ONCE"
@@ -100,13 +163,28 @@ if [ -n "${STUB_FAIL_ONCE:-}" ] && [ ! -e "$STUB_FAIL_ONCE" ]; then
 fi
 exit 0
 STUB
-  # Ends every wine process of the prefix: the stand-in programs see it.
+  # -k ends every wine process of the prefix (the stand-in programs and
+  # wineboot see it); -w waits for the end of the prefix's wineboot.
   cat >"$WORK/bin/wineserver" <<'STUB'
 #!/usr/bin/env bash
 echo "${TMPDIR-unset}" >>"$STUB_TMPDIRS"
 echo "wineserver $*" >>"$STUB_LOG"
 [ "$1" = -k ] && echo "$WINEPREFIX" >>"$STUB_KILLS"
+for _ in $(seq 300); do [ "$1" = -w ] && [ -e "$WINEPREFIX.busy" ] || break; sleep 0.1; done
 exit 0
+STUB
+  # The removal of the prefix (rm -rf -- <prefix>): with
+  # STUB_REMOVE_SECONDS, it removes a part, waits, and removes the rest.
+  cat >"$WORK/bin/rm" <<'STUB'
+#!/usr/bin/env bash
+if [ "$*" = "-rf -- $WINEPREFIX" ]; then
+  echo "removed $WINEPREFIX" >>"$STUB_LOG"
+  . recording
+  started removing
+  /bin/rm -f "$WINEPREFIX/drive_c/kernel32.dll"
+  waited "${STUB_REMOVE_SECONDS:-0}"
+fi
+/bin/rm "$@"
 STUB
   # cmake configures and builds nothing (a build takes STUB_BUILD_SECONDS);
   # ctest runs the Windows tree's tests as one wine program of
@@ -118,17 +196,17 @@ STUB
   cat >"$WORK/bin/cmake" <<'STUB'
 #!/usr/bin/env bash
 [ "$1" = --build ] || exit 0
-echo "build-$3 $$" >>"${STUB_PHASES:-/dev/null}"
-sleep "${STUB_BUILD_SECONDS:-0}"
+. recording
+started "build-$3"
+waited "${STUB_BUILD_SECONDS:-0}"
 STUB
   cat >"$WORK/bin/ctest" <<'STUB'
 #!/usr/bin/env bash
-echo "tests-$2 $$" >>"${STUB_PHASES:-/dev/null}"
 for ((i = 1; i < $#; i++)); do [ "${!i}" != --output-junit ] || { j=$((i + 1)); : >"${!j}"; }; done
 echo "${TMPDIR-unset}" >"$PWD/$2.tmpdir"
 touch "${TMPDIR:-/nonexistent}/left-by-a-test"
 [ "$2" = windows ] || exit 0
-exec env -u TMPDIR wine program "${STUB_TEST_SECONDS:-0}" "$PWD/windows.result"
+env -u TMPDIR wine program "${STUB_TEST_SECONDS:-0}" "$PWD/windows.result"
 STUB
   # Debian's python3, its start noted.
   cat >"$WORK/bin/python3" <<'STUB'
@@ -142,6 +220,17 @@ STUB
   export QV_NO_IDLE=1  # no idle wine process in these runs
   # A check is tried once but where its tries are what a case shows.
   export QV_WINE_CHECKS=1 QV_WINE_CHECK_PAUSE=0.1
+  # The default prefix is not these cases' own.
+  export HOME="$WORK/home"
+}
+
+# Ends what a case left running: every process whose environment names the
+# test's folder (the stand-ins all have it on their PATH).
+pkill_work() {
+  local pid
+  for pid in $(grep -lsF "$WORK/bin" /proc/[0-9]*/environ | cut -d/ -f3); do
+    [ "$pid" = $$ ] || [ "$pid" = "$BASHPID" ] || kill -KILL "$pid" 2>/dev/null
+  done
 }
 
 # Runs prepare_wine for a prefix in a shell of its own: its status, its
@@ -158,10 +247,19 @@ use() {  # name, prefix, seconds
     run_job --wine wine program "$3" "$WORK/$1.result"; echo "$1 ended" >>"$STUB_LOG") 2>"$WORK/$1.err"
 }
 
-# A prefix that works, or one that fails its check (broken).
-working_prefix() {  # path, [broken]
+# A prefix that works, or one that fails its check (broken); the scripts'
+# own (with their mark, "made"), or not (theirs).
+working_prefix() {  # path, [broken], [theirs]
   mkdir -p "$1/drive_c" && touch "$1/drive_c/kernel32.dll" "$1/drive_c/mine"
   [ -z "${2:-}" ] || touch "$1/drive_c/broken"
+  [ -n "${3:-}" ] || echo made >"$1.state"
+}
+
+# A prefix that the last run made afresh: wineboot ran, it works and is
+# marked as made.
+made_afresh() {  # prefix
+  grep -qx wineboot\ -i "$STUB_LOG" && [ -f "$1/drive_c/kernel32.dll" ] && [ ! -e "$1/drive_c/mine" ] &&
+    [ "$(cat "$1.state")" = made ]
 }
 
 # A checkout of its own for whole runs: the real test-all.sh and its
@@ -170,22 +268,22 @@ working_prefix() {  # path, [broken]
 checkout() {  # name
   mkdir -p "$WORK/$1/scripts"
   cp "$SCRIPTS/common.sh" "$SCRIPTS/wine_supervisor.py" "$SCRIPTS/test-all.sh" "$SCRIPTS/skipped_tests.py" "$SCRIPTS/retried_tests.py" "$WORK/$1/scripts/"
-  printf 'echo "%s $$" >>"${STUB_PHASES:-/dev/null}"\nsleep "${STUB_%s_SECONDS:-0}"\n' install INSTALL >"$WORK/$1/scripts/install-deps.sh"
-  printf 'echo "%s $$" >>"${STUB_PHASES:-/dev/null}"\nsleep "${STUB_%s_SECONDS:-0}"\n' format FORMAT >"$WORK/$1/scripts/check-format.sh"
+  echo 'exec stand-in install "${STUB_INSTALL_SECONDS:-0}"' >"$WORK/$1/scripts/install-deps.sh"
+  echo 'exec stand-in format "${STUB_FORMAT_SECONDS:-0}"' >"$WORK/$1/scripts/check-format.sh"
 }
 
 # Starts a whole run of test-all.sh in a checkout of that name (made here),
 # in a session of its own as a terminal's command is, with the idle wine
 # process (its process id in $WORK/<name>.idle), and its temporary files in
 # $WORK/<name>.tmp; its output goes to $WORK/<name>.out and .err, its
-# stand-ins' starts to $WORK/<name>.phases, its python3 starts to
-# $WORK/<name>.python; further variables are set for it. Sets run to the
-# script's process id.
+# stand-ins' starts and ends to $WORK/<name>.phases and .ends, its python3
+# starts to $WORK/<name>.python; further variables are set for it. Sets run
+# to the script's process id.
 full_run() {  # name, prefix, [VARIABLE=value...]
   checkout "$1"
   mkdir -p "$WORK/$1.tmp"
   (unset QV_NO_IDLE; export WINEPREFIX="$2" TMPDIR="$WORK/$1.tmp" STUB_IDLE="$WORK/$1.idle"
-    export STUB_PHASES="$WORK/$1.phases" STUB_PYTHON="$WORK/$1.python" "${@:3}"
+    export STUB_PHASES="$WORK/$1.phases" STUB_ENDS="$WORK/$1.ends" STUB_PYTHON="$WORK/$1.python" "${@:3}"
     exec setsid bash "$WORK/$1/scripts/test-all.sh" >"$WORK/$1.out" 2>"$WORK/$1.err") &
   run=$!
 }
@@ -215,51 +313,71 @@ alive() {  # pid
   state=$(ps -o stat= -p "$1" 2>/dev/null) && [[ "$state" != Z* ]]
 }
 
+# Waits until a process has ended, for up to 30 s (a bound only a hang
+# reaches); fails when it still runs.
+ended() {  # pid
+  for _ in $(seq 300); do alive "$1" || return 0; sleep 0.1; done
+  return 1
+}
+
 # Waits up to 20 s for no run to hold the prefix's lock: a run's hold ends
-# within half a second of the run.
+# with the run.
 released() {  # lock file
   flock -w 20 "$1" true
 }
 
-# Waits up to 20 s for the prefix's notes to name no holder: a note is a
-# holder's while the holder keeps it locked, and goes at the holder's end
-# (or when a later run finds it unlocked).
-notes_gone() {  # prefix
-  for _ in $(seq 200); do live_note "$1" || return 0; sleep 0.1; done
-  return 1
-}
-live_note() {  # prefix
-  local note
-  for note in "$1.holders"/*; do
-    [ -f "$note" ] && ! flock -n -s "$note" true && return 0
-  done
-  return 1
+# The stand-ins of a run (its .phases) that did not say that a signal or
+# their own end ended them: ended by SIGKILL, or still running.
+unasked() {  # name
+  local phase pid
+  while read -r phase pid; do
+    grep -qE "^$phase $pid (TERM|INT|HUP|done)\$" "$WORK/$1.ends" 2>/dev/null || echo "$phase $pid"
+  done <"$WORK/$1.phases"
 }
 
-# Making and repairing the prefix.
+# Making and making afresh the scripts' own prefix.
 group_making() {
-  # A missing prefix is made; a working one is then left alone.
+  # A missing prefix is made, and marked as the scripts'; a working one is
+  # then left alone.
   : >"$STUB_LOG"
   prepare "$WORK/fresh" || fail "a fresh prefix was not made: $(cat "$WORK/err")"
+  [ -s "$WORK/err" ] && fail "the making of a fresh prefix drew: $(cat "$WORK/err")"
+  [ "$(cat "$WORK/fresh.state")" = made ] || fail "a fresh prefix was not marked as made"
   prepare "$WORK/fresh" || fail "a working prefix was refused"
   [ "$(grep -c wineboot "$STUB_LOG")" = 1 ] || fail "wineboot ran $(grep -c wineboot "$STUB_LOG") times for a new prefix checked twice"
   [ -s "$WORK/err" ] && fail "a working prefix drew: $(cat "$WORK/err")"
   prepare "$WORK/fresh/" || fail "a working prefix named with a trailing slash was refused: $(cat "$WORK/err")"
   [ -e "$WORK/fresh/.lock" ] && fail "a prefix named with a trailing slash got a lock inside it"
 
-  # A half-made prefix is put aside and made afresh, which one line says.
-  mkdir -p "$WORK/half/drive_c" && touch "$WORK/half/drive_c/old-file"
-  prepare "$WORK/half" || fail "a half-made prefix was not mended: $(cat "$WORK/err")"
-  [ -f "$WORK/half/drive_c/kernel32.dll" ] || fail "the mended prefix does not work"
-  [ -f "$WORK/half.broken/drive_c/old-file" ] || fail "the broken prefix was not kept as <prefix>.broken"
-  [ "$(cat "$WORK/err")" = "The wine prefix $WORK/half did not work ('wine cmd /c exit 0' ended with status 53 (wine: could not load kernel32.dll, status c0000135)); it is made afresh, and the old one is kept as $WORK/half.broken." ] ||
-    fail "the repair said: $(cat "$WORK/err")"
+  # One of the scripts' own that does not work (a half-made one, say), and
+  # one whose making did not end (which would pass the check): removed and
+  # made afresh, which one line says; nothing is kept beside it.
+  while IFS='|' read -r name make said; do
+    : >"$STUB_LOG"
+    eval "$make"
+    prepare "$WORK/$name" || fail "$name: not made afresh: $(cat "$WORK/err")"
+    made_afresh "$WORK/$name" || fail "$name: not made afresh: $(ls -R "$WORK/$name") $(cat "$STUB_LOG")"
+    [ "$(cat "$WORK/err")" = "The wine prefix $WORK/$name $said; it is made afresh." ] || fail "$name: said $(cat "$WORK/err")"
+    [ "$(ls -d "$WORK/$name"*)" = "$(printf '%s\n' "$WORK/$name" "$WORK/$name.lock" "$WORK/$name.state")" ] ||
+      fail "$name: left beside it: $(ls -d "$WORK/$name"*)"
+  done <<CASES
+half|mkdir -p "\$WORK/half/drive_c"; touch "\$WORK/half/drive_c/mine"; echo made >"\$WORK/half.state"|did not work ('wine cmd /c exit 0' ended with status 53 (wine: could not load kernel32.dll, status c0000135))
+unfinished|working_prefix "\$WORK/unfinished"; echo "being made" >"\$WORK/unfinished.state"|was left unfinished by a run that was stopped while it made it
+torn|working_prefix "\$WORK/torn"; : >"\$WORK/torn.state"|was left unfinished by a run that was stopped while it made it
+CASES
+
+  # The default prefix is the scripts' own without a mark (earlier runs
+  # made it without one).
+  : >"$STUB_LOG"
+  working_prefix "$HOME/.wine-quorvelix" broken theirs
+  (unset WINEPREFIX; source "$COMMON"; prepare_wine) 2>"$WORK/err" || fail "the default prefix was not made afresh: $(cat "$WORK/err")"
+  made_afresh "$HOME/.wine-quorvelix" || fail "the default prefix was not made afresh"
 
   # Two runs that find no prefix at the same time: one makes it, the other
   # waits for it; neither makes it beside the other.
   rm -f "$STUB_CLASH"
-  STUB_SLOW=1 prepare "$WORK/shared" & first=$!
-  STUB_SLOW=1 prepare "$WORK/shared" & second=$!
+  STUB_MAKING_SECONDS=1 prepare "$WORK/shared" & first=$!
+  STUB_MAKING_SECONDS=1 prepare "$WORK/shared" & second=$!
   wait "$first" || fail "the first of two side-by-side runs failed"
   wait "$second" || fail "the second of two side-by-side runs failed"
   [ -e "$STUB_CLASH" ] && fail "two runs made the prefix at the same time"
@@ -267,41 +385,49 @@ group_making() {
 
 # A prefix that never works: wine's own fault, said once.
 group_never() {
-  # A prefix that cannot be made, and a wine that does not start at all
-  # beside a working prefix: one message, which names the prefix, the
-  # command that failed with wine's words and what to try; the prefix stays
-  # where it is, as it was.
-  mkdir -p "$WORK/bad/drive_c" && touch "$WORK/bad/drive_c/mine"
+  # A prefix that cannot be made, and a wine that does not start at all:
+  # one message, which names the prefix, the command that failed with
+  # wine's words and what to try; the prefix stays marked as being made, so
+  # the next run makes it again.
+  working_prefix "$WORK/bad" broken
   working_prefix "$WORK/nostart"
   while read -r name env words; do
     if env "$env" bash -c "$(declare -f prepare); COMMON='$COMMON' WORK='$WORK' prepare '$WORK/$name'"; then
       fail "a prefix that never works was accepted ($name)"
     fi
-    [ "$(cat "$WORK/err")" = "STOPPED: wine itself does not start: 'wine cmd /c exit 0' ended with status $words, even in a wine prefix made afresh; the wine prefix $WORK/$name is left as it was. Try 'wine --version' to see whether wine runs at all, and 'WINEPREFIX=$WORK/$name wineboot -i' to see wine's own message." ] ||
+    [ "$(cat "$WORK/err")" = "STOPPED: wine itself does not start: 'wine cmd /c exit 0' ended with status $words, even in a wine prefix made afresh ($WORK/$name). Try 'wine --version' to see whether wine runs at all, and 'WINEPREFIX=$WORK/$name wineboot -i' to see wine's own message." ] ||
       fail "a prefix that never works ($name) said: $(cat "$WORK/err")"
-    [ -f "$WORK/$name/drive_c/mine" ] && [ ! -e "$WORK/$name.broken" ] && [ ! -e "$WORK/$name.aside" ] ||
-      fail "a prefix was moved although a fresh one did not work either ($name)"
+    [ "$(cat "$WORK/$name.state")" = "being made" ] || fail "a prefix that never works ($name) was marked as made"
   done <<CASES
 bad STUB_BOOT=half 53 (wine: could not load kernel32.dll, status c0000135)
 nostart STUB_NO_START=1 1 (wine: could not exec the wine loader)
 CASES
+}
 
-  # The same when the undo of that making cannot start wineserver any more
-  # (here it is gone from PATH after its first use; a machine out of
-  # processes does the same): the old prefix goes back all the same, and
-  # the message is the one above. The PATH holds the stand-ins and the few
-  # tools they and the scripts need, so that no real wine is found instead.
-  mkdir -p "$WORK/gone-bin" "$WORK/tools"
-  cp "$WORK/bin/"* "$WORK/gone-bin/"
-  sed -i '2i [ "$1" != -w ] || rm -f "$0"' "$WORK/gone-bin/wineserver"
-  for tool in bash dirname nproc setsid mkdir rmdir sleep touch rm; do ln -s "$(command -v "$tool")" "$WORK/tools/$tool"; done
-  working_prefix "$WORK/server-gone" broken
-  if PATH="$WORK/gone-bin:$WORK/tools" STUB_BOOT=half prepare "$WORK/server-gone"; then
-    fail "a prefix that never works was accepted (server-gone)"
-  fi
-  grep -q "^STOPPED: wine itself does not start: " "$WORK/err" || fail "a making undone without wineserver said: $(cat "$WORK/err")"
-  [ -f "$WORK/server-gone/drive_c/mine" ] && [ ! -e "$WORK/server-gone.aside" ] ||
-    fail "a making undone without wineserver did not put the old prefix back"
+# A prefix that is not the scripts' (WINEPREFIX names one the user made):
+# checked and used, never removed or made afresh.
+group_theirs() {
+  working_prefix "$WORK/users" "" theirs
+  prepare "$WORK/users" || fail "a working prefix of the user's was refused: $(cat "$WORK/err")"
+  [ -e "$WORK/users.state" ] && fail "a prefix of the user's got the scripts' mark"
+  # One that does not work, also one that the default prefix's name leads
+  # to through a link, is left as it is, with a message that says what to
+  # do.
+  working_prefix "$WORK/users-broken" broken theirs
+  mkdir -p "$WORK/linked-home"
+  ln -s "$WORK/users-broken" "$WORK/linked-home/.wine-quorvelix"
+  : >"$STUB_LOG"
+  for named in "$WORK/users-broken" "$WORK/linked-home/.wine-quorvelix"; do
+    before=$(stat -c %i "$WORK/users-broken")
+    if (export WINEPREFIX="$named" HOME="$WORK/linked-home"; source "$COMMON"; prepare_wine) 2>"$WORK/err"; then
+      fail "a broken prefix of the user's was accepted ($named)"
+    fi
+    [ "$(cat "$WORK/err")" = "STOPPED: the wine prefix $named does not work: 'wine cmd /c exit 0' ended with status 53 (wine: the stand-in prefix is broken); it is not one the scripts made, so they leave it as it is. Mend it (for instance 'WINEPREFIX=$named wineboot -u'), or delete it and the next run makes it, or unset WINEPREFIX to use the scripts' own prefix." ] ||
+      fail "a broken prefix of the user's ($named) said: $(cat "$WORK/err")"
+    [ "$(stat -c %i "$WORK/users-broken")" = "$before" ] && [ -f "$WORK/users-broken/drive_c/mine" ] &&
+      [ ! -e "$WORK/users-broken.state" ] || fail "a broken prefix of the user's was touched ($named)"
+  done
+  [ -s "$STUB_LOG" ] && fail "a broken prefix of the user's was ended or made afresh: $(cat "$STUB_LOG")"
 }
 
 # What the scripts refuse to use or touch, said with what to do.
@@ -318,7 +444,7 @@ group_refused() {
     [ "$(cat "$WORK/err")" = "STOPPED: the wine prefix $WORK/$name cannot be used: there is $what. It is left as it is: move it away, or set WINEPREFIX to another path." ] ||
       fail "$what: said $(cat "$WORK/err")"
     [ "$(stat -c '%i %s %F' "$WORK/$name")" = "$before" ] || fail "$what: it was changed"
-    [ ! -e "$WORK/$name.lock" ] && [ ! -e "$WORK/$name.aside" ] || fail "$what: it drew files beside it"
+    [ ! -e "$WORK/$name.lock" ] && [ ! -e "$WORK/$name.state" ] || fail "$what: it drew files beside it"
   done <<CASES
 a-file|a regular file at its place, not a folder
 a-fifo|a fifo at its place, not a folder
@@ -331,32 +457,8 @@ CASES
   printf 'notes' >"$WORK/a"$'\n'ready$'\n'file
   if prepare "$WORK/a"$'\n'ready$'\n'file; then fail "a file at the prefix's place with newlines in its name was accepted"; fi
 
-  # A prefix left aside by a run that was killed while it made it afresh:
-  # with nothing in its place, it is put back (and checked); beside a
-  # working prefix, it is named with what to do; beside one that does not
-  # work, the run stops saying what to do, and touches neither.
-  working_prefix "$WORK/put-back.aside"
-  : >"$STUB_LOG"
-  prepare "$WORK/put-back" || fail "a prefix left aside was not put back: $(cat "$WORK/err")"
-  [ -f "$WORK/put-back/drive_c/mine" ] && [ ! -e "$WORK/put-back.aside" ] || fail "a prefix left aside is not back in its place"
-  [ "$(cat "$WORK/err")" = "The wine prefix $WORK/put-back, which a run that was killed while it made it afresh had left aside as $WORK/put-back.aside, is put back." ] ||
-    fail "a prefix put back said: $(cat "$WORK/err")"
-  grep -q wineboot "$STUB_LOG" && fail "a working prefix put back was made afresh"
-  working_prefix "$WORK/beside-working"
-  working_prefix "$WORK/beside-working.aside"
-  prepare "$WORK/beside-working" || fail "a working prefix with one aside was refused: $(cat "$WORK/err")"
-  [ "$(cat "$WORK/err")" = "The wine prefix $WORK/beside-working works; $WORK/beside-working.aside beside it is the prefix as it was before a run that was killed made it afresh: delete it when you no longer need it." ] ||
-    fail "a working prefix with one aside said: $(cat "$WORK/err")"
-  working_prefix "$WORK/beside-broken" broken
-  working_prefix "$WORK/beside-broken.aside"
-  if prepare "$WORK/beside-broken"; then fail "a broken prefix with one aside was made afresh"; fi
-  [ "$(cat "$WORK/err")" = "STOPPED: the wine prefix $WORK/beside-broken does not work, and $WORK/beside-broken.aside beside it is the prefix as it was before a run that was killed made it afresh. Delete the one of the two you do not want to keep: without $WORK/beside-broken the next run puts $WORK/beside-broken.aside back and checks it." ] ||
-    fail "a broken prefix with one aside said: $(cat "$WORK/err")"
-  [ -f "$WORK/beside-broken/drive_c/broken" ] && [ -f "$WORK/beside-broken.aside/drive_c/mine" ] ||
-    fail "a broken prefix with one aside was moved"
-
   # A relative WINEPREFIX, which wine refuses: said at once, no lock file
-  # left where the run started, and no prefix reported as moved aside.
+  # left where the run started.
   mkdir -p "$WORK/here"
   if (cd "$WORK/here" && prepare relative-prefix); then fail "a relative prefix was accepted"; fi
   [ "$(cat "$WORK/err")" = "STOPPED: the wine prefix relative-prefix does not work: it is not an absolute path, which wine refuses. Set WINEPREFIX to an absolute path, such as $WORK/here/relative-prefix." ] ||
@@ -372,9 +474,9 @@ CASES
       fail "a prefix that cannot be made ($prefix) said: $(cat "$WORK/err")"
   done
 
-  # A WINEPREFIX that is a link to a prefix is locked as that prefix (runs
-  # that name it two ways keep each other out), and a broken one is made
-  # afresh there, the link kept.
+  # A WINEPREFIX that is a link to a prefix of the scripts' is locked as
+  # that prefix (runs that name it two ways keep each other out), and a
+  # broken one is made afresh there, the link kept.
   working_prefix "$WORK/real-prefix" broken
   ln -s "$WORK/real-prefix" "$WORK/linked-prefix"
   exec {held}>>"$WORK/real-prefix.lock"
@@ -382,16 +484,18 @@ CASES
   : >"$WORK/err"
   prepare "$WORK/linked-prefix" {held}>&- & waiting=$!
   for _ in $(seq 300); do grep -q Waiting "$WORK/err" && break; sleep 0.1; done
-  grep -q "^Waiting for the wine prefix $WORK/linked-prefix: another run is making or repairing it" "$WORK/err" ||
+  grep -q "^Waiting for the wine prefix $WORK/linked-prefix: .* is making it" "$WORK/err" ||
     fail "a prefix named through a link did not wait for its real lock: $(cat "$WORK/err")"
   exec {held}>&-
+  : >"$STUB_LOG"
   wait "$waiting" || fail "a prefix named through a link was not mended: $(cat "$WORK/err")"
-  [ -L "$WORK/linked-prefix" ] && [ -f "$WORK/real-prefix/drive_c/kernel32.dll" ] && [ ! -e "$WORK/real-prefix/drive_c/broken" ] &&
-    [ -f "$WORK/real-prefix.broken/drive_c/broken" ] || fail "a prefix named through a link was not made afresh in its place"
-  [ ! -e "$WORK/linked-prefix.lock" ] || fail "a prefix named through a link got a lock of its own"
+  [ -L "$WORK/linked-prefix" ] && made_afresh "$WORK/real-prefix" ||
+    fail "a prefix named through a link was not made afresh in its place"
+  [ ! -e "$WORK/linked-prefix.lock" ] && [ ! -e "$WORK/linked-prefix.state" ] ||
+    fail "a prefix named through a link got a lock or a mark of its own"
 }
 
-# The lock file: what it says of its holders, and what is no lock.
+# The lock file: what is no lock, and what a run that waits for it says.
 group_lock() {
   # Only a regular file of the user's own is a lock. Anything else at its
   # place (a folder, a fifo, a link, another user's file) is refused with
@@ -447,44 +551,27 @@ CASES
   if prepare "$theirs"; then fail "another user's prefix was accepted"; fi
   [ "$(cat "$WORK/err")" = "STOPPED: the wine prefix $theirs cannot be used: it is $whose's, and wine refuses a prefix that is not owned by you. It is left as it is: set WINEPREFIX to a prefix of yours." ] ||
     fail "another user's prefix said: $(cat "$WORK/err")"
-  [ "$(stat -c '%i %Y' "$theirs")" = "$before" ] && [ ! -e "$theirs.lock" ] && [ ! -e "$theirs.broken" ] ||
-    fail "another user's prefix was touched"
+  [ "$(stat -c '%i %Y' "$theirs")" = "$before" ] && [ ! -e "$theirs.lock" ] || fail "another user's prefix was touched"
   if [ "$(id -u)" = 0 ]; then
     if prepare "$WORK/their-lock-prefix"; then fail "another user's lock was accepted"; fi
     [ "$(cat "$WORK/err")" = "STOPPED: the wine prefix $WORK/their-lock-prefix cannot be used: its lock $WORK/their-lock-prefix.lock is $whose's, not yours. It is left as it is: set WINEPREFIX to a prefix in a folder of yours." ] ||
       fail "another user's lock said: $(cat "$WORK/err")"
   fi
 
-  # Something else at the place of the notes: the run goes on, and says
-  # nothing of it.
-  working_prefix "$WORK/noteless"
-  touch "$WORK/noteless.holders"
-  prepare "$WORK/noteless" || fail "a file at the notes' place stopped the run: $(cat "$WORK/err")"
-  [ -s "$WORK/err" ] && fail "a file at the notes' place drew: $(cat "$WORK/err")"
-
-  # A run that finds the lock taken (by a run making or repairing the
-  # prefix) says so once, naming the runs that hold it by their notes: a
-  # note is named while its holder keeps it locked, not once the holder has
-  # ended (its note, left unlocked, goes); the waiting run's own note goes
-  # when it ends.
+  # A run that finds the lock taken (by a run making the prefix) says so
+  # once, naming the process that holds it.
   working_prefix "$WORK/waited"
-  mkdir "$WORK/waited.holders"
-  echo "process 1 (scripts of /ended/checkout)" >"$WORK/waited.holders/ended"
-  echo "process 2 (scripts of /some/checkout)" >"$WORK/waited.holders/live"
-  exec {note}<"$WORK/waited.holders/live" {held}>>"$WORK/waited.lock"
-  flock "$note"
-  flock "$held"
+  exec {held}>>"$WORK/waited.lock"
+  flock "$held" & holder=$!
+  wait "$holder"
   : >"$WORK/err"
-  prepare "$WORK/waited" {held}>&- {note}<&- & waiting=$!  # the locks are the test's alone
+  prepare "$WORK/waited" {held}>&- & waiting=$!  # the lock is the test's alone
   for _ in $(seq 300); do grep -q Waiting "$WORK/err" && break; sleep 0.1; done
   exec {held}>&-
   wait "$waiting" || fail "the run that waited failed: $(cat "$WORK/err")"
-  exec {note}<&-
-  [ "$(cat "$WORK/err")" = "Waiting for the wine prefix $WORK/waited: process 2 (scripts of /some/checkout) is making or repairing it; this run goes on when that is done." ] ||
+  [ "$(cat "$WORK/err")" = "Waiting for the wine prefix $WORK/waited: process $holder is making it; this run goes on when that is done." ] ||
     fail "a run that waited said: $(cat "$WORK/err")"
-  [ -e "$WORK/waited.holders/ended" ] && fail "the note of a holder that ended stayed"
   released "$WORK/waited.lock" || fail "a run that ended still holds the lock"
-  notes_gone "$WORK/waited" || fail "a run's note outlived it: $(cat "$WORK/waited.holders/"*)"
 
   # The wine server that the check starts outlives prepare_wine but must not
   # hold the lock: the lock is free when the run ends, and a second run does
@@ -495,15 +582,15 @@ CASES
   timeout 60 bash -c "$(declare -f prepare); COMMON='$COMMON' WORK='$WORK' prepare '$WORK/lingering-prefix'" ||
     fail "a second prepare_wine waited for a wine process of the first"
   grep -q "^Waiting" "$WORK/err" && fail "a second prepare_wine waited: $(cat "$WORK/err")"
+  for pid in $(cat "$STUB_LINGERING"); do alive "$pid" || fail "the wine server's stand-in was ended with a run"; done
 }
 
 # Runs that use one prefix while another checks or repairs it.
 group_sharing() {
   # A check that fails once, while another run uses the prefix: the prefix is
   # checked again and goes on working; the other run's program runs to its
-  # end, nothing is ended or moved, and the failure is said once it passed.
+  # end, nothing is ended or removed, and the failure is said once it passed.
   working_prefix "$WORK/busy"
-  released "$WORK/busy.lock" || fail "a run that ended still holds the lock"
   : >"$STUB_LOG"
   rm -f "$WORK/first.result"
   STUB_UNTIL="$WORK/first.go" use first "$WORK/busy" 60 & first=$!
@@ -516,11 +603,8 @@ group_sharing() {
   [ "$(cat "$WORK/second.result" 2>/dev/null)" = ran ] || fail "the run whose check failed once did not go on"
   [ "$(cat "$WORK/second.err")" = "The check of the wine prefix $WORK/busy failed once before it passed: 'wine cmd /c exit 0' ended with status 1 (wine: failed to start the process)." ] ||
     fail "a check that failed once said: $(cat "$WORK/second.err")"
-  grep -q wineserver "$STUB_LOG" && fail "a check that failed once ended the wine server"
-  [ -e "$WORK/busy.broken" ] && fail "a check that failed once moved the prefix aside"
+  grep -q -e wineserver -e removed "$STUB_LOG" && fail "a check that failed once ended the wine server or removed the prefix"
   released "$WORK/busy.lock" || fail "runs that ended still hold the lock"
-  notes_gone "$WORK/busy" || fail "notes outlived their runs: $(cat "$WORK/busy.holders/"*)"
-
 }
 
 # A repair that waits for the runs that use the prefix.
@@ -542,24 +626,24 @@ group_repair() {
   [ "$(cat "$WORK/first.result" 2>/dev/null)" = ran ] || fail "the prefix was pulled from under a run using it"
   [ "$(grep -n -e 'first ended' -e 'wineserver -k' "$STUB_LOG" | cut -d: -f2 | tr '\n' ,)" = "first ended,wineserver -k," ] ||
     fail "the prefix was made afresh before the run using it ended: $(cat "$STUB_LOG")"
-  [ -f "$WORK/busy.broken/drive_c/broken" ] || fail "the broken prefix was not kept as <prefix>.broken"
-  waits=$(grep -c '^Waiting' "$WORK/second.err")
-  grep -Eq "^Waiting for the wine prefix $WORK/busy, which does not work here: it is in use by process [0-9]+ \(scripts of $(cd "$HERE/../.." && pwd)\)(, process [0-9]+ \(scripts of [^)]*\))*; this run makes it afresh when no other run uses it\.\$" "$WORK/second.err" &&
-    [ "$waits" = 1 ] || fail "the run that waited to repair said: $(cat "$WORK/second.err")"
+  made_afresh "$WORK/busy" || fail "the broken prefix was not made afresh"
+  grep -Eq "^Waiting for the wine prefix $WORK/busy, which does not work here: it is in use by process [0-9]+(, process [0-9]+)*; this run makes it afresh when no other run uses it\.\$" "$WORK/second.err" &&
+    [ "$(grep -c '^Waiting' "$WORK/second.err")" = 1 ] || fail "the run that waited to repair said: $(cat "$WORK/second.err")"
 }
 
 # A job's leftovers, and a step that fails.
 group_jobs() {
-  # A job that leaves a process of its own behind (a test's wine program
-  # blocked on a pipe, say): it is ended QV_LEFT_WAIT seconds after the job's
-  # command, which is said, and the lock is held until then.
+  # A job that leaves processes of its own behind (a test's wine program
+  # blocked on a pipe, say), also in a session of their own: they are ended
+  # QV_LEFT_WAIT seconds after the job's command, which is said, and the
+  # lock is held until then.
   prepare "$WORK/left" || fail "a prefix was not made: $(cat "$WORK/err")"
   (export WINEPREFIX="$WORK/left" QV_LEFT_WAIT=1; source "$COMMON"
-    run_job --wine bash -c 'sleep 600 & echo "$!" >"$1"' leaves "$WORK/left.pid") 2>"$WORK/err" ||
-    fail "a job that left a process behind failed: $(cat "$WORK/err")"
-  alive "$(cat "$WORK/left.pid")" && fail "a process that a job left behind goes on"
-  grep -q "^The job 'bash -c .*' left processes behind ([0-9]*); they are ended\.\$" "$WORK/err" ||
-    fail "a job that left a process behind said: $(cat "$WORK/err")"
+    run_job --wine bash -c 'sleep 600 & echo "$!" >"$1"; setsid sleep 600 & echo "$!" >>"$1"' leaves "$WORK/left.pid") 2>"$WORK/err" ||
+    fail "a job that left processes behind failed: $(cat "$WORK/err")"
+  for pid in $(cat "$WORK/left.pid"); do alive "$pid" && fail "a process that a job left behind goes on"; done
+  grep -q "^The job 'bash -c .*' left processes behind ([0-9]* [0-9]*); they are ended\.\$" "$WORK/err" ||
+    fail "a job that left processes behind said: $(cat "$WORK/err")"
 
   # A failing step ends the script with its name and status; the next step
   # does not run.
@@ -570,80 +654,100 @@ group_jobs() {
   [ "$out" = "ran on" ] || fail "a passing step said: $out"
 }
 
+# A python3 that cannot run the supervisor (none on PATH, or too old): the
+# run stops at once, saying what it needs, before any job or check.
+group_python() {
+  mkdir -p "$WORK/no-python" "$WORK/old-python"
+  for tool in bash dirname nproc mktemp rm setsid id sleep sed "$WORK/bin/stand-in" "$WORK/bin/recording"; do
+    ln -s "$(command -v "$tool")" "$WORK/no-python/${tool##*/}"
+  done
+  cp -P "$WORK/no-python/"* "$WORK/old-python/"
+  printf '#!/bin/sh\necho 3.6.9\nexit 1\n' >"$WORK/old-python/python3"
+  chmod +x "$WORK/old-python/python3"
+  while IFS='|' read -r name said; do
+    full_run "$name" "$WORK/prefix-$name" PATH="$WORK/$name"
+    ended "$run" || { fail "the run $name did not stop"; kill -KILL -- "-$run"; }
+    wait "$run"
+    [ "$(cat "$WORK/$name.err")" = "STOPPED: $said, and the scripts' supervisor (scripts/wine_supervisor.py) needs Python 3.8 or later as python3. Install it (apt-get install python3), or put a newer one first on PATH." ] ||
+      fail "the run $name said: $(cat "$WORK/$name.err")"
+    [ "$(tail -n 1 "$WORK/$name.out")" = "== Verdict: FAILED (stopped: $said, and the scripts' supervisor (scripts/wine_supervisor.py) needs Python 3.8 or later as python3)" ] ||
+      fail "the run $name ended with: $(tail -n 1 "$WORK/$name.out")"
+    [ "$(cut -d' ' -f1 "$WORK/$name.phases")" = install ] || fail "the run $name went on: $(cat "$WORK/$name.phases")"
+  done <<CASES
+no-python|there is no python3 on PATH
+old-python|python3 on PATH ($WORK/old-python/python3) is Python 3.6.9
+CASES
+}
+
 # Whole runs of test-all.sh stopped by a signal, one phase after the other
-# (its stand-in made slow): SIGINT to the run's process group (a terminal's
-# Ctrl-C), SIGTERM or SIGHUP to the script. Each ends within 5 s (a bound
-# that no load reaches: the stand-ins end at SIGTERM), ends the stand-in of
-# that phase (and the idle wine process, once there is one), runs no report
-# script for its verdict, says nothing but what stopped it, leaves nothing
-# in the temporary folder and no hold on (or note of) the prefix's lock, and
-# says what stopped it in its last line, with the signal's status. A run
-# stopped while it made the prefix afresh leaves the old prefix in its
-# place, as it was, and nothing aside; so does one stopped the instant the
-# old prefix was set aside (phase "aside": the signal goes as soon as
-# <prefix>.aside is there, while the run may not yet have said that it
-# makes the prefix).
+# (its stand-in made slow, with children that it starts as it starts and
+# as it ends): SIGINT to the run's process group (a terminal's Ctrl-C),
+# SIGTERM or SIGHUP to the script. Each run ends (within 30 s, a bound only
+# a hang reaches) with every stand-in of the run asked to end by SIGTERM
+# before any SIGKILL (or ended by itself), the idle wine process ended,
+# runs no report script for its verdict, says nothing but what stopped it,
+# leaves nothing in the temporary folder and no hold on the prefix's lock,
+# and says what stopped it in its last line, with the signal's status. A
+# run stopped before the making leaves the prefix as it was; one stopped
+# while it removed the old prefix or made the new one leaves it unfinished,
+# and the next run makes it afresh.
 stop_cases() {  # lines of: name, phase, slow stand-in, signal, to, status, what the run was doing
-  local name phase slow signal to status doing script pid idle before got start took
+  local name phase slow signal to status doing script pid idle before got
   while IFS='|' read -r name phase slow signal to status doing; do
-    working_prefix "$WORK/$name-prefix" "$(case "$phase" in making | aside) echo broken ;; esac)"
+    working_prefix "$WORK/$name-prefix" "$(case "$phase" in making | removing) echo broken ;; esac)"
     before=$(stat -c %i "$WORK/$name-prefix")
-    full_run "$name" "$WORK/$name-prefix" "$slow"
+    full_run "$name" "$WORK/$name-prefix" "$slow" STUB_CHILDREN="$phase"
     script=$run
-    if [ "$phase" = aside ]; then
-      for _ in $(seq 600000); do [ ! -e "$WORK/$name-prefix.aside" ] || break; done
-      pid=""
-    elif ! pid=$(started_phase "$name" "$phase"); then
+    if ! pid=$(started_phase "$name" "$phase"); then
       fail "the run $name never reached its $phase"
       kill -TERM "$script"
       wait "$script"
       continue
     fi
-    start=$EPOCHREALTIME
     if [ "$to" = group ]; then kill -"$signal" -- "-$script"; else kill -"$signal" "$script"; fi
-    for _ in $(seq 600); do alive "$script" || break; sleep 0.05; done
-    took=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }')
-    if alive "$script"; then
-      kill -KILL -- "-$script"  # a stop that hangs fails the case, not the whole test
-    fi
+    ended "$script" || { fail "the run $name did not stop"; kill -KILL -- "-$script"; }
     wait "$script"
     got=$?
-    awk -v t="$took" 'BEGIN { exit !(t < 5) }' || fail "the run $name took $took s to stop"
     idle=$(cat "$WORK/$name.idle" 2>/dev/null)
     [ "$got" = "$status" ] || fail "the run $name stopped by SIG$signal ended with status $got"
-    if [ "$phase" = aside ] && [ "$(tail -n 1 "$WORK/$name.out")" = "== Verdict: FAILED (stopped by SIG$signal during the check of the wine prefix)" ]; then
-      doing="the check of the wine prefix"
-    fi
     [ "$(tail -n 1 "$WORK/$name.out")" = "== Verdict: FAILED (stopped by SIG$signal during $doing)" ] ||
       fail "the run $name ended with: $(tail -n 1 "$WORK/$name.out")"
     [ "$(cat "$WORK/$name.err")" = "STOPPED: stopped by SIG$signal during $doing; its jobs are ended." ] ||
       fail "the run $name said: $(cat "$WORK/$name.err")"
-    [ -z "$pid" ] || ! alive "$pid" || fail "the $phase of the run $name goes on"
+    grep -qx "$phase $pid TERM" "$WORK/$name.ends" || fail "the $phase of the run $name was not ended by SIGTERM"
+    [ -z "$(unasked "$name")" ] || fail "stand-ins of the run $name were not asked to end: $(unasked "$name")"
     [ -z "$idle" ] || ! alive "$idle" || fail "the idle wine process of the run $name goes on"
     grep -s -e skipped_tests -e retried_tests "$WORK/$name.python" && fail "the run $name ran python3 for its verdict"
     [ -z "$(ls -A "$WORK/$name.tmp")" ] || fail "the run $name left in the temporary folder: $(ls -A "$WORK/$name.tmp")"
     released "$WORK/$name-prefix.lock" || fail "the run $name still holds the lock"
-    notes_gone "$WORK/$name-prefix" || fail "the run $name left its note: $(cat "$WORK/$name-prefix.holders/"*)"
-    [ "$(stat -c %i "$WORK/$name-prefix" 2>/dev/null)" = "$before" ] && [ -f "$WORK/$name-prefix/drive_c/mine" ] ||
-      fail "the run $name did not leave its prefix in its place"
-    [ ! -e "$WORK/$name-prefix.aside" ] && [ ! -e "$WORK/$name-prefix.broken" ] ||
-      fail "the run $name left a prefix aside: $(ls -d "$WORK/$name-prefix".*)"
+    case "$phase" in
+      making | removing)
+        [ "$(cat "$WORK/$name-prefix.state")" = "being made" ] || fail "the run $name marked its unfinished prefix as made"
+        : >"$STUB_LOG"
+        prepare "$WORK/$name-prefix" && made_afresh "$WORK/$name-prefix" ||
+          fail "the prefix that the run $name left unfinished was not made afresh: $(cat "$WORK/err")"
+        ;;
+      *)
+        [ "$(stat -c %i "$WORK/$name-prefix" 2>/dev/null)" = "$before" ] && [ -f "$WORK/$name-prefix/drive_c/mine" ] ||
+          fail "the run $name did not leave its prefix in its place"
+        ;;
+    esac
   done
 }
 
 # The cases, a line each: name, phase, slow stand-in, signal, to whom,
 # status, what the run was doing. Each is a group of its own ("stop NAME").
 STOPS="\
-installing|install|STUB_INSTALL_SECONDS=60|TERM|script|143|installing the packages a fresh machine lacks (scripts/install-deps.sh)
-checking|check|STUB_CHECK_SECONDS=60|INT|group|130|the check of the wine prefix
-aside|aside|STUB_SLOW=60|INT|group|130|the making of the wine prefix
-making|making|STUB_SLOW=60|INT|group|130|the making of the wine prefix
-making-term|making|STUB_SLOW=60|TERM|script|143|the making of the wine prefix
-building|build-linux|STUB_BUILD_SECONDS=60|HUP|script|129|the Linux release build (build/)
-tests-int|tests-windows|STUB_TEST_SECONDS=60|INT|group|130|the Windows tests under wine
-tests-term|tests-windows|STUB_TEST_SECONDS=60|TERM|script|143|the Windows tests under wine
-tests-hup|tests-windows|STUB_TEST_SECONDS=60|HUP|script|129|the Windows tests under wine
-formatting|format|STUB_FORMAT_SECONDS=60|TERM|script|143|the source format check"
+installing|install|STUB_INSTALL_SECONDS=600|TERM|script|143|installing the packages a fresh machine lacks (scripts/install-deps.sh)
+checking|check|STUB_CHECK_SECONDS=600|INT|group|130|the check of the wine prefix
+removing|removing|STUB_REMOVE_SECONDS=600|INT|group|130|the making of the wine prefix
+making|making|STUB_MAKING_SECONDS=600|INT|group|130|the making of the wine prefix
+making-term|making|STUB_MAKING_SECONDS=600|TERM|script|143|the making of the wine prefix
+building|build-linux|STUB_BUILD_SECONDS=600|HUP|script|129|the Linux release build (build/)
+tests-int|tests-windows|STUB_TEST_SECONDS=600|INT|group|130|the Windows tests under wine
+tests-term|tests-windows|STUB_TEST_SECONDS=600|TERM|script|143|the Windows tests under wine
+tests-hup|tests-windows|STUB_TEST_SECONDS=600|HUP|script|129|the Windows tests under wine
+formatting|format|STUB_FORMAT_SECONDS=600|TERM|script|143|the source format check"
 group_stop() {  # name of the case
   local line
   line=$(grep "^${1:-}|" <<<"$STOPS") || { fail "no stop case named '${1:-}'"; return; }
@@ -656,6 +760,7 @@ group_stop() {  # name of the case
 # not the killed script) and makes it afresh only after their end.
 group_killed() {
   : >"$STUB_LOG"
+  working_prefix "$WORK/orphaned"
   full_run killed "$WORK/orphaned" STUB_TEST_SECONDS=60 STUB_UNTIL="$WORK/killed.go"
   script=$run
   running killed/windows || fail "the run to kill never ran its tests"
@@ -670,24 +775,42 @@ group_killed() {
   [ "$(cat "$WORK/killed/windows.result")" = ran ] || fail "the tests of a killed script lost their prefix"
   [ "$(grep -e "killed/windows.result ended" -e "wineserver -k" "$STUB_LOG" | sed 's/.* //' | tr '\n' ,)" = "ended,-k," ] ||
     fail "the prefix was made afresh under the tests of a killed script: $(cat "$STUB_LOG")"
-  grep -q "^Waiting for the wine prefix $WORK/orphaned, which does not work here: it is in use by process [0-9]* (scripts of $WORK/killed)" "$WORK/err" ||
+  grep -q "^Waiting for the wine prefix $WORK/orphaned, which does not work here: it is in use by process [0-9]" "$WORK/err" ||
     fail "the run after a killed one said: $(cat "$WORK/err")"
-  grep -q "process $script " "$WORK/err" && fail "a killed script was named as a user of the prefix: $(cat "$WORK/err")"
+  grep -q "process $script[,;]" "$WORK/err" && fail "a killed script was named as a user of the prefix: $(cat "$WORK/err")"
+}
+
+# A making whose supervisor is killed outright (SIGKILL): its wineboot
+# goes on without the lock until the next run, which ends it with the
+# prefix's wine server, and makes the prefix afresh.
+group_killed_making() {
+  working_prefix "$WORK/cut" broken
+  : >"$STUB_LOG"
+  (export STUB_MAKING_SECONDS=600 STUB_PHASES="$WORK/cut.phases"; prepare "$WORK/cut") & first=$!
+  pid=$(started_phase cut making) || fail "the making never started"
+  supervisor=$(ps -o ppid= -p "$pid")
+  kill -KILL $supervisor
+  wait "$first" && fail "a run whose supervisor was killed passed"
+  : >"$STUB_LOG"
+  prepare "$WORK/cut" || fail "the run after a killed making failed: $(cat "$WORK/err")"
+  made_afresh "$WORK/cut" || fail "the prefix of a killed making was not made afresh"
+  [ -e "$STUB_CLASH" ] && fail "the run after a killed making made the prefix beside its wineboot"
+  ended "$pid" || fail "the wineboot of a killed making goes on"
 }
 
 # Two whole runs that find no prefix: one makes it, the other goes on as soon
 # as it is made, so their Windows tests run side by side (each runs until
-# both have started, or 60 s). Every
-# wine command they run sees no TMPDIR (one wine server for the prefix,
-# whatever TMPDIR a run has); each tree's tests get a temporary folder of
-# their own inside the run's, which goes with the run.
+# both have started, or 60 s). Every wine command they run sees no TMPDIR
+# (one wine server for the prefix, whatever TMPDIR a run has); each tree's
+# tests get a temporary folder of their own inside the run's, which goes
+# with the run.
 group_two_runs() {
   : >"$STUB_LOG"
   : >"$STUB_TMPDIRS"
   rm -f "$STUB_CLASH"
-  full_run first-of-two "$WORK/made-once" STUB_SLOW=1 STUB_TEST_SECONDS=60 STUB_MEET=2
+  full_run first-of-two "$WORK/made-once" STUB_MAKING_SECONDS=1 STUB_TEST_SECONDS=60 STUB_MEET=2
   first=$run
-  full_run second-of-two "$WORK/made-once" STUB_SLOW=1 STUB_TEST_SECONDS=60 STUB_MEET=2
+  full_run second-of-two "$WORK/made-once" STUB_MAKING_SECONDS=1 STUB_TEST_SECONDS=60 STUB_MEET=2
   second=$run
   wait "$first" || fail "the first of two runs on a missing prefix failed: $(tail -n 3 "$WORK/first-of-two.out")"
   wait "$second" || fail "the second of two runs on a missing prefix failed: $(tail -n 3 "$WORK/second-of-two.out")"
@@ -695,7 +818,7 @@ group_two_runs() {
   [ "$(grep -c wineboot "$STUB_LOG")" = 1 ] || fail "two runs on a missing prefix made it $(grep -c wineboot "$STUB_LOG") times"
   [ "$(grep -e started -e ended "$STUB_LOG" | sed 's/.* //' | tr '\n' ,)" = "started,started,ended,ended," ] ||
     fail "two runs on a missing prefix did not test side by side: $(cat "$STUB_LOG")"
-  grep -hEq "^Waiting for the wine prefix $WORK/made-once: (process [0-9]* \(scripts of $WORK/[a-z-]*\)(, process [0-9]* \(scripts of $WORK/[a-z-]*\))*|another run) is making (or repairing )?it; this run goes on when that is done\.\$" \
+  grep -hEq "^Waiting for the wine prefix $WORK/made-once: (process [0-9]+(, process [0-9]+)*|another run) is making it; this run goes on when that is done\.\$" \
     "$WORK/first-of-two.err" "$WORK/second-of-two.err" || fail "the run that waited said: $(cat "$WORK/first-of-two.err" "$WORK/second-of-two.err")"
   [ -s "$STUB_TMPDIRS" ] && [ "$(sort -u "$STUB_TMPDIRS")" = unset ] ||
     fail "wine commands saw TMPDIRs: $(sort -u "$STUB_TMPDIRS" | tr '\n' ' ')"

@@ -17,7 +17,7 @@
 
 namespace {
 
-using BoundModel = QvFlatRun::BoundModel<Redriver_FRL_Signal_Path>;
+using BoundModel = QvTest::BoundModel<Redriver_FRL_Signal_Path>;
 
 const std::vector<double> kSamples = {0.5, 0.5, -0.5, 0.25, 1.0, -1.0, 0.0, 0.75, -0.25, 0.5};
 

@@ -3,11 +3,12 @@
 // leaving it part way through), the other through the blocks from the start.
 // A second Setup leaves the flat path without touching any state, so the
 // outputs must be the same doubles, bit for bit. Also the generated models'
-// shared test pieces: a model bound to storage of the test's own, and the
-// fewest samples per bit it sets up with.
+// shared test pieces: the fewest samples per bit a model sets up with, and
+// the texts its failing runs post.
 #ifndef QUORVELIX_FLATRUNCHECK_H
 #define QUORVELIX_FLATRUNCHECK_H
 
+#include "BoundModel.h"
 #include "ParameterTable.h"
 
 #include <gtest/gtest.h>
@@ -37,33 +38,6 @@ inline std::vector<double> Pattern(std::size_t samples)
     return wave;
 }
 
-// A generated model with its two ports bound to storage of the test's own, as
-// the entry layer binds them.
-template <class Model>
-struct BoundModel {
-    Model model;
-    double in = 0.0;
-    double out = 0.0;
-
-    BoundModel()
-    {
-        model.rx_in.SetBuffer(&in, 1, 1, 0);
-        model.rx_out.SetBuffer(&out, 1, 1, 0);
-    }
-
-    // The samples through Run, one at a time; the outputs.
-    std::vector<double> Run(const std::vector<double>& samples)
-    {
-        std::vector<double> result;
-        for (double x : samples) {
-            in = x;
-            EXPECT_TRUE(model.Run());
-            result.push_back(out);
-        }
-        return result;
-    }
-};
-
 // Setup succeeds from Model::kMinSamplesPerBit on and fails below it, each
 // failure saying why on standard error and each success nothing; a model
 // that sets up also runs. So the count AMI_Init refuses before Setup is
@@ -73,7 +47,7 @@ void ExpectSetupSucceedsExactlyFromTheFewestSamplesPerBit(const std::vector<int>
 {
     for (int samplesPerBit : counts) {
         SCOPED_TRACE(samplesPerBit);
-        BoundModel<Model> m;
+        QvTest::BoundModel<Model> m;
         m.model.Samples_Per_Bit = samplesPerBit;
         testing::internal::CaptureStderr();
         const bool ok = m.model.Setup();
@@ -113,7 +87,7 @@ template <class Model>
 void ExpectEveryRunFailsSaying(const std::vector<std::pair<double Model::*, double>>& settings,
                                const std::string& expected)
 {
-    BoundModel<Model> m;
+    QvTest::BoundModel<Model> m;
     for (const auto& [member, value] : settings) {
         m.model.*member = value;
     }
@@ -132,7 +106,7 @@ template <class Model>
 std::vector<double> Outputs(void (*configure)(Model&), const std::vector<double>& input,
                             bool flatFirst, std::size_t leaveFlatAt)
 {
-    BoundModel<Model> m;
+    QvTest::BoundModel<Model> m;
     configure(m.model);
     EXPECT_TRUE(m.model.Setup());
     EXPECT_TRUE(m.model.Initialize());
@@ -157,7 +131,7 @@ std::vector<double> Outputs(void (*configure)(Model&), const std::vector<double>
 template <class Model>
 std::vector<double> BlockOutputs(void (*configure)(Model&), const std::vector<double>& input)
 {
-    BoundModel<Model> m;
+    QvTest::BoundModel<Model> m;
     configure(m.model);
     EXPECT_TRUE(m.model.Setup());
     EXPECT_TRUE(m.model.Initialize());

@@ -2,6 +2,7 @@
 // sanitizer build runs these too: repeated Initialize and Finalize must
 // neither leak nor free twice).
 #include "AmiExports.h"
+#include "BoundModel.h"
 #include "CodeGenVersion.h"
 #include "Thru.h"
 
@@ -14,24 +15,7 @@
 
 namespace {
 
-// A Thru with its outer ports bound to storage of the test's own, as the
-// entry layer binds them.
-struct BoundThru {
-    Thru model;
-    double in = 0.0;
-    double out = 0.0;
-    BoundThru()
-    {
-        model.tx_in.SetBuffer(&in, 1, 1, 0);
-        model.tx_out.SetBuffer(&out, 1, 1, 0);
-    }
-    double Pass(double x)
-    {
-        in = x;
-        EXPECT_TRUE(model.Run());
-        return out;
-    }
-};
+using BoundThru = QvTest::BoundModel<Thru, &Thru::tx_in, &Thru::tx_out>;
 
 bool SameBits(double a, double b)
 {

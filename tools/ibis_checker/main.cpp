@@ -112,11 +112,31 @@ int s_checkForVerdict(const std::string &path)
 /* How the check of one file in a child process ended. */
 enum ChildOutcome { kChildPassed, kChildFailed, kOutputGone };
 
+/* Each word, the exit status that goes with it (the child's own return
+ * after saying it) and what it makes of the file. A word followed by any
+ * other end (an exit-time hook's status, a sanitizer's report at exit, a
+ * crash on the way out) is told and fails the file. */
+struct Verdict {
+    const char *szWord;
+    unsigned int uStatus;
+    ChildOutcome eOutcome;
+};
+const Verdict kVerdicts[] = {{kSaysPassed, kPassed, kChildPassed},
+                             {kSaysFailed, kFailed, kChildFailed},
+                             {kSaysUnwritten, kWriteFailed, kOutputGone}};
+
 /* A start that the system refuses (a busy machine, or wine under load, may
  * for a moment) is tried again, this many times in all, this far apart,
  * before the file is reported as not checked. */
 const int kStartTries = 5;
 const unsigned kStartPauseMs = 500;
+
+void s_tell(const std::string &path, const char *szHow, const QvProcess::Outcome &outcome,
+            const std::string &tail)
+{
+    fprintf(stderr, "ibis_checker: the check of %s %s%s%s\n", path.c_str(), szHow,
+            QvProcess::Describe(outcome).c_str(), tail.c_str());
+}
 
 ChildOutcome s_checkInChild(const std::string &self, const std::string &path)
 {
@@ -130,22 +150,24 @@ ChildOutcome s_checkInChild(const std::string &self, const std::string &path)
         if (outcome.eKind != QvProcess::Outcome::kNotStarted)
             break;
     }
-    /* The child shares our output: when it could not write (and said so),
-     * or a closed pipe ended it, no later file can be reported either. */
     const bool bExited = outcome.eKind == QvProcess::Outcome::kExited;
-    if (bExited && verdict == kSaysPassed)
-        return kChildPassed;
-    if (bExited && verdict == kSaysFailed)
-        return kChildFailed;
-    if (bExited && verdict == kSaysUnwritten)
-        return kOutputGone;
-    const std::string tries = outcome.eKind == QvProcess::Outcome::kNotStarted
-                                  ? " (tried " + std::to_string(kStartTries) + " times)"
-                                  : std::string();
-    fprintf(stderr, "ibis_checker: the check of %s %s%s%s\n", path.c_str(),
-            bExited ? "ended without its verdict: " : "", QvProcess::Describe(outcome).c_str(),
-            tries.c_str());
+    for (const Verdict &v : kVerdicts) {
+        if (verdict != v.szWord)
+            continue;
+        if (!bExited || outcome.uCode != v.uStatus)
+            s_tell(path, "ended after its verdict: ", outcome, "");
+        /* The child shares our output: when it could not write (and said
+         * so), no later file can be reported either. */
+        if (v.eOutcome == kOutputGone)
+            return kOutputGone;
+        return bExited && outcome.uCode == v.uStatus ? v.eOutcome : kChildFailed;
+    }
+    if (outcome.eKind == QvProcess::Outcome::kNotStarted)
+        s_tell(path, "", outcome, " (tried " + std::to_string(kStartTries) + " times)");
+    else
+        s_tell(path, bExited ? "ended without its verdict: " : "", outcome, "");
 #ifdef SIGPIPE
+    /* A closed pipe ended it: no later file can be reported either. */
     if (outcome.eKind == QvProcess::Outcome::kCrashed && outcome.uCode == SIGPIPE)
         return kOutputGone;
 #endif
@@ -200,6 +222,7 @@ int main(int argc, char **argv)
     if (files.size() == 1 && QvProcess::StartedForVerdict())
         return s_checkForVerdict(files[0]);
     const std::string self = QvProcess::SelfExecutablePath();
+    QvProcess::EndChildWithThisProcess();
     if (self.empty()) {
         fprintf(stderr, "ibis_checker: cannot find its own executable\n");
         return kFailed;

@@ -424,6 +424,9 @@ Channel s_readChannel()
         return channel;
     channel.bGiven = true;
     channel.id = values[0];
+#ifdef QV_PROCESS_SEAMS
+    channel.uKillAt = s_seamCount(kSeamKillAt);
+#endif
     return channel;
 }
 
@@ -435,12 +438,14 @@ void s_sendWord(unsigned long long id, const char *szWord)
     CloseHandle(h);
 }
 
+#ifdef QV_PROCESS_SEAMS
 /* As another program's TerminateProcess(h, 0) ends this one. */
 [[noreturn]] void s_endAsKilled()
 {
     TerminateProcess(GetCurrentProcess(), 0);
     std::_Exit(0);
 }
+#endif
 
 /* Starts the command; the outcome is set when it could not be. */
 void s_start(const Command &command, Child::State *pState)

@@ -322,6 +322,39 @@ TEST(CheckerProgram, OneFileIsCheckedInAChildAsEachOfSeveralIs)
     }
 }
 
+TEST(CheckerProgram, AChildThatEndedWhileStartingIsStartedAgainAndSaid)
+{
+    /* Under wine a child killed while it starts makes CreateProcess fail
+     * (ERROR_INTERNAL_ERROR): it is tried again as a refused start is, but
+     * each such end is said, since the child ran. */
+    const std::string report = s_expected("clean.pkg");
+    const std::string head = "ibis_checker: the check of clean.pkg ended while starting (";
+    const struct {
+        const char *szSeam;
+        int status;
+        size_t said; /* lines "...; started again" */
+        bool bTried; /* the last line: "... (tried 5 times)" */
+    } cases[] = {
+        {"QV_PROCESS_ENDED_STARTING=1", 0, 1, false},
+        {"QV_PROCESS_ENDED_STARTING=4", 0, 4, false},
+        {"QV_PROCESS_ENDED_STARTING=5", 1, 4, true},
+    };
+    for (const auto &c : cases) {
+        const SeamRun run = s_runWithSeams({"clean.pkg"}, {c.szSeam});
+        EXPECT_EQ(run.outcome.eKind, QvProcess::Outcome::kExited) << c.szSeam;
+        EXPECT_EQ(run.outcome.uCode, static_cast<unsigned int>(c.status)) << c.szSeam;
+        EXPECT_EQ(NormaliseLineEnds(run.out), c.bTried ? "" : report) << c.szSeam;
+        const std::vector<std::string> lines = QvTest::Lines(run.err);
+        ASSERT_EQ(lines.size(), c.said + (c.bTried ? 1 : 0)) << c.szSeam << run.err;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const std::string tail = i < c.said ? "); started again" : ") (tried 5 times)";
+            EXPECT_EQ(lines[i].rfind(head, 0), 0u) << lines[i];
+            ASSERT_GT(lines[i].size(), head.size() + tail.size()) << lines[i];
+            EXPECT_EQ(lines[i].substr(lines[i].size() - tail.size()), tail) << lines[i];
+        }
+    }
+}
+
 /* A package file of many lines after its [End], each drawing a message as
  * it is read: its report is many times the size of an output buffer. */
 std::string s_writeBigFile(const std::string &path)

@@ -127,7 +127,9 @@ const Verdict kVerdicts[] = {{kSaysPassed, kPassed, kChildPassed},
 
 /* A start that the system refuses (a busy machine, or wine under load, may
  * for a moment) is tried again, this many times in all, this far apart,
- * before the file is reported as not checked. */
+ * before the file is reported as not checked. So is a child that ended
+ * while it was starting (under wine, one killed then), but that is said
+ * each time: a child that ran is never started again in silence. */
 const int kStartTries = 5;
 const unsigned kStartPauseMs = 500;
 
@@ -136,6 +138,12 @@ void s_tell(const std::string &path, const char *szHow, const QvProcess::Outcome
 {
     fprintf(stderr, "ibis_checker: the check of %s %s%s%s\n", path.c_str(), szHow,
             QvProcess::Describe(outcome).c_str(), tail.c_str());
+}
+
+bool s_startFailed(const QvProcess::Outcome &outcome)
+{
+    return outcome.eKind == QvProcess::Outcome::kNotStarted ||
+           outcome.eKind == QvProcess::Outcome::kEndedStarting;
 }
 
 ChildOutcome s_checkInChild(const std::string &self, const std::string &path)
@@ -147,8 +155,10 @@ ChildOutcome s_checkInChild(const std::string &self, const std::string &path)
         if (iTry > 1)
             QvProcess::Pause(kStartPauseMs);
         outcome = QvProcess::RunChild({self, "--", path}, "", "", {}, &verdict);
-        if (outcome.eKind != QvProcess::Outcome::kNotStarted)
+        if (!s_startFailed(outcome))
             break;
+        if (outcome.eKind == QvProcess::Outcome::kEndedStarting && iTry < kStartTries)
+            s_tell(path, "", outcome, "; started again");
     }
     const bool bExited = outcome.eKind == QvProcess::Outcome::kExited;
     for (const Verdict &v : kVerdicts) {
@@ -162,7 +172,7 @@ ChildOutcome s_checkInChild(const std::string &self, const std::string &path)
             return kOutputGone;
         return bExited && outcome.uCode == v.uStatus ? v.eOutcome : kChildFailed;
     }
-    if (outcome.eKind == QvProcess::Outcome::kNotStarted)
+    if (s_startFailed(outcome))
         s_tell(path, "", outcome, " (tried " + std::to_string(kStartTries) + " times)");
     else
         s_tell(path, bExited ? "ended without its verdict: " : "", outcome, "");

@@ -94,9 +94,11 @@ bool s_readNumbers(const char *szText, unsigned long long max, unsigned long lon
 #ifdef QV_PROCESS_SEAMS
 /* The seam, read from the environment at the first start: the first
  * QV_PROCESS_FAILED_STARTS=N starts fail as a start that the system refuses
- * does (nothing runs); the first QV_PROCESS_CRASHED_STARTS=N children end as
- * an access violation ends a program (Linux: signal SIGSEGV; Windows:
- * exception code 0xC0000005) before they run any code of their own; the
+ * does (nothing runs); the next QV_PROCESS_ENDED_STARTING=N end while
+ * starting, as wine tells a program killed then (kEndedStarting); the first
+ * QV_PROCESS_CRASHED_STARTS=N children end as an access violation ends a
+ * program (Linux: signal SIGSEGV; Windows: exception code 0xC0000005)
+ * before they run any code of their own; the
  * first QV_PROCESS_KILLED_CHILDREN=N children started for a verdict end as
  * wine reports a killed program, with exit status 0 and nothing more
  * written or said, at the moment QV_PROCESS_KILLED_AT=K names: 0 (or
@@ -107,6 +109,7 @@ bool s_readNumbers(const char *szText, unsigned long long max, unsigned long lon
  * soon as it has said its word. */
 struct Seam {
     unsigned long long uFailedStarts;
+    unsigned long long uEndedStarting;
     unsigned long long uCrashedStarts;
     unsigned long long uKilledChildren;
     unsigned long long uKilledAt;
@@ -125,8 +128,9 @@ unsigned long long s_seamCount(const char *szName)
 Seam &s_seam()
 {
     static Seam seam = {
-        s_seamCount("QV_PROCESS_FAILED_STARTS"), s_seamCount("QV_PROCESS_CRASHED_STARTS"),
-        s_seamCount("QV_PROCESS_KILLED_CHILDREN"), s_seamCount("QV_PROCESS_KILLED_AT")};
+        s_seamCount("QV_PROCESS_FAILED_STARTS"), s_seamCount("QV_PROCESS_ENDED_STARTING"),
+        s_seamCount("QV_PROCESS_CRASHED_STARTS"), s_seamCount("QV_PROCESS_KILLED_CHILDREN"),
+        s_seamCount("QV_PROCESS_KILLED_AT")};
     return seam;
 }
 
@@ -144,6 +148,7 @@ bool s_takeSeam(unsigned long long Seam::*pCount)
 /* What the seam does to one start. */
 struct SeamStart {
     bool bFail = false;
+    bool bEndStarting = false;   /* ends while starting, as wine tells it */
     bool bCrash = false;         /* ends before it runs, as a crash */
     bool bKilledAtStart = false; /* ends before it runs, as a kill under wine */
     unsigned long long uKillAt = 0;
@@ -154,10 +159,13 @@ SeamStart s_seamStart(const Command &command)
     SeamStart start;
 #ifdef QV_PROCESS_SEAMS
     start.bFail = s_takeSeam(&Seam::uFailedStarts);
-    const bool bKilled = !start.bFail && command.bForVerdict && s_takeSeam(&Seam::uKilledChildren);
+    start.bEndStarting = !start.bFail && s_takeSeam(&Seam::uEndedStarting);
+    const bool bKilled = !start.bFail && !start.bEndStarting && command.bForVerdict &&
+                         s_takeSeam(&Seam::uKilledChildren);
     start.uKillAt = bKilled ? s_seam().uKilledAt : 0;
     start.bKilledAtStart = bKilled && start.uKillAt == 0;
-    start.bCrash = !start.bFail && !bKilled && s_takeSeam(&Seam::uCrashedStarts);
+    start.bCrash =
+        !start.bFail && !start.bEndStarting && !bKilled && s_takeSeam(&Seam::uCrashedStarts);
 #else
     (void)command;
 #endif
@@ -455,6 +463,11 @@ void s_start(const Command &command, Child::State *pState)
     const SeamStart seam = s_seamStart(command);
     if (seam.bFail)
         return pState->Fail(ERROR_NO_SYSTEM_RESOURCES);
+    if (seam.bEndStarting) {
+        pState->Fail(ERROR_INTERNAL_ERROR);
+        pState->outcome.eKind = Outcome::kEndedStarting;
+        return;
+    }
     s_joinEndingJob();
     HANDLE hOutWrite = nullptr;
     HANDLE hVerdictWrite = nullptr;
@@ -504,7 +517,10 @@ void s_start(const Command &command, Child::State *pState)
     if (!started) {
         s_close(&pState->hOutput);
         s_close(&pState->hVerdict);
-        return pState->Fail(startError);
+        pState->Fail(startError);
+        if (startError == ERROR_INTERNAL_ERROR)
+            pState->outcome.eKind = Outcome::kEndedStarting;
+        return;
     }
     CloseHandle(pi.hThread);
     pState->hProcess = pi.hProcess;
@@ -579,6 +595,8 @@ std::string Describe(const Outcome &outcome)
         return text;
     case Outcome::kNotWaited:
         return "could not be waited for: " + s_reason(outcome.uCode);
+    case Outcome::kEndedStarting:
+        return "ended while starting (" + s_reason(outcome.uCode) + ")";
     default:
         return "could not be started: " + s_reason(outcome.uCode);
     }
@@ -838,6 +856,11 @@ void s_start(const Command &command, Child::State *pState)
     start.seam = s_seamStart(command);
     if (start.seam.bFail)
         return pState->Fail(EAGAIN); /* what fork gives when the system is short of processes */
+    if (start.seam.bEndStarting) {
+        pState->Fail(EINTR); /* Linux has no such end: the seam's own */
+        pState->outcome.eKind = Outcome::kEndedStarting;
+        return;
+    }
     int outWrite = -1;
     int execFailureRead = -1;
     std::string channel;
@@ -976,6 +999,8 @@ std::string Describe(const Outcome &outcome)
         return "crashed: signal " + std::to_string(outcome.uCode) + " (" + strsignal(iCode) + ")";
     case Outcome::kNotWaited:
         return std::string("could not be waited for: ") + strerror(iCode);
+    case Outcome::kEndedStarting:
+        return std::string("ended while starting (") + strerror(iCode) + ")";
     default:
         return std::string("could not be started: ") + strerror(iCode);
     }

@@ -24,12 +24,17 @@ namespace QvProcess {
  * apart. */
 struct Outcome {
     enum Kind {
-        kExited,     /* uCode: its exit status */
-        kNotStarted, /* uCode: the system's error number (Windows: GetLastError) */
-        kCrashed,    /* uCode: Linux, the signal that ended it; Windows, the
+        kExited,        /* uCode: its exit status */
+        kNotStarted,    /* uCode: the system's error number (Windows: GetLastError) */
+        kCrashed,       /* uCode: Linux, the signal that ended it; Windows, the
                       * exception code (0x80000000 and above) it ended with */
-        kNotWaited,  /* started, but its end could not be waited for; uCode: as
+        kNotWaited,     /* started, but its end could not be waited for; uCode: as
                       * for kNotStarted */
+        kEndedStarting, /* ended while it was starting, before the start was
+                         * complete (wine's CreateProcess fails with
+                         * ERROR_INTERNAL_ERROR for a program killed then):
+                         * it ran, if only the system's part of a start;
+                         * uCode: as for kNotStarted */
     };
     Kind eKind = kNotStarted;
     unsigned int uCode = 0;

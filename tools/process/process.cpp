@@ -263,18 +263,23 @@ Channel &s_channel()
 
 } // namespace
 
+/* One end of a pipe: a handle on Windows, a descriptor on Linux. */
+#ifdef _WIN32
+using PipeEnd = HANDLE;
+const PipeEnd kNoPipeEnd = nullptr;
+#else
+using PipeEnd = int;
+const PipeEnd kNoPipeEnd = -1;
+#endif
+
 struct Child::State {
     Outcome outcome;
-    bool bDone = false; /* outcome is final: not started, or waited for */
+    bool bDone = false;   /* outcome is final: not started, or waited for */
+    unsigned long id = 0; /* the process id, once started */
+    PipeEnd output = kNoPipeEnd;
+    PipeEnd verdict = kNoPipeEnd;
 #ifdef _WIN32
     HANDLE hProcess = nullptr;
-    DWORD id = 0;
-    HANDLE hOutput = nullptr;
-    HANDLE hVerdict = nullptr;
-#else
-    pid_t pid = -1;
-    int output = -1;
-    int verdict = -1;
 #endif
     void Fail(unsigned int uCode)
     {
@@ -282,6 +287,56 @@ struct Child::State {
         bDone = true;
     }
 };
+
+namespace {
+
+/* Each platform's own (below). */
+bool s_isOwnChannel(const char *szValue, unsigned long long *pId);
+bool s_pipe(PipeEnd *pRead, PipeEnd *pWrite);
+void s_close(PipeEnd *pEnd);
+std::string s_channelSetting(PipeEnd write);
+
+#ifdef _WIN32
+const unsigned int kRefusedStartCode = ERROR_NO_SYSTEM_RESOURCES;
+const unsigned int kEndedStartingCode = ERROR_INTERNAL_ERROR;
+#else
+const unsigned int kRefusedStartCode = EAGAIN; /* fork's, on a system short of processes */
+const unsigned int kEndedStartingCode = EINTR; /* Linux has no such end: the seam's own */
+#endif
+
+/* True when the seam refuses this start, the outcome set. */
+bool s_seamRefuses(const SeamStart &seam, Child::State *pState)
+{
+    if (seam.bFail || seam.bEndStarting)
+        pState->Fail(seam.bFail ? kRefusedStartCode : kEndedStartingCode);
+    if (seam.bEndStarting)
+        pState->outcome.eKind = Outcome::kEndedStarting;
+    return seam.bFail || seam.bEndStarting;
+}
+
+/* The pipes of a start: standard output's (when asked for; its reading end
+ * closed at once for kClosedPipe) and the verdict's (for a verdict), their
+ * reading ends in the state, the ends the child takes in *pOutWrite and
+ * *pVerdictWrite, the channel's setting in *pChannel. False, with the
+ * system's error, when one could not be made. */
+bool s_makePipes(const Command &command, Child::State *pState, PipeEnd *pOutWrite,
+                 PipeEnd *pVerdictWrite, std::string *pChannel)
+{
+    if (command.eOutputPipe != Command::kNoPipe) {
+        if (!s_pipe(&pState->output, pOutWrite))
+            return false;
+        if (command.eOutputPipe == Command::kClosedPipe)
+            s_close(&pState->output);
+    }
+    if (command.bForVerdict) {
+        if (!s_pipe(&pState->verdict, pVerdictWrite))
+            return false;
+        *pChannel = s_channelSetting(*pVerdictWrite);
+    }
+    return true;
+}
+
+} // namespace
 
 #ifdef _WIN32
 
@@ -413,29 +468,22 @@ std::string s_channelSetting(HANDLE hWrite)
            std::to_string(GetCurrentProcessId());
 }
 
-Channel s_readChannel()
+/* Whether the channel's setting names a pipe the starting program made for
+ * this one: *pId set to its handle when it does. */
+bool s_isOwnChannel(const char *szValue, unsigned long long *pId)
 {
-    Channel channel;
-    const char *szValue = std::getenv(kChannelVariable);
     unsigned long long values[2] = {0, 0};
-    if (szValue == nullptr || !s_readNumbers(szValue, UINTPTR_MAX, values, 2) ||
-        values[1] > ULONG_MAX)
-        return channel;
+    if (!s_readNumbers(szValue, UINTPTR_MAX, values, 2) || values[1] > ULONG_MAX)
+        return false;
     HANDLE h = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(values[0]));
     for (DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE})
         if (h == GetStdHandle(which))
-            return channel;
+            return false;
     ULONG server = 0;
-    if (h == nullptr || h == INVALID_HANDLE_VALUE || GetFileType(h) != FILE_TYPE_PIPE ||
-        !GetNamedPipeServerProcessId(h, &server) || server != values[1] ||
-        server == GetCurrentProcessId())
-        return channel;
-    channel.bGiven = true;
-    channel.id = values[0];
-#ifdef QV_PROCESS_SEAMS
-    channel.uKillAt = s_seamCount(kSeamKillAt);
-#endif
-    return channel;
+    *pId = values[0];
+    return h != nullptr && h != INVALID_HANDLE_VALUE && GetFileType(h) == FILE_TYPE_PIPE &&
+           GetNamedPipeServerProcessId(h, &server) && server == values[1] &&
+           server != GetCurrentProcessId();
 }
 
 void s_sendWord(unsigned long long id, const char *szWord)
@@ -461,27 +509,13 @@ void s_start(const Command &command, Child::State *pState)
     if (command.argv.empty())
         return pState->Fail(ERROR_INVALID_PARAMETER);
     const SeamStart seam = s_seamStart(command);
-    if (seam.bFail)
-        return pState->Fail(ERROR_NO_SYSTEM_RESOURCES);
-    if (seam.bEndStarting) {
-        pState->Fail(ERROR_INTERNAL_ERROR);
-        pState->outcome.eKind = Outcome::kEndedStarting;
+    if (s_seamRefuses(seam, pState))
         return;
-    }
     s_joinEndingJob();
     HANDLE hOutWrite = nullptr;
     HANDLE hVerdictWrite = nullptr;
     std::string channel;
-    bool bPipes = true;
-    if (command.eOutputPipe != Command::kNoPipe) {
-        bPipes = s_pipe(&pState->hOutput, &hOutWrite);
-        if (command.eOutputPipe == Command::kClosedPipe)
-            s_close(&pState->hOutput);
-    }
-    if (bPipes && command.bForVerdict) {
-        bPipes = s_pipe(&pState->hVerdict, &hVerdictWrite);
-        channel = bPipes ? s_channelSetting(hVerdictWrite) : std::string();
-    }
+    const bool bPipes = s_makePipes(command, pState, &hOutWrite, &hVerdictWrite, &channel);
     const DWORD pipeError = bPipes ? 0 : GetLastError();
     std::string commandLine;
     for (const std::string &arg : command.argv)
@@ -515,8 +549,8 @@ void s_start(const Command &command, Child::State *pState)
     s_close(&hOutWrite);
     s_close(&hVerdictWrite);
     if (!started) {
-        s_close(&pState->hOutput);
-        s_close(&pState->hVerdict);
+        s_close(&pState->output);
+        s_close(&pState->verdict);
         pState->Fail(startError);
         if (startError == ERROR_INTERNAL_ERROR)
             pState->outcome.eKind = Outcome::kEndedStarting;
@@ -530,16 +564,6 @@ void s_start(const Command &command, Child::State *pState)
 }
 
 } // namespace
-
-std::string Child::ReadOutput()
-{
-    return s_readToEnd(&m_pState->hOutput, std::string::npos);
-}
-
-std::string Child::ReadVerdict()
-{
-    return s_readToEnd(&m_pState->hVerdict, kLongestVerdict);
-}
 
 bool Child::End()
 {
@@ -564,18 +588,6 @@ Outcome Child::Wait()
     return s.outcome;
 }
 
-unsigned long Child::Id() const
-{
-    return m_pState->id;
-}
-
-Child::~Child()
-{
-    s_close(&m_pState->hOutput);
-    s_close(&m_pState->hVerdict);
-    Wait();
-    delete m_pState;
-}
 
 void EndChildWithThisProcess() {}
 
@@ -721,30 +733,25 @@ bool s_sameFile(const struct stat &a, int fd)
     return fstat(fd, &st) == 0 && st.st_dev == a.st_dev && st.st_ino == a.st_ino;
 }
 
-Channel s_readChannel()
+/* Whether the channel's setting names a pipe the starting program made for
+ * this one: *pId set to its descriptor when it does. */
+bool s_isOwnChannel(const char *szValue, unsigned long long *pId)
 {
-    Channel channel;
-    const char *szValue = std::getenv(kChannelVariable);
     unsigned long long values[3] = {0, 0, 0};
-    if (szValue == nullptr || !s_readNumbers(szValue, ULLONG_MAX, values, 3) || values[0] < 3 ||
-        values[0] > INT_MAX)
-        return channel;
+    if (!s_readNumbers(szValue, ULLONG_MAX, values, 3) || values[0] < 3 || values[0] > INT_MAX)
+        return false;
     const int fd = static_cast<int>(values[0]);
     struct stat st = {};
     if (fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode) ||
         static_cast<unsigned long long>(st.st_dev) != values[1] ||
         static_cast<unsigned long long>(st.st_ino) != values[2] ||
         (fcntl(fd, F_GETFL) & O_ACCMODE) != O_WRONLY)
-        return channel;
+        return false;
     for (int standard = 0; standard <= 2; ++standard)
         if (s_sameFile(st, standard))
-            return channel;
-    channel.bGiven = true;
-    channel.id = values[0];
-#ifdef QV_PROCESS_SEAMS
-    channel.uKillAt = s_seamCount(kSeamKillAt);
-#endif
-    return channel;
+            return false;
+    *pId = values[0];
+    return true;
 }
 
 /* Reads a pipe to its end (every writer's descriptor closed), keeping at
@@ -854,26 +861,12 @@ void s_start(const Command &command, Child::State *pState)
         return pState->Fail(EINVAL);
     Start start;
     start.seam = s_seamStart(command);
-    if (start.seam.bFail)
-        return pState->Fail(EAGAIN); /* what fork gives when the system is short of processes */
-    if (start.seam.bEndStarting) {
-        pState->Fail(EINTR); /* Linux has no such end: the seam's own */
-        pState->outcome.eKind = Outcome::kEndedStarting;
+    if (s_seamRefuses(start.seam, pState))
         return;
-    }
     int outWrite = -1;
     int execFailureRead = -1;
     std::string channel;
-    bool bOk = true;
-    if (command.eOutputPipe != Command::kNoPipe) {
-        bOk = s_pipe(&pState->output, &outWrite);
-        if (command.eOutputPipe == Command::kClosedPipe)
-            s_close(&pState->output);
-    }
-    if (bOk && command.bForVerdict) {
-        bOk = s_pipe(&pState->verdict, &start.verdict);
-        channel = bOk ? s_channelSetting(start.verdict) : std::string();
-    }
+    bool bOk = s_makePipes(command, pState, &outWrite, &start.verdict, &channel);
     start.out = !bOk || command.eOutputPipe != Command::kNoPipe ? outWrite
                 : command.outPath.empty()                       ? -1
                                                                 : s_openOutput(command.outPath);
@@ -924,24 +917,15 @@ void s_start(const Command &command, Child::State *pState)
         s_close(&pState->verdict);
         return pState->Fail(static_cast<unsigned int>(pid < 0 ? startError : execError));
     }
-    pState->pid = pid;
+    pState->id = static_cast<unsigned long>(pid);
 }
 
 } // namespace
 
-std::string Child::ReadOutput()
-{
-    return s_readToEnd(&m_pState->output, std::string::npos);
-}
-
-std::string Child::ReadVerdict()
-{
-    return s_readToEnd(&m_pState->verdict, kLongestVerdict);
-}
-
 bool Child::End()
 {
-    return m_pState->pid > 0 && !m_pState->bDone && kill(m_pState->pid, SIGKILL) == 0;
+    return m_pState->id != 0 && !m_pState->bDone &&
+           kill(static_cast<pid_t>(m_pState->id), SIGKILL) == 0;
 }
 
 Outcome Child::Wait()
@@ -949,25 +933,14 @@ Outcome Child::Wait()
     State &s = *m_pState;
     if (s.bDone)
         return s.outcome;
-    s.outcome = s_wait(s.pid);
-    if (s_runningChild == s.pid)
+    const pid_t pid = static_cast<pid_t>(s.id);
+    s.outcome = s_wait(pid);
+    if (s_runningChild == pid)
         s_runningChild = 0;
     s.bDone = true;
     return s.outcome;
 }
 
-unsigned long Child::Id() const
-{
-    return m_pState->pid > 0 ? static_cast<unsigned long>(m_pState->pid) : 0;
-}
-
-Child::~Child()
-{
-    s_close(&m_pState->output);
-    s_close(&m_pState->verdict);
-    Wait();
-    delete m_pState;
-}
 
 void EndChildWithThisProcess()
 {
@@ -1011,6 +984,44 @@ std::string Describe(const Outcome &outcome)
 Child::Child(const Command &command) : m_pState(new State)
 {
     s_start(command, m_pState);
+}
+
+namespace {
+
+Channel s_readChannel()
+{
+    Channel channel;
+    const char *szValue = std::getenv(kChannelVariable);
+    channel.bGiven = szValue != nullptr && s_isOwnChannel(szValue, &channel.id);
+#ifdef QV_PROCESS_SEAMS
+    channel.uKillAt = channel.bGiven ? s_seamCount(kSeamKillAt) : 0;
+#endif
+    return channel;
+}
+
+} // namespace
+
+Child::~Child()
+{
+    s_close(&m_pState->output);
+    s_close(&m_pState->verdict);
+    Wait();
+    delete m_pState;
+}
+
+unsigned long Child::Id() const
+{
+    return m_pState->id;
+}
+
+std::string Child::ReadOutput()
+{
+    return s_readToEnd(&m_pState->output, std::string::npos);
+}
+
+std::string Child::ReadVerdict()
+{
+    return s_readToEnd(&m_pState->verdict, kLongestVerdict);
 }
 
 bool Child::Started() const

@@ -661,21 +661,24 @@ void s_onStop(int sig)
 
 /* Waits for the child. Only an interrupted wait is repeated: any other
  * failure (ECHILD when SIGCHLD is ignored and the child was reaped by the
- * system) would fail again on every retry. */
+ * system) would fail again on every retry. The child is waited for first
+ * without being reaped, and is no longer the one the stop signals end
+ * before it is: once reaped, its id may be another process's. */
 Outcome s_wait(pid_t pid)
 {
-    int status = 0;
-    for (;;) {
-        if (waitpid(pid, &status, 0) == pid) {
-            if (WIFSIGNALED(status))
-                return {Outcome::kCrashed, static_cast<unsigned int>(WTERMSIG(status))};
-            if (WIFEXITED(status))
-                return {Outcome::kExited, static_cast<unsigned int>(WEXITSTATUS(status))};
-            continue; /* stopped or continued: not its end */
-        }
+    siginfo_t info = {};
+    while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0)
         if (errno != EINTR)
             return {Outcome::kNotWaited, static_cast<unsigned int>(errno)};
-    }
+    if (s_runningChild == pid)
+        s_runningChild = 0;
+    int status = 0;
+    while (waitpid(pid, &status, 0) != pid)
+        if (errno != EINTR)
+            return {Outcome::kNotWaited, static_cast<unsigned int>(errno)};
+    if (WIFSIGNALED(status))
+        return {Outcome::kCrashed, static_cast<unsigned int>(WTERMSIG(status))};
+    return {Outcome::kExited, static_cast<unsigned int>(WEXITSTATUS(status))};
 }
 
 void s_close(int *pFd)
@@ -909,8 +912,6 @@ void s_start(const Command &command, Child::State *pState)
     s_close(&execFailureRead);
     if (pid > 0 && execError != 0) {
         s_wait(pid);
-        if (s_runningChild == pid)
-            s_runningChild = 0;
     }
     if (pid < 0 || execError != 0) {
         s_close(&pState->output);
@@ -933,10 +934,7 @@ Outcome Child::Wait()
     State &s = *m_pState;
     if (s.bDone)
         return s.outcome;
-    const pid_t pid = static_cast<pid_t>(s.id);
-    s.outcome = s_wait(pid);
-    if (s_runningChild == pid)
-        s_runningChild = 0;
+    s.outcome = s_wait(static_cast<pid_t>(s.id));
     s.bDone = true;
     return s.outcome;
 }

@@ -7,8 +7,9 @@
  * is checked in a child process of its own: every file's totals are its
  * own, and a crash while checking one is told as such and fails the run,
  * for one file as for several. A file passes only when its child says so,
- * as its last act: how a child ended cannot say it, since under wine a
- * killed program exits with status 0.
+ * as its last act, and then exits with status 0: how a child ended cannot
+ * say it alone, since under wine a killed program exits with status 0. A
+ * child never outlives the checker (tools/process/process.h says how).
  */
 #include <cerrno>
 #include <csignal>

@@ -3,8 +3,8 @@
  * path, capturing what the checker prints on standard output, counting a
  * text in it (CountOf), one run of the checker's entry points on a file
  * (CheckerRun, CheckFile), and a guard that puts back a global a test
- * switches (SwitchedGlobal). Running a program (QvProcess::Run,
- * QvTest::RunProgram), scratch paths of the process and the rest come from
+ * switches (SwitchedGlobal). Running a program (QvProcess::RunChild,
+ * QvTest::RunForStatus), scratch paths of the process and the rest come from
  * the process library and the shared test support.
  */
 #ifndef QV_IBIS_TEST_SUPPORT_H

@@ -51,7 +51,7 @@ TEST(AlgorithmicModelFiles, AreFoundBesideTheComponentFileFromAnotherFolder)
 
     int status = -1;
     const std::string output = CaptureOutput([&] {
-        status = QvProcess::Run({CheckerPath(), path});
+        status = QvTest::RunForStatus({CheckerPath(), path});
     });
     EXPECT_EQ(output, expected);
     EXPECT_EQ(status, 1);

@@ -128,13 +128,13 @@ TEST(ProcessRun, AWaitThatFailsIsReportedNotRetried)
     alarm(60);
     int status = 0;
     const std::string text = QvTest::StderrOf([&] {
-        status = QvProcess::Run({"/bin/sh", "-c", "exit 3"});
+        status = QvTest::RunForStatus({"/bin/sh", "-c", "exit 3"});
     });
     alarm(0);
     signal(SIGCHLD, previous);
     EXPECT_EQ(status, -1);
     EXPECT_EQ(text.rfind("/bin/sh could not be waited for: ", 0), 0u) << text;
-    EXPECT_EQ(QvProcess::Run({"/bin/sh", "-c", "exit 3"}), 3);
+    EXPECT_EQ(QvTest::RunForStatus({"/bin/sh", "-c", "exit 3"}), 3);
 }
 
 TEST(CheckerPaths, AFifoIsRefusedNotWaitedOn)

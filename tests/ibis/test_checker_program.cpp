@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -27,12 +28,10 @@
 #include <tlhelp32.h>
 #define chdir _chdir
 #else
-#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <sys/syscall.h>
 #include <unistd.h>
-extern char **environ;
 #endif
 
 #include "ibis_test_support.h"
@@ -53,7 +52,7 @@ CheckerRun s_runChecker(const std::vector<std::string> &args)
     std::vector<std::string> argv = {CheckerPath()};
     argv.insert(argv.end(), args.begin(), args.end());
     EXPECT_EQ(chdir("fixtures"), 0);
-    run.output = CaptureOutput([&] { run.status = QvProcess::Run(argv); });
+    run.output = CaptureOutput([&] { run.status = QvTest::RunForStatus(argv); });
     EXPECT_EQ(chdir(".."), 0);
     return run;
 }
@@ -201,22 +200,36 @@ TEST(CheckerProgram, FileNamesTravelAsOneArgumentEach)
 
 /* ---- the children that check each file ---------------------------------- */
 
-/* The process library's seam (process.cpp) set in the checker's environment
- * makes its starts of a child fail, or the children it starts crash or end
- * as a kill under wine ends them, as a busy machine (or wine under load), a
- * broken build and a kill from outside would. */
+/* The tests' own build of the checker, with the process library's seam
+ * (process.cpp): set in its environment, the seam makes its starts of a
+ * child fail, or the children it starts crash or end as a kill under wine
+ * ends them, as a busy machine (or wine under load), a broken build and a
+ * kill from outside would. The shipped checker has no seam. */
+std::string s_seamCheckerPath()
+{
+    const std::string self = QvProcess::SelfExecutablePath();
+#ifdef _WIN32
+    return self.substr(0, self.find_last_of("/\\") + 1) + "ibis_checker_seams.exe";
+#else
+    return self.substr(0, self.find_last_of('/') + 1) + "ibis_checker_seams";
+#endif
+}
+
 struct SeamRun {
     QvProcess::Outcome outcome;
     std::string out; /* as written (CR LF on Windows) */
     std::string err; /* with its line ends as on Linux */
 };
 
-SeamRun s_runWithSeams(const std::vector<std::string> &files, const std::vector<std::string> &seams)
+/* A run of a checker (the tests' own build by default) in the fixture
+ * folder with the variables given. */
+SeamRun s_runWithSeams(const std::vector<std::string> &files, const std::vector<std::string> &seams,
+                       const std::string &checker = s_seamCheckerPath())
 {
     SeamRun run;
     QvTest::ScratchFile out("child_out");
     QvTest::ScratchFile err("child_err");
-    std::vector<std::string> argv = {CheckerPath()};
+    std::vector<std::string> argv = {checker};
     argv.insert(argv.end(), files.begin(), files.end());
     InFixtureFolder(
         [&] { run.outcome = QvProcess::RunChild(argv, out.Path(), err.Path(), seams); });
@@ -306,6 +319,39 @@ TEST(CheckerProgram, OneFileIsCheckedInAChildAsEachOfSeveralIs)
         EXPECT_EQ(run.outcome.uCode, static_cast<unsigned int>(c.status)) << what;
         EXPECT_EQ(NormaliseLineEnds(run.out), c.bReported ? report : "") << what;
         EXPECT_EQ(run.err, c.err) << what;
+    }
+}
+
+TEST(CheckerProgram, AChildThatEndedWhileStartingIsStartedAgainAndSaid)
+{
+    /* Under wine a child killed while it starts makes CreateProcess fail
+     * (ERROR_INTERNAL_ERROR): it is tried again as a refused start is, but
+     * each such end is said, since the child ran. */
+    const std::string report = s_expected("clean.pkg");
+    const std::string head = "ibis_checker: the check of clean.pkg ended while starting (";
+    const struct {
+        const char *szSeam;
+        int status;
+        size_t said; /* lines "...; started again" */
+        bool bTried; /* the last line: "... (tried 5 times)" */
+    } cases[] = {
+        {"QV_PROCESS_ENDED_STARTING=1", 0, 1, false},
+        {"QV_PROCESS_ENDED_STARTING=4", 0, 4, false},
+        {"QV_PROCESS_ENDED_STARTING=5", 1, 4, true},
+    };
+    for (const auto &c : cases) {
+        const SeamRun run = s_runWithSeams({"clean.pkg"}, {c.szSeam});
+        EXPECT_EQ(run.outcome.eKind, QvProcess::Outcome::kExited) << c.szSeam;
+        EXPECT_EQ(run.outcome.uCode, static_cast<unsigned int>(c.status)) << c.szSeam;
+        EXPECT_EQ(NormaliseLineEnds(run.out), c.bTried ? "" : report) << c.szSeam;
+        const std::vector<std::string> lines = QvTest::Lines(run.err);
+        ASSERT_EQ(lines.size(), c.said + (c.bTried ? 1 : 0)) << c.szSeam << run.err;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const std::string tail = i < c.said ? "); started again" : ") (tried 5 times)";
+            EXPECT_EQ(lines[i].rfind(head, 0), 0u) << lines[i];
+            ASSERT_GT(lines[i].size(), head.size() + tail.size()) << lines[i];
+            EXPECT_EQ(lines[i].substr(lines[i].size() - tail.size()), tail) << lines[i];
+        }
     }
 }
 
@@ -419,99 +465,94 @@ TEST(CheckerProgram, UsageErrorsAndHelp)
 
 const char kWriteFailedText[] = "ibis_checker: cannot write the output: ";
 
-/* The checker started in the fixture folder with its standard output on a
- * pipe that this test reads only when it asks to, or whose read end is
- * closed before the start (so that the checker's first write fails for
- * sure), and its standard error to a file. bIgnoreSigpipe: the checker
- * starts with SIGPIPE ignored, as a shell or a service may start it (on
- * Windows there is no such signal: the write just fails). */
+/* The checker (the shipped one by default) started in the fixture folder
+ * with its standard output on a pipe that this test reads only when it asks
+ * to, or whose reading end is closed before the start (so that the
+ * checker's first write fails for sure), and its standard error to a file.
+ * bIgnoreSigpipe: the checker starts with SIGPIPE ignored, as a shell or a
+ * service may start it (on Windows there is no such signal: the write just
+ * fails). */
 class PipedChecker {
 public:
-    PipedChecker(const std::vector<std::string> &args, bool bReadEndClosed, bool bIgnoreSigpipe);
-    ~PipedChecker();
-    PipedChecker(const PipedChecker &) = delete;
-    PipedChecker &operator=(const PipedChecker &) = delete;
+    PipedChecker(const std::vector<std::string> &args, QvProcess::Command::OutputPipe ePipe,
+                 bool bIgnoreSigpipe, const std::string &checker = CheckerPath())
+    {
+        QvProcess::Command command;
+        command.argv = {checker};
+        command.argv.insert(command.argv.end(), args.begin(), args.end());
+        command.errPath = m_err.Path();
+        command.eOutputPipe = ePipe;
+#ifndef _WIN32
+        /* An ignored signal stays ignored across the start of a program. */
+        struct sigaction previous = {};
+        struct sigaction wanted = {};
+        wanted.sa_handler = bIgnoreSigpipe ? SIG_IGN : SIG_DFL;
+        sigaction(SIGPIPE, &wanted, &previous);
+#else
+        (void)bIgnoreSigpipe;
+#endif
+        InFixtureFolder([&] { m_child.reset(new QvProcess::Child(command)); });
+#ifndef _WIN32
+        sigaction(SIGPIPE, &previous, nullptr);
+#endif
+        EXPECT_TRUE(m_child->Started());
+    }
 
-    /* Ends the checker's child as another program ends one (Linux: SIGKILL;
-     * Windows: TerminateProcess(h, 0)), once it has been started; false
-     * when none was. */
-    bool KillChild();
-    /* Everything written to the pipe, to its end. */
-    std::string ReadOutput();
-    /* Waits for the checker: its exit status (-1 when a signal ended it)
-     * and the signal that ended it (or 0). */
-    void Wait(int *pStatus, int *pSignal);
+    QvProcess::Child &Process()
+    {
+        return *m_child;
+    }
     /* What the checker wrote on its standard error. */
-    std::string Errors() const { return NormaliseLineEnds(QvTest::ReadText(m_err.Path())); }
+    std::string Errors() const
+    {
+        return NormaliseLineEnds(QvTest::ReadText(m_err.Path()));
+    }
 
 private:
     QvTest::ScratchFile m_err{"piped_checker_err"};
+    std::unique_ptr<QvProcess::Child> m_child;
+};
+
+/* Another process, by its id, that this test ends or watches end: a child
+ * of the checker. */
+class OtherProcess {
+public:
+    ~OtherProcess();
+    /* The first child of parent found, looked for until there is one: false
+     * when none came (a bound only a hang reaches). */
+    bool OpenChildOf(unsigned long parent);
+    /* Ends it as another program ends one (Linux: SIGKILL; Windows:
+     * TerminateProcess(h, 0)). */
+    bool Kill();
+    /* Waits until it has ended: false when it has not within a bound only a
+     * hang reaches. */
+    bool WaitForItsEnd();
+
+private:
 #ifdef _WIN32
-    HANDLE m_hRead = nullptr;
-    HANDLE m_hProcess = nullptr;
-    DWORD m_pid = 0;
+    HANDLE m_h = nullptr;
 #else
-    int m_read = -1;
     pid_t m_pid = -1;
+    int m_pidfd = -1;
 #endif
 };
 
-/* A child of the process is looked for this often, this many times. */
+/* A child of the process is looked for this often, this many times; an
+ * end is waited for this long: only a hang reaches either bound. */
 const unsigned kChildLookMs = 10;
 const int kChildLooks = 6000;
+const unsigned kEndWaitMs = 60000;
 
 #ifdef _WIN32
-PipedChecker::PipedChecker(const std::vector<std::string> &args, bool bReadEndClosed, bool)
+OtherProcess::~OtherProcess()
 {
-    SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
-    HANDLE hWrite = nullptr;
-    EXPECT_TRUE(CreatePipe(&m_hRead, &hWrite, &sa, 0));
-    SetHandleInformation(m_hRead, HANDLE_FLAG_INHERIT, 0);
-    if (bReadEndClosed) {
-        CloseHandle(m_hRead);
-        m_hRead = nullptr;
-    }
-    HANDLE hErr = CreateFileA(m_err.Path().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    std::string commandLine = QvProcess::QuoteWindowsArgument(CheckerPath());
-    for (const std::string &arg : args)
-        commandLine += " " + QvProcess::QuoteWindowsArgument(arg);
-    std::vector<char> line(commandLine.begin(), commandLine.end());
-    line.push_back('\0');
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    si.hStdOutput = hWrite;
-    si.hStdError = hErr;
-    PROCESS_INFORMATION pi = {};
-    const bool bStarted = InFixtureFolder([&] {
-        return CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                              &si, &pi) != 0;
-    });
-    EXPECT_TRUE(bStarted);
-    if (bStarted) {
-        CloseHandle(pi.hThread);
-        m_hProcess = pi.hProcess;
-        m_pid = pi.dwProcessId;
-    }
-    CloseHandle(hWrite);
-    CloseHandle(hErr);
+    if (m_h)
+        CloseHandle(m_h);
 }
 
-PipedChecker::~PipedChecker()
+bool OtherProcess::OpenChildOf(unsigned long parent)
 {
-    if (m_hRead)
-        CloseHandle(m_hRead);
-    if (m_hProcess) {
-        WaitForSingleObject(m_hProcess, INFINITE);
-        CloseHandle(m_hProcess);
-    }
-}
-
-bool PipedChecker::KillChild()
-{
-    for (int iLook = 0; iLook < kChildLooks; ++iLook, QvProcess::Pause(kChildLookMs)) {
+    for (int iLook = 0; iLook < kChildLooks && !m_h; ++iLook, QvProcess::Pause(kChildLookMs)) {
         HANDLE hSnap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
         PROCESSENTRY32 entry = {};
         entry.dwSize = sizeof entry;
@@ -520,86 +561,32 @@ bool PipedChecker::KillChild()
             std::string name = entry.szExeFile;
             for (char &ch : name)
                 ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
-            return entry.th32ParentProcessID == m_pid && name.find("ibis_checker") == 0;
+            return entry.th32ParentProcessID == parent && name.find("ibis_checker") == 0;
         };
         DWORD child = 0;
         for (BOOL more = Process32First(hSnap, &entry); more && child == 0;
              more = Process32Next(hSnap, &entry))
             child = isChecker() ? entry.th32ProcessID : 0;
         CloseHandle(hSnap);
-        HANDLE hChild = child ? OpenProcess(PROCESS_TERMINATE, FALSE, child) : nullptr;
-        if (hChild) {
-            const bool bKilled = TerminateProcess(hChild, 0) != 0;
-            CloseHandle(hChild);
-            return bKilled;
-        }
+        m_h = child ? OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, child) : nullptr;
     }
-    return false;
+    return m_h != nullptr;
 }
 
-std::string PipedChecker::ReadOutput()
+bool OtherProcess::Kill()
 {
-    std::string out;
-    char buffer[4096];
-    DWORD n = 0;
-    while (m_hRead && ReadFile(m_hRead, buffer, sizeof buffer, &n, nullptr) && n > 0)
-        out.append(buffer, n);
-    return out;
+    return m_h && TerminateProcess(m_h, 0);
 }
 
-void PipedChecker::Wait(int *pStatus, int *pSignal)
+bool OtherProcess::WaitForItsEnd()
 {
-    DWORD code = 0;
-    *pSignal = 0;
-    *pStatus = m_hProcess && WaitForSingleObject(m_hProcess, INFINITE) == WAIT_OBJECT_0 &&
-                       GetExitCodeProcess(m_hProcess, &code)
-                   ? static_cast<int>(code)
-                   : -1;
+    return m_h && WaitForSingleObject(m_h, kEndWaitMs) == WAIT_OBJECT_0;
 }
 #else
-PipedChecker::PipedChecker(const std::vector<std::string> &args, bool bReadEndClosed,
-                           bool bIgnoreSigpipe)
+OtherProcess::~OtherProcess()
 {
-    int fds[2] = {-1, -1};
-    EXPECT_EQ(pipe2(fds, O_CLOEXEC), 0);
-    m_read = fds[0];
-    if (bReadEndClosed) {
-        close(m_read);
-        m_read = -1;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, m_err.Path().c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    /* An ignored signal stays ignored across the start of a program. */
-    struct sigaction previous = {};
-    struct sigaction wanted = {};
-    wanted.sa_handler = bIgnoreSigpipe ? SIG_IGN : SIG_DFL;
-    sigaction(SIGPIPE, &wanted, &previous);
-    std::vector<std::string> argv = {CheckerPath()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char *> cargs;
-    for (std::string &arg : argv)
-        cargs.push_back(&arg[0]);
-    cargs.push_back(nullptr);
-    const int failed = InFixtureFolder(
-        [&] { return posix_spawn(&m_pid, cargs[0], &actions, nullptr, cargs.data(), environ); });
-    EXPECT_EQ(failed, 0);
-    if (failed != 0)
-        m_pid = -1;
-    sigaction(SIGPIPE, &previous, nullptr);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-}
-
-PipedChecker::~PipedChecker()
-{
-    if (m_read >= 0)
-        close(m_read);
-    int status = 0;
-    int signal = 0;
-    Wait(&status, &signal);
+    if (m_pidfd >= 0)
+        close(m_pidfd);
 }
 
 /* The id of a child of the process, read from /proc/ID/stat ("ID (name)
@@ -619,40 +606,51 @@ pid_t s_childOf(pid_t parent)
     return -1;
 }
 
-bool PipedChecker::KillChild()
+bool OtherProcess::OpenChildOf(unsigned long parent)
 {
-    for (int iLook = 0; iLook < kChildLooks && m_pid > 0; ++iLook, QvProcess::Pause(kChildLookMs)) {
-        const pid_t child = s_childOf(m_pid);
-        if (child > 0)
-            return kill(child, SIGKILL) == 0;
+    for (int iLook = 0; iLook < kChildLooks && m_pidfd < 0; ++iLook) {
+        const pid_t child = s_childOf(static_cast<pid_t>(parent));
+        /* Held by its id from here on: the id cannot be taken by another
+         * process while the checker has not waited for it. */
+        m_pidfd = child > 0 ? static_cast<int>(syscall(SYS_pidfd_open, child, 0)) : -1;
+        m_pid = child;
+        if (m_pidfd < 0)
+            QvProcess::Pause(kChildLookMs);
     }
-    return false;
+    return m_pidfd >= 0;
 }
 
-std::string PipedChecker::ReadOutput()
+bool OtherProcess::Kill()
 {
-    std::string out;
-    char buffer[4096];
-    for (ssize_t n = 0; m_read >= 0 && ((n = read(m_read, buffer, sizeof buffer)) > 0 ||
-                                        (n < 0 && errno == EINTR));)
-        out.append(buffer, n > 0 ? static_cast<size_t>(n) : 0);
-    return out;
+    return m_pidfd >= 0 && syscall(SYS_pidfd_send_signal, m_pidfd, SIGKILL, nullptr, 0) == 0;
 }
 
-void PipedChecker::Wait(int *pStatus, int *pSignal)
+bool OtherProcess::WaitForItsEnd()
 {
-    *pStatus = -1;
-    *pSignal = 0;
-    int status = 0;
-    while (m_pid > 0 && waitpid(m_pid, &status, 0) < 0 && errno == EINTR)
-        continue;
-    if (m_pid > 0 && WIFEXITED(status))
-        *pStatus = WEXITSTATUS(status);
-    if (m_pid > 0 && WIFSIGNALED(status))
-        *pSignal = WTERMSIG(status);
-    m_pid = -1;
+    /* A process's descriptor reads as ready once it has ended. */
+    struct pollfd ready = {m_pidfd, POLLIN, 0};
+    return m_pidfd >= 0 && poll(&ready, 1, static_cast<int>(kEndWaitMs)) == 1;
 }
 #endif
+
+/* How the checker ended: its exit status, or -1 and the signal that ended
+ * it (Linux). */
+struct Ending {
+    int status = -1;
+    int signal = 0;
+};
+
+Ending s_ending(const QvProcess::Outcome &outcome)
+{
+    Ending ending;
+    if (outcome.eKind == QvProcess::Outcome::kExited)
+        ending.status = static_cast<int>(outcome.uCode);
+#ifndef _WIN32
+    if (outcome.eKind == QvProcess::Outcome::kCrashed)
+        ending.signal = static_cast<int>(outcome.uCode);
+#endif
+    return ending;
+}
 
 TEST(CheckerProgram, AClosedPipeEndsTheRunWithStatus3)
 {
@@ -672,15 +670,13 @@ TEST(CheckerProgram, AClosedPipeEndsTheRunWithStatus3)
     };
     for (const bool bIgnoreSigpipe : {true, false}) {
         for (const std::vector<std::string> &args : cases) {
-            PipedChecker checker(args, true, bIgnoreSigpipe);
-            int status = -1;
-            int signal = -1;
-            checker.Wait(&status, &signal);
+            PipedChecker checker(args, QvProcess::Command::kClosedPipe, bIgnoreSigpipe);
+            const Ending ending = s_ending(checker.Process().Wait());
             const std::string err = checker.Errors();
             const std::string what =
                 testing::PrintToString(args) + (bIgnoreSigpipe ? " SIGPIPE ignored" : "");
-            EXPECT_EQ(status, 3) << what;
-            EXPECT_EQ(signal, 0) << what;
+            EXPECT_EQ(ending.status, 3) << what;
+            EXPECT_EQ(ending.signal, 0) << what;
             EXPECT_EQ(CountOf(err, kWriteFailedText), 1u) << what << err;
             EXPECT_EQ(CountOf(err, "ibis_checker: "), 1u) << what << err;
         }
@@ -696,23 +692,151 @@ TEST(CheckerProgram, AChildKilledFromOutsideFailsItsFile)
     const std::string big = ProcessScratchPath("qv_killed_check_").string() + ".pkg";
     s_writeBigFile(big);
     const std::string cleanReport = s_runWithSeams({"clean.pkg"}, {}).out;
-    PipedChecker checker({big, "clean.pkg"}, false, true);
-    EXPECT_TRUE(checker.KillChild());
-    const std::string out = checker.ReadOutput();
-    int status = -1;
-    int signal = -1;
-    checker.Wait(&status, &signal);
+    PipedChecker checker({big, "clean.pkg"}, QvProcess::Command::kReadPipe, true);
+    OtherProcess child;
+    ASSERT_TRUE(child.OpenChildOf(checker.Process().Id()));
+    EXPECT_TRUE(child.Kill());
+    const std::string out = checker.Process().ReadOutput();
+    const Ending ending = s_ending(checker.Process().Wait());
 #ifdef _WIN32
     const std::string killed = kNoVerdictText;
 #else
     const std::string killed = "crashed: signal 9 (" + std::string(strsignal(SIGKILL)) + ")";
 #endif
-    EXPECT_EQ(status, 1);
+    EXPECT_EQ(ending.status, 1);
     EXPECT_EQ(checker.Errors(), "ibis_checker: the check of " + big + " " + killed + "\n");
     /* Of the big file, what its child wrote before the kill, if anything. */
     ASSERT_GE(out.size(), cleanReport.size());
     EXPECT_EQ(out.substr(out.size() - cleanReport.size()), cleanReport);
     remove(big.c_str());
+}
+
+TEST(CheckerProgram, AFilesChildNeverOutlivesTheChecker)
+{
+    /* The checker is ended while the child that checks a big file blocks on
+     * the output pipe (this test reads it only afterwards): the child ends
+     * with it, whichever way it ends, and the pipe's reader sees its end.
+     * SIGINT, SIGTERM and SIGHUP end the child first and then the checker,
+     * with the signal's own status and no word about the unfinished file;
+     * any other end (SIGKILL; TerminateProcess on Windows) takes the child
+     * with the checker all the same. */
+    const std::string big = ProcessScratchPath("qv_orphan_check_").string() + ".pkg";
+    s_writeBigFile(big);
+#ifdef _WIN32
+    const int ends[] = {0, 1}; /* TerminateProcess's exit codes */
+#else
+    const int ends[] = {SIGKILL, SIGTERM, SIGINT, SIGHUP, SIGUSR1};
+#endif
+    for (const int end : ends) {
+        for (const std::vector<std::string> &files :
+             {std::vector<std::string>{big}, std::vector<std::string>{big, "clean.pkg"}}) {
+            const std::string what = std::to_string(end) + " " + testing::PrintToString(files);
+            PipedChecker checker(files, QvProcess::Command::kReadPipe, true);
+            OtherProcess blocked;
+            ASSERT_TRUE(blocked.OpenChildOf(checker.Process().Id())) << what;
+#ifdef _WIN32
+            HANDLE hChecker = OpenProcess(PROCESS_TERMINATE, FALSE, checker.Process().Id());
+            ASSERT_TRUE(hChecker != nullptr) << what;
+            EXPECT_TRUE(TerminateProcess(hChecker, static_cast<UINT>(end))) << what;
+            CloseHandle(hChecker);
+#else
+            EXPECT_EQ(kill(static_cast<pid_t>(checker.Process().Id()), end), 0) << what;
+#endif
+            EXPECT_TRUE(blocked.WaitForItsEnd()) << what;
+            /* Returns, no writer being left; the next file was not begun. */
+            EXPECT_EQ(checker.Process().ReadOutput().find("clean.pkg"), std::string::npos) << what;
+            const Ending ending = s_ending(checker.Process().Wait());
+#ifdef _WIN32
+            EXPECT_EQ(ending.status, end) << what;
+#else
+            EXPECT_EQ(ending.signal, end) << what;
+#endif
+            EXPECT_EQ(checker.Errors(), "") << what;
+        }
+    }
+    remove(big.c_str());
+}
+
+TEST(CheckerProgram, NoVariableOfTheUsersChangesARun)
+{
+    /* The verdict channel is used only where the checker set it up itself:
+     * a value a user sets (a descriptor or handle of a pipe, of a standard
+     * stream, one that wraps around when narrowed) gives the ordinary run.
+     * On Linux descriptors 8 and 9 are pipes here, open for writing, as a
+     * channel would be. The seam's variables mean nothing to the shipped
+     * checker. */
+    const std::vector<std::string> variables = {
+        "QV_PROCESS_VERDICT=9 1",
+        "QV_PROCESS_VERDICT=9 2",
+        "QV_PROCESS_VERDICT=8 1",
+        "QV_PROCESS_VERDICT=8 2",
+        "QV_PROCESS_VERDICT=1 0",
+        "QV_PROCESS_VERDICT=4294967297 0",
+        "QV_PROCESS_VERDICT=2 0",
+        "QV_PROCESS_VERDICT=0 0",
+        "QV_PROCESS_KILLED_CHILDREN=1",
+        "QV_PROCESS_CRASHED_STARTS=1",
+        "QV_PROCESS_FAILED_STARTS=1000",
+        "QV_PROCESS_CHILD_KILLED_AT=1",
+        "QV_PROCESS_STATUS_AFTER_VERDICT=7",
+    };
+#ifndef _WIN32
+    int held[2][2] = {{-1, -1}, {-1, -1}};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(pipe(held[i]), 0);
+        ASSERT_EQ(dup2(held[i][1], 8 + i), 8 + i); /* inherited by the checker */
+    }
+#endif
+    for (const char *file : {"v21.ibs", "acdc_mspec.ibs", "clean.pkg"}) {
+        const SeamRun ordinary = s_runWithSeams({file}, {}, CheckerPath());
+        for (const std::string &variable : variables) {
+            std::vector<std::string> environment = {variable};
+            if (variable == "QV_PROCESS_KILLED_CHILDREN=1")
+                environment.push_back("QV_PROCESS_KILLED_AT=1");
+            const SeamRun run = s_runWithSeams({file}, environment, CheckerPath());
+            const std::string what = std::string(file) + " " + variable;
+            EXPECT_EQ(run.outcome.eKind, ordinary.outcome.eKind) << what;
+            EXPECT_EQ(run.outcome.uCode, ordinary.outcome.uCode) << what;
+            EXPECT_EQ(run.out, ordinary.out) << what;
+            EXPECT_EQ(run.err, ordinary.err) << what;
+        }
+    }
+#ifndef _WIN32
+    for (int i = 0; i < 2; ++i) {
+        close(8 + i);
+        close(held[i][0]);
+        close(held[i][1]);
+    }
+#endif
+}
+
+TEST(CheckerProgram, AChildThatEndsOtherwiseThanItsWordFailsItsFile)
+{
+    /* A file passes when its child says "passed" and then exits with
+     * status 0: a word followed by another status (an exit-time hook's, a
+     * sanitizer's at exit) is told and fails the file. */
+    const struct {
+        const char *szFile;
+        const char *szStatus;
+        bool bTold;
+        unsigned int uStatus;
+    } cases[] = {
+        {"clean.pkg", "7", true, 1}, {"clean.pkg", "1", true, 1}, {"clean.pkg", "0", false, 0},
+        {"v21.ibs", "0", true, 1},   {"v21.ibs", "1", false, 1},
+    };
+    for (const auto &c : cases) {
+        const std::string what = std::string(c.szFile) + " " + c.szStatus;
+        const SeamRun run = s_runWithSeams(
+            {c.szFile}, {std::string("QV_PROCESS_STATUS_AFTER_VERDICT=") + c.szStatus});
+        EXPECT_EQ(run.outcome.eKind, QvProcess::Outcome::kExited) << what;
+        EXPECT_EQ(run.outcome.uCode, c.uStatus) << what;
+        EXPECT_EQ(NormaliseLineEnds(run.out), s_expected(c.szFile)) << what;
+        EXPECT_EQ(run.err, c.bTold ? std::string("ibis_checker: the check of ") + c.szFile +
+                                         " ended after its verdict: exited with status " +
+                                         c.szStatus + "\n"
+                                   : std::string())
+            << what;
+    }
 }
 
 #ifndef _WIN32
@@ -731,7 +855,7 @@ TEST(CheckerProgram, AFullDiskIsAFailedRunWithStatus3)
         argv.insert(argv.end(), args.begin(), args.end());
         const std::string errPath = ProcessScratchPath("full_disk_err").string();
         ASSERT_EQ(chdir("fixtures"), 0);
-        const int status = QvProcess::Run(argv, "/dev/full", errPath);
+        const int status = QvTest::RunForStatus(argv, "/dev/full", errPath);
         ASSERT_EQ(chdir(".."), 0);
         const std::string err = QvTest::ReadText(errPath);
         remove(errPath.c_str());
@@ -739,15 +863,6 @@ TEST(CheckerProgram, AFullDiskIsAFailedRunWithStatus3)
         EXPECT_EQ(err, std::string(kWriteFailedText) + strerror(ENOSPC) + "\n")
             << testing::PrintToString(args);
     }
-}
-
-TEST(ChildProcess, ASignalThatEndsTheProgramIsReported)
-{
-    int iSignal = -1;
-    EXPECT_EQ(QvProcess::Run({"/bin/sh", "-c", "kill -TERM $$"}, "", "", &iSignal), -1);
-    EXPECT_EQ(iSignal, SIGTERM);
-    EXPECT_EQ(QvProcess::Run({"/bin/sh", "-c", "exit 3"}, "", "", &iSignal), 3);
-    EXPECT_EQ(iSignal, 0);
 }
 #endif
 

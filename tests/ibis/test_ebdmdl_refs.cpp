@@ -45,7 +45,7 @@ TEST(BoardReferences, AreFoundBesideTheBoardFileFromAnotherWorkingDirectory)
         expected.replace(at, 9, dir);
 
     const std::string out = ProcessScratchPath("qv_ebdrefs_report_").string() + ".txt";
-    const int status = QvProcess::Run({CheckerPath(), dir + "ebd_refs.ebd"}, out);
+    const int status = QvTest::RunForStatus({CheckerPath(), dir + "ebd_refs.ebd"}, out);
     EXPECT_EQ(s_read(out), expected);
     EXPECT_EQ(status, 1);
     std::remove(out.c_str());

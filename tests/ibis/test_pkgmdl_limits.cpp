@@ -33,7 +33,7 @@ Report s_check(const std::string &name, const std::string &content)
     const fs::path out = dir / "report.txt";
     Report r;
     r.status =
-        QvProcess::Run({CheckerPath(), (dir / name).make_preferred().string()}, out.string());
+        QvTest::RunForStatus({CheckerPath(), (dir / name).make_preferred().string()}, out.string());
     {
         /* Closed before the directory goes: Windows keeps an open file. */
         std::ifstream in(out, std::ios::binary);

@@ -57,7 +57,7 @@ TEST(PackageSearch, FindsThePackageFilesBesideTheComponentFileWhateverTheDirecto
 
     const std::string ibs = (dir / "pkg_search.ibs").make_preferred().string();
     const fs::path out = scratch / "report.txt";
-    const int status = QvProcess::Run({CheckerPath(), ibs}, out.string());
+    const int status = QvTest::RunForStatus({CheckerPath(), ibs}, out.string());
 
     /* The outer banner names the file as given; the package files are read
      * by their names in the component file's directory. */

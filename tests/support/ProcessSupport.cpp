@@ -52,10 +52,24 @@ ProgramResult RunProgram(const std::vector<std::string>& argv)
     ScratchFile out("stdout");
     ScratchFile err("stderr");
     ProgramResult result;
-    result.exitCode = QvProcess::Run(argv, out.Path(), err.Path());
+    result.exitCode = RunForStatus(argv, out.Path(), err.Path());
     result.out = ReadText(out.Path());
     result.err = ReadText(err.Path());
     return result;
+}
+
+int RunForStatus(const std::vector<std::string>& argv, const std::string& outPath,
+                 const std::string& errPath)
+{
+    const QvProcess::Outcome outcome = QvProcess::RunChild(argv, outPath, errPath);
+    if (outcome.eKind == QvProcess::Outcome::kExited) {
+        return static_cast<int>(outcome.uCode);
+    }
+    if (outcome.eKind != QvProcess::Outcome::kCrashed) {
+        std::fprintf(stderr, "%s %s\n", argv.empty() ? "(no program)" : argv[0].c_str(),
+                     QvProcess::Describe(outcome).c_str());
+    }
+    return -1;
 }
 
 ScratchFile::ScratchFile(const std::string& stem) : m_sPath(UniqueName(stem)) {}

@@ -21,6 +21,12 @@ struct ProgramResult {
 // Runs argv[0] with the arguments, no shell in between; waits for it.
 ProgramResult RunProgram(const std::vector<std::string>& argv);
 
+// Runs argv through QvProcess::RunChild (output and error to the files named,
+// or this process's own streams) and returns its exit status: -1 when it did
+// not exit normally, with the reason on standard error unless it crashed.
+int RunForStatus(const std::vector<std::string>& argv, const std::string& outPath = std::string(),
+                 const std::string& errPath = std::string());
+
 // A path under the temporary directory named by the prefix and this
 // process's id: the id keeps runs in several build trees at once (and several
 // users of one wine prefix) out of each other's files.

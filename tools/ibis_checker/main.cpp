@@ -7,8 +7,9 @@
  * is checked in a child process of its own: every file's totals are its
  * own, and a crash while checking one is told as such and fails the run,
  * for one file as for several. A file passes only when its child says so,
- * as its last act: how a child ended cannot say it, since under wine a
- * killed program exits with status 0.
+ * as its last act, and then exits with status 0: how a child ended cannot
+ * say it alone, since under wine a killed program exits with status 0. A
+ * child never outlives the checker (tools/process/process.h says how).
  */
 #include <cerrno>
 #include <csignal>
@@ -112,11 +113,39 @@ int s_checkForVerdict(const std::string &path)
 /* How the check of one file in a child process ended. */
 enum ChildOutcome { kChildPassed, kChildFailed, kOutputGone };
 
+/* Each word, the exit status that goes with it (the child's own return
+ * after saying it) and what it makes of the file. A word followed by any
+ * other end (an exit-time hook's status, a sanitizer's report at exit, a
+ * crash on the way out) is told and fails the file. */
+struct Verdict {
+    const char *szWord;
+    unsigned int uStatus;
+    ChildOutcome eOutcome;
+};
+const Verdict kVerdicts[] = {{kSaysPassed, kPassed, kChildPassed},
+                             {kSaysFailed, kFailed, kChildFailed},
+                             {kSaysUnwritten, kWriteFailed, kOutputGone}};
+
 /* A start that the system refuses (a busy machine, or wine under load, may
  * for a moment) is tried again, this many times in all, this far apart,
- * before the file is reported as not checked. */
+ * before the file is reported as not checked. So is a child that ended
+ * while it was starting (under wine, one killed then), but that is said
+ * each time: a child that ran is never started again in silence. */
 const int kStartTries = 5;
 const unsigned kStartPauseMs = 500;
+
+void s_tell(const std::string &path, const char *szHow, const QvProcess::Outcome &outcome,
+            const std::string &tail)
+{
+    fprintf(stderr, "ibis_checker: the check of %s %s%s%s\n", path.c_str(), szHow,
+            QvProcess::Describe(outcome).c_str(), tail.c_str());
+}
+
+bool s_startFailed(const QvProcess::Outcome &outcome)
+{
+    return outcome.eKind == QvProcess::Outcome::kNotStarted ||
+           outcome.eKind == QvProcess::Outcome::kEndedStarting;
+}
 
 ChildOutcome s_checkInChild(const std::string &self, const std::string &path)
 {
@@ -127,25 +156,29 @@ ChildOutcome s_checkInChild(const std::string &self, const std::string &path)
         if (iTry > 1)
             QvProcess::Pause(kStartPauseMs);
         outcome = QvProcess::RunChild({self, "--", path}, "", "", {}, &verdict);
-        if (outcome.eKind != QvProcess::Outcome::kNotStarted)
+        if (!s_startFailed(outcome))
             break;
+        if (outcome.eKind == QvProcess::Outcome::kEndedStarting && iTry < kStartTries)
+            s_tell(path, "", outcome, "; started again");
     }
-    /* The child shares our output: when it could not write (and said so),
-     * or a closed pipe ended it, no later file can be reported either. */
     const bool bExited = outcome.eKind == QvProcess::Outcome::kExited;
-    if (bExited && verdict == kSaysPassed)
-        return kChildPassed;
-    if (bExited && verdict == kSaysFailed)
-        return kChildFailed;
-    if (bExited && verdict == kSaysUnwritten)
-        return kOutputGone;
-    const std::string tries = outcome.eKind == QvProcess::Outcome::kNotStarted
-                                  ? " (tried " + std::to_string(kStartTries) + " times)"
-                                  : std::string();
-    fprintf(stderr, "ibis_checker: the check of %s %s%s%s\n", path.c_str(),
-            bExited ? "ended without its verdict: " : "", QvProcess::Describe(outcome).c_str(),
-            tries.c_str());
+    for (const Verdict &v : kVerdicts) {
+        if (verdict != v.szWord)
+            continue;
+        if (!bExited || outcome.uCode != v.uStatus)
+            s_tell(path, "ended after its verdict: ", outcome, "");
+        /* The child shares our output: when it could not write (and said
+         * so), no later file can be reported either. */
+        if (v.eOutcome == kOutputGone)
+            return kOutputGone;
+        return bExited && outcome.uCode == v.uStatus ? v.eOutcome : kChildFailed;
+    }
+    if (s_startFailed(outcome))
+        s_tell(path, "", outcome, " (tried " + std::to_string(kStartTries) + " times)");
+    else
+        s_tell(path, bExited ? "ended without its verdict: " : "", outcome, "");
 #ifdef SIGPIPE
+    /* A closed pipe ended it: no later file can be reported either. */
     if (outcome.eKind == QvProcess::Outcome::kCrashed && outcome.uCode == SIGPIPE)
         return kOutputGone;
 #endif
@@ -200,6 +233,7 @@ int main(int argc, char **argv)
     if (files.size() == 1 && QvProcess::StartedForVerdict())
         return s_checkForVerdict(files[0]);
     const std::string self = QvProcess::SelfExecutablePath();
+    QvProcess::EndChildWithThisProcess();
     if (self.empty()) {
         fprintf(stderr, "ibis_checker: cannot find its own executable\n");
         return kFailed;

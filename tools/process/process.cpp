@@ -1,26 +1,33 @@
 /*
- * process.cpp - starting a program and waiting for it, on Linux through
- * posix_spawn, on Windows through CreateProcess with a command line that the
+ * process.cpp - starting a program and waiting for it: on Linux through
+ * fork and execve (the child sets its parent-death signal between the two,
+ * which posix_spawn cannot), on Windows through CreateProcess, inside a job
+ * object that ends the program with this one, with a command line that the
  * program's C runtime splits back into the same arguments.
+ *
+ * The tests' own build of a program that starts children (QV_PROCESS_SEAMS
+ * defined) has a seam: variables of its environment make its starts fail,
+ * or its children crash or end as a kill ends them. A shipped program is
+ * built without it and reads none of them.
  */
 #include "process.h"
 
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstdint>
 #include <cstring>
 
 #ifdef _WIN32
 #include <windows.h>
 #else
 #include <fcntl.h>
-#include <limits.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -53,90 +60,200 @@ std::string QuoteWindowsArgument(const std::string &arg)
 
 namespace {
 
-/* A seam for the tests of a program that starts children, read from its
- * environment at its first start: QV_PROCESS_FAILED_STARTS=N makes its first
- * N starts fail as a start that the system refuses does (nothing runs), and
- * QV_PROCESS_CRASHED_STARTS=N makes the first N children it starts end as an
- * access violation ends a program (Linux: signal SIGSEGV; Windows: exception
- * code 0xC0000005) before they run any code of their own.
- * QV_PROCESS_KILLED_CHILDREN=N makes the first N children it starts for a
- * verdict end as wine reports a killed program, with exit status 0 and
- * nothing more written or said, at the moment QV_PROCESS_KILLED_AT=K names:
- * 0 (or unset), before they run any code of their own; K, at the K-th moment
- * they pass (PassMoment). Nothing else sets them, and a value that is not a
- * plain count counts as 0. */
+/* A decimal number at *pp, digits only, at most max: true with *pValue set
+ * and *pp past it. Anything else (a sign, a blank, a value beyond max) is
+ * no number, so that a value cannot wrap around to another. */
+bool s_readNumber(const char **pp, unsigned long long max, unsigned long long *pValue)
+{
+    const char *p = *pp;
+    unsigned long long value = 0;
+    if (*p < '0' || *p > '9')
+        return false;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        const unsigned digit = static_cast<unsigned>(*p - '0');
+        if (value > (max - digit) / 10)
+            return false;
+        value = value * 10 + digit;
+    }
+    *pp = p;
+    *pValue = value;
+    return true;
+}
+
+/* The numbers of text, each after one blank but the first, and nothing
+ * else: true with values[0..n) set. */
+bool s_readNumbers(const char *szText, unsigned long long max, unsigned long long *values, size_t n)
+{
+    const char *p = szText;
+    for (size_t i = 0; i < n; ++i)
+        if ((i > 0 && *p++ != ' ') || !s_readNumber(&p, max, &values[i]))
+            return false;
+    return *p == '\0';
+}
+
+#ifdef QV_PROCESS_SEAMS
+/* The seam, read from the environment at the first start: the first
+ * QV_PROCESS_FAILED_STARTS=N starts fail as a start that the system refuses
+ * does (nothing runs); the next QV_PROCESS_ENDED_STARTING=N end while
+ * starting, as wine tells a program killed then (kEndedStarting); the first
+ * QV_PROCESS_CRASHED_STARTS=N children end as an access violation ends a
+ * program (Linux: signal SIGSEGV; Windows: exception code 0xC0000005)
+ * before they run any code of their own; the
+ * first QV_PROCESS_KILLED_CHILDREN=N children started for a verdict end as
+ * wine reports a killed program, with exit status 0 and nothing more
+ * written or said, at the moment QV_PROCESS_KILLED_AT=K names: 0 (or
+ * unset), before they run any code of their own; K, at the K-th moment
+ * they pass (PassMoment), which the child learns from kSeamKillAt. A value
+ * that is not a plain count counts as 0. A child of it started for a verdict
+ * exits with the status QV_PROCESS_STATUS_AFTER_VERDICT names, when set, as
+ * soon as it has said its word. */
 struct Seam {
-    unsigned int uFailedStarts;
-    unsigned int uCrashedStarts;
-    unsigned int uKilledChildren;
-    unsigned int uKilledAt;
+    unsigned long long uFailedStarts;
+    unsigned long long uEndedStarting;
+    unsigned long long uCrashedStarts;
+    unsigned long long uKilledChildren;
+    unsigned long long uKilledAt;
 };
 
-unsigned int s_seamCount(const char *szName)
+const char kSeamKillAt[] = "QV_PROCESS_CHILD_KILLED_AT";
+const char kSeamStatusAfterVerdict[] = "QV_PROCESS_STATUS_AFTER_VERDICT";
+
+unsigned long long s_seamCount(const char *szName)
 {
     const char *szValue = std::getenv(szName);
-    if (szValue == nullptr || *szValue < '0' || *szValue > '9')
-        return 0;
-    char *pEnd = nullptr;
-    const unsigned long n = std::strtoul(szValue, &pEnd, 10);
-    return *pEnd == '\0' ? static_cast<unsigned int>(n < UINT_MAX ? n : UINT_MAX) : 0;
+    unsigned long long n = 0;
+    return szValue != nullptr && s_readNumbers(szValue, UINT_MAX, &n, 1) ? n : 0;
 }
 
 Seam &s_seam()
 {
     static Seam seam = {
-        s_seamCount("QV_PROCESS_FAILED_STARTS"), s_seamCount("QV_PROCESS_CRASHED_STARTS"),
-        s_seamCount("QV_PROCESS_KILLED_CHILDREN"), s_seamCount("QV_PROCESS_KILLED_AT")};
+        s_seamCount("QV_PROCESS_FAILED_STARTS"), s_seamCount("QV_PROCESS_ENDED_STARTING"),
+        s_seamCount("QV_PROCESS_CRASHED_STARTS"), s_seamCount("QV_PROCESS_KILLED_CHILDREN"),
+        s_seamCount("QV_PROCESS_KILLED_AT")};
     return seam;
 }
 
 /* One of the seam's counts used up: true while it lasts. */
-bool s_takeSeam(unsigned int Seam::*pCount)
+bool s_takeSeam(unsigned long long Seam::*pCount)
 {
-    unsigned int &n = s_seam().*pCount;
+    unsigned long long &n = s_seam().*pCount;
     if (n == 0)
         return false;
     --n;
     return true;
 }
+#endif
+
+/* What the seam does to one start. */
+struct SeamStart {
+    bool bFail = false;
+    bool bEndStarting = false;   /* ends while starting, as wine tells it */
+    bool bCrash = false;         /* ends before it runs, as a crash */
+    bool bKilledAtStart = false; /* ends before it runs, as a kill under wine */
+    unsigned long long uKillAt = 0;
+};
+
+SeamStart s_seamStart(const Command &command)
+{
+    SeamStart start;
+#ifdef QV_PROCESS_SEAMS
+    start.bFail = s_takeSeam(&Seam::uFailedStarts);
+    start.bEndStarting = !start.bFail && s_takeSeam(&Seam::uEndedStarting);
+    const bool bKilled = !start.bFail && !start.bEndStarting && command.bForVerdict &&
+                         s_takeSeam(&Seam::uKilledChildren);
+    start.uKillAt = bKilled ? s_seam().uKilledAt : 0;
+    start.bKilledAtStart = bKilled && start.uKillAt == 0;
+    start.bCrash =
+        !start.bFail && !start.bEndStarting && !bKilled && s_takeSeam(&Seam::uCrashedStarts);
+#else
+    (void)command;
+#endif
+    return start;
+}
 
 /* A program started for a verdict finds its end of the pipe in this
- * variable, "ID K": ID the pipe's descriptor (Windows: its handle), K the
- * moment at which the seam ends it (0: none). */
+ * variable: the pipe's descriptor (Windows: its handle) and what proves it
+ * is the pipe the starting program made (process.cpp's s_proof). A user
+ * who sets it changes nothing: a value that does not name such a pipe makes
+ * an ordinary run. */
 const char kChannelVariable[] = "QV_PROCESS_VERDICT";
 
 /* A verdict is a word: more than this is not one, and is not kept. */
 const size_t kLongestVerdict = 64;
 
-std::string s_channelSetting(unsigned long long id, unsigned int uKillAt)
+/* The name of a NAME=value entry: its length up to the '=' (a leading '='
+ * belongs to the name: Windows' per-drive folders). */
+size_t s_nameLength(const char *szEntry)
 {
-    return std::string(kChannelVariable) + "=" + std::to_string(id) + " " + std::to_string(uKillAt);
+    const char *pEquals = szEntry[0] == '\0' ? nullptr : std::strchr(szEntry + 1, '=');
+    return pEquals ? static_cast<size_t>(pEquals - szEntry) : std::strlen(szEntry);
+}
+
+/* Whether two entries name the same variable, compared as the system
+ * compares names. */
+bool s_sameName(const char *a, const char *b, bool bIgnoreCase)
+{
+    const size_t n = s_nameLength(a);
+    if (n != s_nameLength(b))
+        return false;
+    for (size_t i = 0; i < n; ++i) {
+        const int ca = static_cast<unsigned char>(a[i]);
+        const int cb = static_cast<unsigned char>(b[i]);
+        if (ca != cb && (!bIgnoreCase || std::toupper(ca) != std::toupper(cb)))
+            return false;
+    }
+    return true;
+}
+
+/* The entries of current (NAME=value each) that no addition replaces, then
+ * the additions: pointers only, nothing copied. */
+std::vector<const char *> s_mergedEnvironment(const std::vector<const char *> &current,
+                                              const std::vector<std::string> &additions,
+                                              bool bIgnoreCase)
+{
+    std::vector<const char *> merged;
+    merged.reserve(current.size() + additions.size() + 1);
+    for (const char *szEntry : current) {
+        bool bReplaced = false;
+        for (const std::string &addition : additions)
+            bReplaced = bReplaced || s_sameName(addition.c_str(), szEntry, bIgnoreCase);
+        if (!bReplaced)
+            merged.push_back(szEntry);
+    }
+    for (const std::string &addition : additions)
+        merged.push_back(addition.c_str());
+    return merged;
+}
+
+/* The additions of a command with those of the start itself: the channel,
+ * and the seam's moment to end at. */
+std::vector<std::string> s_additions(const Command &command, const std::string &channel,
+                                     const SeamStart &seam)
+{
+    std::vector<std::string> additions = command.environment;
+    if (!channel.empty())
+        additions.push_back(std::string(kChannelVariable) + "=" + channel);
+#ifdef QV_PROCESS_SEAMS
+    if (command.bForVerdict)
+        additions.push_back(std::string(kSeamKillAt) + "=" + std::to_string(seam.uKillAt));
+#else
+    (void)seam;
+#endif
+    return additions;
 }
 
 /* This program's end of the pipe to the program that started it for a
- * verdict, read from its environment at first use. */
+ * verdict, found at first use. */
 struct Channel {
     bool bGiven = false;
     unsigned long long id = 0;
-    unsigned long uKillAt = 0;
-    unsigned long uPassed = 0;
+    unsigned long long uKillAt = 0;
+    unsigned long long uPassed = 0;
     bool bSaid = false;
 };
 
-Channel s_readChannel()
-{
-    Channel channel;
-    const char *szValue = std::getenv(kChannelVariable);
-    if (szValue == nullptr || *szValue < '0' || *szValue > '9')
-        return channel;
-    char *pEnd = nullptr;
-    channel.id = std::strtoull(szValue, &pEnd, 10);
-    if (*pEnd != ' ' || pEnd[1] < '0' || pEnd[1] > '9')
-        return channel;
-    channel.uKillAt = std::strtoul(pEnd + 1, &pEnd, 10);
-    channel.bGiven = *pEnd == '\0';
-    return channel;
-}
+Channel s_readChannel();
 
 Channel &s_channel()
 {
@@ -144,63 +261,82 @@ Channel &s_channel()
     return channel;
 }
 
-/* True when the seam kills this child, started for a verdict when pVerdict
- * is given; *puAt receives the moment it dies at (0: before it starts). */
-bool s_takeKill(const std::string *pVerdict, unsigned int *puAt)
+} // namespace
+
+/* One end of a pipe: a handle on Windows, a descriptor on Linux. */
+#ifdef _WIN32
+using PipeEnd = HANDLE;
+const PipeEnd kNoPipeEnd = nullptr;
+#else
+using PipeEnd = int;
+const PipeEnd kNoPipeEnd = -1;
+#endif
+
+struct Child::State {
+    Outcome outcome;
+    bool bDone = false;   /* outcome is final: not started, or waited for */
+    unsigned long id = 0; /* the process id, once started */
+    PipeEnd output = kNoPipeEnd;
+    PipeEnd verdict = kNoPipeEnd;
+#ifdef _WIN32
+    HANDLE hProcess = nullptr;
+#endif
+    void Fail(unsigned int uCode)
+    {
+        outcome = {Outcome::kNotStarted, uCode};
+        bDone = true;
+    }
+};
+
+namespace {
+
+/* Each platform's own (below). */
+bool s_isOwnChannel(const char *szValue, unsigned long long *pId);
+bool s_pipe(PipeEnd *pRead, PipeEnd *pWrite);
+void s_close(PipeEnd *pEnd);
+std::string s_channelSetting(PipeEnd write);
+
+#ifdef _WIN32
+const unsigned int kRefusedStartCode = ERROR_NO_SYSTEM_RESOURCES;
+const unsigned int kEndedStartingCode = ERROR_INTERNAL_ERROR;
+#else
+const unsigned int kRefusedStartCode = EAGAIN; /* fork's, on a system short of processes */
+const unsigned int kEndedStartingCode = EINTR; /* Linux has no such end: the seam's own */
+#endif
+
+/* True when the seam refuses this start, the outcome set. */
+bool s_seamRefuses(const SeamStart &seam, Child::State *pState)
 {
-    *puAt = 0;
-    if (pVerdict == nullptr || !s_takeSeam(&Seam::uKilledChildren))
-        return false;
-    *puAt = s_seam().uKilledAt;
+    if (seam.bFail || seam.bEndStarting)
+        pState->Fail(seam.bFail ? kRefusedStartCode : kEndedStartingCode);
+    if (seam.bEndStarting)
+        pState->outcome.eKind = Outcome::kEndedStarting;
+    return seam.bFail || seam.bEndStarting;
+}
+
+/* The pipes of a start: standard output's (when asked for; its reading end
+ * closed at once for kClosedPipe) and the verdict's (for a verdict), their
+ * reading ends in the state, the ends the child takes in *pOutWrite and
+ * *pVerdictWrite, the channel's setting in *pChannel. False, with the
+ * system's error, when one could not be made. */
+bool s_makePipes(const Command &command, Child::State *pState, PipeEnd *pOutWrite,
+                 PipeEnd *pVerdictWrite, std::string *pChannel)
+{
+    if (command.eOutputPipe != Command::kNoPipe) {
+        if (!s_pipe(&pState->output, pOutWrite))
+            return false;
+        if (command.eOutputPipe == Command::kClosedPipe)
+            s_close(&pState->output);
+    }
+    if (command.bForVerdict) {
+        if (!s_pipe(&pState->verdict, pVerdictWrite))
+            return false;
+        *pChannel = s_channelSetting(*pVerdictWrite);
+    }
     return true;
 }
 
-/* The variables of this process (NAME=value each) with those of additions
- * set over them: a variable of the same name is replaced, the names compared
- * as the system compares them. */
-std::vector<std::string> s_mergedEnvironment(const std::vector<std::string> &current,
-                                             const std::vector<std::string> &additions,
-                                             bool bIgnoreCase)
-{
-    auto nameOf = [bIgnoreCase](const std::string &entry) {
-        /* A leading '=' belongs to the name (Windows' per-drive folders). */
-        std::string name = entry.substr(0, entry.find('=', 1));
-        if (bIgnoreCase)
-            for (char &c : name)
-                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return name;
-    };
-    std::vector<std::string> merged;
-    for (const std::string &entry : current) {
-        bool bReplaced = false;
-        for (const std::string &addition : additions)
-            bReplaced = bReplaced || nameOf(addition) == nameOf(entry);
-        if (!bReplaced)
-            merged.push_back(entry);
-    }
-    merged.insert(merged.end(), additions.begin(), additions.end());
-    return merged;
-}
-
 } // namespace
-
-int Run(const std::vector<std::string> &argv, const std::string &outPath,
-        const std::string &errPath, int *piSignal)
-{
-    const Outcome outcome = RunChild(argv, outPath, errPath);
-    if (piSignal)
-#ifdef _WIN32
-        *piSignal = 0; /* no signals here: a crash is an exception code */
-#else
-        *piSignal = outcome.eKind == Outcome::kCrashed ? static_cast<int>(outcome.uCode) : 0;
-#endif
-    if (outcome.eKind == Outcome::kExited)
-        return static_cast<int>(outcome.uCode);
-    if (outcome.eKind != Outcome::kCrashed)
-        fprintf(stderr, "%s %s\n", argv.empty() ? "(no program)" : argv[0].c_str(),
-                Describe(outcome).c_str());
-    return -1;
-}
 
 #ifdef _WIN32
 
@@ -221,6 +357,35 @@ const DWORD kFirstExceptionCode = 0x80000000u;
 /* The code of an access violation, with which the seam ends a child. */
 const DWORD kAccessViolation = 0xC0000005u;
 
+void s_close(HANDLE *pHandle)
+{
+    if (*pHandle != nullptr && *pHandle != INVALID_HANDLE_VALUE)
+        CloseHandle(*pHandle);
+    *pHandle = nullptr;
+}
+
+/* The job object that holds this process and so every program it starts
+ * (a child is in its parent's job from its creation on): when this process
+ * ends, however it ends, its handle closes, and the job ends what is left
+ * in it. Made at the first start. Where it cannot be made (a system that
+ * refuses a job inside another), programs are started without it. */
+void s_joinEndingJob()
+{
+    static const bool bJoined = [] {
+        HANDLE hJob = CreateJobObjectA(nullptr, nullptr); /* not inherited */
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        const bool bOk = hJob != nullptr &&
+                         SetInformationJobObject(hJob, JobObjectExtendedLimitInformation, &limits,
+                                                 sizeof limits) &&
+                         AssignProcessToJobObject(hJob, GetCurrentProcess());
+        if (!bOk && hJob != nullptr)
+            CloseHandle(hJob);
+        return bOk; /* the handle stays open for as long as this process lives */
+    }();
+    (void)bJoined;
+}
+
 /* One of this process's standard handles, made inheritable. */
 HANDLE s_inheritedStd(DWORD which)
 {
@@ -238,12 +403,14 @@ HANDLE s_inheritedFile(const std::string &path)
                        FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-/* The child's handle for one output stream; *pOwned is set when the caller
- * must close it after the start. */
-HANDLE s_outputHandle(const std::string &path, DWORD which, bool *pOwned)
+/* A pipe whose writing end the child inherits; false with the error. */
+bool s_pipe(HANDLE *phRead, HANDLE *phWrite)
 {
-    *pOwned = !path.empty();
-    return path.empty() ? s_inheritedStd(which) : s_inheritedFile(path);
+    SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+    if (!CreatePipe(phRead, phWrite, &sa, 0))
+        return false;
+    SetHandleInformation(*phRead, HANDLE_FLAG_INHERIT, 0);
+    return true;
 }
 
 /* The environment block of a child (NAME=value entries, each ended by a NUL,
@@ -254,45 +421,29 @@ std::vector<char> s_environmentBlock(const std::vector<std::string> &additions)
     std::vector<char> block;
     if (additions.empty())
         return block;
-    std::vector<std::string> current;
-    if (LPCH pStrings = GetEnvironmentStringsA()) {
-        for (const char *p = pStrings; *p != '\0'; p += std::strlen(p) + 1)
-            current.push_back(p);
-        FreeEnvironmentStringsA(pStrings);
-    }
-    for (const std::string &entry : s_mergedEnvironment(current, additions, true))
-        block.insert(block.end(), entry.c_str(), entry.c_str() + entry.size() + 1);
+    LPCH pStrings = GetEnvironmentStringsA();
+    std::vector<const char *> current;
+    for (const char *p = pStrings; p != nullptr && *p != '\0'; p += std::strlen(p) + 1)
+        current.push_back(p);
+    for (const char *szEntry : s_mergedEnvironment(current, additions, true))
+        block.insert(block.end(), szEntry, szEntry + std::strlen(szEntry) + 1);
     block.push_back('\0');
+    if (pStrings != nullptr)
+        FreeEnvironmentStringsA(pStrings);
     return block;
 }
 
-/* The pipe a child says its verdict through: the child inherits the write
- * end only. */
-struct VerdictPipe {
-    HANDLE hRead = nullptr;
-    HANDLE hWrite = nullptr;
-};
-
-bool s_openVerdictPipe(VerdictPipe *pPipe)
-{
-    SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
-    if (!CreatePipe(&pPipe->hRead, &pPipe->hWrite, &sa, 0))
-        return false;
-    SetHandleInformation(pPipe->hRead, HANDLE_FLAG_INHERIT, 0);
-    return true;
-}
-
-/* What the child said, read until its end of the pipe closes: at its end,
- * however it came. */
-std::string s_readVerdict(HANDLE hRead)
+/* Reads a pipe to its end (every writer's handle closed), keeping at most
+ * limit bytes, and closes it. */
+std::string s_readToEnd(HANDLE *phRead, size_t limit)
 {
     std::string said;
-    char buffer[64];
+    char buffer[4096];
     DWORD n = 0;
-    while (ReadFile(hRead, buffer, sizeof buffer, &n, nullptr) && n > 0)
-        if (said.size() <= kLongestVerdict)
-            said.append(buffer, n);
-    CloseHandle(hRead);
+    while (*phRead != nullptr && ReadFile(*phRead, buffer, sizeof buffer, &n, nullptr) && n > 0)
+        if (said.size() < limit)
+            said.append(buffer, n < limit - said.size() ? n : limit - said.size());
+    s_close(phRead);
     return said;
 }
 
@@ -308,6 +459,33 @@ std::string s_reason(unsigned int uCode)
     return reason.empty() ? "error " + std::to_string(uCode) : reason;
 }
 
+/* What proves a verdict pipe is the starting program's: that program's
+ * process id, which the system gives as the pipe's server (the process that
+ * made it). */
+std::string s_channelSetting(HANDLE hWrite)
+{
+    return std::to_string(reinterpret_cast<uintptr_t>(hWrite)) + " " +
+           std::to_string(GetCurrentProcessId());
+}
+
+/* Whether the channel's setting names a pipe the starting program made for
+ * this one: *pId set to its handle when it does. */
+bool s_isOwnChannel(const char *szValue, unsigned long long *pId)
+{
+    unsigned long long values[2] = {0, 0};
+    if (!s_readNumbers(szValue, UINTPTR_MAX, values, 2) || values[1] > ULONG_MAX)
+        return false;
+    HANDLE h = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(values[0]));
+    for (DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE})
+        if (h == GetStdHandle(which))
+            return false;
+    ULONG server = 0;
+    *pId = values[0];
+    return h != nullptr && h != INVALID_HANDLE_VALUE && GetFileType(h) == FILE_TYPE_PIPE &&
+           GetNamedPipeServerProcessId(h, &server) && server == values[1] &&
+           server != GetCurrentProcessId();
+}
+
 void s_sendWord(unsigned long long id, const char *szWord)
 {
     HANDLE h = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(id));
@@ -316,94 +494,102 @@ void s_sendWord(unsigned long long id, const char *szWord)
     CloseHandle(h);
 }
 
+#ifdef QV_PROCESS_SEAMS
 /* As another program's TerminateProcess(h, 0) ends this one. */
 [[noreturn]] void s_endAsKilled()
 {
     TerminateProcess(GetCurrentProcess(), 0);
     std::_Exit(0);
 }
+#endif
 
-} // namespace
-
-Outcome RunChild(const std::vector<std::string> &argv, const std::string &outPath,
-                 const std::string &errPath, const std::vector<std::string> &environment,
-                 std::string *pVerdict)
+/* Starts the command; the outcome is set when it could not be. */
+void s_start(const Command &command, Child::State *pState)
 {
-    Outcome outcome;
-    if (pVerdict)
-        pVerdict->clear();
-    if (argv.empty()) {
-        outcome.uCode = ERROR_INVALID_PARAMETER;
-        return outcome;
-    }
-    if (s_takeSeam(&Seam::uFailedStarts)) {
-        outcome.uCode = ERROR_NO_SYSTEM_RESOURCES;
-        return outcome;
-    }
-    /* The seam's children that end before they run are started suspended
-     * and ended there. */
-    unsigned int uKillAt = 0;
-    const bool bKilled = s_takeKill(pVerdict, &uKillAt);
-    const bool bCrash = !bKilled && s_takeSeam(&Seam::uCrashedStarts);
-    const bool bEndAtStart = bCrash || (bKilled && uKillAt == 0);
-    VerdictPipe verdict;
-    std::vector<std::string> childEnvironment = environment;
-    if (pVerdict && !bEndAtStart) {
-        if (!s_openVerdictPipe(&verdict)) {
-            outcome.uCode = GetLastError();
-            return outcome;
-        }
-        childEnvironment.push_back(
-            s_channelSetting(reinterpret_cast<uintptr_t>(verdict.hWrite), uKillAt));
-    }
+    if (command.argv.empty())
+        return pState->Fail(ERROR_INVALID_PARAMETER);
+    const SeamStart seam = s_seamStart(command);
+    if (s_seamRefuses(seam, pState))
+        return;
+    s_joinEndingJob();
+    HANDLE hOutWrite = nullptr;
+    HANDLE hVerdictWrite = nullptr;
+    std::string channel;
+    const bool bPipes = s_makePipes(command, pState, &hOutWrite, &hVerdictWrite, &channel);
+    const DWORD pipeError = bPipes ? 0 : GetLastError();
     std::string commandLine;
-    for (const std::string &arg : argv)
+    for (const std::string &arg : command.argv)
         commandLine += (commandLine.empty() ? "" : " ") + QuoteWindowsArgument(arg);
-    bool bOwnOut = false;
-    bool bOwnErr = false;
+    std::vector<char> line(commandLine.begin(), commandLine.end());
+    line.push_back('\0');
+    std::vector<char> block = s_environmentBlock(s_additions(command, channel, seam));
+    HANDLE hOut = command.eOutputPipe != Command::kNoPipe ? hOutWrite
+                  : command.outPath.empty()               ? s_inheritedStd(STD_OUTPUT_HANDLE)
+                                                          : s_inheritedFile(command.outPath);
+    HANDLE hErr = command.errPath.empty() ? s_inheritedStd(STD_ERROR_HANDLE)
+                                          : s_inheritedFile(command.errPath);
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
     si.hStdInput = s_inheritedStd(STD_INPUT_HANDLE);
-    si.hStdOutput = s_outputHandle(outPath, STD_OUTPUT_HANDLE, &bOwnOut);
-    si.hStdError = s_outputHandle(errPath, STD_ERROR_HANDLE, &bOwnErr);
+    si.hStdOutput = hOut;
+    si.hStdError = hErr;
     PROCESS_INFORMATION pi = {};
-    std::vector<char> line(commandLine.begin(), commandLine.end());
-    line.push_back('\0');
-    std::vector<char> block = s_environmentBlock(childEnvironment);
-    const BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE,
-                                        bEndAtStart ? CREATE_SUSPENDED : 0,
-                                        block.empty() ? nullptr : block.data(), nullptr, &si, &pi);
-    const DWORD startError = started ? 0 : GetLastError();
-    if (bOwnOut && si.hStdOutput != INVALID_HANDLE_VALUE)
-        CloseHandle(si.hStdOutput);
-    if (bOwnErr && si.hStdError != INVALID_HANDLE_VALUE)
-        CloseHandle(si.hStdError);
-    /* Only the child holds the write end now: its end closes the pipe. */
-    if (verdict.hWrite)
-        CloseHandle(verdict.hWrite);
+    const bool bEndAtStart = seam.bCrash || seam.bKilledAtStart;
+    const BOOL started =
+        bPipes && CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE,
+                                 bEndAtStart ? CREATE_SUSPENDED : 0,
+                                 block.empty() ? nullptr : block.data(), nullptr, &si, &pi);
+    const DWORD startError = bPipes ? (started ? 0 : GetLastError()) : pipeError;
+    /* Only the child holds the writing ends now: its end closes the pipes. */
+    if (!command.outPath.empty() && command.eOutputPipe == Command::kNoPipe)
+        s_close(&hOut);
+    if (!command.errPath.empty())
+        s_close(&hErr);
+    s_close(&hOutWrite);
+    s_close(&hVerdictWrite);
     if (!started) {
-        if (verdict.hRead)
-            CloseHandle(verdict.hRead);
-        outcome.uCode = startError;
-        return outcome;
+        s_close(&pState->output);
+        s_close(&pState->verdict);
+        pState->Fail(startError);
+        if (startError == ERROR_INTERNAL_ERROR)
+            pState->outcome.eKind = Outcome::kEndedStarting;
+        return;
     }
-    if (bEndAtStart)
-        TerminateProcess(pi.hProcess, bCrash ? kAccessViolation : 0);
-    if (verdict.hRead)
-        *pVerdict = s_readVerdict(verdict.hRead);
-    DWORD code = 0;
-    const bool bWaited = WaitForSingleObject(pi.hProcess, INFINITE) == WAIT_OBJECT_0 &&
-                         GetExitCodeProcess(pi.hProcess, &code);
-    const DWORD waitError = bWaited ? 0 : GetLastError();
     CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    if (!bWaited)
-        outcome = {Outcome::kNotWaited, waitError};
-    else
-        outcome = {code >= kFirstExceptionCode ? Outcome::kCrashed : Outcome::kExited, code};
-    return outcome;
+    pState->hProcess = pi.hProcess;
+    pState->id = pi.dwProcessId;
+    if (bEndAtStart)
+        TerminateProcess(pi.hProcess, seam.bCrash ? kAccessViolation : 0);
 }
+
+} // namespace
+
+bool Child::End()
+{
+    return m_pState->hProcess != nullptr && !m_pState->bDone &&
+           TerminateProcess(m_pState->hProcess, 0);
+}
+
+Outcome Child::Wait()
+{
+    State &s = *m_pState;
+    if (s.bDone)
+        return s.outcome;
+    DWORD code = 0;
+    const bool bWaited = WaitForSingleObject(s.hProcess, INFINITE) == WAIT_OBJECT_0 &&
+                         GetExitCodeProcess(s.hProcess, &code);
+    if (!bWaited)
+        s.outcome = {Outcome::kNotWaited, GetLastError()};
+    else
+        s.outcome = {code >= kFirstExceptionCode ? Outcome::kCrashed : Outcome::kExited, code};
+    s_close(&s.hProcess);
+    s.bDone = true;
+    return s.outcome;
+}
+
+
+void EndChildWithThisProcess() {}
 
 void Pause(unsigned int ms)
 {
@@ -421,6 +607,8 @@ std::string Describe(const Outcome &outcome)
         return text;
     case Outcome::kNotWaited:
         return "could not be waited for: " + s_reason(outcome.uCode);
+    case Outcome::kEndedStarting:
+        return "ended while starting (" + s_reason(outcome.uCode) + ")";
     default:
         return "could not be started: " + s_reason(outcome.uCode);
     }
@@ -439,66 +627,149 @@ std::string SelfExecutablePath()
 
 namespace {
 
-/* Waits for the child. Only an interrupted wait is repeated: any other
- * failure (ECHILD when SIGCHLD is ignored and the child was reaped by the
- * system) would fail again on every retry. */
-Outcome s_wait(pid_t pid)
+/* The child that SIGINT, SIGTERM and SIGHUP end before they end this
+ * process (EndChildWithThisProcess): the one started last, while it runs. */
+volatile sig_atomic_t s_runningChild = 0;
+
+const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+/* The stop signals, blocked around a start: the handler then never runs
+ * between the fork and the child's id being known, nor in the child before
+ * it has put the signals back to their defaults. */
+sigset_t s_stopSignals()
 {
-    int status = 0;
-    for (;;) {
-        if (waitpid(pid, &status, 0) == pid) {
-            if (WIFSIGNALED(status))
-                return {Outcome::kCrashed, static_cast<unsigned int>(WTERMSIG(status))};
-            if (WIFEXITED(status))
-                return {Outcome::kExited, static_cast<unsigned int>(WEXITSTATUS(status))};
-            continue; /* stopped or continued: not its end */
-        }
-        if (errno != EINTR)
-            return {Outcome::kNotWaited, static_cast<unsigned int>(errno)};
-    }
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : kStopSignals)
+        sigaddset(&set, sig);
+    return set;
 }
 
-/* The pipe a child says its verdict through: the read end stays here
- * (closed on exec), the write end goes to the child at a descriptor above
- * the standard three, so that no stream given to the child takes its
- * place. */
-struct VerdictPipe {
-    int read = -1;
-    int write = -1;
-};
+void s_onStop(int sig)
+{
+    const pid_t child = s_runningChild;
+    if (child > 0) {
+        kill(child, SIGKILL);
+        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR)
+            continue;
+    }
+    /* Blocked while this handler runs, the signal ends the process at its
+     * return, as it would have without the handler. */
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
 
-bool s_openVerdictPipe(VerdictPipe *pPipe)
+/* Waits for the child. Only an interrupted wait is repeated: any other
+ * failure (ECHILD when SIGCHLD is ignored and the child was reaped by the
+ * system) would fail again on every retry. The child is waited for first
+ * without being reaped, and is no longer the one the stop signals end
+ * before it is: once reaped, its id may be another process's. */
+Outcome s_wait(pid_t pid)
+{
+    siginfo_t info = {};
+    while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0)
+        if (errno != EINTR)
+            return {Outcome::kNotWaited, static_cast<unsigned int>(errno)};
+    if (s_runningChild == pid)
+        s_runningChild = 0;
+    int status = 0;
+    while (waitpid(pid, &status, 0) != pid)
+        if (errno != EINTR)
+            return {Outcome::kNotWaited, static_cast<unsigned int>(errno)};
+    if (WIFSIGNALED(status))
+        return {Outcome::kCrashed, static_cast<unsigned int>(WTERMSIG(status))};
+    return {Outcome::kExited, static_cast<unsigned int>(WEXITSTATUS(status))};
+}
+
+void s_close(int *pFd)
+{
+    if (*pFd >= 0)
+        close(*pFd);
+    *pFd = -1;
+}
+
+/* fd moved above the standard three (closed on exec, as every descriptor
+ * here is until the child takes it), so that no stream given to the child
+ * takes its place; -1 with errno set when that fails. */
+int s_aboveStandard(int fd)
+{
+    if (fd < 0 || fd > 2)
+        return fd;
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    const int err = errno;
+    close(fd);
+    errno = err;
+    return moved;
+}
+
+int s_openOutput(const std::string &path)
+{
+    return s_aboveStandard(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+}
+
+bool s_pipe(int *pRead, int *pWrite)
 {
     int fds[2] = {-1, -1};
     if (pipe2(fds, O_CLOEXEC) != 0)
         return false;
-    pPipe->read = fds[0];
-    pPipe->write = fcntl(fds[1], F_DUPFD, 3); /* without close-on-exec: inherited */
-    const int err = errno;
-    close(fds[1]);
-    if (pPipe->write < 0) {
-        close(pPipe->read);
-        errno = err;
+    *pRead = fds[0];
+    *pWrite = s_aboveStandard(fds[1]);
+    if (*pWrite < 0)
+        s_close(pRead);
+    return *pWrite >= 0;
+}
+
+/* What proves a verdict pipe is the starting program's: the pipe's own
+ * device and inode numbers, which the child finds at the descriptor named
+ * only when that is this very pipe. */
+std::string s_channelSetting(int fd)
+{
+    struct stat st = {};
+    fstat(fd, &st);
+    return std::to_string(fd) + " " + std::to_string(static_cast<unsigned long long>(st.st_dev)) +
+           " " + std::to_string(static_cast<unsigned long long>(st.st_ino));
+}
+
+bool s_sameFile(const struct stat &a, int fd)
+{
+    struct stat st = {};
+    return fstat(fd, &st) == 0 && st.st_dev == a.st_dev && st.st_ino == a.st_ino;
+}
+
+/* Whether the channel's setting names a pipe the starting program made for
+ * this one: *pId set to its descriptor when it does. */
+bool s_isOwnChannel(const char *szValue, unsigned long long *pId)
+{
+    unsigned long long values[3] = {0, 0, 0};
+    if (!s_readNumbers(szValue, ULLONG_MAX, values, 3) || values[0] < 3 || values[0] > INT_MAX)
         return false;
-    }
+    const int fd = static_cast<int>(values[0]);
+    struct stat st = {};
+    if (fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode) ||
+        static_cast<unsigned long long>(st.st_dev) != values[1] ||
+        static_cast<unsigned long long>(st.st_ino) != values[2] ||
+        (fcntl(fd, F_GETFL) & O_ACCMODE) != O_WRONLY)
+        return false;
+    for (int standard = 0; standard <= 2; ++standard)
+        if (s_sameFile(st, standard))
+            return false;
+    *pId = values[0];
     return true;
 }
 
-/* What the child said, read until its end of the pipe closes: at its end,
- * however it came. */
-std::string s_readVerdict(int fd)
+/* Reads a pipe to its end (every writer's descriptor closed), keeping at
+ * most limit bytes, and closes it. */
+std::string s_readToEnd(int *pFd, size_t limit)
 {
     std::string said;
-    char buffer[64];
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n > 0 && said.size() <= kLongestVerdict)
-            said.append(buffer, static_cast<size_t>(n));
-        if (n > 0 || (n < 0 && errno == EINTR))
-            continue;
-        break;
+    char buffer[4096];
+    for (ssize_t n = 0;
+         *pFd >= 0 && ((n = read(*pFd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR));) {
+        const size_t got = n > 0 ? static_cast<size_t>(n) : 0;
+        if (said.size() < limit)
+            said.append(buffer, got < limit - said.size() ? got : limit - said.size());
     }
-    close(fd);
+    s_close(pFd);
     return said;
 }
 
@@ -523,113 +794,163 @@ void s_sendWord(unsigned long long id, const char *szWord)
     _exit(0);
 }
 
-/* The seam's crash: a child that ends by SIGSEGV before it runs anything,
- * leaving no core file. The child's id, or -1 with errno set. */
-pid_t s_startCrashing()
+/* Everything the child needs between fork and execve, made before the
+ * fork: after it, the child calls only what is safe there. */
+struct Start {
+    std::vector<char *> argv;
+    std::vector<const char *> envp;
+    int out = -1;         /* to become standard output, or -1 */
+    int err = -1;         /* to become standard error, or -1 */
+    int verdict = -1;     /* to stay open across execve, or -1 */
+    int execFailure = -1; /* where an execve that fails writes its errno */
+    pid_t parent = 0;
+    sigset_t mask; /* the mask to put back */
+    SeamStart seam;
+};
+
+/* The forked child: never returns. */
+[[noreturn]] void s_inChild(const Start &start)
 {
-    const pid_t pid = fork();
-    if (pid == 0) {
+    /* The stop signals' handler is this process's, not the child's. */
+    struct sigaction dfl = {};
+    dfl.sa_handler = SIG_DFL;
+    for (int sig : kStopSignals) {
+        struct sigaction current = {};
+        if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler == s_onStop)
+            sigaction(sig, &dfl, nullptr);
+    }
+    sigprocmask(SIG_SETMASK, &start.mask, nullptr);
+    /* Ended with the parent from here on; a parent that ended before the
+     * signal was set is no longer the parent, and the child goes at once. A
+     * parent-death signal follows the thread that forked: every program
+     * here starts its children from its one thread. */
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != start.parent)
+        _exit(127);
+    if ((start.out >= 0 && dup2(start.out, 1) < 0) || (start.err >= 0 && dup2(start.err, 2) < 0) ||
+        (start.verdict >= 0 && fcntl(start.verdict, F_SETFD, 0) != 0)) {
+        const int err = errno;
+        (void)!write(start.execFailure, &err, sizeof err);
+        _exit(127);
+    }
+    if (start.seam.bCrash) {
         const struct rlimit noCore = {0, 0};
         setrlimit(RLIMIT_CORE, &noCore);
         signal(SIGSEGV, SIG_DFL);
         raise(SIGSEGV);
-        _exit(127);
     }
-    return pid;
-}
-
-/* The seam's child that ends before it runs anything: crashed, or killed
- * as wine reports it. */
-Outcome s_runEndingAtStart(bool bCrash)
-{
-    const pid_t pid = bCrash ? s_startCrashing() : fork();
-    if (pid == 0)
+    if (start.seam.bCrash || start.seam.bKilledAtStart)
         s_endAsKilled();
-    if (pid < 0)
-        return {Outcome::kNotStarted, static_cast<unsigned int>(errno)};
-    return s_wait(pid);
+    execve(start.argv[0], start.argv.data(), const_cast<char *const *>(start.envp.data()));
+    const int err = errno;
+    (void)!write(start.execFailure, &err, sizeof err);
+    _exit(127);
 }
 
-/* posix_spawn of argv with the output streams and environment given: 0 and
- * *pPid set, or the error number. */
-int s_spawn(const std::vector<std::string> &argv, const std::string &outPath,
-            const std::string &errPath, const std::vector<std::string> &environment, pid_t *pPid)
+/* The error number an execve that failed wrote, or 0 once the child runs
+ * its program. */
+int s_execFailure(int fd)
 {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const int flags = O_WRONLY | O_CREAT | O_TRUNC;
-    if (!outPath.empty())
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), flags, 0600);
-    if (!errPath.empty())
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), flags, 0600);
-    std::vector<char *> args;
-    for (const std::string &arg : argv)
-        args.push_back(const_cast<char *>(arg.c_str()));
-    args.push_back(nullptr);
-    std::vector<std::string> merged;
-    std::vector<char *> envp;
-    if (!environment.empty()) {
-        std::vector<std::string> current;
+    int err = 0;
+    ssize_t n = 0;
+    while ((n = read(fd, &err, sizeof err)) < 0 && errno == EINTR)
+        continue;
+    return n == static_cast<ssize_t>(sizeof err) ? err : 0;
+}
+
+/* Starts the command; the outcome is set when it could not be. */
+void s_start(const Command &command, Child::State *pState)
+{
+    if (command.argv.empty())
+        return pState->Fail(EINVAL);
+    Start start;
+    start.seam = s_seamStart(command);
+    if (s_seamRefuses(start.seam, pState))
+        return;
+    int outWrite = -1;
+    int execFailureRead = -1;
+    std::string channel;
+    bool bOk = s_makePipes(command, pState, &outWrite, &start.verdict, &channel);
+    start.out = !bOk || command.eOutputPipe != Command::kNoPipe ? outWrite
+                : command.outPath.empty()                       ? -1
+                                                                : s_openOutput(command.outPath);
+    start.err = !bOk || command.errPath.empty() ? -1 : s_openOutput(command.errPath);
+    bOk = bOk &&
+          (command.outPath.empty() || command.eOutputPipe != Command::kNoPipe || start.out >= 0);
+    bOk = bOk && (command.errPath.empty() || start.err >= 0);
+    bOk = bOk && s_pipe(&execFailureRead, &start.execFailure);
+    const int err = errno;
+    pid_t pid = -1;
+    if (bOk) {
+        for (const std::string &arg : command.argv)
+            start.argv.push_back(const_cast<char *>(arg.c_str()));
+        start.argv.push_back(nullptr);
+        const std::vector<std::string> additions = s_additions(command, channel, start.seam);
+        std::vector<const char *> current;
         for (char **pp = environ; *pp != nullptr; ++pp)
             current.push_back(*pp);
-        merged = s_mergedEnvironment(current, environment, false);
-        for (std::string &entry : merged)
-            envp.push_back(&entry[0]);
-        envp.push_back(nullptr);
+        start.envp = s_mergedEnvironment(current, additions, false);
+        start.envp.push_back(nullptr);
+        start.parent = getpid();
+        const sigset_t stops = s_stopSignals();
+        sigprocmask(SIG_BLOCK, &stops, &start.mask);
+        pid = fork();
+        if (pid == 0)
+            s_inChild(start);
+        const int forkError = errno;
+        if (pid > 0)
+            s_runningChild = pid;
+        sigprocmask(SIG_SETMASK, &start.mask, nullptr);
+        errno = forkError;
     }
-    const int failed = posix_spawn(pPid, args[0], &actions, nullptr, args.data(),
-                                   envp.empty() ? environ : envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return failed;
+    const int startError = !bOk ? err : pid < 0 ? errno : 0;
+    /* Only the child holds the writing ends now: its end closes the pipes. */
+    for (int *pFd : {&outWrite, &start.err, &start.verdict, &start.execFailure})
+        s_close(pFd);
+    if (command.eOutputPipe == Command::kNoPipe)
+        s_close(&start.out);
+    const int execError = pid > 0 ? s_execFailure(execFailureRead) : 0;
+    s_close(&execFailureRead);
+    if (pid > 0 && execError != 0) {
+        s_wait(pid);
+    }
+    if (pid < 0 || execError != 0) {
+        s_close(&pState->output);
+        s_close(&pState->verdict);
+        return pState->Fail(static_cast<unsigned int>(pid < 0 ? startError : execError));
+    }
+    pState->id = static_cast<unsigned long>(pid);
 }
 
 } // namespace
 
-Outcome RunChild(const std::vector<std::string> &argv, const std::string &outPath,
-                 const std::string &errPath, const std::vector<std::string> &environment,
-                 std::string *pVerdict)
+bool Child::End()
 {
-    Outcome outcome;
-    if (pVerdict)
-        pVerdict->clear();
-    if (argv.empty()) {
-        outcome.uCode = EINVAL;
-        return outcome;
+    return m_pState->id != 0 && !m_pState->bDone &&
+           kill(static_cast<pid_t>(m_pState->id), SIGKILL) == 0;
+}
+
+Outcome Child::Wait()
+{
+    State &s = *m_pState;
+    if (s.bDone)
+        return s.outcome;
+    s.outcome = s_wait(static_cast<pid_t>(s.id));
+    s.bDone = true;
+    return s.outcome;
+}
+
+
+void EndChildWithThisProcess()
+{
+    struct sigaction handler = {};
+    handler.sa_handler = s_onStop;
+    sigemptyset(&handler.sa_mask);
+    for (int sig : kStopSignals) {
+        struct sigaction current = {};
+        /* A signal ignored by whoever started this process stays ignored. */
+        if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler != SIG_IGN)
+            sigaction(sig, &handler, nullptr);
     }
-    if (s_takeSeam(&Seam::uFailedStarts)) {
-        outcome.uCode = EAGAIN; /* what fork gives when the system is short of processes */
-        return outcome;
-    }
-    unsigned int uKillAt = 0;
-    const bool bKilled = s_takeKill(pVerdict, &uKillAt);
-    if (bKilled && uKillAt == 0)
-        return s_runEndingAtStart(false);
-    if (!bKilled && s_takeSeam(&Seam::uCrashedStarts))
-        return s_runEndingAtStart(true);
-    VerdictPipe verdict;
-    std::vector<std::string> childEnvironment = environment;
-    if (pVerdict) {
-        if (!s_openVerdictPipe(&verdict)) {
-            outcome.uCode = static_cast<unsigned int>(errno);
-            return outcome;
-        }
-        childEnvironment.push_back(
-            s_channelSetting(static_cast<unsigned long long>(verdict.write), uKillAt));
-    }
-    pid_t pid = 0;
-    const int failed = s_spawn(argv, outPath, errPath, childEnvironment, &pid);
-    /* Only the child holds the write end now: its end closes the pipe. */
-    if (verdict.write >= 0)
-        close(verdict.write);
-    if (failed != 0) {
-        if (verdict.read >= 0)
-            close(verdict.read);
-        outcome.uCode = static_cast<unsigned int>(failed);
-        return outcome;
-    }
-    if (verdict.read >= 0)
-        *pVerdict = s_readVerdict(verdict.read);
-    return s_wait(pid);
 }
 
 void Pause(unsigned int ms)
@@ -649,12 +970,78 @@ std::string Describe(const Outcome &outcome)
         return "crashed: signal " + std::to_string(outcome.uCode) + " (" + strsignal(iCode) + ")";
     case Outcome::kNotWaited:
         return std::string("could not be waited for: ") + strerror(iCode);
+    case Outcome::kEndedStarting:
+        return std::string("ended while starting (") + strerror(iCode) + ")";
     default:
         return std::string("could not be started: ") + strerror(iCode);
     }
 }
 
 #endif
+
+Child::Child(const Command &command) : m_pState(new State)
+{
+    s_start(command, m_pState);
+}
+
+namespace {
+
+Channel s_readChannel()
+{
+    Channel channel;
+    const char *szValue = std::getenv(kChannelVariable);
+    channel.bGiven = szValue != nullptr && s_isOwnChannel(szValue, &channel.id);
+#ifdef QV_PROCESS_SEAMS
+    channel.uKillAt = channel.bGiven ? s_seamCount(kSeamKillAt) : 0;
+#endif
+    return channel;
+}
+
+} // namespace
+
+Child::~Child()
+{
+    s_close(&m_pState->output);
+    s_close(&m_pState->verdict);
+    Wait();
+    delete m_pState;
+}
+
+unsigned long Child::Id() const
+{
+    return m_pState->id;
+}
+
+std::string Child::ReadOutput()
+{
+    return s_readToEnd(&m_pState->output, std::string::npos);
+}
+
+std::string Child::ReadVerdict()
+{
+    return s_readToEnd(&m_pState->verdict, kLongestVerdict);
+}
+
+bool Child::Started() const
+{
+    return !m_pState->bDone || m_pState->outcome.eKind != Outcome::kNotStarted;
+}
+
+Outcome RunChild(const std::vector<std::string> &argv, const std::string &outPath,
+                 const std::string &errPath, const std::vector<std::string> &environment,
+                 std::string *pVerdict)
+{
+    Command command;
+    command.argv = argv;
+    command.outPath = outPath;
+    command.errPath = errPath;
+    command.environment = environment;
+    command.bForVerdict = pVerdict != nullptr;
+    Child child(command);
+    if (pVerdict)
+        *pVerdict = child.ReadVerdict();
+    return child.Wait();
+}
 
 bool StartedForVerdict()
 {
@@ -668,13 +1055,24 @@ void SayVerdict(const char *szWord)
         return;
     channel.bSaid = true;
     s_sendWord(channel.id, szWord);
+#ifdef QV_PROCESS_SEAMS
+    /* The seam's child that ends otherwise than its word says, as an
+     * exit-time hook may make it. */
+    if (const char *szStatus = std::getenv(kSeamStatusAfterVerdict)) {
+        unsigned long long status = 0;
+        if (s_readNumbers(szStatus, 255, &status, 1))
+            std::_Exit(static_cast<int>(status));
+    }
+#endif
 }
 
 void PassMoment()
 {
+#ifdef QV_PROCESS_SEAMS
     Channel &channel = s_channel();
     if (channel.bGiven && channel.uKillAt != 0 && ++channel.uPassed == channel.uKillAt)
         s_endAsKilled();
+#endif
 }
 
 } // namespace QvProcess

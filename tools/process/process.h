@@ -1,7 +1,14 @@
 /*
- * process.h - starting a program and waiting for it, with no shell in
- * between: every argument travels as one argument of its own, so no
- * character of it can change what runs.
+ * process.h - the one way this project starts a program and waits for it:
+ * the checking program starts a child per file through it, and the tests
+ * start the programs they check through it. No shell in between: every
+ * argument travels as one argument of its own, so no character of it can
+ * change what runs.
+ *
+ * A started program never outlives the one that started it, however that
+ * one ends: on Linux it is started with a parent-death signal (SIGKILL),
+ * on Windows it runs in a job object that ends its processes when the
+ * starting program's last handle to it closes, at its end.
  */
 #ifndef QV_PROCESS_H
 #define QV_PROCESS_H
@@ -17,31 +24,90 @@ namespace QvProcess {
  * apart. */
 struct Outcome {
     enum Kind {
-        kExited,     /* uCode: its exit status */
-        kNotStarted, /* uCode: the system's error number (Windows: GetLastError) */
-        kCrashed,    /* uCode: Linux, the signal that ended it; Windows, the
+        kExited,        /* uCode: its exit status */
+        kNotStarted,    /* uCode: the system's error number (Windows: GetLastError) */
+        kCrashed,       /* uCode: Linux, the signal that ended it; Windows, the
                       * exception code (0x80000000 and above) it ended with */
-        kNotWaited,  /* started, but its end could not be waited for; uCode: as
+        kNotWaited,     /* started, but its end could not be waited for; uCode: as
                       * for kNotStarted */
+        kEndedStarting, /* ended while it was starting, before the start was
+                         * complete (wine's CreateProcess fails with
+                         * ERROR_INTERNAL_ERROR for a program killed then):
+                         * it ran, if only the system's part of a start;
+                         * uCode: as for kNotStarted */
     };
     Kind eKind = kNotStarted;
     unsigned int uCode = 0;
 };
 
-/* Runs argv[0] with argv[1...] as its arguments and waits for it. Standard
- * output and standard error go to the files named (created or emptied), or
- * to this process's own streams where a name is empty; each "NAME=value" of
- * environment is set in the program's environment besides this process's
- * own. With pVerdict, the program is started for a verdict: what it says
- * through SayVerdict lands in *pVerdict, which stays empty when it ended
- * without saying anything. How it ended is no verdict: under wine, and on
- * Windows for a program another ends with TerminateProcess(h, 0), a killed
- * program exits with status 0 as one that finished does. */
+/* What to start: argv[0] with argv[1...] as its arguments. Standard output
+ * and standard error go to the files named (created or emptied), or to this
+ * process's own streams where a name is empty; standard output may go to a
+ * pipe instead (Child::ReadOutput reads it), or to a pipe whose reading end
+ * is closed before the start, so that the program's first write to it
+ * fails. Each "NAME=value" of environment is set in the program's
+ * environment over this process's own. bForVerdict: the program is started
+ * for a verdict (Child::ReadVerdict, SayVerdict). */
+struct Command {
+    enum OutputPipe { kNoPipe, kReadPipe, kClosedPipe };
+    std::vector<std::string> argv;
+    std::string outPath;
+    std::string errPath;
+    OutputPipe eOutputPipe = kNoPipe;
+    std::vector<std::string> environment;
+    bool bForVerdict = false;
+};
+
+/* A program started from a Command. It is waited for when the object goes
+ * (its pipes closed first), unless Wait did so already. */
+class Child {
+public:
+    explicit Child(const Command &command);
+    ~Child();
+    Child(const Child &) = delete;
+    Child &operator=(const Child &) = delete;
+
+    /* False when it could not be started: Wait then gives why. */
+    bool Started() const;
+    /* Its process id (0 when not started). */
+    unsigned long Id() const;
+    /* Everything it wrote to the output pipe, to the pipe's end. */
+    std::string ReadOutput();
+    /* What it said through SayVerdict, read until its end of the pipe closes
+     * (at its end, however it came); empty when it said nothing. */
+    std::string ReadVerdict();
+    /* Ends it as another program ends one (Linux: SIGKILL; Windows:
+     * TerminateProcess(h, 0)); false when that failed or it was not
+     * started. */
+    bool End();
+    /* Waits for it: how it ended (the same again on a later call). */
+    Outcome Wait();
+
+    struct State;
+
+private:
+    State *m_pState;
+};
+
+/* Starts argv and waits for it (Command says the rest). With pVerdict, the
+ * program is started for a verdict: what it says through SayVerdict lands
+ * in *pVerdict, which stays empty when it ended without saying anything.
+ * How it ended is no verdict: under wine, and on Windows for a program
+ * another ends with TerminateProcess(h, 0), a killed program exits with
+ * status 0 as one that finished does. */
 Outcome RunChild(const std::vector<std::string> &argv, const std::string &outPath = std::string(),
                  const std::string &errPath = std::string(),
                  const std::vector<std::string> &environment = {}, std::string *pVerdict = nullptr);
 
-/* True in a program that RunChild started for a verdict. */
+/* Makes SIGINT, SIGTERM and SIGHUP, where they are not ignored, end the
+ * program a Child of this process is running before they end this process
+ * as they would have (its status the signal's), so that nothing of the
+ * child is written after this process's end. Linux only: on Windows the job
+ * object ends the children with the process. */
+void EndChildWithThisProcess();
+
+/* True in a program that another started for a verdict: the channel its
+ * environment names is a pipe that program set up for it. */
 bool StartedForVerdict();
 
 /* Says word to the program that started this one for a verdict, once, as
@@ -50,16 +116,9 @@ bool StartedForVerdict();
 void SayVerdict(const char *szWord);
 
 /* Marks a moment of a program started for a verdict, at which the tests'
- * seam (process.cpp) may end it as a kill would; does nothing otherwise. */
+ * seam may end it as a kill would. Does nothing outside the tests' own
+ * build of a program (QV_PROCESS_SEAMS, process.cpp). */
 void PassMoment();
-
-/* RunChild's outcome as a number: the exit status; -1 when the program could
- * not be started, did not exit normally, or could not be waited for (the
- * reason is on standard error then, except for a crash: *piSignal, when
- * given, receives the number of the signal that ended the program on Linux,
- * and 0 in every other case). */
-int Run(const std::vector<std::string> &argv, const std::string &outPath = std::string(),
-        const std::string &errPath = std::string(), int *piSignal = nullptr);
 
 /* What became of the program, for a message: "exited with status 1",
  * "crashed: signal 11 (Segmentation fault)", "crashed: exception code

@@ -56,6 +56,13 @@ echo "${TMPDIR-unset}" >>"$STUB_TMPDIRS"
 if [ -n "${STUB_LINGER:-}" ]; then
   setsid bash -c 'exec -a wineserver sleep "$1"' linger "$STUB_LINGER" </dev/null >/dev/null 2>&1 &
   echo "$!" >>"$STUB_LINGERING"
+  # Wine goes on once its server runs: until then the stand-in is not yet
+  # named wineserver, and a job that ended meanwhile would have it as its
+  # own process, not the server it spares.
+  for _ in $(seq 3000); do
+    [ -e "/proc/$!" ] && [ "$(tr '\0' ' ' <"/proc/$!/cmdline" 2>/dev/null)" != "wineserver $STUB_LINGER " ] || break
+    sleep 0.01
+  done
 fi
 [ -z "${STUB_NO_START:-}" ] || { echo "wine: could not exec the wine loader" >&2; exit 1; }
 STUB

@@ -23,6 +23,10 @@ if(QV_SANITIZE)
   target_link_options(qv_sanitize INTERFACE -fsanitize=${QV_SANITIZERS})
 endif()
 
+if(CMAKE_CROSSCOMPILING)
+  include(WinePrefix)
+endif()
+
 if(WIN32)
   # One self-contained binary per deliverable: no libstdc++/libgcc/winpthread DLLs.
   add_link_options(-static -static-libgcc -static-libstdc++)
@@ -151,6 +155,7 @@ function(qv_add_gtest)
     # of its cases reads without the CRs.
     set_target_properties(${A_NAME} PROPERTIES CROSSCOMPILING_EMULATOR
       "${CMAKE_SOURCE_DIR}/cmake/run-without-cr.sh;${CMAKE_CROSSCOMPILING_EMULATOR}")
+    add_dependencies(${A_NAME} qv_wine_prefix)
   endif()
   gtest_discover_tests(${A_NAME}
     TEST_PREFIX ${A_NAME}.

@@ -12,9 +12,4 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
-# CTest runs the Windows test programs under wine, without TMPDIR: this wine
-# keeps its server's socket under TMPDIR, and one prefix must have one server
-# whatever TMPDIR a run has (as every wine command of scripts/common.sh).
-# The wine is the scripts' own, the first `wine` on PATH: one wine for both.
-find_program(QV_WINE NAMES wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/env -u TMPDIR ${QV_WINE})
+# The wine that runs the Windows programs and its prefix: cmake/WinePrefix.cmake.

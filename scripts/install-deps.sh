@@ -8,7 +8,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   g++-mingw-w64-x86-64-posix wine wine64
   python3-numpy python3-scipy python3-pyflakes
-  binutils file clang-format locales
+  binutils file clang-format locales procps
 )
 
 missing=()

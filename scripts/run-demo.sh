@@ -5,7 +5,8 @@
 # one shown when it has been built, the pass-through model otherwise. Then a
 # short table per redriver model: output swing and eye opening of a PRBS
 # through a lossy channel at several EQ settings.
-# Output samples land in build/demo/ and build-windows/demo/. The first step
+# Output samples land in build/demo/ and build-windows/demo/; the Windows
+# run uses the tree's own wine prefix, which its build makes. The first step
 # that fails ends the run, saying which. The installing and the builds say a
 # line each on screen, their output going to a log, so that the results fill
 # the screen; a step that fails shows the log's last lines.
@@ -30,8 +31,6 @@ logged() {  # what it does, command...
 
 step "installing the packages a fresh machine lacks (scripts/install-deps.sh)" \
   logged "Installing what this machine lacks" install_packages
-echo "== Checking the wine prefix $WINEPREFIX"
-prepare_wine
 step "the Linux release build (build/)" logged "Building the Linux tree (build/)" build_linux
 step "the Windows build (build-windows/)" logged "Building the Windows tree (build-windows/)" build_windows
 
@@ -66,11 +65,11 @@ mkdir -p "$ROOT/build/demo" "$ROOT/build-windows/demo"
 
 echo "== Linux: $model.so"
 step "the Linux host run of $model.so (build/bin/amihost)" \
-  run_job "$ROOT/build/bin/amihost" "$ROOT/build/lib/$model.so" --banner "${common[@]}" \
+  job "$ROOT/build/bin/amihost" "$ROOT/build/lib/$model.so" --banner "${common[@]}" \
   --out "$ROOT/build/demo/$model.txt"
 echo "== Windows under wine: $model.dll"
 step "the Windows host run of $model.dll under wine (build-windows/bin/amihost.exe)" \
-  run_job --wine wine_env wine "$ROOT/build-windows/bin/amihost.exe" "$ROOT/build-windows/lib/$model.dll" "${common[@]}" \
+  job bash "$ROOT/cmake/wine.sh" run "$WINE_PREFIX" wine "$ROOT/build-windows/bin/amihost.exe" "$ROOT/build-windows/lib/$model.dll" "${common[@]}" \
   --out "$ROOT/build-windows/demo/$model.txt"
 
 echo "== Output samples: build/demo/$model.txt, build-windows/demo/$model.txt ($(wc -l <"$ROOT/build/demo/$model.txt") lines each)"
@@ -89,7 +88,7 @@ eye_table() {  # model library, root, bit rate, EQ settings...
   local lib="$1" root="$2" rate="$3"; shift 3
   [ -f "$ROOT/build/lib/$lib.so" ] || return 0
   echo
-  run_job python3 "$ROOT/scripts/eye_table.py" --host "$ROOT/build/bin/amihost" \
+  job python3 "$ROOT/scripts/eye_table.py" --host "$ROOT/build/bin/amihost" \
     --library "$ROOT/build/lib/$lib.so" --root "$root" --bit-rate "$rate" --tau 1 \
     --work "$ROOT/build/demo/eye" --eq "$@"
 }

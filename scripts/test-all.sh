@@ -8,9 +8,9 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 # The verdict comes from this trap, also when a step stops the run (installing,
-# the wine prefix, a build) and when a signal does (stop_on_signals: SIGINT,
-# SIGTERM or SIGHUP ends the run's jobs first); the test phases all run and
-# are listed when they fail. A test that skipped did not show what it guards,
+# a build) and when a signal does (stop_on_signals: SIGINT, SIGTERM or SIGHUP
+# ends the run's jobs first); the test phases all run and are listed when
+# they fail. A test that skipped did not show what it guards,
 # so the verdict says how many skipped and why, and the list before it names
 # them. A stopped run lists neither: it ends at once. The run's results and
 # its jobs' temporary folders are in the run's own folder, removed at its end.
@@ -99,7 +99,6 @@ list_retried_tests() {
 }
 
 step "installing the packages a fresh machine lacks (scripts/install-deps.sh)" install_packages
-prepare_wine
 
 step "the Linux release build (build/)" build_linux
 step "the sanitizer build (build-asan/)" build_asan
@@ -110,7 +109,7 @@ test_phase "Sanitizers (address, undefined): unit tests" asan build-asan "saniti
 test_phase "Windows x64 under wine: all tests" windows build-windows "Windows tests under wine"
 echo "== Source format (clang-format, scripts/check-format.sh)"
 QV_DOING="the source format check"
-if ! run_job bash "$ROOT/scripts/check-format.sh" >"$results/format.txt" 2>&1; then
+if ! job bash "$ROOT/scripts/check-format.sh" >"$results/format.txt" 2>&1; then
   format_report=$(cat "$results/format.txt")
   differing=$(echo "$format_report" | grep -o '^[^ :]*:[0-9]*:[0-9]*: error' | cut -d: -f1 | sort -u || true)
   if [ -n "$differing" ]; then echo "$differing" | sed 's/^/  differs: /'; else echo "$format_report"; fi

@@ -1,0 +1,18 @@
+# The Windows tree's own wine prefix (cross build only): <tree>/wineprefix,
+# made by the build before anything runs under wine (qv_add_gtest lists each
+# test program's cases under wine right after its link, so every test
+# program depends on it), and used by every wine command of the tree through
+# cmake/wine.sh, whatever WINEPREFIX or HOME the environment has. The
+# making's output is the prefix's mark, inside it: a prefix deleted by hand
+# or a making stopped part-way has none, and the next build makes it again.
+# One wine runs everything: the `wine` first on PATH.
+find_program(QV_WINE NAMES wine REQUIRED)
+set(QV_WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+set(QV_WINE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/wine.sh)
+add_custom_command(OUTPUT ${QV_WINE_PREFIX}/quorvelix.made
+  COMMAND bash ${QV_WINE_SCRIPT} make ${QV_WINE_PREFIX} ${QV_WINE}
+  DEPENDS ${QV_WINE_SCRIPT}
+  COMMENT "Making the tree's wine prefix (wineprefix/)"
+  VERBATIM)
+add_custom_target(qv_wine_prefix ALL DEPENDS ${QV_WINE_PREFIX}/quorvelix.made)
+set(CMAKE_CROSSCOMPILING_EMULATOR bash ${QV_WINE_SCRIPT} run ${QV_WINE_PREFIX} ${QV_WINE})

@@ -32,6 +32,38 @@ if(WIN32)
   add_link_options(-static -static-libgcc -static-libstdc++)
 endif()
 
+# Every binary of a tree without sanitizers (the release trees, linux and
+# windows) is built as a Linux distribution builds its packages: the checker
+# reads files from anywhere, and the models run inside someone else's
+# simulator. Position-independent executables, so that the system places
+# their code at a random address (on Windows every image is marked
+# DYNAMIC_BASE, HIGH_ENTROPY_VA and NX_COMPAT, which this linker does by
+# default and the options below say outright); a stack protector
+# in each function with an array or an address taken; the C library's
+# checked string and memory functions (_FORTIFY_SOURCE=2, which needs
+# optimisation, so only in the optimised configurations, and is undefined
+# first, as a compiler may predefine it); on Linux, relocations read-only
+# once the program has started and every symbol bound at start (full RELRO
+# and BIND_NOW). The stack protector goes on the link line too: mingw-w64
+# links its run-time (libssp, statically here) only then. The sanitizer trees
+# have their own run-time checks, which the checked functions would bypass.
+if(NOT QV_SANITIZE)
+  if(NOT WIN32)
+    include(CheckPIESupported)
+    check_pie_supported(LANGUAGES C CXX)
+  endif()
+  set(qv_optimised $<CONFIG:Release,RelWithDebInfo,MinSizeRel>)
+  add_compile_options(
+    $<$<COMPILE_LANGUAGE:C,CXX>:-fstack-protector-strong>
+    "$<$<AND:$<COMPILE_LANGUAGE:C,CXX>,${qv_optimised}>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+  add_link_options(-fstack-protector-strong)
+  if(WIN32)
+    add_link_options(LINKER:--dynamicbase,--high-entropy-va,--nxcompat)
+  else()
+    add_link_options(LINKER:-z,relro,-z,now)
+  endif()
+endif()
+
 # Every subsystem's headers are reachable from everywhere by their plain names.
 add_library(qv_includes INTERFACE)
 target_include_directories(qv_includes INTERFACE

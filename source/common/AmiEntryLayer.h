@@ -400,7 +400,10 @@ bool RunColumn(const ModelInfo<Model>& info, ImpulseContainer<Model>& c, double*
 }
 
 // Every column, the channel's and each aggressor's, until one fails; the
-// aggressor count is not negative (UnusableMatrix).
+// aggressor count is not negative (UnusableMatrix). Without rows every column
+// is the same lifecycle with no sample, which ends as the first one ends: the
+// first stands for them all, so that the host does not wait on a walk over
+// up to 2^31 empty columns.
 template <class Model>
 bool RunColumns(const ModelInfo<Model>& info, ImpulseContainer<Model>& c, double* matrix, long rows,
                 long aggressors)
@@ -411,8 +414,9 @@ bool RunColumns(const ModelInfo<Model>& info, ImpulseContainer<Model>& c, double
     BindPort(m.*info.input, &inputStorage);
     BindPort(m.*info.output, &outputStorage);
     bool ok = true;
+    const unsigned long lastColumn = rows == 0 ? 0 : static_cast<unsigned long>(aggressors);
     // Counted unsigned so that the largest `long` aggressor count cannot overflow.
-    for (unsigned long j = 0; j <= static_cast<unsigned long>(aggressors) && ok; ++j) {
+    for (unsigned long j = 0; j <= lastColumn && ok; ++j) {
         ok = RunColumn(info, c, matrix + static_cast<std::ptrdiff_t>(j) * rows, rows);
     }
     UnbindPort(m.*info.input);

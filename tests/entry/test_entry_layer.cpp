@@ -130,8 +130,8 @@ struct Matrix {
 
     Matrix(long rows_, long aggressors_) : rows(rows_), aggressors(aggressors_)
     {
-        const long columns = aggressors_ < 0 ? 0 : aggressors_ + 1;
-        const size_t n = static_cast<size_t>(rows_ > 0 ? rows_ : 0) * static_cast<size_t>(columns);
+        const size_t columns = aggressors_ < 0 ? 0 : static_cast<size_t>(aggressors_) + 1;
+        const size_t n = rows_ > 0 ? static_cast<size_t>(rows_) * columns : 0;
         for (size_t i = 0; i < n; ++i) {
             data.push_back(0.25 * static_cast<double>(i + 1));
         }
@@ -167,13 +167,16 @@ protected:
     void SetUp() override { Impulse_Test_Model::knobs = {}; }
 };
 
+// Without rows every column would be the same empty cycle: one stands for
+// them all, however many aggressors (the .ami's own maximum too).
 TEST_F(ImpulseLayer, RunsEveryColumnThroughAFreshCycleAndNothingBeyond)
 {
     struct Case {
         long rows, aggressors;
         int cycles;
     };
-    for (const Case& k : {Case{5, 0, 1}, Case{5, 2, 3}, Case{0, 2, 3}, Case{1, 3, 4}}) {
+    for (const Case& k :
+         {Case{5, 0, 1}, Case{5, 2, 3}, Case{0, 2, 1}, Case{0, 2147483647, 1}, Case{1, 3, 4}}) {
         SCOPED_TRACE(testing::Message() << "rows " << k.rows << ", aggressors " << k.aggressors);
         Matrix m(k.rows, k.aggressors);
         const Matrix before = m;

@@ -97,6 +97,8 @@ TEST(ThruEndToEnd, AggressorsAndRowSizesAtTheirEdges)
         {64, 3, 0, "1"},
         {1, 0, 0, "1"},
         {0, 2, 0, "1"},
+        // No rows: AMI_Init returns at once, also at the .ami's largest aggressor count.
+        {0, 2147483647, 0, "1"},
         // Negative sizes are outside the contract: no column to process.
         {5, -1, 1, "0"},
         {-3, 0, 1, "0"},
@@ -112,7 +114,8 @@ TEST(ThruEndToEnd, AggressorsAndRowSizesAtTheirEdges)
         // The host's own matrix, as it handed it over (16 samples per bit).
         AmiHost::SampleRows expected;
         if (k.exitCode == 0 && k.aggressors >= 0) {
-            const std::vector<double> m = AmiHost::MakeImpulseMatrix(k.rows, k.aggressors + 1, 16);
+            const std::vector<double> m =
+                AmiHost::MakeImpulseMatrix(k.rows, static_cast<size_t>(k.aggressors) + 1, 16);
             for (long row = 0; row < k.rows; ++row) {
                 expected.emplace_back();
                 for (long c = 0; c <= k.aggressors; ++c) {

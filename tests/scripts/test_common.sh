@@ -29,10 +29,10 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 #   ctest writes the JUnit report it is asked for, with one skipped case
 #   when $STUB_SKIP names its preset.
 # - wine: "wine wineboot -i" leaves a half-made prefix, and then, with
-#   STUB_BOOT_HOLD set, says "ready" into $STUB_READY and waits until a
-#   signal ends it, as a wineboot stopped part-way; otherwise it ends the
-#   making. "wine cmd /c echo made" works in a made prefix only. Any other
-#   wine command notes "run <WINEPREFIX> <TMPDIR or unset>" in $STUB_LOG.
+#   STUB_BOOT_HOLD set, says its process group (the making's, which ninja
+#   made) into $STUB_READY and waits until a signal ends it, as a wineboot
+#   stopped part-way; otherwise it ends the making. "wine cmd /c echo
+#   made" works in a made prefix only. Any other wine command notes "run <WINEPREFIX> <TMPDIR or unset>" in $STUB_LOG.
 # - wineserver notes "wineserver <arguments> <WINEPREFIX>" in $STUB_LOG.
 # - id says the run is root's, so that the installing is a step of its own
 #   whoever runs the tests.
@@ -118,10 +118,8 @@ case "$*" in
     : >"$WINEPREFIX/drive_c/half"
     echo "wineboot $WINEPREFIX" >>"$STUB_LOG"
     if [ -n "${STUB_BOOT_HOLD:-}" ]; then
-      trap 'exit 143' TERM
-      echo ready >"$STUB_READY"
-      sleep 600 &
-      wait $!
+      ps -o pgid= $$ >"$STUB_READY"
+      exec sleep 600
     fi
     : >"$WINEPREFIX/system.reg"
     ;;
@@ -311,8 +309,9 @@ made() {  # how many makings there were in all
 
 # The tree's prefix: the build makes it before the tree's wine runs anything,
 # in the tree whatever WINEPREFIX, HOME and TMPDIR say, and once; deleted by
-# hand, the next build makes it; a making stopped part-way leaves no mark,
-# and the next build removes what it left and makes it again.
+# hand, the next build makes it; a making killed part-way (SIGKILL to its
+# process group: nothing of it can clean up) leaves no mark, and the next
+# build removes what it left and makes it again.
 group_prefix() {
   rm "$WORK/bin/cmake" "$WORK/bin/ctest"
   tree
@@ -330,10 +329,10 @@ group_prefix() {
   STUB_BOOT_HOLD=1 build_tree </dev/null &
   local build=$!
   set +m
-  local line
-  read -r -u 7 line
-  kill -KILL -- "-$build"
-  wait "$build" 2>/dev/null
+  local making
+  read -r -u 7 making
+  kill -KILL -- "-$making"
+  wait "$build" && fail "a build whose making was killed passed"
   [ ! -e "$WORK/tree/build/wineprefix/quorvelix.made" ] || fail "a making stopped part-way left a mark"
   [ -e "$WORK/tree/build/wineprefix/drive_c/half" ] || fail "the stopped making left no half-made prefix"
   touch "$WORK/tree/build/wineprefix/drive_c/old"

@@ -32,7 +32,8 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 #   STUB_BOOT_HOLD set, says its process group (the making's, which ninja
 #   made) into $STUB_READY and waits until a signal ends it, as a wineboot
 #   stopped part-way; otherwise it ends the making. "wine cmd /c echo
-#   made" works in a made prefix only. Any other wine command notes "run <WINEPREFIX> <TMPDIR or unset>" in $STUB_LOG.
+#   made" works in a made prefix only. Any other wine command notes "run
+#   <WINEPREFIX> <TMPDIR or unset>" in $STUB_LOG.
 # - wineserver notes "wineserver <arguments> <WINEPREFIX>" in $STUB_LOG.
 # - id says the run is root's, so that the installing is a step of its own
 #   whoever runs the tests.

@@ -98,14 +98,17 @@ end_run() {
 # A script that SIGINT, SIGTERM or SIGHUP stops asks every process group of
 # its jobs to end (SIGTERM), ends the Windows tree's wine server and with it
 # every wine process of the tree's prefix, kills (SIGKILL) what is still
-# there after QV_GRACE seconds, waits until the groups are empty, says so and
-# exits with the signal's status (128 + its number); QV_SIGNALLED says what
-# stopped it, for the verdict. A signal that comes while a job starts finds
-# its group made, in the shell's list of jobs. What it says goes to the
-# script's own standard output and error, kept at the start (QV_STDOUT,
-# QV_STDERR), also when the signal comes while a command's output goes to a
-# file. (Bash runs the EXIT trap after a signal with the status 0, so each
-# signal has its own trap.)
+# there after QV_GRACE seconds, waits until the groups are empty, says so
+# and exits with the signal's status (128 + its number); QV_SIGNALLED says
+# what stopped it, for the verdict. A program that puts its commands in
+# process groups of their own (ninja does) passes the SIGTERM on to them; a
+# wine process in one of those is ended with the wine server (again after a
+# SIGKILL, which that program cannot pass on). A signal that comes while a
+# job starts finds its group made, in the shell's list of jobs. What it says
+# goes to the script's own standard output and error, kept at the start
+# (QV_STDOUT, QV_STDERR), also when the signal comes while a command's
+# output goes to a file. (Bash runs the EXIT trap after a signal with the
+# status 0, so each signal has its own trap.)
 QV_SIGNALLED=""
 QV_STDOUT=""
 QV_STDERR=""
@@ -124,7 +127,10 @@ stopped_by_signal() {  # signal, exit status
   groups=$(jobs -p)
   signal_groups TERM $groups
   stop_wine
-  wait_for_groups "$QV_GRACE" $groups || signal_groups KILL $groups
+  if ! wait_for_groups "$QV_GRACE" $groups; then
+    signal_groups KILL $groups
+    stop_wine
+  fi
   wait_for_groups 10 $groups
   wait 2>/dev/null
   echo "STOPPED: $QV_SIGNALLED; its jobs are ended." >&2

@@ -39,7 +39,12 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 #   whoever runs the tests.
 set_up() {
   WORK="$(mktemp -d)"
+  # What the test started goes with it, also when a signal ends it (a
+  # stopped run of the tests).
   trap 'pkill_left; rm -rf "$WORK"' EXIT
+  trap 'exit 143' TERM
+  trap 'exit 130' INT
+  trap 'exit 129' HUP
   mkdir -p "$WORK/bin"
   export PATH="$WORK/bin:$PATH" STUB_LOG="$WORK/log" STUB_STARTS="$WORK/starts" STUB_ENDS="$WORK/ends"
   export STUB_READY="$WORK/ready" STUB_WAITS="$WORK/waits"
@@ -139,11 +144,14 @@ STUB
   chmod +x "$WORK/bin/"*
 }
 
-# Whatever a failed case left running (a stand-in that a stop did not end).
+# Whatever a case left running: the process groups it made (a whole run, a
+# build) and those of the stand-ins (a stop that did not end them).
+MADE_GROUPS=()
 pkill_left() {
-  local pids
-  pids=$(awk '{ print $2 }' "$WORK/starts" 2>/dev/null)
-  [ -z "$pids" ] || kill -KILL $pids 2>/dev/null
+  local group
+  for group in "${MADE_GROUPS[@]}" $(awk '{ print $3 }' "$WORK/starts" 2>/dev/null); do
+    kill -KILL -- "-$group" 2>/dev/null
+  done
 }
 
 # True while the process runs (a process that ended and awaits its parent
@@ -184,6 +192,7 @@ whole_run() {  # name, [VARIABLE=value...]
     exec bash "$WORK/$1/scripts/test-all.sh" >"$WORK/$1.out" 2>"$WORK/$1.err") </dev/null &
   run=$!
   set +m
+  MADE_GROUPS+=("$run")
   read -r -u 7 bystander
 }
 
@@ -330,6 +339,7 @@ group_prefix() {
   STUB_BOOT_HOLD=1 build_tree </dev/null &
   local build=$!
   set +m
+  MADE_GROUPS+=("$build")
   local making
   read -r -u 7 making
   kill -KILL -- "-$making"

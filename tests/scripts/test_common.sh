@@ -80,7 +80,10 @@ exit "${status:-0}"
 STUB
   cat >"$WORK/bin/waiting" <<'STUB'
 #!/usr/bin/env bash
-# A child of a held stand-in: notes its start, says it is ready, waits.
+# A child of a held stand-in: notes its start, says it is ready, waits
+# (bash may say on standard error that the wait a signal cut short has no
+# process to wait for, which is not the run's to say).
+exec 2>/dev/null
 phase=$1 ended=done
 trap 'echo "$phase $$ $ended" >>"$STUB_ENDS"' EXIT
 if [ -n "${STUBBORN:-}" ]; then trap '' TERM; else trap 'ended=TERM; exit 143' TERM; fi

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -28,8 +29,10 @@
 #include <tlhelp32.h>
 #define chdir _chdir
 #else
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #endif
@@ -410,12 +413,20 @@ TEST(CheckerProgram, AChildEndedBeforeItsVerdictFailsItsFile)
 
 TEST(ChildProcess, OutcomesAreToldApart)
 {
-    /* A program that is not there cannot be started. */
+    /* A program that is not there cannot be started; nor can one whose
+     * output or error file cannot be opened (a folder that is not there). */
     QvTest::ScratchFile missing("no_such_program");
     QvProcess::Outcome outcome = QvProcess::RunChild({missing.Path()});
     EXPECT_EQ(outcome.eKind, QvProcess::Outcome::kNotStarted);
     EXPECT_NE(outcome.uCode, 0u);
     EXPECT_EQ(QvProcess::Describe(outcome).rfind("could not be started: ", 0), 0u);
+    const std::string unopenable = missing.Path() + "/out.txt";
+    for (const auto &files :
+         {std::make_pair(unopenable, std::string()), std::make_pair(std::string(), unopenable)}) {
+        outcome = QvProcess::RunChild({CheckerPath(), "--help"}, files.first, files.second);
+        EXPECT_EQ(outcome.eKind, QvProcess::Outcome::kNotStarted) << files.first << files.second;
+        EXPECT_NE(outcome.uCode, 0u) << files.first << files.second;
+    }
 #ifndef _WIN32
     outcome = QvProcess::RunChild({"/bin/sh", "-c", "exit 3"});
     EXPECT_EQ(outcome.eKind, QvProcess::Outcome::kExited);
@@ -757,28 +768,165 @@ TEST(CheckerProgram, AFilesChildNeverOutlivesTheChecker)
     remove(big.c_str());
 }
 
+/* A component file of many input models, each drawing a warning, that
+ * passes: its report is many times what a pipe holds. */
+std::string s_writeBigPassingFile(const std::string &path)
+{
+    const std::string name = path.substr(path.find_last_of("/\\") + 1);
+    std::string text = "[IBIS Ver] 3.2\n[File Name] " + name +
+                       "\n[File Rev] 1.0\n[Component] BIG\n[Manufacturer] Quorvelix\n"
+                       "[Package]\nR_pkg 250m 225m 275m\nL_pkg 5nH 4.5nH 5.5nH\n"
+                       "C_pkg 1pF 0.9pF 1.1pF\n[Pin] signal_name model_name\n1 S1 m0\n";
+    for (int i = 0; i < 8000; ++i)
+        text += "[Model] m" + std::to_string(i) +
+                "\nModel_type Input\nVmeas = 1.0\nC_comp 1pF 0.8pF 1.2pF\nVinl = 0.8V\n"
+                "Vinh = 2.0V\n[Voltage Range] 3.3V 3.0V 3.6V\n";
+    QvTest::WriteText(path, text + "[End]\n");
+    return path;
+}
+
+/* A stop as each platform gives it, and how the checker then ends. */
+struct Stop {
+    const char *szName;
+    unsigned long uWhat; /* Linux: the signal; Windows: the console event */
+    int status;          /* Windows: the exit status; Linux: none (-1), the signal ends it */
+};
+
+#ifdef _WIN32
+/* A console stop as the system delivers one: a new thread of the program
+ * runs the control routine with the event (wine, for SIGINT, does the
+ * same). The routine is at one address in every process. */
+bool s_stop(unsigned long id, unsigned long event)
+{
+    const auto routine = reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleA("kernelbase.dll"), "CtrlRoutine")));
+    HANDLE hChecker = OpenProcess(PROCESS_CREATE_THREAD | PROCESS_QUERY_INFORMATION |
+                                      PROCESS_VM_OPERATION | PROCESS_VM_WRITE | PROCESS_VM_READ,
+                                  FALSE, id);
+    HANDLE hThread = routine && hChecker
+                         ? CreateRemoteThread(
+                               hChecker, nullptr, 0, routine,
+                               reinterpret_cast<void *>(static_cast<uintptr_t>(event)), 0, nullptr)
+                         : nullptr;
+    if (hThread)
+        CloseHandle(hThread);
+    if (hChecker)
+        CloseHandle(hChecker);
+    return hThread != nullptr;
+}
+const Stop kStops[] = {{"Ctrl-C", CTRL_C_EVENT, 130},
+                       {"Ctrl-Break", CTRL_BREAK_EVENT, 130},
+                       {"console closed", CTRL_CLOSE_EVENT, 129}};
+#else
+bool s_stop(unsigned long id, unsigned long sig)
+{
+    return kill(static_cast<pid_t>(id), static_cast<int>(sig)) == 0;
+}
+const Stop kStops[] = {{"SIGINT", SIGINT, -1}, {"SIGTERM", SIGTERM, -1}, {"SIGHUP", SIGHUP, -1}};
+#endif
+
+TEST(CheckerProgram, AStoppedRunNeverReadsAsPassed)
+{
+    /* A run of files that all pass, stopped at a point drawn (seeded) from
+     * its output: once this test has read that much of it, and before the
+     * report of the last file can be whole (it is many times what the pipe
+     * holds, and this test has not read it yet). The checker ends its child
+     * and itself with the stop's status, says nothing of the file it did not
+     * finish, and the output is what the run wrote up to there: a shorter
+     * part of the whole. The pipe's end comes: no child is left to hold it.
+     * No timing: the stop comes at a point of the output, wherever the
+     * checker is then (in a child's report, between two files, starting
+     * one). */
+    const std::string big = ProcessScratchPath("qv_stop_check_").string() + ".ibs";
+    s_writeBigPassingFile(big);
+    const std::vector<std::string> files = {big, "clean.pkg", big, "clean.pkg", big};
+    const SeamRun whole = s_runWithSeams(files, {}, CheckerPath());
+    const SeamRun last = s_runWithSeams({big}, {}, CheckerPath());
+    ASSERT_EQ(whole.outcome.eKind, QvProcess::Outcome::kExited);
+    ASSERT_EQ(whole.outcome.uCode, 0u);
+    ASSERT_GT(last.out.size(), 500000u);
+    std::mt19937 draw(76);
+    std::uniform_int_distribution<size_t> at(1, whole.out.size() - last.out.size());
+    for (const Stop &stop : kStops) {
+        for (int iRun = 0; iRun < 4; ++iRun) {
+            const size_t stopAt = at(draw);
+            const std::string what = std::string(stop.szName) + " at " + std::to_string(stopAt);
+            PipedChecker checker(files, QvProcess::Command::kReadPipe, true);
+            std::string out = checker.Process().ReadOutput(stopAt);
+            ASSERT_EQ(out.size(), stopAt) << what;
+            EXPECT_TRUE(s_stop(checker.Process().Id(), stop.uWhat)) << what;
+            out += checker.Process().ReadOutput();
+            const Ending ending = s_ending(checker.Process().Wait());
+            EXPECT_EQ(ending.status, stop.status) << what;
+#ifndef _WIN32
+            EXPECT_EQ(ending.signal, static_cast<int>(stop.uWhat)) << what;
+#endif
+            EXPECT_EQ(checker.Errors(), "") << what;
+            EXPECT_LT(out.size(), whole.out.size()) << what;
+            EXPECT_EQ(whole.out.compare(0, out.size(), out), 0) << what;
+        }
+    }
+    remove(big.c_str());
+}
+
+#ifndef _WIN32
+TEST(ChildProcess, AStopHandlerBlocksTheOtherStops)
+{
+    /* A second stop signal while the first ends the child waits until the
+     * handler is done (it then ends nothing twice, nor a process that took
+     * the reaped child's id). */
+    const int stops[] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction saved[3] = {};
+    for (int i = 0; i < 3; ++i)
+        sigaction(stops[i], nullptr, &saved[i]);
+    QvProcess::EndChildWithThisProcess();
+    for (int i = 0; i < 3; ++i) {
+        struct sigaction installed = {};
+        sigaction(stops[i], nullptr, &installed);
+        EXPECT_NE(installed.sa_handler, saved[i].sa_handler) << stops[i];
+        for (const int other : stops)
+            EXPECT_EQ(sigismember(&installed.sa_mask, other), 1) << stops[i] << " " << other;
+    }
+    for (int i = 0; i < 3; ++i)
+        sigaction(stops[i], &saved[i], nullptr);
+}
+#endif
+
+#ifndef _WIN32
+/* Descriptor fd's setting for the verdict channel with the device and
+ * inode numbers of the file at descriptor of ("FD DEV INO"). */
+std::string s_channelValue(int fd, int of)
+{
+    struct stat st = {};
+    EXPECT_EQ(fstat(of, &st), 0) << of;
+    return "QV_PROCESS_VERDICT=" + std::to_string(fd) + " " +
+           std::to_string(static_cast<unsigned long long>(st.st_dev)) + " " +
+           std::to_string(static_cast<unsigned long long>(st.st_ino));
+}
+#endif
+
 TEST(CheckerProgram, NoVariableOfTheUsersChangesARun)
 {
     /* The verdict channel is used only where the checker set it up itself:
      * a value a user sets (a descriptor or handle of a pipe, of a standard
      * stream, one that wraps around when narrowed) gives the ordinary run.
-     * On Linux descriptors 8 and 9 are pipes here, open for writing, as a
-     * channel would be. The seam's variables mean nothing to the shipped
-     * checker. */
-    const std::vector<std::string> variables = {
-        "QV_PROCESS_VERDICT=9 1",
-        "QV_PROCESS_VERDICT=9 2",
-        "QV_PROCESS_VERDICT=8 1",
-        "QV_PROCESS_VERDICT=8 2",
-        "QV_PROCESS_VERDICT=1 0",
-        "QV_PROCESS_VERDICT=4294967297 0",
-        "QV_PROCESS_VERDICT=2 0",
-        "QV_PROCESS_VERDICT=0 0",
-        "QV_PROCESS_KILLED_CHILDREN=1",
-        "QV_PROCESS_CRASHED_STARTS=1",
-        "QV_PROCESS_FAILED_STARTS=1000",
-        "QV_PROCESS_CHILD_KILLED_AT=1",
-        "QV_PROCESS_STATUS_AFTER_VERDICT=7",
+     * The seam's variables mean nothing to the shipped checker. On Linux the
+     * checker inherits descriptors 8 and 9, each a pipe's writing end as a
+     * channel is, 10, the reading end of 9's pipe, and 11, a regular file
+     * open for writing; the values with three numbers reach the proof (the
+     * device and inode numbers of the descriptor named), and fail it: a
+     * pipe's writing end with a regular file's numbers, another pipe's
+     * writing end with the numbers of 9's pipe, a reading end and a regular
+     * file with their own. Nothing is written into any of them. */
+    std::vector<std::string> variables = {
+        "QV_PROCESS_VERDICT=9 1",        "QV_PROCESS_VERDICT=9 2",
+        "QV_PROCESS_VERDICT=8 1",        "QV_PROCESS_VERDICT=8 2",
+        "QV_PROCESS_VERDICT=1 0",        "QV_PROCESS_VERDICT=4294967297 0",
+        "QV_PROCESS_VERDICT=2 0",        "QV_PROCESS_VERDICT=0 0",
+        "QV_PROCESS_KILLED_CHILDREN=1",  "QV_PROCESS_CRASHED_STARTS=1",
+        "QV_PROCESS_FAILED_STARTS=1000", "QV_PROCESS_CHILD_END=crash",
+        "QV_PROCESS_CHILD_END=0",        "QV_PROCESS_STATUS_AFTER_VERDICT=7",
+        "QV_PROCESS_NO_JOB=1",
     };
 #ifndef _WIN32
     int held[2][2] = {{-1, -1}, {-1, -1}};
@@ -786,6 +934,15 @@ TEST(CheckerProgram, NoVariableOfTheUsersChangesARun)
         ASSERT_EQ(pipe(held[i]), 0);
         ASSERT_EQ(dup2(held[i][1], 8 + i), 8 + i); /* inherited by the checker */
     }
+    ASSERT_EQ(dup2(held[1][0], 10), 10);
+    QvTest::ScratchFile regular("not_a_channel");
+    const int file = open(regular.Path().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(dup2(file, 11), 11);
+    variables.push_back(s_channelValue(9, 11));
+    variables.push_back(s_channelValue(8, 9));
+    variables.push_back(s_channelValue(10, 10));
+    variables.push_back(s_channelValue(11, 11));
 #endif
     for (const char *file : {"v21.ibs", "acdc_mspec.ibs", "clean.pkg"}) {
         const SeamRun ordinary = s_runWithSeams({file}, {}, CheckerPath());
@@ -802,11 +959,35 @@ TEST(CheckerProgram, NoVariableOfTheUsersChangesARun)
         }
     }
 #ifndef _WIN32
+    /* Every writing end closed, the pipes read to their end. */
+    for (const int fd : {8, 9, 10, 11, file, held[0][1], held[1][1]})
+        close(fd);
     for (int i = 0; i < 2; ++i) {
-        close(8 + i);
+        char ch = 0;
+        EXPECT_EQ(read(held[i][0], &ch, 1), 0) << "pipe " << 8 + i;
         close(held[i][0]);
-        close(held[i][1]);
     }
+    EXPECT_EQ(QvTest::ReadText(regular.Path()), "");
+#endif
+}
+
+TEST(CheckerProgram, AJobObjectThatCannotBeMadeIsSaidOnce)
+{
+    /* On Windows the children then run without the job that would end them
+     * with the checker: standard error says so, once for the run, and every
+     * file is checked as ever. Linux has no job object. */
+    const SeamRun run = s_runWithSeams({"clean.pkg", "clean.pkg"}, {"QV_PROCESS_NO_JOB=1"});
+    EXPECT_EQ(run.outcome.eKind, QvProcess::Outcome::kExited);
+    EXPECT_EQ(run.outcome.uCode, 0u);
+    EXPECT_EQ(NormaliseLineEnds(run.out), s_expected("clean.pkg") + s_expected("clean.pkg"));
+#ifdef _WIN32
+    const std::vector<std::string> lines = QvTest::Lines(run.err);
+    ASSERT_EQ(lines.size(), 1u) << run.err;
+    const std::string head =
+        "ibis_checker_seams: no job object to end its child processes with it (";
+    EXPECT_EQ(lines[0].rfind(head, 0), 0u) << lines[0];
+#else
+    EXPECT_EQ(run.err, "");
 #endif
 }
 

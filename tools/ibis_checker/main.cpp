@@ -153,13 +153,16 @@ ChildOutcome s_checkInChild(const std::string &self, const std::string &path)
     QvProcess::Outcome outcome;
     std::string verdict;
     for (int iTry = 1; iTry <= kStartTries; ++iTry) {
+        /* Said after the pause: a start that failed as the run was being
+         * stopped (under wine a stop can make a start fail) is not told, the
+         * stop ending the run during the pause. */
         if (iTry > 1)
             QvProcess::Pause(kStartPauseMs);
+        if (iTry > 1 && outcome.eKind == QvProcess::Outcome::kEndedStarting)
+            s_tell(path, "", outcome, "; started again");
         outcome = QvProcess::RunChild({self, "--", path}, "", "", {}, &verdict);
         if (!s_startFailed(outcome))
             break;
-        if (outcome.eKind == QvProcess::Outcome::kEndedStarting && iTry < kStartTries)
-            s_tell(path, "", outcome, "; started again");
     }
     const bool bExited = outcome.eKind == QvProcess::Outcome::kExited;
     for (const Verdict &v : kVerdicts) {

@@ -5,12 +5,12 @@
  * object that ends the program with this one, with a command line that the
  * program's C runtime splits back into the same arguments.
  *
- * The tests' own build of a program that starts children (QV_PROCESS_SEAMS
- * defined) has a seam: variables of its environment make its starts fail,
- * or its children crash or end as a kill ends them. A shipped program is
- * built without it and reads none of them.
+ * The tests' seam (process_seams.h) is asked at three points: at each
+ * start, when the job object is made, and after a verdict. A shipped
+ * program links the seam that does nothing there.
  */
 #include "process.h"
+#include "process_seams.h"
 
 #include <cctype>
 #include <cerrno>
@@ -26,7 +26,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -80,9 +79,9 @@ bool s_readNumber(const char **pp, unsigned long long max, unsigned long long *p
     return true;
 }
 
-/* The numbers of text, each after one blank but the first, and nothing
- * else: true with values[0..n) set. */
-bool s_readNumbers(const char *szText, unsigned long long max, unsigned long long *values, size_t n)
+} // namespace
+
+bool ReadNumbers(const char *szText, unsigned long long max, unsigned long long *values, size_t n)
 {
     const char *p = szText;
     for (size_t i = 0; i < n; ++i)
@@ -91,86 +90,7 @@ bool s_readNumbers(const char *szText, unsigned long long max, unsigned long lon
     return *p == '\0';
 }
 
-#ifdef QV_PROCESS_SEAMS
-/* The seam, read from the environment at the first start: the first
- * QV_PROCESS_FAILED_STARTS=N starts fail as a start that the system refuses
- * does (nothing runs); the next QV_PROCESS_ENDED_STARTING=N end while
- * starting, as wine tells a program killed then (kEndedStarting); the first
- * QV_PROCESS_CRASHED_STARTS=N children end as an access violation ends a
- * program (Linux: signal SIGSEGV; Windows: exception code 0xC0000005)
- * before they run any code of their own; the
- * first QV_PROCESS_KILLED_CHILDREN=N children started for a verdict end as
- * wine reports a killed program, with exit status 0 and nothing more
- * written or said, at the moment QV_PROCESS_KILLED_AT=K names: 0 (or
- * unset), before they run any code of their own; K, at the K-th moment
- * they pass (PassMoment), which the child learns from kSeamKillAt. A value
- * that is not a plain count counts as 0. A child of it started for a verdict
- * exits with the status QV_PROCESS_STATUS_AFTER_VERDICT names, when set, as
- * soon as it has said its word. */
-struct Seam {
-    unsigned long long uFailedStarts;
-    unsigned long long uEndedStarting;
-    unsigned long long uCrashedStarts;
-    unsigned long long uKilledChildren;
-    unsigned long long uKilledAt;
-};
-
-const char kSeamKillAt[] = "QV_PROCESS_CHILD_KILLED_AT";
-const char kSeamStatusAfterVerdict[] = "QV_PROCESS_STATUS_AFTER_VERDICT";
-
-unsigned long long s_seamCount(const char *szName)
-{
-    const char *szValue = std::getenv(szName);
-    unsigned long long n = 0;
-    return szValue != nullptr && s_readNumbers(szValue, UINT_MAX, &n, 1) ? n : 0;
-}
-
-Seam &s_seam()
-{
-    static Seam seam = {
-        s_seamCount("QV_PROCESS_FAILED_STARTS"), s_seamCount("QV_PROCESS_ENDED_STARTING"),
-        s_seamCount("QV_PROCESS_CRASHED_STARTS"), s_seamCount("QV_PROCESS_KILLED_CHILDREN"),
-        s_seamCount("QV_PROCESS_KILLED_AT")};
-    return seam;
-}
-
-/* One of the seam's counts used up: true while it lasts. */
-bool s_takeSeam(unsigned long long Seam::*pCount)
-{
-    unsigned long long &n = s_seam().*pCount;
-    if (n == 0)
-        return false;
-    --n;
-    return true;
-}
-#endif
-
-/* What the seam does to one start. */
-struct SeamStart {
-    bool bFail = false;
-    bool bEndStarting = false;   /* ends while starting, as wine tells it */
-    bool bCrash = false;         /* ends before it runs, as a crash */
-    bool bKilledAtStart = false; /* ends before it runs, as a kill under wine */
-    unsigned long long uKillAt = 0;
-};
-
-SeamStart s_seamStart(const Command &command)
-{
-    SeamStart start;
-#ifdef QV_PROCESS_SEAMS
-    start.bFail = s_takeSeam(&Seam::uFailedStarts);
-    start.bEndStarting = !start.bFail && s_takeSeam(&Seam::uEndedStarting);
-    const bool bKilled = !start.bFail && !start.bEndStarting && command.bForVerdict &&
-                         s_takeSeam(&Seam::uKilledChildren);
-    start.uKillAt = bKilled ? s_seam().uKilledAt : 0;
-    start.bKilledAtStart = bKilled && start.uKillAt == 0;
-    start.bCrash =
-        !start.bFail && !start.bEndStarting && !bKilled && s_takeSeam(&Seam::uCrashedStarts);
-#else
-    (void)command;
-#endif
-    return start;
-}
+namespace {
 
 /* A program started for a verdict finds its end of the pipe in this
  * variable: the pipe's descriptor (Windows: its handle) and what proves it
@@ -227,19 +147,14 @@ std::vector<const char *> s_mergedEnvironment(const std::vector<const char *> &c
 }
 
 /* The additions of a command with those of the start itself: the channel,
- * and the seam's moment to end at. */
+ * and the seam's. */
 std::vector<std::string> s_additions(const Command &command, const std::string &channel,
-                                     const SeamStart &seam)
+                                     const Seam::Start &seam)
 {
     std::vector<std::string> additions = command.environment;
     if (!channel.empty())
         additions.push_back(std::string(kChannelVariable) + "=" + channel);
-#ifdef QV_PROCESS_SEAMS
-    if (command.bForVerdict)
-        additions.push_back(std::string(kSeamKillAt) + "=" + std::to_string(seam.uKillAt));
-#else
-    (void)seam;
-#endif
+    additions.insert(additions.end(), seam.environment.begin(), seam.environment.end());
     return additions;
 }
 
@@ -248,8 +163,6 @@ std::vector<std::string> s_additions(const Command &command, const std::string &
 struct Channel {
     bool bGiven = false;
     unsigned long long id = 0;
-    unsigned long long uKillAt = 0;
-    unsigned long long uPassed = 0;
     bool bSaid = false;
 };
 
@@ -292,26 +205,21 @@ namespace {
 
 /* Each platform's own (below). */
 bool s_isOwnChannel(const char *szValue, unsigned long long *pId);
+void s_leaveStopsToParent();
+size_t s_readPipe(PipeEnd end, char *buffer, size_t size);
 bool s_pipe(PipeEnd *pRead, PipeEnd *pWrite);
 void s_close(PipeEnd *pEnd);
 std::string s_channelSetting(PipeEnd write);
 
-#ifdef _WIN32
-const unsigned int kRefusedStartCode = ERROR_NO_SYSTEM_RESOURCES;
-const unsigned int kEndedStartingCode = ERROR_INTERNAL_ERROR;
-#else
-const unsigned int kRefusedStartCode = EAGAIN; /* fork's, on a system short of processes */
-const unsigned int kEndedStartingCode = EINTR; /* Linux has no such end: the seam's own */
-#endif
-
-/* True when the seam refuses this start, the outcome set. */
-bool s_seamRefuses(const SeamStart &seam, Child::State *pState)
+/* The seam's refusal of a start, when it refuses: true with the outcome
+ * set. */
+bool s_seamRefuses(const Seam::Start &seam, Child::State *pState)
 {
-    if (seam.bFail || seam.bEndStarting)
-        pState->Fail(seam.bFail ? kRefusedStartCode : kEndedStartingCode);
-    if (seam.bEndStarting)
-        pState->outcome.eKind = Outcome::kEndedStarting;
-    return seam.bFail || seam.bEndStarting;
+    if (seam.bRefused) {
+        pState->outcome = seam.refusal;
+        pState->bDone = true;
+    }
+    return seam.bRefused;
 }
 
 /* The pipes of a start: standard output's (when asked for; its reading end
@@ -354,8 +262,6 @@ namespace {
 /* A program that ends with an exception code (0x80000000 and above: an
  * access violation is 0xC0000005) crashed; smaller codes are exit statuses. */
 const DWORD kFirstExceptionCode = 0x80000000u;
-/* The code of an access violation, with which the seam ends a child. */
-const DWORD kAccessViolation = 0xC0000005u;
 
 void s_close(HANDLE *pHandle)
 {
@@ -364,26 +270,113 @@ void s_close(HANDLE *pHandle)
     *pHandle = nullptr;
 }
 
+std::string s_reason(unsigned int uCode);
+
+/* This program's name, for a message: its file's, without ".exe". */
+std::string s_programName()
+{
+    std::string name = SelfExecutablePath();
+    name.erase(0, name.find_last_of("/\\") + 1);
+    if (name.size() > 4 && _stricmp(name.c_str() + name.size() - 4, ".exe") == 0)
+        name.resize(name.size() - 4);
+    return name.empty() ? "program" : name;
+}
+
 /* The job object that holds this process and so every program it starts
  * (a child is in its parent's job from its creation on): when this process
  * ends, however it ends, its handle closes, and the job ends what is left
  * in it. Made at the first start. Where it cannot be made (a system that
- * refuses a job inside another), programs are started without it. */
+ * refuses a job inside another), programs are started without it, and
+ * standard error says so, once: the promise that no child outlives this
+ * process then rests on its own ends (a console stop) alone. */
+bool s_makeEndingJob()
+{
+    if (Seam::RefusesJob()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    HANDLE hJob = CreateJobObjectA(nullptr, nullptr); /* not inherited */
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    const bool bOk =
+        hJob != nullptr &&
+        SetInformationJobObject(hJob, JobObjectExtendedLimitInformation, &limits, sizeof limits) &&
+        AssignProcessToJobObject(hJob, GetCurrentProcess());
+    if (!bOk && hJob != nullptr) {
+        const DWORD err = GetLastError();
+        CloseHandle(hJob);
+        SetLastError(err);
+    }
+    return bOk; /* the handle stays open for as long as this process lives */
+}
+
 void s_joinEndingJob()
 {
     static const bool bJoined = [] {
-        HANDLE hJob = CreateJobObjectA(nullptr, nullptr); /* not inherited */
-        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
-        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-        const bool bOk = hJob != nullptr &&
-                         SetInformationJobObject(hJob, JobObjectExtendedLimitInformation, &limits,
-                                                 sizeof limits) &&
-                         AssignProcessToJobObject(hJob, GetCurrentProcess());
-        if (!bOk && hJob != nullptr)
-            CloseHandle(hJob);
-        return bOk; /* the handle stays open for as long as this process lives */
+        if (s_makeEndingJob())
+            return true;
+        std::fprintf(stderr, "%s: no job object to end its child processes with it (%s)\n",
+                     s_programName().c_str(), s_reason(GetLastError()).c_str());
+        std::fflush(stderr);
+        return false;
     }();
     (void)bJoined;
+}
+
+/* A console stop (EndChildWithThisProcess) and the main thread meet here.
+ * The handler runs on a thread of its own: it takes the lock and never
+ * gives it back, ends the running child and then this process. The main
+ * thread takes the lock to start a child (and make it the running one) and
+ * once a child has ended (to let it go): after a stop has begun it waits
+ * there for its end, so that it neither starts another child nor says a
+ * word about the one the stop ended. */
+SRWLOCK s_stopLock = SRWLOCK_INIT;
+HANDLE s_hRunningChild = nullptr; /* the one started last, while it runs */
+
+/* The status a console stop ends the checker with: what a Linux shell
+ * shows for the signal that stands for it there (SIGINT for Ctrl-C and
+ * Ctrl-Break, SIGHUP for a closed console, SIGTERM at log-off and
+ * shutdown). */
+UINT s_stopStatus(DWORD event)
+{
+    switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+        return 130;
+    case CTRL_CLOSE_EVENT:
+        return 129;
+    default:
+        return 143;
+    }
+}
+
+BOOL WINAPI s_onConsoleStop(DWORD event)
+{
+    AcquireSRWLockExclusive(&s_stopLock);
+    const UINT status = s_stopStatus(event);
+    if (s_hRunningChild != nullptr) {
+        TerminateProcess(s_hRunningChild, status);
+        WaitForSingleObject(s_hRunningChild, INFINITE);
+    }
+    /* Not ExitProcess: nothing of this process runs after the child's end,
+     * no exit-time code either, which could wait for a lock the main thread
+     * holds. */
+    TerminateProcess(GetCurrentProcess(), status);
+    return TRUE;
+}
+
+/* A console stop reaches every program of the console, the children too:
+ * a child started for a verdict leaves it to the program that started it,
+ * which ends it (and, were that program gone, the job does). */
+BOOL WINAPI s_awaitParentsEnd(DWORD)
+{
+    Sleep(INFINITE);
+    return TRUE;
+}
+
+void s_leaveStopsToParent()
+{
+    SetConsoleCtrlHandler(s_awaitParentsEnd, TRUE);
 }
 
 /* One of this process's standard handles, made inheritable. */
@@ -433,18 +426,13 @@ std::vector<char> s_environmentBlock(const std::vector<std::string> &additions)
     return block;
 }
 
-/* Reads a pipe to its end (every writer's handle closed), keeping at most
- * limit bytes, and closes it. */
-std::string s_readToEnd(HANDLE *phRead, size_t limit)
+/* What one read of a pipe gives: 0 at its end (every writer's handle
+ * closed). */
+size_t s_readPipe(HANDLE hRead, char *buffer, size_t size)
 {
-    std::string said;
-    char buffer[4096];
     DWORD n = 0;
-    while (*phRead != nullptr && ReadFile(*phRead, buffer, sizeof buffer, &n, nullptr) && n > 0)
-        if (said.size() < limit)
-            said.append(buffer, n < limit - said.size() ? n : limit - said.size());
-    s_close(phRead);
-    return said;
+    const DWORD most = static_cast<DWORD>(size < 65536 ? size : 65536);
+    return hRead != nullptr && ReadFile(hRead, buffer, most, &n, nullptr) ? n : 0;
 }
 
 /* The system's text for an error number, without its line end. */
@@ -473,7 +461,7 @@ std::string s_channelSetting(HANDLE hWrite)
 bool s_isOwnChannel(const char *szValue, unsigned long long *pId)
 {
     unsigned long long values[2] = {0, 0};
-    if (!s_readNumbers(szValue, UINTPTR_MAX, values, 2) || values[1] > ULONG_MAX)
+    if (!ReadNumbers(szValue, UINTPTR_MAX, values, 2) || values[1] > ULONG_MAX)
         return false;
     HANDLE h = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(values[0]));
     for (DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE})
@@ -494,21 +482,12 @@ void s_sendWord(unsigned long long id, const char *szWord)
     CloseHandle(h);
 }
 
-#ifdef QV_PROCESS_SEAMS
-/* As another program's TerminateProcess(h, 0) ends this one. */
-[[noreturn]] void s_endAsKilled()
-{
-    TerminateProcess(GetCurrentProcess(), 0);
-    std::_Exit(0);
-}
-#endif
-
 /* Starts the command; the outcome is set when it could not be. */
 void s_start(const Command &command, Child::State *pState)
 {
     if (command.argv.empty())
         return pState->Fail(ERROR_INVALID_PARAMETER);
-    const SeamStart seam = s_seamStart(command);
+    const Seam::Start seam = Seam::TakeStart(command);
     if (s_seamRefuses(seam, pState))
         return;
     s_joinEndingJob();
@@ -526,8 +505,11 @@ void s_start(const Command &command, Child::State *pState)
     HANDLE hOut = command.eOutputPipe != Command::kNoPipe ? hOutWrite
                   : command.outPath.empty()               ? s_inheritedStd(STD_OUTPUT_HANDLE)
                                                           : s_inheritedFile(command.outPath);
+    /* A file that cannot be opened fails the start, as on Linux. */
+    const DWORD outError = hOut == INVALID_HANDLE_VALUE ? GetLastError() : 0;
     HANDLE hErr = command.errPath.empty() ? s_inheritedStd(STD_ERROR_HANDLE)
                                           : s_inheritedFile(command.errPath);
+    const DWORD errError = hErr == INVALID_HANDLE_VALUE ? GetLastError() : 0;
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
@@ -535,12 +517,20 @@ void s_start(const Command &command, Child::State *pState)
     si.hStdOutput = hOut;
     si.hStdError = hErr;
     PROCESS_INFORMATION pi = {};
-    const bool bEndAtStart = seam.bCrash || seam.bKilledAtStart;
-    const BOOL started =
-        bPipes && CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE,
-                                 bEndAtStart ? CREATE_SUSPENDED : 0,
-                                 block.empty() ? nullptr : block.data(), nullptr, &si, &pi);
-    const DWORD startError = bPipes ? (started ? 0 : GetLastError()) : pipeError;
+    const bool bFiles = (command.outPath.empty() || hOut != INVALID_HANDLE_VALUE) &&
+                        (command.errPath.empty() || hErr != INVALID_HANDLE_VALUE);
+    AcquireSRWLockExclusive(&s_stopLock);
+    const BOOL started = bPipes && bFiles &&
+                         CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0,
+                                        block.empty() ? nullptr : block.data(), nullptr, &si, &pi);
+    if (started)
+        s_hRunningChild = pi.hProcess;
+    ReleaseSRWLockExclusive(&s_stopLock);
+    const DWORD startError = !bPipes         ? pipeError
+                             : outError != 0 ? outError
+                             : errError != 0 ? errError
+                             : started       ? 0
+                                             : GetLastError();
     /* Only the child holds the writing ends now: its end closes the pipes. */
     if (!command.outPath.empty() && command.eOutputPipe == Command::kNoPipe)
         s_close(&hOut);
@@ -559,8 +549,6 @@ void s_start(const Command &command, Child::State *pState)
     CloseHandle(pi.hThread);
     pState->hProcess = pi.hProcess;
     pState->id = pi.dwProcessId;
-    if (bEndAtStart)
-        TerminateProcess(pi.hProcess, seam.bCrash ? kAccessViolation : 0);
 }
 
 } // namespace
@@ -577,8 +565,12 @@ Outcome Child::Wait()
     if (s.bDone)
         return s.outcome;
     DWORD code = 0;
-    const bool bWaited = WaitForSingleObject(s.hProcess, INFINITE) == WAIT_OBJECT_0 &&
-                         GetExitCodeProcess(s.hProcess, &code);
+    const bool bEnded = WaitForSingleObject(s.hProcess, INFINITE) == WAIT_OBJECT_0;
+    AcquireSRWLockExclusive(&s_stopLock);
+    if (s_hRunningChild == s.hProcess)
+        s_hRunningChild = nullptr;
+    ReleaseSRWLockExclusive(&s_stopLock);
+    const bool bWaited = bEnded && GetExitCodeProcess(s.hProcess, &code);
     if (!bWaited)
         s.outcome = {Outcome::kNotWaited, GetLastError()};
     else
@@ -589,7 +581,12 @@ Outcome Child::Wait()
 }
 
 
-void EndChildWithThisProcess() {}
+void EndChildWithThisProcess()
+{
+    /* Ctrl-C ignored by whoever started this process (inherited) stays
+     * ignored: the system does not call the handler for it then. */
+    SetConsoleCtrlHandler(s_onConsoleStop, TRUE);
+}
 
 void Pause(unsigned int ms)
 {
@@ -645,6 +642,8 @@ sigset_t s_stopSignals()
     return set;
 }
 
+/* Runs with every stop signal blocked (EndChildWithThisProcess), so that a
+ * second stop cannot enter it while the first ends the child. */
 void s_onStop(int sig)
 {
     const pid_t child = s_runningChild;
@@ -652,9 +651,15 @@ void s_onStop(int sig)
         kill(child, SIGKILL);
         while (waitpid(child, nullptr, 0) < 0 && errno == EINTR)
             continue;
+        s_runningChild = 0;
     }
-    /* Blocked while this handler runs, the signal ends the process at its
-     * return, as it would have without the handler. */
+    /* The first stop decides how the process ends: the others, pending or
+     * to come, are ignored from here on. Blocked while this handler runs,
+     * the signal ends the process at its return, as it would have without
+     * the handler. */
+    for (int other : kStopSignals)
+        if (other != sig)
+            signal(other, SIG_IGN);
     signal(sig, SIG_DFL);
     raise(sig);
 }
@@ -741,7 +746,7 @@ bool s_sameFile(const struct stat &a, int fd)
 bool s_isOwnChannel(const char *szValue, unsigned long long *pId)
 {
     unsigned long long values[3] = {0, 0, 0};
-    if (!s_readNumbers(szValue, ULLONG_MAX, values, 3) || values[0] < 3 || values[0] > INT_MAX)
+    if (!ReadNumbers(szValue, ULLONG_MAX, values, 3) || values[0] < 3 || values[0] > INT_MAX)
         return false;
     const int fd = static_cast<int>(values[0]);
     struct stat st = {};
@@ -757,20 +762,18 @@ bool s_isOwnChannel(const char *szValue, unsigned long long *pId)
     return true;
 }
 
-/* Reads a pipe to its end (every writer's descriptor closed), keeping at
- * most limit bytes, and closes it. */
-std::string s_readToEnd(int *pFd, size_t limit)
+/* On Linux a stop signal is sent to one process (or a process group), not
+ * to every program of a console: a child keeps its defaults. */
+void s_leaveStopsToParent() {}
+
+/* What one read of a pipe gives: 0 at its end (every writer's descriptor
+ * closed). */
+size_t s_readPipe(int fd, char *buffer, size_t size)
 {
-    std::string said;
-    char buffer[4096];
-    for (ssize_t n = 0;
-         *pFd >= 0 && ((n = read(*pFd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR));) {
-        const size_t got = n > 0 ? static_cast<size_t>(n) : 0;
-        if (said.size() < limit)
-            said.append(buffer, got < limit - said.size() ? got : limit - said.size());
-    }
-    s_close(pFd);
-    return said;
+    ssize_t n = -1;
+    while (fd >= 0 && (n = read(fd, buffer, size)) < 0 && errno == EINTR)
+        continue;
+    return n > 0 ? static_cast<size_t>(n) : 0;
 }
 
 void s_sendWord(unsigned long long id, const char *szWord)
@@ -787,13 +790,6 @@ void s_sendWord(unsigned long long id, const char *szWord)
     close(fd);
 }
 
-/* As wine reports a killed program: status 0, nothing more written (what
- * this process's streams still hold is lost, as a kill loses it). */
-[[noreturn]] void s_endAsKilled()
-{
-    _exit(0);
-}
-
 /* Everything the child needs between fork and execve, made before the
  * fork: after it, the child calls only what is safe there. */
 struct Start {
@@ -805,7 +801,6 @@ struct Start {
     int execFailure = -1; /* where an execve that fails writes its errno */
     pid_t parent = 0;
     sigset_t mask; /* the mask to put back */
-    SeamStart seam;
 };
 
 /* The forked child: never returns. */
@@ -832,14 +827,6 @@ struct Start {
         (void)!write(start.execFailure, &err, sizeof err);
         _exit(127);
     }
-    if (start.seam.bCrash) {
-        const struct rlimit noCore = {0, 0};
-        setrlimit(RLIMIT_CORE, &noCore);
-        signal(SIGSEGV, SIG_DFL);
-        raise(SIGSEGV);
-    }
-    if (start.seam.bCrash || start.seam.bKilledAtStart)
-        s_endAsKilled();
     execve(start.argv[0], start.argv.data(), const_cast<char *const *>(start.envp.data()));
     const int err = errno;
     (void)!write(start.execFailure, &err, sizeof err);
@@ -862,10 +849,10 @@ void s_start(const Command &command, Child::State *pState)
 {
     if (command.argv.empty())
         return pState->Fail(EINVAL);
-    Start start;
-    start.seam = s_seamStart(command);
-    if (s_seamRefuses(start.seam, pState))
+    const Seam::Start seam = Seam::TakeStart(command);
+    if (s_seamRefuses(seam, pState))
         return;
+    Start start;
     int outWrite = -1;
     int execFailureRead = -1;
     std::string channel;
@@ -884,7 +871,7 @@ void s_start(const Command &command, Child::State *pState)
         for (const std::string &arg : command.argv)
             start.argv.push_back(const_cast<char *>(arg.c_str()));
         start.argv.push_back(nullptr);
-        const std::vector<std::string> additions = s_additions(command, channel, start.seam);
+        const std::vector<std::string> additions = s_additions(command, channel, seam);
         std::vector<const char *> current;
         for (char **pp = environ; *pp != nullptr; ++pp)
             current.push_back(*pp);
@@ -944,7 +931,7 @@ void EndChildWithThisProcess()
 {
     struct sigaction handler = {};
     handler.sa_handler = s_onStop;
-    sigemptyset(&handler.sa_mask);
+    handler.sa_mask = s_stopSignals();
     for (int sig : kStopSignals) {
         struct sigaction current = {};
         /* A signal ignored by whoever started this process stays ignored. */
@@ -991,10 +978,38 @@ Channel s_readChannel()
     Channel channel;
     const char *szValue = std::getenv(kChannelVariable);
     channel.bGiven = szValue != nullptr && s_isOwnChannel(szValue, &channel.id);
-#ifdef QV_PROCESS_SEAMS
-    channel.uKillAt = channel.bGiven ? s_seamCount(kSeamKillAt) : 0;
-#endif
+    if (channel.bGiven)
+        s_leaveStopsToParent();
     return channel;
+}
+
+/* Reads a pipe to its end, keeping at most limit bytes, and closes it. */
+std::string s_readToEnd(PipeEnd *pEnd, size_t limit)
+{
+    std::string said;
+    char buffer[4096];
+    for (size_t n = 0; (n = s_readPipe(*pEnd, buffer, sizeof buffer)) > 0;)
+        if (said.size() < limit)
+            said.append(buffer, n < limit - said.size() ? n : limit - said.size());
+    s_close(pEnd);
+    return said;
+}
+
+/* Reads a pipe until most bytes are read or it ends; closes it at its end. */
+std::string s_readUpTo(PipeEnd *pEnd, size_t most)
+{
+    std::string got;
+    char buffer[4096];
+    while (got.size() < most) {
+        const size_t want = most - got.size() < sizeof buffer ? most - got.size() : sizeof buffer;
+        const size_t n = s_readPipe(*pEnd, buffer, want);
+        if (n == 0) {
+            s_close(pEnd);
+            break;
+        }
+        got.append(buffer, n);
+    }
+    return got;
 }
 
 } // namespace
@@ -1012,9 +1027,9 @@ unsigned long Child::Id() const
     return m_pState->id;
 }
 
-std::string Child::ReadOutput()
+std::string Child::ReadOutput(size_t most)
 {
-    return s_readToEnd(&m_pState->output, std::string::npos);
+    return s_readUpTo(&m_pState->output, most);
 }
 
 std::string Child::ReadVerdict()
@@ -1055,24 +1070,7 @@ void SayVerdict(const char *szWord)
         return;
     channel.bSaid = true;
     s_sendWord(channel.id, szWord);
-#ifdef QV_PROCESS_SEAMS
-    /* The seam's child that ends otherwise than its word says, as an
-     * exit-time hook may make it. */
-    if (const char *szStatus = std::getenv(kSeamStatusAfterVerdict)) {
-        unsigned long long status = 0;
-        if (s_readNumbers(szStatus, 255, &status, 1))
-            std::_Exit(static_cast<int>(status));
-    }
-#endif
-}
-
-void PassMoment()
-{
-#ifdef QV_PROCESS_SEAMS
-    Channel &channel = s_channel();
-    if (channel.bGiven && channel.uKillAt != 0 && ++channel.uPassed == channel.uKillAt)
-        s_endAsKilled();
-#endif
+    Seam::AfterVerdict();
 }
 
 } // namespace QvProcess

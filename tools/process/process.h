@@ -8,7 +8,9 @@
  * A started program never outlives the one that started it, however that
  * one ends: on Linux it is started with a parent-death signal (SIGKILL),
  * on Windows it runs in a job object that ends its processes when the
- * starting program's last handle to it closes, at its end.
+ * starting program's last handle to it closes, at its end (where the system
+ * will not make one, standard error says so, once, and a console stop, see
+ * EndChildWithThisProcess, still ends the child).
  */
 #ifndef QV_PROCESS_H
 #define QV_PROCESS_H
@@ -71,8 +73,10 @@ public:
     bool Started() const;
     /* Its process id (0 when not started). */
     unsigned long Id() const;
-    /* Everything it wrote to the output pipe, to the pipe's end. */
-    std::string ReadOutput();
+    /* What it wrote to the output pipe, from where the last read ended:
+     * everything to the pipe's end, or the first most bytes of it (fewer
+     * only at the pipe's end). */
+    std::string ReadOutput(size_t most = std::string::npos);
     /* What it said through SayVerdict, read until its end of the pipe closes
      * (at its end, however it came); empty when it said nothing. */
     std::string ReadVerdict();
@@ -99,15 +103,22 @@ Outcome RunChild(const std::vector<std::string> &argv, const std::string &outPat
                  const std::string &errPath = std::string(),
                  const std::vector<std::string> &environment = {}, std::string *pVerdict = nullptr);
 
-/* Makes SIGINT, SIGTERM and SIGHUP, where they are not ignored, end the
- * program a Child of this process is running before they end this process
- * as they would have (its status the signal's), so that nothing of the
- * child is written after this process's end. Linux only: on Windows the job
- * object ends the children with the process. */
+/* Makes a stop end the program a Child of this process is running (the one
+ * started last) before it ends this process, so that nothing of the child
+ * is written after this process's end, and nothing more of this process is
+ * written once the stop has begun. On Linux: SIGINT, SIGTERM and SIGHUP,
+ * where they are not ignored, then end this process as they would have
+ * (its status the signal's); the first decides, the others wait while it
+ * ends the child and are then ignored. On Windows: a console stop (Ctrl-C,
+ * unless it is ignored, Ctrl-Break, the console closed, log-off, shutdown;
+ * under wine, SIGINT) ends this process with status 130 (Ctrl-C,
+ * Ctrl-Break), 129 (console closed) or 143 (log-off, shutdown), the status
+ * a Linux shell shows for SIGINT, SIGHUP and SIGTERM. */
 void EndChildWithThisProcess();
 
 /* True in a program that another started for a verdict: the channel its
- * environment names is a pipe that program set up for it. */
+ * environment names is a pipe that program set up for it. On Windows such a
+ * program leaves a console stop to the one that started it, which ends it. */
 bool StartedForVerdict();
 
 /* Says word to the program that started this one for a verdict, once, as
@@ -117,7 +128,7 @@ void SayVerdict(const char *szWord);
 
 /* Marks a moment of a program started for a verdict, at which the tests'
  * seam may end it as a kill would. Does nothing outside the tests' own
- * build of a program (QV_PROCESS_SEAMS, process.cpp). */
+ * build of a program (process_seams.h). */
 void PassMoment();
 
 /* What became of the program, for a message: "exited with status 1",

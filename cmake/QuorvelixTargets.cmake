@@ -177,9 +177,12 @@ function(qv_add_gtest)
   if(NOT A_WORKING_DIRECTORY)
     set(A_WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
-  set(properties LABELS "${A_LABELS}")
+  # The cases' properties, set by a file of their own that CTest reads after
+  # the listing of the cases: gtest_discover_tests would hand them on as one
+  # flat list, which reads a second label as a property's name.
+  set(properties " LABELS [==[${A_LABELS}]==]")
   if(A_ENVIRONMENT)
-    list(APPEND properties ENVIRONMENT "${A_ENVIRONMENT}")
+    string(APPEND properties " ENVIRONMENT [==[${A_ENVIRONMENT}]==]")
   endif()
   if(CMAKE_CROSSCOMPILING)
     # A Windows program writes its standard output in text mode (CR LF): it
@@ -188,13 +191,18 @@ function(qv_add_gtest)
     set_target_properties(${A_NAME} PROPERTIES CROSSCOMPILING_EMULATOR
       "${CMAKE_SOURCE_DIR}/cmake/run-without-cr.sh;${CMAKE_CROSSCOMPILING_EMULATOR}")
     add_dependencies(${A_NAME} qv_wine_prefix)
+    string(APPEND properties " FIXTURES_REQUIRED qv_wine_server")
   endif()
   gtest_discover_tests(${A_NAME}
     TEST_PREFIX ${A_NAME}.
     NO_PRETTY_VALUES
     WORKING_DIRECTORY ${A_WORKING_DIRECTORY}
-    DISCOVERY_TIMEOUT 120
-    PROPERTIES ${properties})
+    DISCOVERY_TIMEOUT 120)
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_properties.cmake)
+  file(WRITE ${file} "if(${A_NAME}_TESTS)\n"
+    "  set_tests_properties(\${${A_NAME}_TESTS} PROPERTIES${properties})\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()
 
 # qv_add_benchmark(NAME <name> SOURCES ... [LIBS ...]): Linux release only.

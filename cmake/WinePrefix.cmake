@@ -16,3 +16,11 @@ add_custom_command(OUTPUT ${QV_WINE_PREFIX}/quorvelix.made
   VERBATIM)
 add_custom_target(qv_wine_prefix ALL DEPENDS ${QV_WINE_PREFIX}/quorvelix.made)
 set(CMAKE_CROSSCOMPILING_EMULATOR bash ${QV_WINE_SCRIPT} run ${QV_WINE_PREFIX} ${QV_WINE})
+
+# The tree's wine server, started before the tests that run under wine and
+# ended after them (wine.sh says why): the fixture qv_wine_server, which
+# each such test requires.
+add_test(NAME wine_server_start COMMAND bash ${QV_WINE_SCRIPT} start ${QV_WINE_PREFIX} ${QV_WINE})
+add_test(NAME wine_server_end COMMAND bash ${QV_WINE_SCRIPT} end ${QV_WINE_PREFIX})
+set_tests_properties(wine_server_start PROPERTIES FIXTURES_SETUP qv_wine_server)
+set_tests_properties(wine_server_end PROPERTIES FIXTURES_CLEANUP qv_wine_server)

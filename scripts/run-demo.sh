@@ -7,13 +7,15 @@
 # through a lossy channel at several EQ settings.
 # Output samples land in build/demo/ and build-windows/demo/; the Windows
 # run uses the tree's own wine prefix, which its build makes. The first step
-# that fails ends the run, saying which. The installing and the builds say a
-# line each on screen, their output going to a log, so that the results fill
-# the screen; a step that fails shows the log's last lines.
+# that fails ends the run, saying which. The installing and the builds write
+# their output to a log, so that the results fill the screen: the installing
+# says a line, a build its progress (ninja's [done/all]: on a terminal one
+# line that changes in place, elsewhere a line every 30 s and one at the
+# end); a step that fails shows the log's last lines.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 start_run
-trap end_run EXIT
+trap 'finishing "the end of the run"; end_run; late_stop_said' EXIT
 
 LOG="$ROOT/build/run-demo.log"
 mkdir -p "$ROOT/build"
@@ -22,17 +24,51 @@ logged() {  # what it does, command...
   local rc=0
   echo "== $1 (its output: ${LOG#"$ROOT"/})"
   "${@:2}" >>"$LOG" 2>&1 || rc=$?
-  if [ "$rc" -ne 0 ]; then
+  log_tail "$rc"
+}
+# A build as a job, its output through progress (in the job's process
+# group, so that a stop ends it with the build).
+build_shown() {  # what it does, preset
+  local rc=0
+  echo "== $1 (its output: ${LOG#"$ROOT"/})"
+  job with_progress cmake_build "$2" || rc=$?
+  log_tail "$rc"
+}
+with_progress() {  # command...
+  "$@" 2>&1 | progress
+}
+# Appends each line to the log and shows ninja's progress.
+progress() {
+  local line count="" said="" last=$SECONDS
+  while IFS= read -r line; do
+    printf '%s\n' "$line" >&3
+    [[ "$line" =~ ^\[([0-9]+/[0-9]+)\] ]] || continue
+    count=${BASH_REMATCH[1]}
+    if [ -t 1 ]; then
+      printf '\r  [%s]' "$count"
+    elif ((SECONDS - last >= 30)); then
+      echo "  [$count]"
+      said=$count last=$SECONDS
+    fi
+  done 3>>"$LOG"
+  if [ -t 1 ]; then
+    [ -z "$count" ] || echo
+  elif [ "$count" != "$said" ]; then
+    echo "  [$count]"
+  fi
+}
+log_tail() {  # the step's status
+  if [ "$1" -ne 0 ]; then
     echo "The last lines of $LOG:" >&2
     tail -n 20 "$LOG" >&2
   fi
-  return "$rc"
+  return "$1"
 }
 
 step "installing the packages a fresh machine lacks (scripts/install-deps.sh)" \
   logged "Installing what this machine lacks" install_packages
-step "the Linux release build (build/)" logged "Building the Linux tree (build/)" build_linux
-step "the Windows build (build-windows/)" logged "Building the Windows tree (build-windows/)" build_windows
+step "the Linux release build (build/)" build_shown "Building the Linux tree (build/)" linux
+step "the Windows build (build-windows/)" build_shown "Building the Windows tree (build-windows/)" windows
 
 # 16 samples per bit at 10 Gb/s: enough for every model.
 BIT_TIME=1e-10

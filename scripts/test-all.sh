@@ -12,25 +12,28 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 # ends the run's jobs first); the test phases all run and are listed when
 # they fail. A test that skipped did not show what it guards,
 # so the verdict says how many skipped and why, and the list before it names
-# them. A stopped run lists neither: it ends at once. The run's results and
-# its jobs' temporary folders are in the run's own folder, removed at its end.
+# them. A stopped run lists neither: it ends at once. Once the verdict
+# begins, a stop no longer cuts it short (finishing): the verdict names it,
+# and the run exits with its status. The run's results and its jobs'
+# temporary folders are in the run's own folder, removed at its end.
 failed=()
 start_run
 results="$QV_RUN_TMP"
 verdict() {
-  local rc=$?
-  if [ -n "$QV_SIGNALLED" ]; then
-    failed+=("$QV_SIGNALLED")
-  elif [ -n "$QV_STOPPED" ]; then
-    failed=("stopped: $QV_STOPPED")
-  elif [ "$rc" -ne 0 ] && ((${#failed[@]} == 0)); then
-    failed=("stopped with exit status $rc")
-  fi
+  local rc=$? stopped_before="$QV_SIGNALLED" skips="" retried="" line
+  finishing "the verdict"
   if [ -z "$QV_SIGNALLED" ]; then
-    list_skipped_tests || true
-    list_retried_tests || true
+    job report_tests "$results/notes" >"$results/report" 2>&1 || true
+    while IFS= read -r line; do echo "$line"; done <"$results/report"
+    { read -r skips && read -r retried; } <"$results/notes" || true
   fi
   end_run
+  if [ -n "$QV_STOPPED" ]; then
+    failed=("stopped: $QV_STOPPED")
+  elif [ "$rc" -ne 0 ] && [ -z "$stopped_before" ] && ((${#failed[@]} == 0)); then
+    failed=("stopped with exit status $rc")
+  fi
+  [ -z "$QV_SIGNALLED" ] || failed+=("$QV_SIGNALLED")
   local notes="${skips}${skips:+${retried:+; }}${retried}"
   if ((${#failed[@]})); then
     local list
@@ -43,6 +46,7 @@ verdict() {
   else
     echo "== Verdict: PASSED (every build and test)"
   fi
+  [ -z "$QV_LATE_STATUS" ] || exit "$QV_LATE_STATUS"
 }
 trap verdict EXIT
 
@@ -51,10 +55,20 @@ trap verdict EXIT
 # again (the JUnit report keeps only a test's last run).
 test_phase() {  # title, preset, tree, what failed
   echo "== $1"
-  QV_DOING="the $4"
   rm -f "$ROOT/$3/Testing/Temporary/LastTest.log"
-  run_tests "$2" --output-junit "$results/$2.xml" || failed+=("$4")
+  doing "the $4" run_tests "$2" --output-junit "$results/$2.xml" || failed+=("$4")
   cp "$ROOT/$3/Testing/Temporary/LastTest.log" "$results/$2.log" 2>/dev/null || true
+}
+
+# The lists of skipped tests and of tests that passed only when run again,
+# on standard output, and what the verdict says of each, a line each, in
+# the notes file (a job: its programs are in a process group of their own,
+# which a stop during the verdict does not reach).
+report_tests() {  # notes file
+  local skips="" retried=""
+  list_skipped_tests || true
+  list_retried_tests || true
+  printf '%s\n%s\n' "$skips" "$retried" >"$1"
 }
 
 # What a report script (scripts/<script>) finds in each tree's results, a
@@ -71,7 +85,6 @@ tree_findings() {  # script, ending of the result files
 
 # Lists the skipped tests of every tree and sets skips to "N skipped tests:
 # why (count), ...", or to nothing when none skipped.
-skips=""
 list_skipped_tests() {
   local lines
   lines=$(tree_findings skipped_tests.py xml)
@@ -87,7 +100,6 @@ list_skipped_tests() {
 # Lists the tests that failed and passed when run again (the Windows tree
 # runs a failed test once more), so that a flaky test is seen, and sets
 # retried to "N tests passed only when run again", or to nothing.
-retried=""
 list_retried_tests() {
   local lines count
   lines=$(tree_findings retried_tests.py log)
@@ -108,8 +120,7 @@ test_phase "Linux release: all tests" linux build "Linux release tests"
 test_phase "Sanitizers (address, undefined): unit tests" asan build-asan "sanitizer tests"
 test_phase "Windows x64 under wine: all tests" windows build-windows "Windows tests under wine"
 echo "== Source format (clang-format, scripts/check-format.sh)"
-QV_DOING="the source format check"
-if ! job bash "$ROOT/scripts/check-format.sh" >"$results/format.txt" 2>&1; then
+if ! doing "the source format check" job bash "$ROOT/scripts/check-format.sh" >"$results/format.txt" 2>&1; then
   format_report=$(cat "$results/format.txt")
   differing=$(echo "$format_report" | grep -o '^[^ :]*:[0-9]*:[0-9]*: error' | cut -d: -f1 | sort -u || true)
   if [ -n "$differing" ]; then echo "$differing" | sed 's/^/  differs: /'; else echo "$format_report"; fi

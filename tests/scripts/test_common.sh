@@ -27,14 +27,21 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 #   $STUB_READY and then waits until a signal ends it.
 # - cmake and ctest run the stand-in of "build-PRESET" and "tests-PRESET";
 #   ctest writes the JUnit report it is asked for, with one skipped case
-#   when $STUB_SKIP names its preset.
-# - wine: "wine wineboot -i" leaves a half-made prefix, and then, with
-#   STUB_BOOT_HOLD set, says its process group (the making's, which ninja
-#   made) into $STUB_READY and waits until a signal ends it, as a wineboot
-#   stopped part-way; otherwise it ends the making. "wine cmd /c echo
-#   made" works in a made prefix only. Any other wine command notes "run
-#   <WINEPREFIX> <TMPDIR or unset>" in $STUB_LOG.
-# - wineserver notes "wineserver <arguments> <WINEPREFIX>" in $STUB_LOG.
+#   when $STUB_SKIP names its preset, and leaves a fifo in place of CTest's
+#   log of the tests when $STUB_FIFO_LOG names it, and says "fifo" into
+#   $STUB_READY (a copy of that log then waits for the case to write into
+#   the fifo).
+# - wine: "wine wineboot -i" boots a prefix: it leaves a half-made prefix
+#   whose registry is only in the server's memory, writing menu entries into
+#   $HOME as wine's menu builder does unless WINEDLLOVERRIDES turns it off.
+#   "wine cmd /c echo made" works in a booted prefix only. Any other wine
+#   command notes "run <WINEPREFIX> <TMPDIR or unset>" in $STUB_LOG.
+# - wineserver notes "wineserver <arguments> <WINEPREFIX>" in $STUB_LOG;
+#   "wineserver -w" waits for the server's end, which writes the registry
+#   files of a booted prefix.
+#   With STUB_HOLD_AT set to wineboot or wineserver, that command says its
+#   process group (the making's, which ninja made) into $STUB_READY and
+#   waits until a signal ends it, as a making stopped part-way.
 # - id says the run is root's, so that the installing is a step of its own
 #   whoever runs the tests.
 set_up() {
@@ -110,6 +117,13 @@ while (($#)); do
   if [ "$1" = --output-junit ]; then junit=$2; fi
   shift
 done
+if [ "${STUB_FIFO_LOG:-}" = "$preset" ]; then
+  tree=build-$preset
+  [ "$preset" != linux ] || tree=build
+  mkdir -p "$tree/Testing/Temporary"
+  mkfifo "$tree/Testing/Temporary/LastTest.log"
+  echo fifo >"$STUB_READY"
+fi
 if [ "${STUB_SKIP:-}" = "$preset" ]; then
   cat >"$junit" <<XML
 <testsuite><testcase name="unit.Locale.Comma" status="skipped"><skipped message="Skipped"/><system-out>x.cpp:1: Skipped
@@ -121,19 +135,22 @@ exec stand-in "tests-$preset"
 STUB
   cat >"$WORK/bin/wine" <<'STUB'
 #!/usr/bin/env bash
+hold() {
+  [ "${STUB_HOLD_AT:-}" = "$1" ] || return 0
+  ps -o pgid= $$ >"$STUB_READY"
+  exec sleep 600
+}
 case "$*" in
   "wineboot -i")
     mkdir -p "$WINEPREFIX/drive_c"
     : >"$WINEPREFIX/drive_c/half"
     echo "wineboot $WINEPREFIX" >>"$STUB_LOG"
-    if [ -n "${STUB_BOOT_HOLD:-}" ]; then
-      ps -o pgid= $$ >"$STUB_READY"
-      exec sleep 600
-    fi
-    : >"$WINEPREFIX/system.reg"
+    [[ ";${WINEDLLOVERRIDES:-};" == *";winemenubuilder.exe=d;"* ]] ||
+      mkdir -p "$HOME/.local/share/applications"
+    hold wineboot
     ;;
   "cmd /c echo made")
-    [ -f "$WINEPREFIX/system.reg" ] || { echo "no such prefix" >&2; exit 1; }
+    [ -f "$WINEPREFIX/drive_c/half" ] || { echo "no such prefix" >&2; exit 1; }
     printf 'made\r\n'
     ;;
   *) echo "run $WINEPREFIX ${TMPDIR-unset}" >>"$STUB_LOG" ;;
@@ -142,6 +159,10 @@ STUB
   cat >"$WORK/bin/wineserver" <<'STUB'
 #!/usr/bin/env bash
 echo "wineserver $* $WINEPREFIX" >>"$STUB_LOG"
+if [ "$*" = -w ] && [ -f "$WINEPREFIX/drive_c/half" ]; then
+  [ "${STUB_HOLD_AT:-}" != wineserver ] || { ps -o pgid= $$ >"$STUB_READY"; exec sleep 600; }
+  for file in system.reg user.reg userdef.reg; do echo registry >"$WINEPREFIX/$file"; done
+fi
 STUB
   printf '#!/bin/sh\necho 0\n' >"$WORK/bin/id"
   chmod +x "$WORK/bin/"*
@@ -175,6 +196,7 @@ checkout() {  # name
   cp "$SOURCE/cmake/wine.sh" "$dir/cmake/"
   echo 'exec stand-in install' >"$dir/scripts/install-deps.sh"
   echo 'exec stand-in format' >"$dir/scripts/check-format.sh"
+  : >"$dir/build-windows/CMakeCache.txt"
   : >"$dir/build-windows/wineprefix/quorvelix.made"
 }
 
@@ -183,10 +205,10 @@ checkout() {  # name
 # process of the caller's, which the script must leave alone, and which says
 # its process id into the fifo). Its output goes to $WORK/<name>.out and
 # .err, its temporary files to $WORK/<name>.tmp; further variables are set
-# for it. Sets run to the script's process id and bystander to the
-# bystander's.
+# for it (in a checkout made before, when there is one). Sets run to the
+# script's process id and bystander to the bystander's.
 whole_run() {  # name, [VARIABLE=value...]
-  checkout "$1"
+  [ -d "$WORK/$1" ] || checkout "$1"
   mkdir -p "$WORK/$1.tmp"
   set -m
   (export TMPDIR="$WORK/$1.tmp" "${@:2}"
@@ -277,6 +299,70 @@ stop_case() {  # name, phase, signal, to whom, status, what the run was doing
   [ -z "$(ls -A "$WORK/$name.tmp")" ] || fail "the run $name left: $(ls -A "$WORK/$name.tmp")"
 }
 
+# A stop while the verdict runs its report scripts (SIGINT to the run's
+# process group, as a terminal's Ctrl-C, or SIGTERM to the script) does not
+# cut it short: the report script, a stand-in that says through the fifo
+# that it runs and goes on once the stop was sent, ends as it would have,
+# the lists come out whole, and the verdict, the last line, names the stop;
+# the run exits with the signal's status and leaves nothing in the
+# temporary folder.
+group_stop_verdict() {
+  local signal to status name got
+  while IFS='|' read -r signal to status; do
+    name=verdict-$signal
+    checkout "$name"
+    mv "$WORK/$name/scripts/skipped_tests.py" "$WORK/$name/scripts/skipped_tests_real.py"
+    cat >"$WORK/$name/scripts/skipped_tests.py" <<'PY'
+import os, sys
+with open(os.environ["STUB_READY"], "w") as ready:
+    ready.write("report\n")
+with open(os.environ["STUB_RELEASE"]) as release:
+    release.readline()
+os.execvp("python3", ["python3", os.path.join(os.path.dirname(__file__), "skipped_tests_real.py")] + sys.argv[1:])
+PY
+    rm -f "$WORK/release"
+    mkfifo "$WORK/release"
+    whole_run "$name" STUB_SKIP=windows STUB_RELEASE="$WORK/release"
+    read -r -u 7 got
+    if [ "$to" = group ]; then kill -"$signal" -- "-$run"; else kill -"$signal" "$run"; fi
+    echo go >"$WORK/release"
+    wait "$run"
+    got=$?
+    [ "$got" = "$status" ] || fail "the run stopped by SIG$signal during its verdict ended with status $got"
+    [ "$(tail -n 1 "$WORK/$name.out")" = "== Verdict: FAILED (stopped by SIG$signal during the verdict; 1 skipped test: no locale with a decimal comma on this machine (1))" ] ||
+      fail "the run stopped by SIG$signal during its verdict ended with: $(tail -n 3 "$WORK/$name.out")"
+    grep -qx "  windows: unit.Locale.Comma: no locale with a decimal comma on this machine" "$WORK/$name.out" ||
+      fail "the run stopped by SIG$signal during its verdict did not list its skipped test: $(cat "$WORK/$name.out")"
+    [ ! -s "$WORK/$name.err" ] || fail "the run stopped by SIG$signal during its verdict said: $(cat "$WORK/$name.err")"
+    [ -z "$(ls -A "$WORK/$name.tmp")" ] || fail "the run stopped by SIG$signal during its verdict left: $(ls -A "$WORK/$name.tmp")"
+    kill "$bystander"
+  done <<<"INT|group|130
+TERM|script|143"
+}
+
+# A stop between two steps (after the Linux release tests, while the run
+# copies their CTest log, which the stand-in made a fifo, so that the copy
+# waits until the case has sent the stop) names the step before.
+group_stop_between() {
+  local got log="$WORK/between/build/Testing/Temporary/LastTest.log"
+  whole_run between STUB_FIFO_LOG=linux
+  read -r -u 7 got
+  # The open returns once the copy has opened the fifo.
+  exec 8>"$log"
+  kill -TERM "$run"
+  exec 8>&-
+  wait "$run"
+  got=$?
+  [ "$got" = 143 ] || fail "the run stopped between two steps ended with status $got"
+  [ "$(tail -n 1 "$WORK/between.out")" = "== Verdict: FAILED (stopped by SIGTERM after the Linux release tests)" ] ||
+    fail "the run stopped between two steps ended with: $(tail -n 1 "$WORK/between.out")"
+  [ "$(cat "$WORK/between.err")" = "STOPPED: stopped by SIGTERM after the Linux release tests; its jobs are ended." ] ||
+    fail "the run stopped between two steps said: $(cat "$WORK/between.err")"
+  grep -q "^tests-asan " "$STUB_STARTS" && fail "the run stopped between two steps went on"
+  [ -z "$(ls -A "$WORK/between.tmp")" ] || fail "the run stopped between two steps left: $(ls -A "$WORK/between.tmp")"
+  kill "$bystander"
+}
+
 # The cases, a line each: name, phase, signal, to whom, status, what the run
 # was doing. Each is a group of its own ("stop NAME").
 STOPS="\
@@ -309,27 +395,38 @@ EOF
   cmake -S "$WORK/tree" -B "$WORK/tree/build" -G Ninja >"$WORK/configure.log" 2>&1 ||
     fail "the project did not configure: $(cat "$WORK/configure.log")"
 }
-# Builds it with WINEPREFIX and HOME elsewhere, and TMPDIR set.
+# Builds it with WINEPREFIX and HOME elsewhere (HOME an empty folder), and
+# TMPDIR set.
 build_tree() {
+  mkdir -p "$WORK/home"
   WINEPREFIX="$WORK/elsewhere" HOME="$WORK/home" TMPDIR="$WORK" \
     cmake --build "$WORK/tree/build" >"$WORK/build.log" 2>&1
 }
+# True when the prefix is made, whole (its registry on disk) and not the one
+# before, after that many makings in all, and the tree's wine program ran
+# in it, with its wine server's folder inside it; HOME is still empty.
 made() {  # how many makings there were in all
-  [ -f "$WORK/tree/build/wineprefix/quorvelix.made" ] && [ ! -e "$WORK/tree/build/wineprefix/drive_c/old" ] &&
+  local prefix="$WORK/tree/build/wineprefix"
+  [ -f "$prefix/quorvelix.made" ] && [ ! -e "$prefix/drive_c/old" ] &&
+    [ -s "$prefix/system.reg" ] && [ -s "$prefix/user.reg" ] && [ -s "$prefix/userdef.reg" ] &&
     [ "$(grep -c '^wineboot ' "$STUB_LOG")" = "$1" ] &&
-    [ "$(tail -n 1 "$STUB_LOG")" = "run $WORK/tree/build/wineprefix unset" ]
+    [ "$(tail -n 1 "$STUB_LOG")" = "run $prefix $prefix" ] &&
+    [ -z "$(ls -A "$WORK/home")" ]
 }
 
 # The tree's prefix: the build makes it before the tree's wine runs anything,
-# in the tree whatever WINEPREFIX, HOME and TMPDIR say, and once; deleted by
-# hand, the next build makes it; a making killed part-way (SIGKILL to its
-# process group: nothing of it can clean up) leaves no mark, and the next
-# build removes what it left and makes it again.
+# in the tree whatever WINEPREFIX, HOME and TMPDIR say, once, whole (the
+# making returns once the server has written the registry) and without
+# writing into HOME; deleted by hand, the next build makes it; a making
+# killed part-way (SIGKILL to its process group: nothing of it can clean
+# up), while wine boots the prefix or while its server has not yet written
+# the registry, leaves no mark, and the next build removes what it left and
+# makes it again.
 group_prefix() {
   rm "$WORK/bin/cmake" "$WORK/bin/ctest"
   tree
   build_tree || fail "the first build failed: $(cat "$WORK/build.log")"
-  made 1 || fail "the first build did not make the prefix: $(cat "$STUB_LOG")"
+  made 1 || fail "the first build did not make the prefix: $(cat "$STUB_LOG"; ls -A "$WORK/home")"
   build_tree || fail "the second build failed: $(cat "$WORK/build.log")"
   made 1 || fail "a second build made the prefix again: $(cat "$STUB_LOG")"
 
@@ -337,32 +434,77 @@ group_prefix() {
   build_tree || fail "the build after a deletion failed: $(cat "$WORK/build.log")"
   made 2 || fail "the build after a deletion did not make the prefix: $(cat "$STUB_LOG")"
 
-  rm -rf "$WORK/tree/build/wineprefix"
-  set -m
-  STUB_BOOT_HOLD=1 build_tree </dev/null &
-  local build=$!
-  set +m
-  MADE_GROUPS+=("$build")
-  local making
-  read -r -u 7 making
-  kill -KILL -- "-$making"
-  wait "$build" && fail "a build whose making was killed passed"
-  [ ! -e "$WORK/tree/build/wineprefix/quorvelix.made" ] || fail "a making stopped part-way left a mark"
-  [ -e "$WORK/tree/build/wineprefix/drive_c/half" ] || fail "the stopped making left no half-made prefix"
-  touch "$WORK/tree/build/wineprefix/drive_c/old"
-  build_tree || fail "the build after a stopped making failed: $(cat "$WORK/build.log")"
-  made 4 || fail "the build after a stopped making did not make the prefix afresh: $(cat "$STUB_LOG")"
+  local at makings=2 build making
+  for at in wineboot wineserver; do
+    rm -rf "$WORK/tree/build/wineprefix"
+    set -m
+    STUB_HOLD_AT=$at build_tree </dev/null &
+    build=$!
+    set +m
+    MADE_GROUPS+=("$build")
+    read -r -u 7 making
+    kill -KILL -- "-$making"
+    wait "$build" && fail "a build whose making was killed in $at passed"
+    [ ! -e "$WORK/tree/build/wineprefix/quorvelix.made" ] || fail "a making killed in $at left a mark"
+    [ -e "$WORK/tree/build/wineprefix/drive_c/half" ] || fail "the making killed in $at left no half-made prefix"
+    touch "$WORK/tree/build/wineprefix/drive_c/old"
+    build_tree || fail "the build after a making killed in $at failed: $(cat "$WORK/build.log")"
+    makings=$((makings + 2))
+    made "$makings" || fail "the build after a making killed in $at did not make the prefix afresh: $(cat "$STUB_LOG")"
+  done
 }
 
 # The tree's wine refuses to run in a prefix that is not made, and says so.
 group_unmade() {
-  mkdir -p "$WORK/half/drive_c"
+  mkdir -p "$WORK/half/wineprefix/drive_c"
+  : >"$WORK/half/CMakeCache.txt"
   local out
-  out=$(bash "$SOURCE/cmake/wine.sh" run "$WORK/half" wine program.exe 2>&1)
+  out=$(bash "$SOURCE/cmake/wine.sh" run "$WORK/half/wineprefix" wine program.exe 2>&1)
   [ $? = 1 ] || fail "the tree's wine ran in a prefix that is not made"
-  [ "$out" = "wine.sh: the tree's wine prefix $WORK/half is not made: build the tree first" ] ||
+  [ "$out" = "wine.sh: the tree's wine prefix $WORK/half/wineprefix is not made: build the tree first" ] ||
     fail "the tree's wine said: $out"
   [ ! -s "$STUB_LOG" ] || fail "wine ran: $(cat "$STUB_LOG")"
+}
+
+# wine.sh touches a tree's own prefix only: every other path is refused
+# with status 2 and a message naming it, in every mode, and what stands
+# there (a user's folder with a file in it, the folder the command runs in)
+# is left as it was. Without arguments, with too few or with an unknown
+# mode it says its usage.
+group_refused() {
+  local user="$WORK/user" tree="$WORK/tree"
+  mkdir -p "$user/wineprefix" "$tree/wineprefix/sub"
+  echo mine >"$user/file"
+  echo mine >"$user/wineprefix/file"
+  : >"$tree/CMakeCache.txt"
+  echo mine >"$tree/wineprefix/sub/file"
+  local path mode out got
+  # The path as given, a line each; the run is in $user.
+  local paths=("" "." "/" "$user" "$user/wineprefix" "wineprefix" "$tree/wineprefix/"
+    "$tree/./wineprefix" "$tree/sub/../wineprefix" "$tree//wineprefix" "$HOME")
+  for path in "${paths[@]}"; do
+    for mode in make run end start; do
+      local args=("$mode" "$path")
+      case $mode in make | start) args+=(wine) ;; run) args+=(wine program.exe) ;; esac
+      out=$(cd "$user" && bash "$SOURCE/cmake/wine.sh" "${args[@]}" 2>&1)
+      got=$?
+      [ "$got" = 2 ] || fail "wine.sh $mode '$path' ended with status $got"
+      [[ "$out" == "wine.sh: '$path' is not a build tree's wine prefix"* ]] ||
+        fail "wine.sh $mode '$path' said: $out"
+    done
+  done
+  [ "$(cat "$user/file" "$user/wineprefix/file" "$tree/wineprefix/sub/file")" = "$(printf 'mine\nmine\nmine')" ] ||
+    fail "a refused path lost what stood there: $(ls -AR "$WORK")"
+  [ ! -s "$STUB_LOG" ] || fail "wine ran: $(cat "$STUB_LOG")"
+  local usage="usage: wine.sh make PREFIX WINE | run PREFIX COMMAND... | start PREFIX WINE | end PREFIX"
+  local call
+  for call in "" "make" "make $tree/wineprefix" "run $tree/wineprefix" "end $tree/wineprefix wine" \
+    "remove $tree/wineprefix wine"; do
+    out=$(bash "$SOURCE/cmake/wine.sh" $call 2>&1)
+    got=$?
+    [ "$got" = 2 ] && [ "$out" = "$usage" ] || fail "wine.sh $call ended with status $got and said: $out"
+  done
+  [ -f "$tree/wineprefix/sub/file" ] || fail "a call without its arguments touched the prefix"
 }
 
 # Each group function but group_stop, and each of the stop cases.

@@ -222,7 +222,10 @@ endfunction()
 # setters, and nothing else: its code is compiled hidden, and the version
 # script source/common/exports.map makes everything not on its list local,
 # also what no compiler flag hides (instances of the standard library's
-# templates).
+# templates). Calls inside a Linux library bind to its own definitions
+# (-Bsymbolic-functions): no indirection through the procedure linkage table
+# (on every block firing, in the redrivers), and a host that defines
+# functions of the same names cannot capture the library's calls.
 function(qv_model_library)
   cmake_parse_arguments(A "" "NAME" "SOURCES;LIBS" ${ARGN})
   set(extra)
@@ -234,7 +237,7 @@ function(qv_model_library)
   target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} qv_warnings qv_sanitize)
   if(NOT WIN32)
     set(map ${CMAKE_SOURCE_DIR}/source/common/exports.map)
-    target_link_options(${A_NAME} PRIVATE -Wl,--version-script=${map})
+    target_link_options(${A_NAME} PRIVATE -Wl,--version-script=${map} -Wl,-Bsymbolic-functions)
     set_property(TARGET ${A_NAME} APPEND PROPERTY LINK_DEPENDS ${map})
   endif()
   set_target_properties(${A_NAME} PROPERTIES

@@ -7,9 +7,13 @@
 #                           a test of its own, side by side)
 #   test_common.sh --groups lists the groups
 #
-# Nothing is timed and nothing races: a case signals a process only once
-# that process has said, through a fifo, that its traps are set; it then
-# waits for what must come. (CTest's timeout bounds a hang.)
+# A case signals a process only once that process has said, through a
+# fifo, that its traps are set; it then waits for what must come (CTest's
+# timeout bounds a hang). One thing rests on time: a stop case expects the
+# held stand-in, asked to end by SIGTERM, to run its trap and note its end
+# within the stop's grace of 3 s, after which the stop kills it (SIGKILL)
+# and it notes nothing; a machine so loaded that a shell takes 3 s to run a
+# trap fails that case.
 set -uo pipefail
 HERE="$(cd "$(dirname "$0")" && pwd)"
 SOURCE="$(cd "$HERE/../.." && pwd)"

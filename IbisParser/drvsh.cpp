@@ -65,23 +65,19 @@ void s_testRow(const DRVSH_ROW *pRow, const MDL *pOwner, MDL *pMdls)
         ERRLOG_ErrorNew(MSG_DRVSH_USED_DRIVER_SCHEDULE_MODEL_OUTPUT, pRow->szModel, pOwner->szName);
 }
 
+/* The [Driver Schedule] keyword line: what it reports (REC_NewBlock). */
+const REC_BLOCKCODES s_blockCodes = {"Driver Schedule",
+                                     MSG_DRVSH_DRIVER_SCHEDULE_ALREADY_DEFINED_MODEL,
+                                     MSG_DRVSH_UNABLE_ALLOCATE_MEMORY,
+                                     MSG_DRVSH_UNREACHABLE,
+                                     MSG_DRVSH_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING,
+                                     MSG_DRVSH_UNABLE_PARSE};
+
 } // namespace
 
 int DRVSH_New(char *szLine, DRVSH **ppDrvsh)
 {
-    CMN_ASSERT(szLine != nullptr && ppDrvsh != nullptr);
-    REC_ReplaceRepeated(ppDrvsh, DRVSH_Free, MSG_DRVSH_DRIVER_SCHEDULE_ALREADY_DEFINED_MODEL);
-    if (!CMN_malloc(ppDrvsh, sizeof **ppDrvsh)) {
-        ERRLOG_BugNew(MSG_DRVSH_UNABLE_ALLOCATE_MEMORY, REC_HERE);
-        return 0;
-    }
-    char *pRest = szLine;
-    if (!CMN_EatKeyword(&pRest)) {
-        ERRLOG_LineBugNew(MSG_DRVSH_UNREACHABLE, REC_HERE);
-    }
-    REC_ExpectNoItems(pRest, "Driver Schedule", MSG_DRVSH_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING,
-                      MSG_DRVSH_UNABLE_PARSE, ERRLOG_BUG, REC_HERE);
-    return 1;
+    return REC_NewBlock(szLine, ppDrvsh, DRVSH_Free, s_blockCodes, REC_HERE);
 }
 
 void DRVSH_ReceiveLine(char *szLine, DRVSH *pDrvsh, const char *szModelName)

@@ -39,46 +39,30 @@ int gbFoundNotes = 0;
 int gbFoundDisclaimer = 0;
 int gbFoundCopyright = 0;
 
-/* The text lines were last added to, with its length and room. A block's
- * lines arrive one after another into one text, so each line costs its own
- * length (the room grows by doubling), not the length of the text so far.
- * The text is known by its address alone: texts are made only here, so a
- * text at the remembered address is the one that was last grown, and any
- * other text is measured afresh. */
-struct GrowingText {
-    const char *szText = nullptr;
-    size_t nLength = 0;
-    size_t nRoom = 0;
-};
-GrowingText s_growing;
-
-/* A heap text grows by a line feed and the new part; a text that cannot
- * grow is reported and stays as it was. */
-void s_addText(char **pszText, const char *szPart)
+/* A text grows by a line feed and the new part; a text that cannot grow
+ * is reported and stays as it was. The text keeps its length and room, so
+ * a part costs its own length (the room grows by doubling), not that of
+ * the text so far, whatever text the part before went to. */
+void s_addText(HDR_TEXT *pText, const char *szPart)
 {
-    const bool bHadText = *pszText != nullptr;
-    if (!bHadText || *pszText != s_growing.szText) {
-        s_growing.nLength = bHadText ? strlen(*pszText) : 0;
-        s_growing.nRoom = bHadText ? s_growing.nLength + 1 : 0;
-    }
+    const bool bHadText = pText->szText != nullptr;
     const size_t partLen = strlen(szPart);
-    const size_t need = s_growing.nLength + (bHadText ? 1 : 0) + partLen + 1;
-    if (need > s_growing.nRoom) {
-        const size_t room = need > 2 * s_growing.nRoom ? need : 2 * s_growing.nRoom;
-        char *szGrown = static_cast<char *>(realloc(*pszText, room));
+    const size_t need = pText->nLength + (bHadText ? 1 : 0) + partLen + 1;
+    if (need > pText->nRoom) {
+        const size_t room = need > 2 * pText->nRoom ? need : 2 * pText->nRoom;
+        char *szGrown = static_cast<char *>(realloc(pText->szText, room));
         if (!szGrown) {
             ERRLOG_LineErrorNew(MSG_HDR_UNABLE_ADD_TEXT);
             return;
         }
-        *pszText = szGrown;
-        s_growing.nRoom = room;
+        pText->szText = szGrown;
+        pText->nRoom = room;
     }
-    char *p = *pszText + s_growing.nLength;
+    char *p = pText->szText + pText->nLength;
     if (bHadText)
         *p++ = '\n';
     memcpy(p, szPart, partLen + 1);
-    s_growing.szText = *pszText;
-    s_growing.nLength = need - 1;
+    pText->nLength = need - 1;
 }
 
 /* Versions the [IBIS Ver] value may name, exactly, with the version each
@@ -198,14 +182,14 @@ void s_shortText(int *pbFound, int eDuplicate, char *szDest, unsigned int max, c
 
 /* [Source], [Notes], [Disclaimer], [Copyright]: eDuplicate 0 means a second
  * block adds to the first without a message. */
-void s_longText(int *pbFound, int eDuplicate, char **pszText, const char *szValue)
+void s_longText(int *pbFound, int eDuplicate, HDR_TEXT *pText, const char *szValue)
 {
     if (*pbFound && eDuplicate) {
         ERRLOG_LineErrorNew(eDuplicate);
         return;
     }
     *pbFound = 1;
-    s_addText(pszText, szValue);
+    s_addText(pText, szValue);
 }
 
 /* ---- the header keywords: one row each -------------------------------- */
@@ -213,18 +197,18 @@ void s_longText(int *pbFound, int eDuplicate, char **pszText, const char *szValu
 /* What a header keyword's row names: its found flag, the error a second
  * one in the same header reports (0: a second block adds to the first
  * without a message), and, for the keywords whose block is a text, the
- * heap text its lines are added to. */
+ * text its lines are added to. */
 enum { HDR_FIELD_ONCE, HDR_FIELD_TEXT };
 struct HDR_FIELD {
     int eType = HDR_FIELD_ONCE;
     int *pbFound = nullptr;
     int eDuplicate = 0;
-    char *HDR::*pszText = nullptr;
+    HDR_TEXT HDR::*pText = nullptr;
 
     constexpr HDR_FIELD() = default;
     constexpr HDR_FIELD(int *pb, int eDup) : pbFound(pb), eDuplicate(eDup) {}
-    constexpr HDR_FIELD(int *pb, int eDup, char *HDR::*psz)
-        : eType(HDR_FIELD_TEXT), pbFound(pb), eDuplicate(eDup), pszText(psz)
+    constexpr HDR_FIELD(int *pb, int eDup, HDR_TEXT HDR::*pt)
+        : eType(HDR_FIELD_TEXT), pbFound(pb), eDuplicate(eDup), pText(pt)
     {
     }
 };
@@ -273,9 +257,9 @@ constexpr HDR_KIND kDate = {
 constexpr HDR_KIND kText = {
     HDR_FIELD_TEXT,
     [](HDR *h, const HDR_KEYWORD &k, char *szValue, int) {
-        s_longText(k.field.pbFound, k.field.eDuplicate, &(h->*k.field.pszText), szValue);
+        s_longText(k.field.pbFound, k.field.eDuplicate, &(h->*k.field.pText), szValue);
     },
-    [](HDR *h, const HDR_KEYWORD &k, char *szLine) { s_addText(&(h->*k.field.pszText), szLine); },
+    [](HDR *h, const HDR_KEYWORD &k, char *szLine) { s_addText(&(h->*k.field.pText), szLine); },
 };
 
 /* Codes KW_IBIS_VER to KW_COPYRIGHT in code order: the row of a code is
@@ -302,18 +286,18 @@ constexpr HDR_KEYWORD s_keywords[] = {
     {KW_SOURCE,
      "Source",
      KW_NOT_KEY,
-     {&gbFoundSource, MSG_HDR_DUPLICATE_SOURCE_KEYWORD, &HDR::szSource},
+     {&gbFoundSource, MSG_HDR_DUPLICATE_SOURCE_KEYWORD, &HDR::source},
      &kText},
     {KW_NOTES,
      "Notes",
      KW_NOT_KEY,
-     {&gbFoundNotes, MSG_HDR_DUPLICATE_NOTES_KEYWORD, &HDR::szNotes},
+     {&gbFoundNotes, MSG_HDR_DUPLICATE_NOTES_KEYWORD, &HDR::notes},
      &kText},
-    {KW_DISCLAIMER, "Disclaimer", KW_NOT_KEY, {&gbFoundDisclaimer, 0, &HDR::szDisclaimer}, &kText},
+    {KW_DISCLAIMER, "Disclaimer", KW_NOT_KEY, {&gbFoundDisclaimer, 0, &HDR::disclaimer}, &kText},
     {KW_COPYRIGHT,
      "Copyright",
      KW_NOT_KEY,
-     {&gbFoundCopyright, MSG_HDR_DUPLICATE_COPYRIGHT_KEYWORD, &HDR::szCopyright},
+     {&gbFoundCopyright, MSG_HDR_DUPLICATE_COPYRIGHT_KEYWORD, &HDR::copyright},
      &kText},
 };
 static_assert(REC_KeywordsOfOwner(s_keywords, OWNER_HDR), "one row for every header code");
@@ -362,12 +346,12 @@ int s_giveField(char *szField, char **pszOut)
     return *pszOut != nullptr;
 }
 
-/* A heap text counts when it exists, empty or not. */
-int s_giveText(char *szText, char **pszOut)
+/* A text counts when it exists, empty or not. */
+int s_giveText(const HDR_TEXT &text, char **pszOut)
 {
     CMN_ASSERT(pszOut != nullptr);
-    *pszOut = szText;
-    return szText != nullptr;
+    *pszOut = text.szText;
+    return text.szText != nullptr;
 }
 
 } // namespace
@@ -411,8 +395,8 @@ void HDR_FreeList(HDR *pHead)
     REC_FreeList(pHead, [](HDR *pHdr) {
         /* The texts the rows name; the other fields are the record's own. */
         for (const HDR_KEYWORD &k : s_keywords)
-            if (k.field.pszText != nullptr)
-                free(pHdr->*k.field.pszText);
+            if (k.field.pText != nullptr)
+                free((pHdr->*k.field.pText).szText);
         CMN_free(pHdr);
     });
 }
@@ -440,22 +424,22 @@ int HDR_GetDate(HDR *p, char **pp)
 int HDR_GetSource(HDR *p, char **pp)
 {
     CMN_ASSERT(p != nullptr);
-    return s_giveText(p->szSource, pp);
+    return s_giveText(p->source, pp);
 }
 int HDR_GetNotes(HDR *p, char **pp)
 {
     CMN_ASSERT(p != nullptr);
-    return s_giveText(p->szNotes, pp);
+    return s_giveText(p->notes, pp);
 }
 int HDR_GetDisclaimer(HDR *p, char **pp)
 {
     CMN_ASSERT(p != nullptr);
-    return s_giveText(p->szDisclaimer, pp);
+    return s_giveText(p->disclaimer, pp);
 }
 int HDR_GetCopyright(HDR *p, char **pp)
 {
     CMN_ASSERT(p != nullptr);
-    return s_giveText(p->szCopyright, pp);
+    return s_giveText(p->copyright, pp);
 }
 
 extern "C" {

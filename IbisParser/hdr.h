@@ -11,6 +11,8 @@
 #ifndef QV_HDR_H
 #define QV_HDR_H
 
+#include <stddef.h>
+
 #include "ibis_api.h"
 #include "ibis_modules.h"
 
@@ -19,16 +21,26 @@
 #define HDR_FILE_REV_MAX 70
 #define HDR_DATE_MAX 40
 
+/* A text of the header: the keyword-line value and the data lines, joined
+ * by LF, on the heap (null until the keyword comes), with its length and
+ * the room it was given, so that a line is added in time of its own length
+ * whichever text the line before went to. */
+typedef struct HDR_TEXT {
+    char *szText;
+    size_t nLength;
+    size_t nRoom;
+} HDR_TEXT;
+
 typedef struct HDR {
     struct HDR *pNext; /* next (older) header */
     char szIBIS_Ver[HDR_IBIS_VER_MAX + 1];
     char szFile_name[HDR_FILE_NAME_MAX + 1];
     char szFile_Rev[HDR_FILE_REV_MAX + 1];
     char szDate[HDR_DATE_MAX + 1];
-    char *szSource; /* keyword-line value and data lines, joined by LF */
-    char *szNotes;
-    char *szDisclaimer;
-    char *szCopyright;
+    HDR_TEXT source;
+    HDR_TEXT notes;
+    HDR_TEXT disclaimer;
+    HDR_TEXT copyright;
 } HDR;
 
 /* Field reads: 1 and the text when it is not empty (heap texts: not null);

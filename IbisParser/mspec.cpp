@@ -363,22 +363,20 @@ void s_checkEdgePairs(const MSPEC *p)
                     "Rref_falling");
 }
 
+/* The [Model Spec] keyword line: what it reports (REC_NewBlock). */
+const REC_BLOCKCODES s_blockCodes = {"Model Spec",
+                                     MSG_MSPEC_MODEL_SPECIFICATION_ALREADY_DEFINED_MODEL,
+                                     MSG_MSPEC_UNABLE_ALLOCATE_MEMORY,
+                                     MSG_MSPEC_UNREACHABLE,
+                                     MSG_MSPEC_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING,
+                                     MSG_MSPEC_UNABLE_PARSE};
+
 } // namespace
 
 int MSPEC_New(char *szLine, MSPEC **ppMspec)
 {
-    CMN_ASSERT(szLine != nullptr && ppMspec != nullptr);
-    REC_ReplaceRepeated(ppMspec, MSPEC_Free, MSG_MSPEC_MODEL_SPECIFICATION_ALREADY_DEFINED_MODEL);
-    if (!CMN_malloc(ppMspec, sizeof **ppMspec)) {
-        ERRLOG_BugNew(MSG_MSPEC_UNABLE_ALLOCATE_MEMORY, REC_HERE);
+    if (!REC_NewBlock(szLine, ppMspec, MSPEC_Free, s_blockCodes, REC_HERE))
         return 0;
-    }
-    char *pRest = szLine;
-    if (!CMN_EatKeyword(&pRest)) {
-        ERRLOG_LineBugNew(MSG_MSPEC_UNREACHABLE, REC_HERE);
-    }
-    REC_ExpectNoItems(pRest, "Model Spec", MSG_MSPEC_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING,
-                      MSG_MSPEC_UNABLE_PARSE, ERRLOG_BUG, REC_HERE);
     gMspecBeginLine = PARSE_GetLineNum();
     return 1;
 }

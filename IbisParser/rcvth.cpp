@@ -135,23 +135,19 @@ void s_warnSingleEnded(const RCVTH *p, const MDL *pMdl)
         ERRLOG_WarnNew(MSG_RCVTH_RECEIVER_THRESHOLDS_TSLEW_AC_SPECIFIED, pMdl->szName);
 }
 
+/* The [Receiver Thresholds] keyword line: what it reports (REC_NewBlock). */
+const REC_BLOCKCODES s_blockCodes = {"Receiver Threshold",
+                                     MSG_RCVTH_RECEIVER_THRESHOLD_ALREADY_DEFINED_MODEL,
+                                     MSG_RCVTH_UNABLE_ALLOCATE_MEMORY,
+                                     MSG_RCVTH_UNREACHABLE,
+                                     MSG_RCVTH_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING,
+                                     MSG_RCVTH_UNABLE_PARSE};
+
 } // namespace
 
 int RCVTH_New(char *szLine, RCVTH **ppRcvth)
 {
-    CMN_ASSERT(szLine != nullptr && ppRcvth != nullptr);
-    REC_ReplaceRepeated(ppRcvth, RCVTH_Free, MSG_RCVTH_RECEIVER_THRESHOLD_ALREADY_DEFINED_MODEL);
-    if (!CMN_malloc(ppRcvth, sizeof **ppRcvth)) {
-        ERRLOG_BugNew(MSG_RCVTH_UNABLE_ALLOCATE_MEMORY, REC_HERE);
-        return 0;
-    }
-    char *pRest = szLine;
-    if (!CMN_EatKeyword(&pRest)) {
-        ERRLOG_LineBugNew(MSG_RCVTH_UNREACHABLE, REC_HERE);
-    }
-    REC_ExpectNoItems(pRest, "Receiver Threshold", MSG_RCVTH_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING,
-                      MSG_RCVTH_UNABLE_PARSE, ERRLOG_BUG, REC_HERE);
-    return 1;
+    return REC_NewBlock(szLine, ppRcvth, RCVTH_Free, s_blockCodes, REC_HERE);
 }
 
 void RCVTH_ReceiveLine(char *szLine, RCVTH *pRcvth, const char *szModelName)

@@ -27,7 +27,8 @@
  * (REC_ReadBlockName), whose names grew with IBIS 4.0 (REC_NameLimit); a
  * block keyword given twice for one owner ("Already Defined",
  * REC_ReplaceRepeated): the first block is reported and released, the
- * second replaces it.
+ * second replaces it; the record of a block keyword that an owner holds
+ * once and that takes no value (REC_NewBlock).
  */
 #ifndef QV_REC_WORDS_H
 #define QV_REC_WORDS_H
@@ -208,6 +209,45 @@ int REC_ReplaceRepeated(T **ppSlot, void (*pfnFree)(T *), int eCode, Args... arg
     pfnFree(*ppSlot);
     *ppSlot = nullptr;
     return 1;
+}
+
+/* The codes of a block keyword that one owner holds once and whose line
+ * carries nothing after the keyword ([Model Spec], [Submodel Spec],
+ * [Receiver Thresholds], [Driver Schedule]), each the module's own:
+ *  szName:     the block's name in eItemCount and eParseBug;
+ *  eRepeated:  error (line), without arguments: the owner holds one already;
+ *  eNoMemory:  bug "Unable to Allocate Memory: %s %d" (the site);
+ *  eNoKeyword: bug (line) "Should Not Be Here: %s, %d" (the site): the line
+ *              has no ']';
+ *  eItemCount, eParseBug: REC_ExpectNoItems's, as a bug (ERRLOG_BUG). */
+typedef struct REC_BLOCKCODES {
+    const char *szName;
+    int eRepeated;
+    int eNoMemory;
+    int eNoKeyword;
+    int eItemCount;
+    int eParseBug;
+} REC_BLOCKCODES;
+
+/* REC_NewBlock's part that does not depend on the record's type: a zeroed
+ * record of nSize bytes in the slot ppSlot (a T **), and the keyword line
+ * checked. */
+int REC_MakeBlock(char *szLine, void *ppSlot, size_t nSize, const REC_BLOCKCODES &codes,
+                  const char *szFile, int iLine);
+
+/* The record of such a block, made in *ppSlot as its keyword line szLine
+ * arrives: a block the slot holds already is reported and released with
+ * pfnFree (REC_ReplaceRepeated), a zeroed record takes its place, and the
+ * line must carry nothing after the keyword. The messages that print a
+ * site print szFile and iLine, the module's REC_HERE. Returns 1, or 0 when
+ * no record could be made (the slot is then empty). */
+template <typename T>
+int REC_NewBlock(char *szLine, T **ppSlot, void (*pfnFree)(T *), const REC_BLOCKCODES &codes,
+                 const char *szFile, int iLine)
+{
+    CMN_ASSERT(szLine != nullptr && ppSlot != nullptr);
+    REC_ReplaceRepeated(ppSlot, pfnFree, codes.eRepeated);
+    return REC_MakeBlock(szLine, ppSlot, sizeof **ppSlot, codes, szFile, iLine);
 }
 
 #endif /* QV_REC_WORDS_H */

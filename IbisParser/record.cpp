@@ -237,6 +237,21 @@ int REC_ReadBlockName(char *szLine, char *szName, int nMax, const REC_NAMECODES 
     return bNamed;
 }
 
+int REC_MakeBlock(char *szLine, void *ppSlot, size_t nSize, const REC_BLOCKCODES &codes,
+                  const char *szFile, int iLine)
+{
+    if (!CMN_malloc(ppSlot, nSize)) {
+        ERRLOG_BugNew(codes.eNoMemory, szFile, iLine);
+        return 0;
+    }
+    char *pRest = szLine;
+    if (!CMN_EatKeyword(&pRest))
+        ERRLOG_LineBugNew(codes.eNoKeyword, szFile, iLine);
+    REC_ExpectNoItems(pRest, codes.szName, codes.eItemCount, codes.eParseBug, ERRLOG_BUG, szFile,
+                      iLine);
+    return 1;
+}
+
 void REC_StoreName(char *szDest, const char *szValue, int nMax, const char *szName, int eTooLong,
                    int eReserved)
 {

@@ -19,23 +19,19 @@ constexpr SmspecSub s_subs[] = {
     {"Off_delay", &SMSPEC::rngOff_delay},
 };
 
+/* The [Submodel Spec] keyword line: what it reports (REC_NewBlock). */
+const REC_BLOCKCODES s_blockCodes = {"Submodel Spec",
+                                     MSG_SMSPEC_SUB_MODEL_SPECIFICATION_ALREADY_DEFINED,
+                                     MSG_SMSPEC_UNABLE_ALLOCATE_MEMORY,
+                                     MSG_SMSPEC_UNREACHABLE,
+                                     MSG_SMSPEC_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING,
+                                     MSG_SMSPEC_UNABLE_PARSE};
+
 } // namespace
 
 int SMSPEC_New(char *szLine, SMSPEC **ppSpec)
 {
-    CMN_ASSERT(szLine != nullptr && ppSpec != nullptr);
-    REC_ReplaceRepeated(ppSpec, SMSPEC_Free, MSG_SMSPEC_SUB_MODEL_SPECIFICATION_ALREADY_DEFINED);
-    if (!CMN_malloc(ppSpec, sizeof **ppSpec)) {
-        ERRLOG_BugNew(MSG_SMSPEC_UNABLE_ALLOCATE_MEMORY, REC_HERE);
-        return 0;
-    }
-    char *pRest = szLine;
-    if (!CMN_EatKeyword(&pRest)) {
-        ERRLOG_LineBugNew(MSG_SMSPEC_UNREACHABLE, REC_HERE);
-    }
-    REC_ExpectNoItems(pRest, "Submodel Spec", MSG_SMSPEC_INCORRECT_NUMBER_LINE_ITEMS_EXPECTING,
-                      MSG_SMSPEC_UNABLE_PARSE, ERRLOG_BUG, REC_HERE);
-    return 1;
+    return REC_NewBlock(szLine, ppSpec, SMSPEC_Free, s_blockCodes, REC_HERE);
 }
 
 void SMSPEC_ReceiveLine(char *szLine, SMSPEC *pSpec, const char *szSubmodelName)

@@ -20,18 +20,50 @@ trap 'rm -rf "$work"' EXIT
 /usr/bin/python3 "$here/hostile_inputs.py" "$work" 1 >"$work/cases1"
 /usr/bin/python3 "$here/hostile_inputs.py" "$work" "$scale" >"$work/cases$scale"
 
+# The checker's peak resident size, as wait4 gives it (ru_maxrss, kB): a
+# child counts from the start the memory it shares with the process that
+# forked it, so the checker is started by a small program of its own rather
+# than by python3, whose few megabytes would hide the checker's own
+# footprint. peak OUT PROGRAM ARGS... runs the program and writes its peak
+# to OUT; it fails only when it could not start the program or write.
+g++ -O2 -x c++ -o "$work/peak" - <<'CC'
+#include <stdio.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+int main(int argc, char **argv)
+{
+    if (argc < 3)
+        return 2;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execv(argv[2], argv + 2);
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage usage;
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid)
+        return 2;
+    FILE *out = fopen(argv[1], "w");
+    if (out == NULL)
+        return 2;
+    fprintf(out, "%ld\n", usage.ru_maxrss);
+    if (fclose(out) != 0 || (WIFEXITED(status) && WEXITSTATUS(status) == 127))
+        return 2; /* no peak, or the program could not be started */
+    return 0;
+}
+CC
+
 # Input bytes, output bytes, peak resident kB and processor seconds of the
 # quickest of five runs: on a shared machine the wall clock also counts the
 # waits for a processor, and even processor time varies from run to run.
-# The peak is what /usr/bin/time saw of the checker; the processor time comes
-# from wait4 on /usr/bin/time (the checker's and the little of its own), in
-# microseconds: /usr/bin/time counts in hundredths of a second, a good part
-# of a run at the base size.
+# The peak is what peak saw of the checker; the processor time comes from
+# wait4 on peak (the checker's and the little of its own), in microseconds.
 measure() {
   local file="$1"
-  (cd "$work" && /usr/bin/python3 - "$checker" "$file" "$work" <<'PY'
+  (cd "$work" && /usr/bin/python3 - "$work/peak" "$checker" "$file" "$work" <<'PY'
 import os, sys
-checker, name, work = sys.argv[1:4]
+peak, checker, name, work = sys.argv[1:5]
 out, mem = os.path.join(work, "out.txt"), os.path.join(work, "mem.txt")
 best_secs, peak_kb = None, 0
 for _ in range(5):
@@ -40,12 +72,14 @@ for _ in range(5):
         if pid == 0:
             os.dup2(sink.fileno(), 1)
             os.dup2(sink.fileno(), 2)
-            os.execv("/usr/bin/time", ["time", "-f", "%M", "-o", mem, checker, name])
-        _, _, usage = os.wait4(pid, 0)
+            os.execv(peak, [peak, mem, checker, name])
+        _, status, usage = os.wait4(pid, 0)
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit("peak could not run %s on %s" % (checker, name))
     secs = usage.ru_utime + usage.ru_stime
     best_secs = secs if best_secs is None else min(best_secs, secs)
     with open(mem) as f:
-        peak_kb = max(peak_kb, int(f.read().split()[-1]))
+        peak_kb = max(peak_kb, int(f.read()))
 print(os.path.getsize(name), os.path.getsize(out), peak_kb, "%.4f" % best_secs)
 PY
   )

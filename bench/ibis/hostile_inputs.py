@@ -275,6 +275,17 @@ def long_header_texts(name, n):
             + "[Disclaimer] a\n[Disclaimer] b\n" + component("TEXTS") + "[End]\n")
 
 
+def header_texts_turn(name, n):
+    """A header whose [Notes] and [Copyright] blocks take turns, n/2 of
+    each, each block with a line after its keyword line: every block after
+    the first of its keyword is reported, and its line still goes to that
+    keyword's text, so the lines go to the two texts in turn."""
+    blocks = "".join("[Notes] note %d\nnote line %d of a header text\n"
+                     "[Copyright] copyright %d\ncopyright line %d of a header text\n"
+                     % (i, i, i, i) for i in range(n // 2))
+    return ibs_header(name) + blocks + component("TURNS") + "[End]\n"
+
+
 def add_submodels(name, n):
     """One model whose [Add Submodel] block names n submodels, each defined
     after it (dynamic clamps of one voltage range, so that their sum stays
@@ -748,8 +759,10 @@ CASES = [
     ("dup_paths", "ebd", dup_paths, 20000),
     ("dup_designators", "ebd", dup_designators, 65000),
     ("dup_boards", "ebd", dup_boards, 4500),
-    # a text block of many lines: each line added in time of its own length
+    # a text block of many lines, and lines that go to two texts in turn:
+    # each line added in time of its own length
     ("long_texts", "ibs", long_header_texts, 15000),
+    ("texts_turn", "ibs", header_texts_turn, 17600),
     # long lists of a record: each row linked, found or counted in one step
     ("add_submodels", "ibs", add_submodels, 9700),
     ("waveforms_turn", "ibs", waveforms_in_turn, 6900),

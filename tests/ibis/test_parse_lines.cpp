@@ -5,6 +5,7 @@
  * The long-line files are written at run time into a directory of this
  * process, so no fixture holds megabytes of filler.
  */
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -138,6 +139,42 @@ TEST(ParseDriverLines, HeaderTextsKeepEveryLineInOrder)
         ASSERT_EQ(t.get(pHdr, &text), 1);
         EXPECT_EQ(std::string(text), t.expected);
     }
+    CaptureOutput([] { FINI(); });
+}
+
+/* Blocks of two texts in turn: a repeated [Notes] or [Copyright] keyword
+ * is reported and its value dropped, but the lines under it still go to
+ * its text, so each line is added to the other text than the line before. */
+TEST(ParseDriverLines, HeaderTextsInTurnKeepTheirOwnLines)
+{
+    std::string file = "[IBIS Ver] 3.2\n[File Name] turns.ibs\n[File Rev] 1.0\n";
+    std::string notes, copyright, printed;
+    const auto duplicate = [](int line, const char *word) {
+        char text[80];
+        snprintf(text, sizeof text, "ERROR (line %4d) - Duplicate %s keyword.\n", line, word);
+        return std::string(text);
+    };
+    for (int i = 0; i < 400; ++i) {
+        const std::string n = std::to_string(i);
+        file += "[Notes] n" + n + "\nnote " + n + "\n[Copyright] c" + n + "\ncopyright " + n + "\n";
+        notes += (i == 0 ? "n0" : "") + std::string("\nnote ") + n;
+        copyright += (i == 0 ? "c0" : "") + std::string("\ncopyright ") + n;
+        if (i > 0)
+            printed += duplicate(4 + 4 * i, "Notes") + duplicate(6 + 4 * i, "Copyright");
+    }
+    file += "[End]\n";
+    ScratchDir scratch;
+    ScratchDir::Write("turns.ibs", file);
+    ASSERT_EQ(INIT(), 1);
+    EXPECT_EQ(CaptureOutput([] { PARSE("turns.ibs", FILE_IBS); }),
+              "\nChecking turns.ibs for IBIS 3.2 Compatibility...\n\n" + printed);
+    HDR *pHdr = nullptr;
+    char *text = nullptr;
+    ASSERT_EQ(IBIS_GetHdrs(gpIbis, &pHdr), 1);
+    ASSERT_EQ(HDR_GetNotes(pHdr, &text), 1);
+    EXPECT_EQ(std::string(text), notes);
+    ASSERT_EQ(HDR_GetCopyright(pHdr, &text), 1);
+    EXPECT_EQ(std::string(text), copyright);
     CaptureOutput([] { FINI(); });
 }
 

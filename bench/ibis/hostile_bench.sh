@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# The checker over its hostile inputs (hostile_inputs.py), at the base size
-# and at ten times it: input size, output size, peak memory and processor
-# time per input megabyte, with the ratios the checker must keep: output at
-# most 10 times the input, peak memory at most 20 times the input plus a few
-# megabytes, and time per megabyte within 1.3 times from the base
-# size to the large one. Run by hand, on a quiet machine:
+# The checker over its hostile inputs (hostile_inputs.py), at three sizes,
+# the base size, half the large one and the large one (ten times the base):
+# input size, output size, peak memory and processor time per input
+# megabyte, with the ratios the checker must keep: output at most 10 times
+# the input, peak memory at most 20 times the input plus a few megabytes,
+# time per megabyte within 1.3 times from the base size to the large one,
+# and the size exponent (k where time grows as size^k, from the size
+# before) near 1. Run by hand, on a quiet machine:
 #
 #     bash bench/ibis/hostile_bench.sh [CHECKER] [SCALE]
 #
@@ -17,8 +19,10 @@ scale="${2:-10}"
 work="$(mktemp -d "${TMPDIR:-/tmp}/ibis_hostile.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
-/usr/bin/python3 "$here/hostile_inputs.py" "$work" 1 >"$work/cases1"
-/usr/bin/python3 "$here/hostile_inputs.py" "$work" "$scale" >"$work/cases$scale"
+mid=$((scale / 2 > 1 ? scale / 2 : 2))
+for size in 1 "$mid" "$scale"; do
+  /usr/bin/python3 "$here/hostile_inputs.py" "$work" "$size" >"$work/cases$size"
+done
 
 # The checker's peak resident size, as wait4 gives it (ru_maxrss, kB): a
 # child counts from the start the memory it shares with the process that
@@ -85,29 +89,32 @@ PY
   )
 }
 
-printf '%-17s %5s %9s %9s %7s %8s %7s %8s %7s\n' case size input_kB output_kB out/in peak_MB \
-  mem/in s_per_MB growth
+printf '%-17s %5s %9s %9s %7s %8s %7s %8s %7s %5s\n' case size input_kB output_kB out/in peak_MB \
+  mem/in s_per_MB growth exp
 # The checker's own footprint, from a file that holds next to nothing: the
 # memory ratio is taken over what a file adds to it.
 printf '[IBIS Ver] 3.2\n[File Name] tiny.pkg\n[File Rev] 1.0\n[End]\n' >"$work/tiny.pkg"
 read -r _ _ base_rss _ < <(measure tiny.pkg)
 echo "checker footprint: $((base_rss / 1024)) MB peak on an empty file; mem/in = (peak - footprint) / input"
 
-paste -d' ' "$work/cases1" "$work/cases$scale" | while read -r case small _ _ large _; do
-  base_per_mb=""
-  for file in "$small" "$large"; do
-    read -r in out rss secs < <(measure "$file")
-    per_mb=$(awk -v s="$secs" -v b="$in" 'BEGIN { printf "%.3f", s / (b / 1e6) }')
-    growth="-"
-    if [ -z "$base_per_mb" ]; then
-      base_per_mb="$per_mb"
-    else
-      growth=$(awk -v a="$per_mb" -v b="$base_per_mb" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
-    fi
-    size="x1"
-    [ "$file" = "$large" ] && size="x$scale"
-    awk -v c="$case" -v z="$size" -v i="$in" -v o="$out" -v r="$rss" -v f="$base_rss" -v p="$per_mb" \
-      -v g="$growth" 'BEGIN { printf "%-17s %5s %9.0f %9.0f %7.2f %8.1f %7.2f %8s %7s\n",
-               c, z, i / 1024, o / 1024, o / i, r / 1024, (r - f) * 1024 / i, p, g }'
+paste -d' ' "$work/cases1" "$work/cases$mid" "$work/cases$scale" |
+  while read -r case small _ _ middle _ _ large _; do
+    base_per_mb="" last_in="" last_secs=""
+    for file in "$small" "$middle" "$large"; do
+      read -r in out rss secs < <(measure "$file")
+      per_mb=$(awk -v s="$secs" -v b="$in" 'BEGIN { printf "%.3f", s / (b / 1e6) }')
+      growth="-" exponent="-"
+      if [ -z "$base_per_mb" ]; then
+        base_per_mb="$per_mb"
+      else
+        growth=$(awk -v a="$per_mb" -v b="$base_per_mb" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
+        exponent=$(awk -v t="$secs" -v u="$last_secs" -v i="$in" -v j="$last_in" \
+          'BEGIN { printf (t > 0 && u > 0 ? "%.2f" : "-"), log(t / u) / log(i / j) }')
+      fi
+      last_in=$in last_secs=$secs
+      case "$file" in "$small") size=x1 ;; "$middle") size="x$mid" ;; *) size="x$scale" ;; esac
+      awk -v c="$case" -v z="$size" -v i="$in" -v o="$out" -v r="$rss" -v f="$base_rss" -v p="$per_mb" \
+        -v g="$growth" -v e="$exponent" 'BEGIN { printf "%-17s %5s %9.0f %9.0f %7.2f %8.1f %7.2f %8s %7s %5s\n",
+                 c, z, i / 1024, o / 1024, o / i, r / 1024, (r - f) * 1024 / i, p, g, e }'
+    done
   done
-done

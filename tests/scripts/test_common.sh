@@ -48,6 +48,9 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 #   waits until a signal ends it, as a making stopped part-way.
 # - id says the run is root's, so that the installing is a step of its own
 #   whoever runs the tests.
+# - ps is the system's, but with STUB_STUCK set its list of every process
+#   (ps -e) holds one more in the process group of each held stand-in, a
+#   process that no signal ends, as one in uninterruptible sleep.
 set_up() {
   WORK="$(mktemp -d)"
   # What the test started goes with it, also when a signal ends it (a
@@ -169,6 +172,15 @@ if [ "$*" = -w ] && [ -f "$WINEPREFIX/drive_c/half" ]; then
 fi
 STUB
   printf '#!/bin/sh\necho 0\n' >"$WORK/bin/id"
+  {
+    echo '#!/usr/bin/env bash'
+    echo "$(command -v ps)"' "$@" || exit'
+    cat <<'STUB'
+if [ -n "${STUB_STUCK:-}" ] && [ "$1" = -e ]; then
+  awk -v hold="${STUB_HOLD:-}" '$1 == hold { print "4194304 " $3 " D stuck" }' "$STUB_STARTS"
+fi
+STUB
+  } >"$WORK/bin/ps"
   chmod +x "$WORK/bin/"*
 }
 
@@ -364,6 +376,25 @@ group_stop_between() {
     fail "the run stopped between two steps said: $(cat "$WORK/between.err")"
   grep -q "^tests-asan " "$STUB_STARTS" && fail "the run stopped between two steps went on"
   [ -z "$(ls -A "$WORK/between.tmp")" ] || fail "the run stopped between two steps left: $(ls -A "$WORK/between.tmp")"
+  kill "$bystander"
+}
+
+# A stop that finds a process of its jobs still there 10 s after the
+# SIGKILL (the ps stand-in's, which no signal ends, as a process in
+# uninterruptible sleep) does not say that its jobs are ended: it names the
+# process left.
+group_stop_left() {
+  local got
+  whole_run left STUB_HOLD=build-linux STUB_STUCK=1
+  read -r -u 7 got
+  kill -TERM "$run"
+  wait "$run"
+  got=$?
+  [ "$got" = 143 ] || fail "the run stopped with a process left ended with status $got"
+  [ "$(cat "$WORK/left.err")" = "STOPPED: stopped by SIGTERM during the Linux release build (build/); left running: 4194304 (stuck)." ] ||
+    fail "the run stopped with a process left said: $(cat "$WORK/left.err")"
+  [ "$(tail -n 1 "$WORK/left.out")" = "== Verdict: FAILED (stopped by SIGTERM during the Linux release build (build/))" ] ||
+    fail "the run stopped with a process left ended with: $(tail -n 1 "$WORK/left.out")"
   kill "$bystander"
 }
 

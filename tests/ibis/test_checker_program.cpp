@@ -121,13 +121,18 @@ TEST_P(CheckerFixture, PrintsTheCompleteReport)
     EXPECT_EQ(run.status, c.status);
 }
 
-std::string s_caseName(const testing::TestParamInfo<FixtureCase> &info)
+/* A text as a case's name: its letters and digits, '_' for the rest. */
+std::string s_nameOf(std::string name)
 {
-    std::string name = info.param.file;
     for (char &ch : name)
         if (!isalnum(static_cast<unsigned char>(ch)))
             ch = '_';
     return name;
+}
+
+std::string s_caseName(const testing::TestParamInfo<FixtureCase> &info)
+{
+    return s_nameOf(info.param.file);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, CheckerFixture, testing::ValuesIn(s_fixtures()), s_caseName);
@@ -825,7 +830,11 @@ bool s_stop(unsigned long id, unsigned long sig)
 const Stop kStops[] = {{"SIGINT", SIGINT, -1}, {"SIGTERM", SIGTERM, -1}, {"SIGHUP", SIGHUP, -1}};
 #endif
 
-TEST(CheckerProgram, AStoppedRunNeverReadsAsPassed)
+/* One case per stop (kStops), each a test of its own: under wine every run
+ * of the checker costs a start of wine's, and the cases run side by side. */
+class AStoppedRun : public testing::TestWithParam<size_t> {};
+
+TEST_P(AStoppedRun, NeverReadsAsPassed)
 {
     /* A run of files that all pass, stopped at a point drawn (seeded) from
      * its output: once this test has read that much of it, and before the
@@ -845,29 +854,33 @@ TEST(CheckerProgram, AStoppedRunNeverReadsAsPassed)
     ASSERT_EQ(whole.outcome.eKind, QvProcess::Outcome::kExited);
     ASSERT_EQ(whole.outcome.uCode, 0u);
     ASSERT_GT(last.out.size(), 500000u);
-    std::mt19937 draw(76);
+    const Stop &stop = kStops[GetParam()];
+    std::mt19937 draw(static_cast<std::mt19937::result_type>(76 + GetParam()));
     std::uniform_int_distribution<size_t> at(1, whole.out.size() - last.out.size());
-    for (const Stop &stop : kStops) {
-        for (int iRun = 0; iRun < 4; ++iRun) {
-            const size_t stopAt = at(draw);
-            const std::string what = std::string(stop.szName) + " at " + std::to_string(stopAt);
-            PipedChecker checker(files, QvProcess::Command::kReadPipe, true);
-            std::string out = checker.Process().ReadOutput(stopAt);
-            ASSERT_EQ(out.size(), stopAt) << what;
-            EXPECT_TRUE(s_stop(checker.Process().Id(), stop.uWhat)) << what;
-            out += checker.Process().ReadOutput();
-            const Ending ending = s_ending(checker.Process().Wait());
-            EXPECT_EQ(ending.status, stop.status) << what;
+    for (int iRun = 0; iRun < 4; ++iRun) {
+        const size_t stopAt = at(draw);
+        const std::string what = std::string(stop.szName) + " at " + std::to_string(stopAt);
+        PipedChecker checker(files, QvProcess::Command::kReadPipe, true);
+        std::string out = checker.Process().ReadOutput(stopAt);
+        ASSERT_EQ(out.size(), stopAt) << what;
+        EXPECT_TRUE(s_stop(checker.Process().Id(), stop.uWhat)) << what;
+        out += checker.Process().ReadOutput();
+        const Ending ending = s_ending(checker.Process().Wait());
+        EXPECT_EQ(ending.status, stop.status) << what;
 #ifndef _WIN32
-            EXPECT_EQ(ending.signal, static_cast<int>(stop.uWhat)) << what;
+        EXPECT_EQ(ending.signal, static_cast<int>(stop.uWhat)) << what;
 #endif
-            EXPECT_EQ(checker.Errors(), "") << what;
-            EXPECT_LT(out.size(), whole.out.size()) << what;
-            EXPECT_EQ(whole.out.compare(0, out.size(), out), 0) << what;
-        }
+        EXPECT_EQ(checker.Errors(), "") << what;
+        EXPECT_LT(out.size(), whole.out.size()) << what;
+        EXPECT_EQ(whole.out.compare(0, out.size(), out), 0) << what;
     }
     remove(big.c_str());
 }
+
+INSTANTIATE_TEST_SUITE_P(CheckerProgram, AStoppedRun, testing::Range<size_t>(0, std::size(kStops)),
+                         [](const testing::TestParamInfo<size_t> &info) {
+                             return s_nameOf(kStops[info.param].szName);
+                         });
 
 #ifndef _WIN32
 TEST(ChildProcess, AStopHandlerBlocksTheOtherStops)
@@ -905,7 +918,11 @@ std::string s_channelValue(int fd, int of)
 }
 #endif
 
-TEST(CheckerProgram, NoVariableOfTheUsersChangesARun)
+/* One case per file, each a test of its own: under wine every run of the
+ * checker costs a start of wine's, and the cases run side by side. */
+class NoVariableOfTheUsers : public testing::TestWithParam<const char *> {};
+
+TEST_P(NoVariableOfTheUsers, ChangesARun)
 {
     /* The verdict channel is used only where the checker set it up itself:
      * a value a user sets (a descriptor or handle of a pipe, of a standard
@@ -944,19 +961,18 @@ TEST(CheckerProgram, NoVariableOfTheUsersChangesARun)
     variables.push_back(s_channelValue(10, 10));
     variables.push_back(s_channelValue(11, 11));
 #endif
-    for (const char *file : {"v21.ibs", "acdc_mspec.ibs", "clean.pkg"}) {
-        const SeamRun ordinary = s_runWithSeams({file}, {}, CheckerPath());
-        for (const std::string &variable : variables) {
-            std::vector<std::string> environment = {variable};
-            if (variable == "QV_PROCESS_KILLED_CHILDREN=1")
-                environment.push_back("QV_PROCESS_KILLED_AT=1");
-            const SeamRun run = s_runWithSeams({file}, environment, CheckerPath());
-            const std::string what = std::string(file) + " " + variable;
-            EXPECT_EQ(run.outcome.eKind, ordinary.outcome.eKind) << what;
-            EXPECT_EQ(run.outcome.uCode, ordinary.outcome.uCode) << what;
-            EXPECT_EQ(run.out, ordinary.out) << what;
-            EXPECT_EQ(run.err, ordinary.err) << what;
-        }
+    const char *checked = GetParam();
+    const SeamRun ordinary = s_runWithSeams({checked}, {}, CheckerPath());
+    for (const std::string &variable : variables) {
+        std::vector<std::string> environment = {variable};
+        if (variable == "QV_PROCESS_KILLED_CHILDREN=1")
+            environment.push_back("QV_PROCESS_KILLED_AT=1");
+        const SeamRun run = s_runWithSeams({checked}, environment, CheckerPath());
+        const std::string what = std::string(checked) + " " + variable;
+        EXPECT_EQ(run.outcome.eKind, ordinary.outcome.eKind) << what;
+        EXPECT_EQ(run.outcome.uCode, ordinary.outcome.uCode) << what;
+        EXPECT_EQ(run.out, ordinary.out) << what;
+        EXPECT_EQ(run.err, ordinary.err) << what;
     }
 #ifndef _WIN32
     /* Every writing end closed, the pipes read to their end. */
@@ -970,6 +986,12 @@ TEST(CheckerProgram, NoVariableOfTheUsersChangesARun)
     EXPECT_EQ(QvTest::ReadText(regular.Path()), "");
 #endif
 }
+
+INSTANTIATE_TEST_SUITE_P(CheckerProgram, NoVariableOfTheUsers,
+                         testing::Values("v21.ibs", "acdc_mspec.ibs", "clean.pkg"),
+                         [](const testing::TestParamInfo<const char *> &info) {
+                             return s_nameOf(info.param);
+                         });
 
 TEST(CheckerProgram, AJobObjectThatCannotBeMadeIsSaidOnce)
 {

@@ -978,8 +978,6 @@ Channel s_readChannel()
     Channel channel;
     const char *szValue = std::getenv(kChannelVariable);
     channel.bGiven = szValue != nullptr && s_isOwnChannel(szValue, &channel.id);
-    if (channel.bGiven)
-        s_leaveStopsToParent();
     return channel;
 }
 
@@ -1061,6 +1059,14 @@ Outcome RunChild(const std::vector<std::string> &argv, const std::string &outPat
 bool StartedForVerdict()
 {
     return s_channel().bGiven;
+}
+
+void HandleStops()
+{
+    if (StartedForVerdict())
+        s_leaveStopsToParent();
+    else
+        EndChildWithThisProcess();
 }
 
 void SayVerdict(const char *szWord)

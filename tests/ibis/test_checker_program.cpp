@@ -882,6 +882,38 @@ INSTANTIATE_TEST_SUITE_P(CheckerProgram, AStoppedRun, testing::Range<size_t>(0, 
                              return s_nameOf(kStops[info.param].szName);
                          });
 
+#ifdef _WIN32
+TEST(CheckerProgram, AFilesChildLeavesAConsoleStopToTheChecker)
+{
+    /* A console stop reaches every program of the console, a file's child
+     * too, which leaves it to the checker: the checker ends it. Started for
+     * its verdict by this test, as the checker starts it, and stopped while
+     * its report of a big file fills the pipe, the child goes on as if no
+     * stop had come: the whole report, its verdict, status 0. */
+    const std::string big = ProcessScratchPath("qv_child_stop_").string() + ".ibs";
+    s_writeBigPassingFile(big);
+    const SeamRun whole = s_runWithSeams({big}, {}, CheckerPath());
+    ASSERT_GT(whole.out.size(), 500000u);
+    for (const Stop &stop : kStops) {
+        QvProcess::Command command;
+        command.argv = {CheckerPath(), "--", big};
+        command.eOutputPipe = QvProcess::Command::kReadPipe;
+        command.bForVerdict = true;
+        QvProcess::Child child(command);
+        std::string out = child.ReadOutput(4096);
+        EXPECT_TRUE(s_stop(child.Id(), stop.uWhat)) << stop.szName;
+        out += child.ReadOutput();
+        EXPECT_EQ(child.ReadVerdict(), "passed") << stop.szName;
+        const QvProcess::Outcome outcome = child.Wait();
+        EXPECT_EQ(outcome.eKind, QvProcess::Outcome::kExited) << stop.szName;
+        EXPECT_EQ(outcome.uCode, 0u) << stop.szName;
+        EXPECT_EQ(out.size(), whole.out.size()) << stop.szName;
+        EXPECT_TRUE(out == whole.out) << stop.szName;
+    }
+    remove(big.c_str());
+}
+#endif
+
 #ifndef _WIN32
 TEST(ChildProcess, AStopHandlerBlocksTheOtherStops)
 {

@@ -198,6 +198,12 @@ int s_usageError(const char *szWhy, const char *szWhat)
 
 int main(int argc, char **argv)
 {
+    /* First of all: a stop that comes while the arguments are read, or
+     * before a file's child knows it is one, ends the run as any later stop
+     * does (the checker with its stop's status, a child left to the
+     * checker), and never as the system's default (under wine, status 0,
+     * as a run that passed). */
+    QvProcess::HandleStops();
 #ifdef SIGCHLD
     /* An ignored SIGCHLD is inherited from whoever started us; with it, the
      * system reaps each file's child itself and it cannot be waited for. */
@@ -236,7 +242,6 @@ int main(int argc, char **argv)
     if (files.size() == 1 && QvProcess::StartedForVerdict())
         return s_checkForVerdict(files[0]);
     const std::string self = QvProcess::SelfExecutablePath();
-    QvProcess::EndChildWithThisProcess();
     if (self.empty()) {
         fprintf(stderr, "ibis_checker: cannot find its own executable\n");
         return kFailed;

@@ -7,10 +7,12 @@
  *
  * The tests' seam (process_seams.h) is asked at three points: at each
  * start, when the job object is made, and after a verdict. A shipped
- * program links the seam that does nothing there.
+ * program links the seam that does nothing there. How a verdict's pipe is
+ * named to the child and found by it is verdict_channel.cpp's.
  */
 #include "process.h"
 #include "process_seams.h"
+#include "verdict_channel.h"
 
 #include <cctype>
 #include <cerrno>
@@ -58,46 +60,6 @@ std::string QuoteWindowsArgument(const std::string &arg)
 }
 
 namespace {
-
-/* A decimal number at *pp, digits only, at most max: true with *pValue set
- * and *pp past it. Anything else (a sign, a blank, a value beyond max) is
- * no number, so that a value cannot wrap around to another. */
-bool s_readNumber(const char **pp, unsigned long long max, unsigned long long *pValue)
-{
-    const char *p = *pp;
-    unsigned long long value = 0;
-    if (*p < '0' || *p > '9')
-        return false;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        const unsigned digit = static_cast<unsigned>(*p - '0');
-        if (value > (max - digit) / 10)
-            return false;
-        value = value * 10 + digit;
-    }
-    *pp = p;
-    *pValue = value;
-    return true;
-}
-
-} // namespace
-
-bool ReadNumbers(const char *szText, unsigned long long max, unsigned long long *values, size_t n)
-{
-    const char *p = szText;
-    for (size_t i = 0; i < n; ++i)
-        if ((i > 0 && *p++ != ' ') || !s_readNumber(&p, max, &values[i]))
-            return false;
-    return *p == '\0';
-}
-
-namespace {
-
-/* A program started for a verdict finds its end of the pipe in this
- * variable: the pipe's descriptor (Windows: its handle) and what proves it
- * is the pipe the starting program made (process.cpp's s_proof). A user
- * who sets it changes nothing: a value that does not name such a pipe makes
- * an ordinary run. */
-const char kChannelVariable[] = "QV_PROCESS_VERDICT";
 
 /* A verdict is a word: more than this is not one, and is not kept. */
 const size_t kLongestVerdict = 64;
@@ -158,32 +120,7 @@ std::vector<std::string> s_additions(const Command &command, const std::string &
     return additions;
 }
 
-/* This program's end of the pipe to the program that started it for a
- * verdict, found at first use. */
-struct Channel {
-    bool bGiven = false;
-    unsigned long long id = 0;
-    bool bSaid = false;
-};
-
-Channel s_readChannel();
-
-Channel &s_channel()
-{
-    static Channel channel = s_readChannel();
-    return channel;
-}
-
 } // namespace
-
-/* One end of a pipe: a handle on Windows, a descriptor on Linux. */
-#ifdef _WIN32
-using PipeEnd = HANDLE;
-const PipeEnd kNoPipeEnd = nullptr;
-#else
-using PipeEnd = int;
-const PipeEnd kNoPipeEnd = -1;
-#endif
 
 struct Child::State {
     Outcome outcome;
@@ -204,12 +141,10 @@ struct Child::State {
 namespace {
 
 /* Each platform's own (below). */
-bool s_isOwnChannel(const char *szValue, unsigned long long *pId);
 void s_leaveStopsToParent();
 size_t s_readPipe(PipeEnd end, char *buffer, size_t size);
 bool s_pipe(PipeEnd *pRead, PipeEnd *pWrite);
 void s_close(PipeEnd *pEnd);
-std::string s_channelSetting(PipeEnd write);
 
 /* The seam's refusal of a start, when it refuses: true with the outcome
  * set. */
@@ -239,7 +174,7 @@ bool s_makePipes(const Command &command, Child::State *pState, PipeEnd *pOutWrit
     if (command.bForVerdict) {
         if (!s_pipe(&pState->verdict, pVerdictWrite))
             return false;
-        *pChannel = s_channelSetting(*pVerdictWrite);
+        *pChannel = ChannelSetting(*pVerdictWrite);
     }
     return true;
 }
@@ -447,33 +382,6 @@ std::string s_reason(unsigned int uCode)
     return reason.empty() ? "error " + std::to_string(uCode) : reason;
 }
 
-/* What proves a verdict pipe is the starting program's: that program's
- * process id, which the system gives as the pipe's server (the process that
- * made it). */
-std::string s_channelSetting(HANDLE hWrite)
-{
-    return std::to_string(reinterpret_cast<uintptr_t>(hWrite)) + " " +
-           std::to_string(GetCurrentProcessId());
-}
-
-/* Whether the channel's setting names a pipe the starting program made for
- * this one: *pId set to its handle when it does. */
-bool s_isOwnChannel(const char *szValue, unsigned long long *pId)
-{
-    unsigned long long values[2] = {0, 0};
-    if (!ReadNumbers(szValue, UINTPTR_MAX, values, 2) || values[1] > ULONG_MAX)
-        return false;
-    HANDLE h = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(values[0]));
-    for (DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE})
-        if (h == GetStdHandle(which))
-            return false;
-    ULONG server = 0;
-    *pId = values[0];
-    return h != nullptr && h != INVALID_HANDLE_VALUE && GetFileType(h) == FILE_TYPE_PIPE &&
-           GetNamedPipeServerProcessId(h, &server) && server == values[1] &&
-           server != GetCurrentProcessId();
-}
-
 void s_sendWord(unsigned long long id, const char *szWord)
 {
     HANDLE h = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(id));
@@ -593,23 +501,17 @@ void Pause(unsigned int ms)
     Sleep(ms);
 }
 
-std::string Describe(const Outcome &outcome)
+namespace {
+
+/* What a crash's code says: the exception code. */
+std::string s_crash(unsigned int uCode)
 {
-    char text[64];
-    switch (outcome.eKind) {
-    case Outcome::kExited:
-        return "exited with status " + std::to_string(outcome.uCode);
-    case Outcome::kCrashed:
-        std::snprintf(text, sizeof text, "crashed: exception code 0x%08X", outcome.uCode);
-        return text;
-    case Outcome::kNotWaited:
-        return "could not be waited for: " + s_reason(outcome.uCode);
-    case Outcome::kEndedStarting:
-        return "ended while starting (" + s_reason(outcome.uCode) + ")";
-    default:
-        return "could not be started: " + s_reason(outcome.uCode);
-    }
+    char text[32];
+    std::snprintf(text, sizeof text, "exception code 0x%08X", uCode);
+    return text;
 }
+
+} // namespace
 
 #else
 
@@ -722,44 +624,6 @@ bool s_pipe(int *pRead, int *pWrite)
     if (*pWrite < 0)
         s_close(pRead);
     return *pWrite >= 0;
-}
-
-/* What proves a verdict pipe is the starting program's: the pipe's own
- * device and inode numbers, which the child finds at the descriptor named
- * only when that is this very pipe. */
-std::string s_channelSetting(int fd)
-{
-    struct stat st = {};
-    fstat(fd, &st);
-    return std::to_string(fd) + " " + std::to_string(static_cast<unsigned long long>(st.st_dev)) +
-           " " + std::to_string(static_cast<unsigned long long>(st.st_ino));
-}
-
-bool s_sameFile(const struct stat &a, int fd)
-{
-    struct stat st = {};
-    return fstat(fd, &st) == 0 && st.st_dev == a.st_dev && st.st_ino == a.st_ino;
-}
-
-/* Whether the channel's setting names a pipe the starting program made for
- * this one: *pId set to its descriptor when it does. */
-bool s_isOwnChannel(const char *szValue, unsigned long long *pId)
-{
-    unsigned long long values[3] = {0, 0, 0};
-    if (!ReadNumbers(szValue, ULLONG_MAX, values, 3) || values[0] < 3 || values[0] > INT_MAX)
-        return false;
-    const int fd = static_cast<int>(values[0]);
-    struct stat st = {};
-    if (fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode) ||
-        static_cast<unsigned long long>(st.st_dev) != values[1] ||
-        static_cast<unsigned long long>(st.st_ino) != values[2] ||
-        (fcntl(fd, F_GETFL) & O_ACCMODE) != O_WRONLY)
-        return false;
-    for (int standard = 0; standard <= 2; ++standard)
-        if (s_sameFile(st, standard))
-            return false;
-    *pId = values[0];
-    return true;
 }
 
 /* On Linux a stop signal is sent to one process (or a process group), not
@@ -947,24 +811,47 @@ void Pause(unsigned int ms)
     nanosleep(&pause, nullptr);
 }
 
+namespace {
+
+/* The system's text for an error number. */
+std::string s_reason(unsigned int uCode)
+{
+    return strerror(static_cast<int>(uCode));
+}
+
+/* What a crash's code says: the signal, by number and name. */
+std::string s_crash(unsigned int uCode)
+{
+    return "signal " + std::to_string(uCode) + " (" + strsignal(static_cast<int>(uCode)) + ")";
+}
+
+} // namespace
+
+#endif
+
 std::string Describe(const Outcome &outcome)
 {
-    const int iCode = static_cast<int>(outcome.uCode);
     switch (outcome.eKind) {
     case Outcome::kExited:
         return "exited with status " + std::to_string(outcome.uCode);
     case Outcome::kCrashed:
-        return "crashed: signal " + std::to_string(outcome.uCode) + " (" + strsignal(iCode) + ")";
+        return "crashed: " + s_crash(outcome.uCode);
     case Outcome::kNotWaited:
-        return std::string("could not be waited for: ") + strerror(iCode);
+        return "could not be waited for: " + s_reason(outcome.uCode);
     case Outcome::kEndedStarting:
-        return std::string("ended while starting (") + strerror(iCode) + ")";
+        return "ended while starting (" + s_reason(outcome.uCode) + ")";
     default:
-        return std::string("could not be started: ") + strerror(iCode);
+        return "could not be started: " + s_reason(outcome.uCode);
     }
 }
 
-#endif
+void HandleStops()
+{
+    if (StartedForVerdict())
+        s_leaveStopsToParent();
+    else
+        EndChildWithThisProcess();
+}
 
 Child::Child(const Command &command) : m_pState(new State)
 {
@@ -972,16 +859,6 @@ Child::Child(const Command &command) : m_pState(new State)
 }
 
 namespace {
-
-Channel s_readChannel()
-{
-    Channel channel;
-    const char *szValue = std::getenv(kChannelVariable);
-    channel.bGiven = szValue != nullptr && s_isOwnChannel(szValue, &channel.id);
-    if (channel.bGiven)
-        s_leaveStopsToParent();
-    return channel;
-}
 
 /* Reads a pipe to its end, keeping at most limit bytes, and closes it. */
 std::string s_readToEnd(PipeEnd *pEnd, size_t limit)
@@ -1058,14 +935,9 @@ Outcome RunChild(const std::vector<std::string> &argv, const std::string &outPat
     return child.Wait();
 }
 
-bool StartedForVerdict()
-{
-    return s_channel().bGiven;
-}
-
 void SayVerdict(const char *szWord)
 {
-    Channel &channel = s_channel();
+    Channel &channel = OwnChannel();
     if (!channel.bGiven || channel.bSaid)
         return;
     channel.bSaid = true;

@@ -117,9 +117,18 @@ Outcome RunChild(const std::vector<std::string> &argv, const std::string &outPat
 void EndChildWithThisProcess();
 
 /* True in a program that another started for a verdict: the channel its
- * environment names is a pipe that program set up for it. On Windows such a
- * program leaves a console stop to the one that started it, which ends it. */
+ * environment names is a pipe that program set up for it. */
 bool StartedForVerdict();
+
+/* How a stop ends this program, set as its first act in main, so that no
+ * stop that comes once main has begun finds the system's default handling
+ * (under wine, a Ctrl-C then ends the program with status 0): in a program
+ * started for a verdict, a console stop (which reaches every program of
+ * the console) is left to the program that started it, which ends it
+ * (Windows; on Linux the stop signals keep their defaults); in any other,
+ * EndChildWithThisProcess. Which of the two is known from the start: it
+ * takes nothing but the environment and the pipe it names. */
+void HandleStops();
 
 /* Says word to the program that started this one for a verdict, once, as
  * this program's last act: what it says afterwards is not heard. Does

@@ -27,6 +27,7 @@
  * heeds it only when it was started for a verdict.
  */
 #include "process_seams.h"
+#include "verdict_channel.h"
 
 #include <climits>
 #include <cstdlib>

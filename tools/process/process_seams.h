@@ -7,23 +7,19 @@
  * links it (qv_process_seams, ibis_checker_seams), and it reads its
  * variables from the environment (it says each). process_no_seams.cpp, in
  * every shipped program, answers each question with "nothing", so that a
- * shipped program reads none of them.
+ * shipped program reads none of them. The seam calls nothing of
+ * process.cpp: what it reads its numbers with and whether this program was
+ * started for a verdict come from verdict_channel.h, below both.
  */
 #ifndef QV_PROCESS_SEAMS_H
 #define QV_PROCESS_SEAMS_H
 
-#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "process.h"
 
 namespace QvProcess {
-
-/* Plain decimal numbers, each after one blank but the first, each at most
- * max, and nothing else: true with values[0..n) set (process.cpp's, which
- * reads the verdict channel's setting with it). */
-bool ReadNumbers(const char *szText, unsigned long long max, unsigned long long *values, size_t n);
 
 namespace Seam {
 

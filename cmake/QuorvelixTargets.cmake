@@ -251,17 +251,24 @@ function(qv_model_library)
   endif()
 endfunction()
 
-# qv_add_python_test(NAME <name> COMMAND <script> [args...] [PYTHON <interpreter>])
+# qv_add_python_test(NAME <name> COMMAND <script> [args...] [PYTHON <interpreter>]
+#   [LABELS <label>...])
 # Checks written in Python (generators, netlists, filter designs) are the same
-# on every platform, so they run once, in the Linux release tree only.
+# on every platform, so they run once, in the Linux release tree only (label
+# "python" unless given). They import the project's modules from the source
+# tree, so they write no bytecode, whatever the environment says: -B for the
+# test, the variable for the interpreters it starts.
 function(qv_add_python_test)
-  cmake_parse_arguments(A "" "NAME;PYTHON" "COMMAND" ${ARGN})
+  cmake_parse_arguments(A "" "NAME;PYTHON" "COMMAND;LABELS" ${ARGN})
   if(WIN32 OR QV_SANITIZE)
     return()
   endif()
   if(NOT A_PYTHON)
     set(A_PYTHON python3)
   endif()
-  add_test(NAME ${A_NAME} COMMAND ${A_PYTHON} ${A_COMMAND})
-  set_tests_properties(${A_NAME} PROPERTIES LABELS "python")
+  if(NOT A_LABELS)
+    set(A_LABELS python)
+  endif()
+  add_test(NAME ${A_NAME} COMMAND ${A_PYTHON} -B ${A_COMMAND})
+  set_tests_properties(${A_NAME} PROPERTIES LABELS "${A_LABELS}" ENVIRONMENT PYTHONDONTWRITEBYTECODE=1)
 endfunction()

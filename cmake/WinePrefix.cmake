@@ -5,7 +5,9 @@
 # cmake/wine.sh, whatever WINEPREFIX or HOME the environment has. The
 # making's output is the prefix's mark, inside it: a prefix deleted by hand
 # or a making stopped part-way has none, and the next build makes it again.
-# One wine runs everything: the `wine` first on PATH.
+# The build and the tests run the `wine` first on PATH at configuring
+# (QV_WINE); wine.sh runs the `wineserver` first on PATH, which with one wine
+# installed is that wine's own.
 find_program(QV_WINE NAMES wine REQUIRED)
 set(QV_WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 set(QV_WINE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/wine.sh)

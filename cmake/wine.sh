@@ -13,10 +13,11 @@
 #                                 every wine process that uses the prefix
 #
 # PREFIX must be a tree's own: an absolute path, without "." or ".." or
-# doubled slashes, named wineprefix, in a folder that holds a CMake cache
-# (CMakeCache.txt). The making removes what stands at that path, so any
-# other path (empty, ".", "/", a user's folder) is refused with status 2,
-# and nothing is touched.
+# doubled slashes, named wineprefix, not a symbolic link, in a folder that
+# holds a CMake cache (CMakeCache.txt, a regular file, not a link). The
+# making removes what stands at that path and every mode writes into it, so
+# any other path (empty, ".", "/", a user's folder, a link to one) is
+# refused with status 2, and nothing is touched.
 #
 # The prefix counts as made only with its mark inside it, which the making
 # writes last, once a wine program ran in it and its wine server ended:
@@ -52,9 +53,9 @@ case "$mode:$#" in
 esac
 
 tree=${prefix%/wineprefix}
-if [[ "$prefix" != /*/wineprefix || "$(realpath -m -s -- "$prefix")" != "$prefix" ||
-  ! -f "$tree/CMakeCache.txt" ]]; then
-  echo "wine.sh: '$prefix' is not a build tree's wine prefix (an absolute path <tree>/wineprefix, with CMakeCache.txt in <tree>): refused" >&2
+if [[ "$prefix" != /*/wineprefix || "$(realpath -m -s -- "$prefix")" != "$prefix" || -L "$prefix" ||
+  -L "$tree/CMakeCache.txt" || ! -f "$tree/CMakeCache.txt" ]]; then
+  echo "wine.sh: '$prefix' is not a build tree's wine prefix (an absolute path <tree>/wineprefix, no symbolic link, with the regular file CMakeCache.txt in <tree>): refused" >&2
   exit 2
 fi
 mark="$prefix/quorvelix.made"

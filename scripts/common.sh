@@ -1,6 +1,6 @@
 # Shared by the build and test scripts: the three trees' builds and tests as
-# steps that a signal can stop, each step's processes in a process group of
-# their own.
+# steps, each a job in a process group of its own, as ninja runs each of its
+# commands, so that a stop ends exactly what the script started.
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 JOBS="${JOBS:-$(nproc)}"
 
@@ -38,17 +38,19 @@ install_packages() {
   fi
 }
 
+# What stopped the script, in the verdict's words: a step that failed, or a
+# signal.
+QV_STOPPED=""
+
 # Runs one step of a script; a step that fails ends the script with a line
 # that names it (and the status it ended with) instead of a later, unrelated
-# error of a step that needed its output. QV_STOPPED keeps what stopped it.
-QV_STOPPED=""
+# error of a step that needed its output.
 step() {  # what, command...
-  local what="$1" rc=0
-  shift
-  doing "$what" "$@" || rc=$?
+  local rc=0
+  doing "$@" || rc=$?
   if [ "$rc" -ne 0 ]; then
-    QV_STOPPED="$what failed (exit status $rc)"
-    echo "STOPPED: $QV_STOPPED." >&2
+    echo "STOPPED: $1 failed (exit status $rc)." >&2
+    QV_STOPPED="stopped: $1 failed (exit status $rc)"
     exit "$rc"
   fi
 }
@@ -65,175 +67,134 @@ doing() {  # what, command...
   QV_DOING="" QV_DONE="$1"
   return "$rc"
 }
-# Sets QV_SIGNALLED to what stopped the script and where it found it:
-# "stopped by SIGINT during X", "... after X" (between two steps) or
-# "stopped by SIGINT".
-name_stop() {  # signal
-  QV_SIGNALLED="stopped by SIG$1"
-  if [ -n "$QV_DOING" ]; then
-    QV_SIGNALLED+=" during $QV_DOING"
-  elif [ -n "$QV_DONE" ]; then
-    QV_SIGNALLED+=" after $QV_DONE"
-  fi
-}
 
 # A job runs a command (a program or a function of these scripts) in the
 # background, in a process group of its own (bash's job control, on only
 # while it starts the job, makes the group before the job runs a line), and
-# waits for it. Every process the command starts stays in that group unless
-# it leaves it, as wine's server and services do (stop_wine ends those). So
-# a terminal's Ctrl-C, which reaches the terminal's foreground group, does
-# not reach a job by itself, and the script that the signal stops ends its
-# jobs' groups (stopped_by_signal), never its own group, which may be its
-# caller's. A job reads no terminal, and gets a temporary folder of its own
-# in the run's (QV_JOB_TMP, until the script is finishing), which goes with
-# the run.
+# waits for it: the job's status is the command's, whatever it is. Every
+# process the command starts stays in that group unless it leaves it, as
+# wine's server and services do (stop_wine ends those). So a terminal's
+# Ctrl-C, which reaches the terminal's foreground group, does not reach a
+# job by itself: the script, which it stops, ends the job's group, never its
+# own, which may be its caller's. A job reads no terminal, and gets a
+# temporary folder of its own in the run's, which goes with the run.
+#
+# QV_JOB is the running job's process group (its first process's id), kept
+# as the job starts: "starting" and the shell's last background process
+# before it ($!) until the shell has said the new one, so that a stop that
+# comes in between finds it as the $! that differs.
+QV_JOB=""
 job() {  # command...
-  local pid status=0 tmp=""
-  [ -z "$QV_JOB_TMP" ] || tmp=$(mktemp -d "$QV_JOB_TMP/job.XXXXXXXXXXXX")
+  local status=0 tmp=""
+  [ -z "$QV_RUN_TMP" ] || tmp=$(mktemp -d "$QV_RUN_TMP/job.XXXXXXXXXXXX")
+  QV_JOB="starting ${!:-}"
   set -m
   (
     [ -z "$tmp" ] || export TMPDIR="$tmp"
     [ -z "$QV_STDOUT" ] || exec {QV_STDOUT}>&- {QV_STDERR}>&-
     "$@"
   ) </dev/null &
-  pid=$!
+  QV_JOB=$!
   set +m
-  wait_for "$pid" || status=$?
+  wait "$QV_JOB" || status=$?
+  QV_JOB=""
   [ -z "$tmp" ] || rm -rf "$tmp"
   return "$status"
 }
-# Waits for a job and gives its status. Bash's wait returns at once when a
-# signal with a trap comes; while the script finishes (finishing), that trap
-# only notes the signal, and the wait goes on. (A signal just after the job
-# ended leaves its status already taken: wait then says 127, not the job's.)
-wait_for() {  # pid
-  local status=0 got noted=-1
-  while [ "$noted" != "$QV_LATE_STOPS" ]; do
-    noted=$QV_LATE_STOPS got=0
-    wait "$1" 2>/dev/null || got=$?
-    [ "$got" = 127 ] || status=$got
-  done
-  return "$status"
-}
 
-# The run's own temporary folder (start_run), removed at its end (end_run).
-# The job's folder in it has a long name: in /tmp, its path is then longer
-# than the 20 to 30 characters at which a few tests' expected one-line
-# messages wrap (their texts hold a path in TMPDIR).
+# The run's own temporary folder, removed at its end (end_run). The job's
+# folder in it has a long name: in /tmp, its path is then longer than the 20
+# to 30 characters at which a few tests' expected one-line messages wrap
+# (their texts hold a path in TMPDIR).
 QV_RUN_TMP=""
-QV_JOB_TMP=""
 start_run() {
   QV_RUN_TMP=$(mktemp -d)
-  QV_JOB_TMP="$QV_RUN_TMP"
   stop_on_signals
 }
-# Called from the EXIT trap, once the script is finishing: the folder is
-# removed by a job, which a terminal's Ctrl-C to the script's own process
-# group does not reach.
 end_run() {
-  local tmp="$QV_RUN_TMP"
-  QV_RUN_TMP=""
-  [ -z "$tmp" ] || job rm -rf -- "$tmp"
+  rm -rf -- "$QV_RUN_TMP"
 }
 
-# A script that SIGINT, SIGTERM or SIGHUP stops asks every process group of
-# its jobs to end (SIGTERM), ends the Windows tree's wine server and with it
-# every wine process of the tree's prefix, kills (SIGKILL) what is still
-# there after QV_GRACE seconds, waits until the groups are empty (10 s at
-# most, for a process that even a SIGKILL does not end at once), says so or
-# names the processes left, and exits with the signal's status (128 + its
-# number); QV_SIGNALLED says what stopped it, for the verdict. A program that
-# puts its commands in process groups of their own (ninja does) passes the
-# SIGTERM on to them; a wine process in one of those is ended with the wine
-# server (again after a SIGKILL, which that program cannot pass on). A
-# signal that comes while a job starts finds its group made, in the shell's
-# list of jobs. What it says goes to the script's own standard output and
-# error, kept at the start (QV_STDOUT, QV_STDERR), also when the signal
-# comes while a command's output goes to a file. (Bash runs the EXIT trap
-# after a signal with the status 0, so each signal has its own trap.)
-QV_SIGNALLED=""
+# Once a script finishes (its EXIT trap: the verdict, the removal of the
+# run's folder), every build and test has ended and all that is left is to
+# say how they went: the script and the commands it runs then ignore
+# SIGINT, SIGTERM and SIGHUP, and a command that fails does not cut the end
+# short.
+finishing() {
+  trap '' INT TERM HUP
+  set +e
+}
+
+# A script that SIGINT, SIGTERM or SIGHUP stops before it finishes (stopped)
+# asks its running job's process group to end (SIGTERM), ends the Windows
+# tree's wine server and with it every wine process of the tree's prefix,
+# kills (SIGKILL) what is still there after QV_GRACE seconds, waits until the
+# group is empty (10 s at most, for a process that even a SIGKILL does not
+# end at once), says so or names the processes left, and exits with the
+# signal's status (128 + its number); QV_STOPPED says what stopped it, for
+# the verdict. A program that puts its commands in process groups of their
+# own (ninja does) passes the SIGTERM on to them; a wine process in one of
+# those is ended with the wine server (again after a SIGKILL, which that
+# program cannot pass on). What it says goes to the script's own standard
+# output and error, kept at the start (QV_STDOUT, QV_STDERR), also when the
+# signal comes while a command's output goes to a file. (Bash runs the EXIT
+# trap after a signal with the status 0, so each signal has its own trap.)
 QV_STDOUT=""
 QV_STDERR=""
 QV_GRACE=3
 stop_on_signals() {
   exec {QV_STDOUT}>&1 {QV_STDERR}>&2
-  trap 'stopped_by_signal INT 130' INT
-  trap 'stopped_by_signal TERM 143' TERM
-  trap 'stopped_by_signal HUP 129' HUP
+  trap 'stopped INT 130' INT
+  trap 'stopped TERM 143' TERM
+  trap 'stopped HUP 129' HUP
 }
-stopped_by_signal() {  # signal, exit status
-  local groups left
-  trap '' INT TERM HUP
+stopped() {  # signal, exit status
+  local group=$QV_JOB left
+  finishing
   exec >&"$QV_STDOUT" 2>&"$QV_STDERR"
-  name_stop "$1"
-  groups=$(jobs -p)
-  signal_groups TERM $groups
-  stop_wine
-  if ! wait_for_groups "$QV_GRACE" $groups; then
-    signal_groups KILL $groups
-    stop_wine
-    wait_for_groups 10 $groups || true
+  if [[ "$group" == starting* ]]; then
+    if [ "$group" = "starting ${!:-}" ]; then group=""; else group=$!; fi
   fi
-  left=$(processes_left $groups)
+  QV_STOPPED="stopped by SIG$1"
+  if [ -n "$QV_DOING" ]; then
+    QV_STOPPED+=" during $QV_DOING"
+  elif [ -n "$QV_DONE" ]; then
+    QV_STOPPED+=" after $QV_DONE"
+  fi
+  signal_group TERM "$group"
+  stop_wine
+  if ! wait_for_group "$QV_GRACE" "$group"; then
+    signal_group KILL "$group"
+    stop_wine
+    wait_for_group 10 "$group"
+  fi
+  left=$(processes_left "$group")
   if [ -z "$left" ]; then
-    wait 2>/dev/null
-    echo "STOPPED: $QV_SIGNALLED; its jobs are ended." >&2
+    echo "STOPPED: $QV_STOPPED; its jobs are ended." >&2
   else
-    echo "STOPPED: $QV_SIGNALLED; left running: $left." >&2
+    echo "STOPPED: $QV_STOPPED; left running: $left." >&2
   fi
   exit "$2"
 }
 
-# Once the script finishes (its EXIT trap), a stop no longer cuts it short:
-# each signal is noted (QV_LATE_STOPS counts them, for wait_for), the first
-# in QV_SIGNALLED when nothing stopped the script before, and its status in
-# QV_LATE_STATUS; the script exits with that status at its end. What it is
-# doing meanwhile is what it is finishing with. Its own commands then are
-# bash's, or jobs: a program it ran itself would be in its process group,
-# and a terminal's Ctrl-C would end that program.
-QV_LATE_STOPS=0
-QV_LATE_STATUS=""
-finishing() {  # what the script is doing
-  QV_DOING="$1" QV_JOB_TMP=""
-  trap 'late_stop INT 130' INT
-  trap 'late_stop TERM 143' TERM
-  trap 'late_stop HUP 129' HUP
+# A group that has ended already is no failure.
+signal_group() {  # signal, process group id or nothing
+  [ -z "$2" ] || kill -"$1" -- "-$2" 2>/dev/null || true
 }
-late_stop() {  # signal, exit status
-  QV_LATE_STOPS=$((QV_LATE_STOPS + 1))
-  [ -z "$QV_LATE_STATUS" ] || return 0
-  QV_LATE_STATUS=$2
-  [ -n "$QV_SIGNALLED" ] || name_stop "$1"
-}
-
-# The end of a script without a verdict: a stop that came while it
-# finished is said, and the script exits with its status.
-late_stop_said() {
-  [ -n "$QV_LATE_STATUS" ] || return 0
-  echo "STOPPED: $QV_SIGNALLED." >&2
-  exit "$QV_LATE_STATUS"
-}
-
-signal_groups() {  # signal, process group ids...
-  local group
-  for group in "${@:2}"; do kill -"$1" -- "-$group" 2>/dev/null; done
-  return 0
-}
-# True once no process of the groups is left but those that ended and await
+# True once no process of the group is left but those that ended and await
 # their parent; false when the seconds run out first.
-wait_for_groups() {  # seconds, process group ids...
+wait_for_group() {  # seconds, process group id or nothing
   local until=$((SECONDS + $1))
-  while [ -n "$(processes_left "${@:2}")" ]; do
+  while [ -n "$(processes_left "$2")" ]; do
     ((SECONDS < until)) || return 1
     sleep 0.1
   done
 }
-# The processes of the groups that have not ended, as "PID (NAME)" each.
-processes_left() {  # process group ids...
-  (($#)) || return 0
-  ps -e -o pid=,pgid=,stat=,comm= | awk -v groups=" $* " \
-    'index(groups, " " $2 " ") && $3 !~ /^Z/ { printf "%s%s (%s)", sep, $1, $4; sep = ", " }'
+# The processes of the group that have not ended, as "PID (NAME)" each.
+processes_left() {  # process group id or nothing
+  [ -n "$1" ] || return 0
+  ps -e -o pid=,pgid=,stat=,comm= | awk -v group="$1" \
+    '$2 == group && $3 !~ /^Z/ { printf "%s%s (%s)", sep, $1, $4; sep = ", " }'
 }
 
 # Ends the wine server of the Windows tree's prefix and every wine process

@@ -15,7 +15,9 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 start_run
-trap 'finishing "the end of the run"; end_run; late_stop_said' EXIT
+# At its end, whatever ended it, the run removes its temporary folder; a stop
+# then changes nothing (finishing).
+trap 'finishing; end_run' EXIT
 
 LOG="$ROOT/build/run-demo.log"
 mkdir -p "$ROOT/build"

@@ -9,34 +9,32 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 # The verdict comes from this trap, also when a step stops the run (installing,
 # a build) and when a signal does (stop_on_signals: SIGINT, SIGTERM or SIGHUP
-# ends the run's jobs first); the test phases all run and are listed when
-# they fail. A test that skipped did not show what it guards,
-# so the verdict says how many skipped and why, and the list before it names
-# them. A stopped run lists neither: it ends at once. Once the verdict
-# begins, a stop no longer cuts it short (finishing): the verdict names it,
-# and the run exits with its status. The run's results and its jobs'
-# temporary folders are in the run's own folder, removed at its end.
+# ends the running job first); the test phases all run and are listed when
+# they fail. A test that skipped did not show what it guards, so the verdict
+# says how many skipped and why, and the list before it names them. A
+# stopped run lists neither: it ends at once. Once the verdict begins, every
+# build and test has ended: the script and the report scripts it runs ignore
+# a stop (finishing), and the run exits by the verdict. The run's results
+# and its jobs' temporary folders are in the run's own folder, removed at its
+# end.
 failed=()
 start_run
 results="$QV_RUN_TMP"
 verdict() {
-  local rc=$? stopped_before="$QV_SIGNALLED" skips="" retried="" line
-  finishing "the verdict"
-  if [ -z "$QV_SIGNALLED" ]; then
-    job report_tests "$results/notes" >"$results/report" 2>&1 || true
-    while IFS= read -r line; do echo "$line"; done <"$results/report"
-    { read -r skips && read -r retried; } <"$results/notes" || true
+  local rc=$? skips="" retried="" notes list
+  finishing
+  if [ -z "$QV_STOPPED" ]; then
+    list_skipped_tests
+    list_retried_tests
   fi
   end_run
   if [ -n "$QV_STOPPED" ]; then
-    failed=("stopped: $QV_STOPPED")
-  elif [ "$rc" -ne 0 ] && [ -z "$stopped_before" ] && ((${#failed[@]} == 0)); then
+    failed+=("$QV_STOPPED")
+  elif [ "$rc" -ne 0 ] && ((${#failed[@]} == 0)); then
     failed=("stopped with exit status $rc")
   fi
-  [ -z "$QV_SIGNALLED" ] || failed+=("$QV_SIGNALLED")
-  local notes="${skips}${skips:+${retried:+; }}${retried}"
+  notes="${skips}${skips:+${retried:+; }}${retried}"
   if ((${#failed[@]})); then
-    local list
     list=$(printf ', %s' "${failed[@]}")
     echo "== Verdict: FAILED (${list:2}${notes:+; $notes})"
   elif [ -n "$skips" ]; then
@@ -46,7 +44,6 @@ verdict() {
   else
     echo "== Verdict: PASSED (every build and test)"
   fi
-  [ -z "$QV_LATE_STATUS" ] || exit "$QV_LATE_STATUS"
 }
 trap verdict EXIT
 
@@ -58,17 +55,6 @@ test_phase() {  # title, preset, tree, what failed
   rm -f "$ROOT/$3/Testing/Temporary/LastTest.log"
   doing "the $4" run_tests "$2" --output-junit "$results/$2.xml" || failed+=("$4")
   cp "$ROOT/$3/Testing/Temporary/LastTest.log" "$results/$2.log" 2>/dev/null || true
-}
-
-# The lists of skipped tests and of tests that passed only when run again,
-# on standard output, and what the verdict says of each, a line each, in
-# the notes file (a job: its programs are in a process group of their own,
-# which a stop during the verdict does not reach).
-report_tests() {  # notes file
-  local skips="" retried=""
-  list_skipped_tests || true
-  list_retried_tests || true
-  printf '%s\n%s\n' "$skips" "$retried" >"$1"
 }
 
 # What a report script (scripts/<script>) finds in each tree's results, a

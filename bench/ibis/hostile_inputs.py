@@ -11,7 +11,8 @@ writes one file per case into DIR at SCALE times its base size (default 1),
 and prints one line per file: case, file name, rows. A case whose file needs
 others beside it (package files to search) gets a folder of its own, and
 its file name is the path within DIR. hostile_bench.sh runs the checker
-over them at the base size and at ten times it.
+over them at three sizes: the base size, half the large one and the large
+one (ten times the base unless it is given another).
 """
 
 import os

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The build and test scripts (scripts/common.sh, scripts/test-all.sh) and the
 # Windows tree's wine prefix (cmake/WinePrefix.cmake, cmake/wine.sh), against
-# stand-ins for wine, cmake, ctest, the installing and the format check.
+# stand-ins for wine, cmake, ctest, the installing and the format check; and
+# the tree's helper of Python tests (cmake/QuorvelixTargets.cmake).
 #
 #   test_common.sh GROUP    runs one group of cases (CTest runs each group as
 #                           a test of its own, side by side)
@@ -25,7 +26,9 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 #   tests, the format check). It notes "PHASE <pid> <pgid> <TMPDIR>" in
 #   $STUB_STARTS once its traps are set, and how it ended ("PHASE <pid>
 #   TERM", INT, HUP or "done") in $STUB_ENDS; it exits with the status
-#   $STUB_FAIL gives it ("PHASE=status"). The stand-in of the phase $STUB_HOLD
+#   $STUB_FAIL gives it ("PHASE=status"), or runs a program that is not
+#   there when $STUB_MISSING names its phase (bash says "not found" and ends
+#   with status 127). The stand-in of the phase $STUB_HOLD
 #   names starts two children (one that ignores SIGTERM, as a program may),
 #   waits until they have set their traps, says "ready" into the fifo
 #   $STUB_READY and then waits until a signal ends it.
@@ -74,6 +77,7 @@ trap 'ended=TERM; exit 143' TERM
 trap 'ended=INT; exit 130' INT
 trap 'ended=HUP; exit 129' HUP
 echo "$phase $$ $(ps -o pgid= $$ | tr -d ' ') ${TMPDIR-unset}" >>"$STUB_STARTS"
+[[ " ${STUB_MISSING:-} " != *" $phase "* ]] || exec "missing-$phase"
 if [ "$phase" = "${STUB_HOLD:-}" ]; then
   # The children say they are ready into a fifo of this stand-in's, which
   # it holds open itself, so that the first child's close is no end of it.
@@ -262,27 +266,44 @@ group_passing() {
 }
 
 # A failing build stops the run at once, naming itself; failing tests fail
-# the verdict, and every other phase still runs.
+# the verdict, and every other phase still runs. A program that is not there
+# (cmake, ctest, the installing, clang-format: bash says "not found", status
+# 127) fails its step like any other status: the run never passes for what
+# did not run. The cases, a line each: name, the variable set for the run,
+# its status, the last line it says on standard error (none beginning
+# "STOPPED:" where empty), its verdict and the phases it runs.
+FAILURES="\
+build|STUB_FAIL=build-asan=3|3|STOPPED: the sanitizer build (build-asan/) failed (exit status 3).\
+|FAILED (stopped: the sanitizer build (build-asan/) failed (exit status 3))|install build-linux build-asan
+tests|STUB_FAIL=tests-linux=8 tests-windows=8|1|\
+|FAILED (Linux release tests, Windows tests under wine)|install build-linux build-asan build-windows tests-linux tests-asan tests-windows format
+no-installing|STUB_MISSING=install|127\
+|STOPPED: installing the packages a fresh machine lacks (scripts/install-deps.sh) failed (exit status 127).\
+|FAILED (stopped: installing the packages a fresh machine lacks (scripts/install-deps.sh) failed (exit status 127))|install
+no-cmake|STUB_MISSING=build-linux|127|STOPPED: the Linux release build (build/) failed (exit status 127).\
+|FAILED (stopped: the Linux release build (build/) failed (exit status 127))|install build-linux
+no-ctest-no-clang-format|STUB_MISSING=tests-linux tests-asan tests-windows format|1|\
+|FAILED (Linux release tests, sanitizer tests, Windows tests under wine, source format)|install build-linux build-asan build-windows tests-linux tests-asan tests-windows format"
 group_failing() {
-  whole_run build STUB_FAIL=build-asan=3
-  wait "$run"
-  local got=$?
-  [ "$got" = 3 ] || fail "a run whose build failed ended with status $got"
-  [ "$(cat "$WORK/build.err")" = "STOPPED: the sanitizer build (build-asan/) failed (exit status 3)." ] ||
-    fail "a run whose build failed said: $(cat "$WORK/build.err")"
-  [ "$(tail -n 1 "$WORK/build.out")" = "== Verdict: FAILED (stopped: the sanitizer build (build-asan/) failed (exit status 3))" ] ||
-    fail "a run whose build failed ended with: $(tail -n 1 "$WORK/build.out")"
-  grep -q "^build-windows " "$STUB_STARTS" && fail "a run went on after a failed build"
-  kill "$bystander"
-  : >"$STUB_STARTS"
-  whole_run tests "STUB_FAIL=tests-linux=8 tests-windows=8"
-  wait "$run"
-  got=$?
-  [ "$got" = 1 ] || fail "a run whose tests failed ended with status $got"
-  [ "$(tail -n 1 "$WORK/tests.out")" = "== Verdict: FAILED (Linux release tests, Windows tests under wine)" ] ||
-    fail "a run whose tests failed ended with: $(tail -n 1 "$WORK/tests.out")"
-  grep -q "^format " "$STUB_STARTS" || fail "a run whose tests failed did not check the format"
-  kill "$bystander"
+  local name variable status said verdict phases got
+  while IFS='|' read -r name variable status said verdict phases; do
+    : >"$STUB_STARTS"
+    whole_run "$name" "$variable"
+    wait "$run"
+    got=$?
+    [ "$got" = "$status" ] || fail "the run $name ended with status $got"
+    if [ -n "$said" ]; then
+      [ "$(tail -n 1 "$WORK/$name.err")" = "$said" ] || fail "the run $name said: $(cat "$WORK/$name.err")"
+    elif grep -q '^STOPPED:' "$WORK/$name.err"; then
+      fail "the run $name said: $(cat "$WORK/$name.err")"
+    fi
+    [ "$(tail -n 1 "$WORK/$name.out")" = "== Verdict: $verdict" ] ||
+      fail "the run $name ended with: $(tail -n 1 "$WORK/$name.out")"
+    got=$(cut -d' ' -f1 "$STUB_STARTS" | tr '\n' ' ')
+    [ "$got" = "$phases " ] || fail "the run $name ran: $got"
+    [ -z "$(ls -A "$WORK/$name.tmp")" ] || fail "the run $name left: $(ls -A "$WORK/$name.tmp")"
+    kill "$bystander"
+  done <<<"$FAILURES"
 }
 
 # A run stopped in each phase: SIGINT to its process group (a terminal's
@@ -293,90 +314,116 @@ group_failing() {
 # temporary folder, says what stopped it in its last line and exits with
 # the signal's status.
 stop_case() {  # name, phase, signal, to whom, status, what the run was doing
-  local name=$1 phase=$2 signal=$3 to=$4 status=$5 doing=$6 line got pid
+  local name=$1 phase=$2 signal=$3 to=$4 status=$5 doing=$6 line pid
   whole_run "$name" STUB_HOLD="$phase"
   read -r -u 7 line
-  if [ "$to" = group ]; then kill -"$signal" -- "-$run"; else kill -"$signal" "$run"; fi
-  wait "$run"
-  got=$?
-  [ "$got" = "$status" ] || fail "the run $name stopped by SIG$signal ended with status $got"
-  [ "$(tail -n 1 "$WORK/$name.out")" = "== Verdict: FAILED (stopped by SIG$signal during $doing)" ] ||
-    fail "the run $name ended with: $(tail -n 1 "$WORK/$name.out")"
-  [ "$(cat "$WORK/$name.err")" = "STOPPED: stopped by SIG$signal during $doing; its jobs are ended." ] ||
-    fail "the run $name said: $(cat "$WORK/$name.err")"
+  send_stop "$signal" "$to"
+  stopped_run "$name" "$signal" "$status" "during $doing"
   grep -qx "$phase [0-9]* TERM" "$STUB_ENDS" || fail "the $phase of the run $name was not asked to end"
   for pid in $(awk '{ print $2 }' "$STUB_STARTS"); do
     ! running "$pid" || fail "a process of the run $name goes on: $(grep " $pid " "$STUB_STARTS")"
   done
-  grep -qx "wineserver -k $WORK/$name/build-windows/wineprefix" "$STUB_LOG" ||
-    fail "the run $name did not end its wine server: $(cat "$STUB_LOG")"
   running "$bystander" || fail "the run $name ended a process of its caller's"
   kill "$bystander"
-  [ -z "$(ls -A "$WORK/$name.tmp")" ] || fail "the run $name left: $(ls -A "$WORK/$name.tmp")"
+}
+
+# Sends a stop to the run: to its process group (as a terminal's Ctrl-C) or
+# to the script alone.
+send_stop() {  # signal, to whom (group or script)
+  if [ "$2" = group ]; then kill -"$1" -- "-$run"; else kill -"$1" "$run"; fi
+}
+
+# Waits for the run that a stop ended, and checks what every such stop
+# does: the signal's status, the verdict and the line on standard error
+# that say where the run stopped ("during X", "after X"), the tree's wine
+# server ended, nothing left in the temporary folder.
+stopped_run() {  # name, signal, status, where
+  local got
+  wait "$run"
+  got=$?
+  [ "$got" = "$3" ] || fail "the run $1 stopped by SIG$2 ended with status $got"
+  [ "$(tail -n 1 "$WORK/$1.out")" = "== Verdict: FAILED (stopped by SIG$2 $4)" ] ||
+    fail "the run $1 ended with: $(tail -n 1 "$WORK/$1.out")"
+  [ "$(cat "$WORK/$1.err")" = "STOPPED: stopped by SIG$2 $4; its jobs are ended." ] ||
+    fail "the run $1 said: $(cat "$WORK/$1.err")"
+  grep -qx "wineserver -k $WORK/$1/build-windows/wineprefix" "$STUB_LOG" ||
+    fail "the run $1 did not end its wine server: $(cat "$STUB_LOG")"
+  [ -z "$(ls -A "$WORK/$1.tmp")" ] || fail "the run $1 left: $(ls -A "$WORK/$1.tmp")"
 }
 
 # A stop while the verdict runs its report scripts (SIGINT to the run's
-# process group, as a terminal's Ctrl-C, or SIGTERM to the script) does not
-# cut it short: the report script, a stand-in that says through the fifo
-# that it runs and goes on once the stop was sent, ends as it would have,
-# the lists come out whole, and the verdict, the last line, names the stop;
-# the run exits with the signal's status and leaves nothing in the
+# process group, as a terminal's Ctrl-C, SIGTERM or SIGHUP to the script)
+# changes nothing: every build and test has ended, so the script and the
+# commands it runs ignore it. The report script, a stand-in that says
+# through the fifo that it runs and goes on once the stop was sent, ends as
+# it would have, the lists come out whole, the wine server is left to end
+# by itself, and the verdict, the last line, says how the run went; the run
+# exits by it, says nothing on standard error and leaves nothing in the
 # temporary folder.
 group_stop_verdict() {
-  local signal to status name got
-  while IFS='|' read -r signal to status; do
+  local signal to name got
+  while IFS='|' read -r signal to; do
     name=verdict-$signal
     checkout "$name"
     mv "$WORK/$name/scripts/skipped_tests.py" "$WORK/$name/scripts/skipped_tests_real.py"
-    cat >"$WORK/$name/scripts/skipped_tests.py" <<'PY'
+    cat >"$WORK/$name/scripts/skipped_tests.py" <<'STUB'
 import os, sys
 with open(os.environ["STUB_READY"], "w") as ready:
     ready.write("report\n")
 with open(os.environ["STUB_RELEASE"]) as release:
     release.readline()
 os.execvp("python3", ["python3", os.path.join(os.path.dirname(__file__), "skipped_tests_real.py")] + sys.argv[1:])
-PY
+STUB
     rm -f "$WORK/release"
     mkfifo "$WORK/release"
+    : >"$STUB_LOG"
     whole_run "$name" STUB_SKIP=windows STUB_RELEASE="$WORK/release"
     read -r -u 7 got
-    if [ "$to" = group ]; then kill -"$signal" -- "-$run"; else kill -"$signal" "$run"; fi
+    send_stop "$signal" "$to"
     echo go >"$WORK/release"
     wait "$run"
     got=$?
-    [ "$got" = "$status" ] || fail "the run stopped by SIG$signal during its verdict ended with status $got"
-    [ "$(tail -n 1 "$WORK/$name.out")" = "== Verdict: FAILED (stopped by SIG$signal during the verdict; 1 skipped test: no locale with a decimal comma on this machine (1))" ] ||
+    [ "$got" = 0 ] || fail "the run stopped by SIG$signal during its verdict ended with status $got"
+    [ "$(tail -n 1 "$WORK/$name.out")" = "== Verdict: PASSED (every build and test but 1 skipped test: no locale with a decimal comma on this machine (1))" ] ||
       fail "the run stopped by SIG$signal during its verdict ended with: $(tail -n 3 "$WORK/$name.out")"
     grep -qx "  windows: unit.Locale.Comma: no locale with a decimal comma on this machine" "$WORK/$name.out" ||
       fail "the run stopped by SIG$signal during its verdict did not list its skipped test: $(cat "$WORK/$name.out")"
     [ ! -s "$WORK/$name.err" ] || fail "the run stopped by SIG$signal during its verdict said: $(cat "$WORK/$name.err")"
+    [ ! -s "$STUB_LOG" ] || fail "the run stopped by SIG$signal during its verdict ran: $(cat "$STUB_LOG")"
     [ -z "$(ls -A "$WORK/$name.tmp")" ] || fail "the run stopped by SIG$signal during its verdict left: $(ls -A "$WORK/$name.tmp")"
     kill "$bystander"
-  done <<<"INT|group|130
-TERM|script|143"
+  done <<<"INT|group
+TERM|script
+HUP|script"
 }
 
-# A stop between two steps (after the Linux release tests, while the run
-# copies their CTest log, which the stand-in made a fifo, so that the copy
-# waits until the case has sent the stop) names the step before.
+# A stop between two steps, while a plain command of the script runs (the
+# copy of the Linux release tests' CTest log, which the stand-in made a
+# fifo, so that the copy waits until the case has sent the stop): SIGINT to
+# the run's process group, which ends the copy too, or a signal to the
+# script alone, which the script takes once the copy is over. Either way
+# the run names the step before, ends the tree's wine server, goes no
+# further and exits with the signal's status.
 group_stop_between() {
-  local got log="$WORK/between/build/Testing/Temporary/LastTest.log"
-  whole_run between STUB_FIFO_LOG=linux
-  read -r -u 7 got
-  # The open returns once the copy has opened the fifo.
-  exec 8>"$log"
-  kill -TERM "$run"
-  exec 8>&-
-  wait "$run"
-  got=$?
-  [ "$got" = 143 ] || fail "the run stopped between two steps ended with status $got"
-  [ "$(tail -n 1 "$WORK/between.out")" = "== Verdict: FAILED (stopped by SIGTERM after the Linux release tests)" ] ||
-    fail "the run stopped between two steps ended with: $(tail -n 1 "$WORK/between.out")"
-  [ "$(cat "$WORK/between.err")" = "STOPPED: stopped by SIGTERM after the Linux release tests; its jobs are ended." ] ||
-    fail "the run stopped between two steps said: $(cat "$WORK/between.err")"
-  grep -q "^tests-asan " "$STUB_STARTS" && fail "the run stopped between two steps went on"
-  [ -z "$(ls -A "$WORK/between.tmp")" ] || fail "the run stopped between two steps left: $(ls -A "$WORK/between.tmp")"
-  kill "$bystander"
+  local signal to status name log got
+  while IFS='|' read -r signal to status; do
+    name=between-$signal-$to
+    log="$WORK/$name/build/Testing/Temporary/LastTest.log"
+    : >"$STUB_STARTS"
+    : >"$STUB_LOG"
+    whole_run "$name" STUB_FIFO_LOG=linux
+    read -r -u 7 got
+    # The open returns once the copy has opened the fifo.
+    exec 8>"$log"
+    send_stop "$signal" "$to"
+    exec 8>&-
+    stopped_run "$name" "$signal" "$status" "after the Linux release tests"
+    grep -q "^tests-asan " "$STUB_STARTS" && fail "the run $name went on"
+    kill "$bystander"
+  done <<<"TERM|script|143
+INT|script|130
+INT|group|130
+HUP|script|129"
 }
 
 # A stop that finds a process of its jobs still there 10 s after the
@@ -504,19 +551,31 @@ group_unmade() {
 # wine.sh touches a tree's own prefix only: every other path is refused
 # with status 2 and a message naming it, in every mode, and what stands
 # there (a user's folder with a file in it, the folder the command runs in)
-# is left as it was. Without arguments, with too few or with an unknown
-# mode it says its usage.
+# is left as it was. A tree's prefix that is a symbolic link (to the user's
+# folder, with a mark in it as a made prefix has) is refused, and so is a
+# tree whose CMakeCache.txt is a link (to the user's file) or no regular
+# file. Without arguments, with too few or with an unknown mode it says its
+# usage.
 group_refused() {
-  local user="$WORK/user" tree="$WORK/tree"
-  mkdir -p "$user/wineprefix" "$tree/wineprefix/sub"
+  local user="$WORK/user" tree="$WORK/tree" folder
+  mkdir -p "$user/wineprefix" "$tree/wineprefix/sub" "$WORK/linked" "$WORK/cache-linked/wineprefix" \
+    "$WORK/cache-folder/wineprefix" "$WORK/cache-folder/CMakeCache.txt"
   echo mine >"$user/file"
   echo mine >"$user/wineprefix/file"
+  : >"$user/quorvelix.made"
   : >"$tree/CMakeCache.txt"
   echo mine >"$tree/wineprefix/sub/file"
+  : >"$WORK/linked/CMakeCache.txt"
+  ln -s "$user" "$WORK/linked/wineprefix"
+  ln -s "$user/file" "$WORK/cache-linked/CMakeCache.txt"
+  for folder in cache-linked cache-folder; do : >"$WORK/$folder/wineprefix/quorvelix.made"; done
+  local before
+  before=$(cd "$WORK" && find user tree linked cache-linked cache-folder -printf '%p %y %s\n' | sort)
   local path mode out got
   # The path as given, a line each; the run is in $user.
   local paths=("" "." "/" "$user" "$user/wineprefix" "wineprefix" "$tree/wineprefix/"
-    "$tree/./wineprefix" "$tree/sub/../wineprefix" "$tree//wineprefix" "$HOME")
+    "$tree/./wineprefix" "$tree/sub/../wineprefix" "$tree//wineprefix" "$HOME"
+    "$WORK/linked/wineprefix" "$WORK/cache-linked/wineprefix" "$WORK/cache-folder/wineprefix")
   for path in "${paths[@]}"; do
     for mode in make run end start; do
       local args=("$mode" "$path")
@@ -530,6 +589,8 @@ group_refused() {
   done
   [ "$(cat "$user/file" "$user/wineprefix/file" "$tree/wineprefix/sub/file")" = "$(printf 'mine\nmine\nmine')" ] ||
     fail "a refused path lost what stood there: $(ls -AR "$WORK")"
+  [ "$(cd "$WORK" && find user tree linked cache-linked cache-folder -printf '%p %y %s\n' | sort)" = "$before" ] ||
+    fail "a refused path changed what stood there: $(ls -AR "$WORK")"
   [ ! -s "$STUB_LOG" ] || fail "wine ran: $(cat "$STUB_LOG")"
   local usage="usage: wine.sh make PREFIX WINE | run PREFIX COMMAND... | start PREFIX WINE | end PREFIX"
   local call
@@ -540,6 +601,40 @@ group_refused() {
     [ "$got" = 2 ] && [ "$out" = "$usage" ] || fail "wine.sh $call ended with status $got and said: $out"
   done
   [ -f "$tree/wineprefix/sub/file" ] || fail "a call without its arguments touched the prefix"
+}
+
+# The tree's Python tests write nothing beside the sources, whatever the
+# environment says: a project of its own with one test through the tree's
+# helper (qv_add_python_test), which imports a module beside it and starts
+# a second interpreter that imports another, run by CTest with
+# PYTHONDONTWRITEBYTECODE unset and then empty.
+group_bytecode() {
+  local project="$WORK/python" setting found
+  rm "$WORK/bin/cmake" "$WORK/bin/ctest"
+  mkdir -p "$project"
+  cat >"$project/CMakeLists.txt" <<EOF2
+cmake_minimum_required(VERSION 3.25)
+project(python NONE)
+include($SOURCE/cmake/QuorvelixTargets.cmake)
+enable_testing()
+qv_add_python_test(NAME imports COMMAND \${CMAKE_CURRENT_SOURCE_DIR}/main.py)
+EOF2
+  cat >"$project/main.py" <<'STUB'
+import os, subprocess, sys
+import first
+here = os.path.dirname(os.path.abspath(__file__))
+sys.exit(subprocess.call([sys.executable, "-c", "import second"], cwd=here) + first.STATUS)
+STUB
+  echo 'STATUS = 0' >"$project/first.py"
+  : >"$project/second.py"
+  cmake -S "$project" -B "$WORK/python-build" -G Ninja >"$WORK/configure.log" 2>&1 ||
+    fail "the project did not configure: $(cat "$WORK/configure.log")"
+  for setting in "-u PYTHONDONTWRITEBYTECODE" "PYTHONDONTWRITEBYTECODE="; do
+    env $setting ctest --test-dir "$WORK/python-build" >"$WORK/ctest.log" 2>&1 ||
+      fail "the test failed with $setting: $(cat "$WORK/ctest.log")"
+    found=$(find "$project" -name __pycache__ -o -name '*.pyc')
+    [ -z "$found" ] || fail "the test wrote with $setting: $found"
+  done
 }
 
 # Each group function but group_stop, and each of the stop cases.

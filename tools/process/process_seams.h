@@ -9,7 +9,7 @@
  * every shipped program, answers each question with "nothing", so that a
  * shipped program reads none of them. The seam calls nothing of
  * process.cpp: what it reads its numbers with and whether this program was
- * started for a verdict come from verdict_channel.h, below both.
+ * started for a verdict come from verdict_channel.cpp, below both.
  */
 #ifndef QV_PROCESS_SEAMS_H
 #define QV_PROCESS_SEAMS_H

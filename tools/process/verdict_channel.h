@@ -2,10 +2,12 @@
  * verdict_channel.h - the pipe a program started for a verdict says it
  * through (SayVerdict): how the starting program names it in the child's
  * environment, and how the child finds it there and proves that it is that
- * pipe. It sits below the rest of the process library and below the tests'
- * seam (process_seams.h), which reads its own settings with ReadNumbers and
- * asks StartedForVerdict before main: neither calls back up into the part
- * of the library the seam stands in for.
+ * pipe. process.cpp and the tests' seam (process_seams.cpp) both stand on
+ * it: the seam reads its own settings with ReadNumbers and asks
+ * StartedForVerdict before main. verdict_channel.cpp defines
+ * StartedForVerdict, which process.h declares for the programs (it
+ * includes process.h for that declaration alone), and calls nothing of
+ * process.cpp, the part of the library the seam stands in for.
  */
 #ifndef QV_VERDICT_CHANNEL_H
 #define QV_VERDICT_CHANNEL_H

@@ -150,6 +150,7 @@ stop_on_signals() {
 }
 stopped() {  # signal, exit status
   local group=$QV_JOB left
+  # The first stop decides: from here on the script ends as it finishes.
   finishing
   exec >&"$QV_STDOUT" 2>&"$QV_STDERR"
   if [[ "$group" == starting* ]]; then

@@ -27,13 +27,22 @@
 # prefix deleted by hand, and the next build removes what stands there and
 # makes it again.
 #
-# Wine runs quiet, never asks for Mono or Gecko, and never runs its menu
-# builder, which would write menu entries and file types into the user's
-# home folder. This wine (Debian's) makes its server's folder under TMPDIR
-# (/tmp when it is unset), wine-XXXXXX/server-DEV-INODE/ with the socket in
-# it, names it in the prefix's file `wineserver`, and leaves it when the
-# server ends; wine commands of one prefix that saw different TMPDIRs would
-# start a server each. So every command runs with TMPDIR set to the prefix
+# Wine runs quiet but for the errors that keep it from starting a program
+# (its channels virtual and module: "err:virtual:virtual_alloc_first_teb
+# wine: failed to map the shared user data" was seen under load), so that a
+# test that wine could not start says why. It never asks for Mono or Gecko,
+# and never runs its menu builder, which would write menu entries and file
+# types into the user's home folder, nor its crash debugger: a program that
+# crashes while winedbg takes it over sometimes ends with the status 0, as
+# if it had passed; without it, it ends with the exception's code (5 for an
+# access violation) every time, after wine's one-line report of the crash
+# on standard error ("wine: Unhandled page fault ...").
+#
+# This wine (Debian's) makes its server's folder under TMPDIR (/tmp when it
+# is unset), wine-XXXXXX/server-DEV-INODE/ with the socket in it, names it
+# in the prefix's file `wineserver`, and leaves it when the server ends;
+# wine commands of one prefix that saw different TMPDIRs would start a
+# server each. So every command runs with TMPDIR set to the prefix
 # itself: the folder is made inside the prefix and goes with it. (Wine
 # reaches the socket from inside that folder, so the length of the path to
 # it does not matter.)
@@ -60,8 +69,8 @@ if [[ "$prefix" != /*/wineprefix || "$(realpath -m -s -- "$prefix")" != "$prefix
 fi
 mark="$prefix/quorvelix.made"
 export WINEPREFIX="$prefix"
-export WINEDEBUG="${WINEDEBUG:--all}"
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export WINEDEBUG="${WINEDEBUG:--all,err+virtual,err+module}"
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
 
 # What every wine command runs under.
 wine_env=(env TMPDIR="$prefix")

@@ -1,6 +1,7 @@
 # Shared by the build and test scripts: the three trees' builds and tests as
-# steps, each a job in a process group of its own, as ninja runs each of its
-# commands, so that a stop ends exactly what the script started.
+# steps, each a job in a session of its own, so that a stop ends exactly
+# what the script started, the process groups that a build tool makes
+# inside it included (ninja runs each of its commands in a group of its own).
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 JOBS="${JOBS:-$(nproc)}"
 
@@ -20,22 +21,38 @@ build_linux()   { job cmake_build linux; }
 build_asan()    { job cmake_build asan; }
 build_windows() { job cmake_build windows; }
 
-# Runs the preset's tests; further arguments go to ctest.
+# Runs the preset's tests; further arguments go to ctest. The Windows tree's
+# go through windows_tests.py, which runs once more a case that wine failed
+# on its own (it says which failures those are, and why).
 ctest_run() {  # preset, ctest arguments...
-  cd "$ROOT" && ctest --preset "$1" -j "$JOBS" "${@:2}"
+  cd "$ROOT" || return
+  if [ "$1" = windows ]; then
+    python3 "$ROOT/scripts/windows_tests.py" build-windows --preset windows -j "$JOBS" "${@:2}"
+  else
+    ctest --preset "$1" -j "$JOBS" "${@:2}"
+  fi
 }
 run_tests() { job ctest_run "$@"; }
 
-# Installs what a fresh machine lacks. As root it is a step like the others;
-# otherwise it runs in the foreground, in the script's own process group,
-# since sudo asks for the password on the terminal, which only the terminal's
-# foreground group may read.
+# Installs what a fresh machine lacks. As root it is a step like the others,
+# but for how a stop ends it: apt-get, asked to stop by SIGINT, lets dpkg
+# finish the package it is at, where a SIGTERM or SIGKILL would leave that
+# package half-installed and every later installing failing until someone
+# repairs it by hand (QV_PACKAGES, see stopped). Otherwise it runs in the
+# foreground, in the script's own process group, since sudo asks for the
+# password on the terminal, which only the terminal's foreground group may
+# read; a terminal's Ctrl-C then reaches apt-get as it is.
+QV_PACKAGES=""
 install_packages() {
+  local status=0
   if [ "$(id -u)" -eq 0 ]; then
-    job bash "$ROOT/scripts/install-deps.sh"
+    QV_PACKAGES=1
+    job bash "$ROOT/scripts/install-deps.sh" || status=$?
+    QV_PACKAGES=""
   else
-    bash "$ROOT/scripts/install-deps.sh"
+    bash "$ROOT/scripts/install-deps.sh" || status=$?
   fi
+  return "$status"
 }
 
 # What stopped the script, in the verdict's words: a step that failed, or a
@@ -69,33 +86,38 @@ doing() {  # what, command...
 }
 
 # A job runs a command (a program or a function of these scripts) in the
-# background, in a process group of its own (bash's job control, on only
-# while it starts the job, makes the group before the job runs a line), and
-# waits for it: the job's status is the command's, whatever it is. Every
-# process the command starts stays in that group unless it leaves it, as
-# wine's server and services do (stop_wine ends those). So a terminal's
-# Ctrl-C, which reaches the terminal's foreground group, does not reach a
-# job by itself: the script, which it stops, ends the job's group, never its
-# own, which may be its caller's. A job reads no terminal, and gets a
-# temporary folder of its own in the run's, which goes with the run.
+# background, in a session of its own (setsid), and waits for it: the job's
+# status is the command's, whatever it is. Every process the command starts
+# stays in that session, whatever process group it is put in, unless it
+# leaves the session on purpose, as wine's server and services do (stop_wine
+# ends those) and as dpkg does under apt-get. So a terminal's Ctrl-C, which
+# reaches the terminal's foreground group, does not reach a job by itself:
+# the script, which it stops, ends the job's session, never its own group,
+# which may be its caller's. A job reads no terminal, and gets a temporary
+# folder of its own in the run's, which goes with the run. A function runs
+# in a bash of its own, the session's first process, which reads the
+# script's options, functions, ROOT and JOBS from a pipe: what else it needs
+# comes as arguments.
 #
-# QV_JOB is the running job's process group (its first process's id), kept
-# as the job starts: "starting" and the shell's last background process
-# before it ($!) until the shell has said the new one, so that a stop that
-# comes in between finds it as the $! that differs.
+# QV_JOB is the running job's session, the id of its first process. A stop
+# that comes while a job starts (QV_STARTING), before the script knows that
+# id, is only noted (QV_STOP_ASKED) and acted on as soon as it does.
 QV_JOB=""
+QV_STARTING=""
+QV_STOP_ASKED=""
 job() {  # command...
   local status=0 tmp=""
   [ -z "$QV_RUN_TMP" ] || tmp=$(mktemp -d "$QV_RUN_TMP/job.XXXXXXXXXXXX")
-  QV_JOB="starting ${!:-}"
-  set -m
+  QV_STARTING=1
   (
     [ -z "$tmp" ] || export TMPDIR="$tmp"
     [ -z "$QV_STDOUT" ] || exec {QV_STDOUT}>&- {QV_STDERR}>&-
-    "$@"
+    exec setsid "$BASH" -c 'source /dev/fd/3 && exec 3<&- && "$@"' job "$@" \
+      3<<<"$(set +o; declare -p ROOT JOBS; declare -f)"
   ) </dev/null &
   QV_JOB=$!
-  set +m
+  QV_STARTING=""
+  [ -z "$QV_STOP_ASKED" ] || stopped $QV_STOP_ASKED
   wait "$QV_JOB" || status=$?
   QV_JOB=""
   [ -z "$tmp" ] || rm -rf "$tmp"
@@ -126,50 +148,62 @@ finishing() {
 }
 
 # A script that SIGINT, SIGTERM or SIGHUP stops before it finishes (stopped)
-# asks its running job's process group to end (SIGTERM), ends the Windows
-# tree's wine server and with it every wine process of the tree's prefix,
-# kills (SIGKILL) what is still there after QV_GRACE seconds, waits until the
-# group is empty (10 s at most, for a process that even a SIGKILL does not
-# end at once), says so or names the processes left, and exits with the
-# signal's status (128 + its number); QV_STOPPED says what stopped it, for
-# the verdict. A program that puts its commands in process groups of their
-# own (ninja does) passes the SIGTERM on to them; a wine process in one of
-# those is ended with the wine server (again after a SIGKILL, which that
-# program cannot pass on). What it says goes to the script's own standard
-# output and error, kept at the start (QV_STDOUT, QV_STDERR), also when the
-# signal comes while a command's output goes to a file. (Bash runs the EXIT
-# trap after a signal with the status 0, so each signal has its own trap.)
+# asks every process group of its running job's session to end (SIGTERM),
+# ends the Windows tree's wine server and with it every wine process of the
+# tree's prefix, kills (SIGKILL) what is still there after QV_GRACE seconds,
+# waits until the session is empty (10 s at most, for a process that even a
+# SIGKILL does not end at once), says so or names the processes left, and
+# exits with the signal's status (128 + its number); QV_STOPPED says what
+# stopped it, for the verdict. The installing (QV_PACKAGES) is asked by
+# SIGINT instead, and waited for however long it takes, with neither
+# SIGTERM nor SIGKILL (install_packages says why). What it says goes to the
+# script's own standard output and error, kept at the start (QV_STDOUT,
+# QV_STDERR), also when the signal comes while a command's output goes to a
+# file. (Bash runs the EXIT trap after a signal with the status 0, so each
+# signal has its own trap.)
 QV_STDOUT=""
 QV_STDERR=""
 QV_GRACE=3
 stop_on_signals() {
   exec {QV_STDOUT}>&1 {QV_STDERR}>&2
-  trap 'stopped INT 130' INT
-  trap 'stopped TERM 143' TERM
-  trap 'stopped HUP 129' HUP
+  trap 'stop_asked INT 130' INT
+  trap 'stop_asked TERM 143' TERM
+  trap 'stop_asked HUP 129' HUP
+}
+stop_asked() {  # signal, exit status
+  if [ -n "$QV_STARTING" ]; then
+    [ -n "$QV_STOP_ASKED" ] || QV_STOP_ASKED="$1 $2"
+  else
+    stopped "$@"
+  fi
 }
 stopped() {  # signal, exit status
-  local group=$QV_JOB left
-  # The first stop decides: from here on the script ends as it finishes.
+  local session=$QV_JOB left
+  # The first stop handled decides: from here on the script ends as it
+  # finishes. (Signals that arrive together are handled in the order of
+  # their numbers: SIGHUP, SIGINT, SIGTERM.)
   finishing
   exec >&"$QV_STDOUT" 2>&"$QV_STDERR"
-  if [[ "$group" == starting* ]]; then
-    if [ "$group" = "starting ${!:-}" ]; then group=""; else group=$!; fi
-  fi
   QV_STOPPED="stopped by SIG$1"
   if [ -n "$QV_DOING" ]; then
     QV_STOPPED+=" during $QV_DOING"
   elif [ -n "$QV_DONE" ]; then
     QV_STOPPED+=" after $QV_DONE"
   fi
-  signal_group TERM "$group"
-  stop_wine
-  if ! wait_for_group "$QV_GRACE" "$group"; then
-    signal_group KILL "$group"
-    stop_wine
-    wait_for_group 10 "$group"
+  [ -z "$session" ] || session_made "$session"
+  if [ -n "$session" ] && [ -n "$QV_PACKAGES" ]; then
+    echo "Stopping: waiting for the package manager to finish its current step (cut off, it would leave a package half-installed)." >&2
+    signal_session INT "$session"
+    wait_for_session "" "$session"
   fi
-  left=$(processes_left "$group")
+  signal_session TERM "$session"
+  stop_wine
+  if ! wait_for_session "$QV_GRACE" "$session"; then
+    signal_session KILL "$session"
+    stop_wine
+    wait_for_session 10 "$session"
+  fi
+  left=$(processes_left "$session")
   if [ -z "$left" ]; then
     echo "STOPPED: $QV_STOPPED; its jobs are ended." >&2
   else
@@ -178,24 +212,61 @@ stopped() {  # signal, exit status
   exit "$2"
 }
 
-# A group that has ended already is no failure.
-signal_group() {  # signal, process group id or nothing
-  [ -z "$2" ] || kill -"$1" -- "-$2" 2>/dev/null || true
+# Whether a process is left, and what it is, the kernel says (/proc): the
+# stop needs nothing but bash, coreutils and util-linux, which every Debian
+# has, also before the installing.
+#
+# The processes of the session that have not ended (a process that ended
+# and awaits its parent has), a line each: "PID GROUP NAME". Nothing for no
+# session.
+session_processes() {  # session id or nothing
+  [ -n "$1" ] || return 0
+  local file line name fields
+  for file in /proc/[0-9]*/stat; do
+    # A process may end between the listing and the reading.
+    { read -r line <"$file"; } 2>/dev/null || continue
+    # "PID (NAME) STATE PARENT GROUP SESSION ...": NAME may hold anything.
+    name=${line#*(} name=${name%) *}
+    read -r -a fields <<<"${line##*) }"
+    [ "${fields[3]}" = "$1" ] && [[ "${fields[0]}" != [ZX] ]] || continue
+    echo "${line%% *} ${fields[2]} $name"
+  done
 }
-# True once no process of the group is left but those that ended and await
-# their parent; false when the seconds run out first.
-wait_for_group() {  # seconds, process group id or nothing
-  local until=$((SECONDS + $1))
-  while [ -n "$(processes_left "$2")" ]; do
-    ((SECONDS < until)) || return 1
+# The job's first process makes the session a moment after it starts; a
+# stop that comes before waits for that (or for its end), so that none of
+# the job runs outside the session it signals.
+session_made() {  # session id
+  local line fields
+  while { read -r line <"/proc/$1/stat"; } 2>/dev/null; do
+    read -r -a fields <<<"${line##*) }"
+    [ "${fields[3]}" != "$1" ] && [[ "${fields[0]}" != [ZX] ]] || return 0
+    sleep 0.01
+  done
+}
+# Signals every process group of the session; a group that has ended
+# already is no failure.
+signal_session() {  # signal, session id or nothing
+  local group
+  for group in $(session_processes "$2" | cut -d' ' -f2 | sort -u); do
+    kill -"$1" -- "-$group" 2>/dev/null || true
+  done
+}
+# True once no process of the session is left; false when the seconds (none:
+# no end) run out first.
+wait_for_session() {  # seconds or nothing, session id or nothing
+  local until=$((SECONDS + ${1:-0}))
+  while [ -n "$(session_processes "$2")" ]; do
+    [ -z "$1" ] || ((SECONDS < until)) || return 1
     sleep 0.1
   done
 }
-# The processes of the group that have not ended, as "PID (NAME)" each.
-processes_left() {  # process group id or nothing
-  [ -n "$1" ] || return 0
-  ps -e -o pid=,pgid=,stat=,comm= | awk -v group="$1" \
-    '$2 == group && $3 !~ /^Z/ { printf "%s%s (%s)", sep, $1, $4; sep = ", " }'
+# The processes of the session that have not ended, as "PID (NAME)" each.
+processes_left() {  # session id or nothing
+  session_processes "$1" | {
+    local pid name list=""
+    while read -r pid _ name; do list+="${list:+, }$pid ($name)"; done
+    echo "$list"
+  }
 }
 
 # Ends the wine server of the Windows tree's prefix and every wine process

@@ -32,7 +32,10 @@ fi
 # whatever locale the process set; they need a locale whose decimal point is
 # a comma. A fresh machine has only C and C.UTF-8, so de_DE.UTF-8 is made, the
 # way Debian makes its locales (listed in /etc/locale.gen, so that a later
-# locale-gen keeps it).
+# locale-gen keeps it). A stop asks the installing to end by SIGINT, which
+# this part ignores: cut off, locale-gen could leave the locale archive
+# half-written, and it takes a second or two.
+trap '' INT
 if ! locale -a 2>/dev/null | grep -ix 'de_DE\.utf-\?8' >/dev/null; then
   echo "Generating the locale de_DE.UTF-8"
   if grep -q '^# *de_DE.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then

@@ -28,19 +28,19 @@ logged() {  # what it does, command...
   "${@:2}" >>"$LOG" 2>&1 || rc=$?
   log_tail "$rc"
 }
-# A build as a job, its output through progress (in the job's process
-# group, so that a stop ends it with the build).
+# A build as a job, its output through progress (in the job's session, so
+# that a stop ends it with the build).
 build_shown() {  # what it does, preset
   local rc=0
   echo "== $1 (its output: ${LOG#"$ROOT"/})"
-  job with_progress cmake_build "$2" || rc=$?
+  job with_progress "$LOG" cmake_build "$2" || rc=$?
   log_tail "$rc"
 }
-with_progress() {  # command...
-  "$@" 2>&1 | progress
+with_progress() {  # log, command...
+  "${@:2}" 2>&1 | progress "$1"
 }
 # Appends each line to the log and shows ninja's progress.
-progress() {
+progress() {  # log
   local line count="" said="" last=$SECONDS
   while IFS= read -r line; do
     printf '%s\n' "$line" >&3
@@ -52,7 +52,7 @@ progress() {
       echo "  [$count]"
       said=$count last=$SECONDS
     fi
-  done 3>>"$LOG"
+  done 3>>"$1"
   if [ -t 1 ]; then
     [ -z "$count" ] || echo
   elif [ "$count" != "$said" ]; then

@@ -83,17 +83,21 @@ list_skipped_tests() {
       END { printf "%d skipped test%s: %s", total, total == 1 ? "" : "s", why }')
 }
 
-# Lists the tests that failed and passed when run again (the Windows tree
-# runs a failed test once more), so that a flaky test is seen, and sets
-# retried to "N tests passed only when run again", or to nothing.
+# Lists the tests that failed and passed when run again, so that what wine
+# failed is seen, and sets retried to "N tests passed only when run again
+# ...", or to nothing. Only the Windows tree runs a test again, and only one
+# that wine failed on its own: it failed to start it (the case printed
+# nothing of its own) or to end it (after the case's whole passing output);
+# windows_tests.py says how it tells.
 list_retried_tests() {
   local lines count
   lines=$(tree_findings retried_tests.py log)
   [ -n "$lines" ] || return 0
-  echo "== Tests that failed and passed when run again"
+  echo "== Tests that wine failed on its own (at their start or exit), run again, then passed"
   echo "$lines" | awk -F '\t' '{ print "  " $1 ": " $2 }'
   count=$(echo "$lines" | wc -l)
-  retried="$count test$([ "$count" = 1 ] || echo s) passed only when run again"
+  retried="$count test$([ "$count" = 1 ] || echo s) passed only when run again after wine failed"
+  retried+=" $([ "$count" = 1 ] && echo it || echo them) on its own"
 }
 
 step "installing the packages a fresh machine lacks (scripts/install-deps.sh)" install_packages

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The build and test scripts (scripts/common.sh, scripts/test-all.sh) and the
-# Windows tree's wine prefix (cmake/WinePrefix.cmake, cmake/wine.sh), against
-# stand-ins for wine, cmake, ctest, the installing and the format check; and
+# The build and test scripts (scripts/common.sh, scripts/test-all.sh,
+# scripts/windows_tests.py) and the Windows tree's wine prefix
+# (cmake/WinePrefix.cmake, cmake/wine.sh), against stand-ins for wine, cmake,
+# ctest, the installing (and a package manager) and the format check; and
 # the tree's helper of Python tests (cmake/QuorvelixTargets.cmake).
 #
 #   test_common.sh GROUP    runs one group of cases (CTest runs each group as
@@ -10,11 +11,12 @@
 #
 # A case signals a process only once that process has said, through a
 # fifo, that its traps are set; it then waits for what must come (CTest's
-# timeout bounds a hang). One thing rests on time: a stop case expects the
+# timeout bounds a hang). Two things rest on time: a stop case expects the
 # held stand-in, asked to end by SIGTERM, to run its trap and note its end
 # within the stop's grace of 3 s, after which the stop kills it (SIGKILL)
 # and it notes nothing; a machine so loaded that a shell takes 3 s to run a
-# trap fails that case.
+# trap fails that case. And the stand-in package manager's step lasts 4 s,
+# so that a stop that killed it after the grace would leave it unfinished.
 set -uo pipefail
 HERE="$(cd "$(dirname "$0")" && pwd)"
 SOURCE="$(cd "$HERE/../.." && pwd)"
@@ -23,15 +25,18 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # Stand-ins, on PATH before everything else:
 # - `stand-in PHASE` is a step's program (the installing, a build, a tree's
-#   tests, the format check). It notes "PHASE <pid> <pgid> <TMPDIR>" in
-#   $STUB_STARTS once its traps are set, and how it ended ("PHASE <pid>
-#   TERM", INT, HUP or "done") in $STUB_ENDS; it exits with the status
-#   $STUB_FAIL gives it ("PHASE=status"), or runs a program that is not
-#   there when $STUB_MISSING names its phase (bash says "not found" and ends
-#   with status 127). The stand-in of the phase $STUB_HOLD
-#   names starts two children (one that ignores SIGTERM, as a program may),
-#   waits until they have set their traps, says "ready" into the fifo
-#   $STUB_READY and then waits until a signal ends it.
+#   tests, the format check). It notes "PHASE <pid> <pgid> <session>
+#   <TMPDIR>" in $STUB_STARTS once its traps are set, and how it ended
+#   ("PHASE <pid> TERM", INT, HUP or "done") in $STUB_ENDS; it exits with
+#   the status $STUB_FAIL gives it ("PHASE=status"), or runs a program that
+#   is not there when $STUB_MISSING names its phase (bash says "not found"
+#   and ends with status 127). The stand-in of the phase $STUB_HOLD names
+#   starts two children, one that ignores SIGTERM, as a program may, in a
+#   process group of its own, as ninja runs each command; it waits until
+#   they have set their traps, says "ready" into the fifo $STUB_READY and
+#   then waits until a signal ends it.
+# - `packages` is the package manager (apt-get and its dpkg) as the
+#   installing runs it (group installing says how it behaves).
 # - cmake and ctest run the stand-in of "build-PRESET" and "tests-PRESET";
 #   ctest writes the JUnit report it is asked for, with one skipped case
 #   when $STUB_SKIP names its preset, and leaves a fifo in place of CTest's
@@ -42,7 +47,9 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 #   whose registry is only in the server's memory, writing menu entries into
 #   $HOME as wine's menu builder does unless WINEDLLOVERRIDES turns it off.
 #   "wine cmd /c echo made" works in a booted prefix only. Any other wine
-#   command notes "run <WINEPREFIX> <TMPDIR or unset>" in $STUB_LOG.
+#   command notes "run <WINEPREFIX> <TMPDIR or unset>" in $STUB_LOG, and
+#   runs its program when that is a file that can run (a case of
+#   group windows_retry).
 # - wineserver notes "wineserver <arguments> <WINEPREFIX>" in $STUB_LOG;
 #   "wineserver -w" waits for the server's end, which writes the registry
 #   files of a booted prefix.
@@ -51,9 +58,9 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 #   waits until a signal ends it, as a making stopped part-way.
 # - id says the run is root's, so that the installing is a step of its own
 #   whoever runs the tests.
-# - ps is the system's, but with STUB_STUCK set its list of every process
-#   (ps -e) holds one more in the process group of each held stand-in, a
-#   process that no signal ends, as one in uninterruptible sleep.
+# The stand-ins read their process group and session from the kernel
+# (/proc), as the scripts do: a run needs no ps (see the stop case
+# building-no-procps).
 set_up() {
   WORK="$(mktemp -d)"
   # What the test started goes with it, also when a signal ends it (a
@@ -76,7 +83,9 @@ trap 'echo "$phase $$ $ended" >>"$STUB_ENDS"' EXIT
 trap 'ended=TERM; exit 143' TERM
 trap 'ended=INT; exit 130' INT
 trap 'ended=HUP; exit 129' HUP
-echo "$phase $$ $(ps -o pgid= $$ | tr -d ' ') ${TMPDIR-unset}" >>"$STUB_STARTS"
+read -r stat </proc/$$/stat
+read -r _ _ group session _ <<<"${stat##*) }"
+echo "$phase $$ $group $session ${TMPDIR-unset}" >>"$STUB_STARTS"
 [[ " ${STUB_MISSING:-} " != *" $phase "* ]] || exec "missing-$phase"
 if [ "$phase" = "${STUB_HOLD:-}" ]; then
   # The children say they are ready into a fifo of this stand-in's, which
@@ -84,7 +93,9 @@ if [ "$phase" = "${STUB_HOLD:-}" ]; then
   mkfifo "$STUB_WAITS.$$"
   exec 3<>"$STUB_WAITS.$$"
   STUB_HOLD="" waiting "$phase-child" &
+  set -m
   STUB_HOLD="" STUBBORN=1 waiting "$phase-stubborn" &
+  set +m
   read -r -u 3 && read -r -u 3
   rm -f "$STUB_WAITS.$$"
   echo ready >"$STUB_READY"
@@ -105,7 +116,9 @@ exec 2>/dev/null
 phase=$1 ended=done
 trap 'echo "$phase $$ $ended" >>"$STUB_ENDS"' EXIT
 if [ -n "${STUBBORN:-}" ]; then trap '' TERM; else trap 'ended=TERM; exit 143' TERM; fi
-echo "$phase $$ $(ps -o pgid= $$ | tr -d ' ') ${TMPDIR-unset}" >>"$STUB_STARTS"
+read -r stat </proc/$$/stat
+read -r _ _ group session _ <<<"${stat##*) }"
+echo "$phase $$ $group $session ${TMPDIR-unset}" >>"$STUB_STARTS"
 echo ready >&3
 exec 3>&-
 while :; do
@@ -146,9 +159,15 @@ exec stand-in "tests-$preset"
 STUB
   cat >"$WORK/bin/wine" <<'STUB'
 #!/usr/bin/env bash
+group() {
+  local stat
+  read -r stat </proc/$$/stat
+  read -r _ _ group _ <<<"${stat##*) }"
+  echo "$group"
+}
 hold() {
   [ "${STUB_HOLD_AT:-}" = "$1" ] || return 0
-  ps -o pgid= $$ >"$STUB_READY"
+  group >"$STUB_READY"
   exec sleep 600
 }
 case "$*" in
@@ -164,27 +183,52 @@ case "$*" in
     [ -f "$WINEPREFIX/drive_c/half" ] || { echo "no such prefix" >&2; exit 1; }
     printf 'made\r\n'
     ;;
-  *) echo "run $WINEPREFIX ${TMPDIR-unset}" >>"$STUB_LOG" ;;
+  *)
+    echo "run $WINEPREFIX ${TMPDIR-unset}" >>"$STUB_LOG"
+    [ ! -x "$1" ] || exec "$@"
+    ;;
 esac
 STUB
   cat >"$WORK/bin/wineserver" <<'STUB'
 #!/usr/bin/env bash
 echo "wineserver $* $WINEPREFIX" >>"$STUB_LOG"
 if [ "$*" = -w ] && [ -f "$WINEPREFIX/drive_c/half" ]; then
-  [ "${STUB_HOLD_AT:-}" != wineserver ] || { ps -o pgid= $$ >"$STUB_READY"; exec sleep 600; }
+  if [ "${STUB_HOLD_AT:-}" = wineserver ]; then
+    read -r stat </proc/$$/stat
+    read -r _ _ group _ <<<"${stat##*) }"
+    echo "$group" >"$STUB_READY"
+    exec sleep 600
+  fi
   for file in system.reg user.reg userdef.reg; do echo registry >"$WINEPREFIX/$file"; done
 fi
 STUB
   printf '#!/bin/sh\necho 0\n' >"$WORK/bin/id"
-  {
-    echo '#!/usr/bin/env bash'
-    echo "$(command -v ps)"' "$@" || exit'
-    cat <<'STUB'
-if [ -n "${STUB_STUCK:-}" ] && [ "$1" = -e ]; then
-  awk -v hold="${STUB_HOLD:-}" '$1 == hold { print "4194304 " $3 " D stuck" }' "$STUB_STARTS"
+  cat >"$WORK/bin/packages" <<'STUB'
+#!/usr/bin/env bash
+# The package manager: installs a package in a step of 4 s (more than the
+# stop's grace), "unpacking" in $STUB_PACKAGES while it runs, "installed"
+# at its end. SIGINT, as apt-get takes it, lets the step finish and then
+# ends it with 100; SIGTERM or SIGHUP cut it off half-way, as they cut off
+# apt-get and with it dpkg: "half-installed". A SIGKILL leaves "unpacking".
+interrupted=""
+cut_off() {
+  echo half-installed >"$STUB_PACKAGES"
+  exit "$1"
+}
+trap 'interrupted=1' INT
+trap 'cut_off 143' TERM
+trap 'cut_off 129' HUP
+echo unpacking >"$STUB_PACKAGES"
+sleep 4 &
+step=$!
+echo ready >"$STUB_READY"
+while kill -0 "$step" 2>/dev/null; do wait "$step"; done
+echo installed >"$STUB_PACKAGES"
+if [ -n "$interrupted" ]; then
+  echo "W: Operation was interrupted before it could finish" >&2
+  exit 100
 fi
 STUB
-  } >"$WORK/bin/ps"
   chmod +x "$WORK/bin/"*
 }
 
@@ -201,8 +245,15 @@ pkill_left() {
 # True while the process runs (a process that ended and awaits its parent
 # has ended).
 running() {  # pid
-  local state
-  state=$(ps -o stat= -p "$1" 2>/dev/null) && [[ "$state" != Z* ]]
+  local stat
+  { read -r stat <"/proc/$1/stat"; } 2>/dev/null && [[ "${stat##*) }" != [ZX]* ]]
+}
+# The session of this process.
+session_of() {  # pid
+  local stat
+  read -r stat <"/proc/$1/stat"
+  read -r _ _ _ session _ <<<"${stat##*) }"
+  echo "$session"
 }
 
 # A checkout of its own for whole runs: the real scripts and cmake/wine.sh,
@@ -212,7 +263,7 @@ checkout() {  # name
   local dir="$WORK/$1"
   mkdir -p "$dir/scripts" "$dir/cmake" "$dir/build-windows/wineprefix"
   cp "$SOURCE/scripts/common.sh" "$SOURCE/scripts/test-all.sh" "$SOURCE/scripts/skipped_tests.py" \
-    "$SOURCE/scripts/retried_tests.py" "$dir/scripts/"
+    "$SOURCE/scripts/retried_tests.py" "$SOURCE/scripts/windows_tests.py" "$dir/scripts/"
   cp "$SOURCE/cmake/wine.sh" "$dir/cmake/"
   echo 'exec stand-in install' >"$dir/scripts/install-deps.sh"
   echo 'exec stand-in format' >"$dir/scripts/check-format.sh"
@@ -242,9 +293,8 @@ whole_run() {  # name, [VARIABLE=value...]
 }
 
 # A whole run in which every step passes: each phase runs once, in order, as
-# a job in a process group other than the script's, with a TMPDIR of its own
-# inside the run's, which goes with the run; the verdict names the skipped
-# test.
+# a job in a session of its own, with a TMPDIR of its own inside the run's,
+# which goes with the run; the verdict names the skipped test.
 group_passing() {
   whole_run passing STUB_SKIP=linux
   wait "$run"
@@ -256,8 +306,10 @@ group_passing() {
     fail "a passing run did not list its skipped test: $(cat "$WORK/passing.out")"
   [ "$(cut -d' ' -f1 "$STUB_STARTS" | tr '\n' ' ')" = "install build-linux build-asan build-windows tests-linux tests-asan tests-windows format " ] ||
     fail "a passing run ran: $(cut -d' ' -f1 "$STUB_STARTS" | tr '\n' ' ')"
-  local phase pid group tmp
-  while read -r phase pid group tmp; do
+  local phase pid group session tmp ours
+  ours=$(session_of $$)
+  while read -r phase pid group session tmp; do
+    [ "$session" != "$ours" ] || fail "the $phase ran in the script's session"
     [ "$group" != "$run" ] || fail "the $phase ran in the script's process group"
     [[ "$tmp" == "$WORK/passing.tmp/"?*/job.* ]] || fail "the $phase had the TMPDIR $tmp"
   done <"$STUB_STARTS"
@@ -309,15 +361,35 @@ group_failing() {
 # A run stopped in each phase: SIGINT to its process group (a terminal's
 # Ctrl-C), SIGTERM or SIGHUP to the script, once the phase's stand-in and
 # its children have set their traps. The run ends every process of its
-# steps (the stubborn child too, by SIGKILL after the grace), ends the
-# tree's wine server, leaves its caller's process alone and nothing in the
-# temporary folder, says what stopped it in its last line and exits with
-# the signal's status.
-stop_case() {  # name, phase, signal, to whom, status, what the run was doing
-  local name=$1 phase=$2 signal=$3 to=$4 status=$5 doing=$6 line pid
-  whole_run "$name" STUB_HOLD="$phase"
-  read -r -u 7 line
-  send_stop "$signal" "$to"
+# steps (the stubborn child too, in a process group of its own, by SIGKILL
+# after the grace), ends the tree's wine server, leaves its caller's
+# process alone and nothing in the temporary folder, says what stopped it
+# in its last line and exits with the signal's status. Two cases stop the
+# run another way (the last field of their line): on a PATH without
+# procps's programs (ps and the rest), as on a fresh minimal machine, and
+# from inside the start of a job, while the script does not yet know the
+# job's first process: a DEBUG trap, through BASH_ENV, stops the script
+# (SIGTERM) right after the fork of the held phase's job, once that job's
+# stand-in said it is ready.
+stop_case() {  # name, phase, signal, to whom, status, what the run was doing, how
+  local name=$1 phase=$2 signal=$3 to=$4 status=$5 doing=$6 how=${7:-} line pid
+  local setting=()
+  case "$how" in
+    no-procps) setting=(PATH="$(no_procps_path)") ;;
+    in-start)
+      cat >"$WORK/in-start.sh" <<STUB
+set -T
+trap '[[ \${FUNCNAME[0]-} == job && \$BASH_COMMAND == "QV_JOB=\\\$!" && "\$*" == "cmake_build ${phase#build-}" ]] &&
+  { read -r _ <"\$STUB_READY"; kill -$signal \$\$; }' DEBUG
+STUB
+      setting=(BASH_ENV="$WORK/in-start.sh")
+      ;;
+  esac
+  whole_run "$name" STUB_HOLD="$phase" "${setting[@]}"
+  if [ "$how" != in-start ]; then
+    read -r -u 7 line
+    send_stop "$signal" "$to"
+  fi
   stopped_run "$name" "$signal" "$status" "during $doing"
   grep -qx "$phase [0-9]* TERM" "$STUB_ENDS" || fail "the $phase of the run $name was not asked to end"
   for pid in $(awk '{ print $2 }' "$STUB_STARTS"); do
@@ -335,17 +407,18 @@ send_stop() {  # signal, to whom (group or script)
 
 # Waits for the run that a stop ended, and checks what every such stop
 # does: the signal's status, the verdict and the line on standard error
-# that say where the run stopped ("during X", "after X"), the tree's wine
-# server ended, nothing left in the temporary folder.
-stopped_run() {  # name, signal, status, where
-  local got
+# that say where the run stopped ("during X", "after X"), after what else
+# the run said there, if anything; the tree's wine server ended, nothing
+# left in the temporary folder.
+stopped_run() {  # name, signal, status, where, [the lines said before]
+  local got expected="STOPPED: stopped by SIG$2 $4; its jobs are ended."
+  [ -z "${5:-}" ] || expected="$5"$'\n'"$expected"
   wait "$run"
   got=$?
   [ "$got" = "$3" ] || fail "the run $1 stopped by SIG$2 ended with status $got"
   [ "$(tail -n 1 "$WORK/$1.out")" = "== Verdict: FAILED (stopped by SIG$2 $4)" ] ||
     fail "the run $1 ended with: $(tail -n 1 "$WORK/$1.out")"
-  [ "$(cat "$WORK/$1.err")" = "STOPPED: stopped by SIG$2 $4; its jobs are ended." ] ||
-    fail "the run $1 said: $(cat "$WORK/$1.err")"
+  [ "$(cat "$WORK/$1.err")" = "$expected" ] || fail "the run $1 said: $(cat "$WORK/$1.err")"
   grep -qx "wineserver -k $WORK/$1/build-windows/wineprefix" "$STUB_LOG" ||
     fail "the run $1 did not end its wine server: $(cat "$STUB_LOG")"
   [ -z "$(ls -A "$WORK/$1.tmp")" ] || fail "the run $1 left: $(ls -A "$WORK/$1.tmp")"
@@ -427,12 +500,20 @@ HUP|script|129"
 }
 
 # A stop that finds a process of its jobs still there 10 s after the
-# SIGKILL (the ps stand-in's, which no signal ends, as a process in
-# uninterruptible sleep) does not say that its jobs are ended: it names the
-# process left.
+# SIGKILL does not say that its jobs are ended: it names the process left.
+# The checkout's list of a session's processes is the kernel's with one
+# more, which no signal ends, as a process in uninterruptible sleep.
 group_stop_left() {
   local got
-  whole_run left STUB_HOLD=build-linux STUB_STUCK=1
+  checkout left
+  cat >>"$WORK/left/scripts/common.sh" <<'STUB'
+eval "kernel_$(declare -f session_processes)"
+session_processes() {
+  kernel_session_processes "$@"
+  [ -z "$1" ] || echo "4194304 4194304 stuck"
+}
+STUB
+  whole_run left STUB_HOLD=build-linux
   read -r -u 7 got
   kill -TERM "$run"
   wait "$run"
@@ -446,10 +527,13 @@ group_stop_left() {
 }
 
 # The cases, a line each: name, phase, signal, to whom, status, what the run
-# was doing. Each is a group of its own ("stop NAME").
+# was doing, and how it is stopped when not as the others. Each is a group
+# of its own ("stop NAME"). The installing has a group of its own
+# (installing).
 STOPS="\
-installing|install|TERM|script|143|installing the packages a fresh machine lacks (scripts/install-deps.sh)
 building|build-linux|HUP|script|129|the Linux release build (build/)
+building-no-procps|build-linux|TERM|script|143|the Linux release build (build/)|no-procps
+starting|build-asan|TERM|script|143|the sanitizer build (build-asan/)|in-start
 building-windows|build-windows|INT|group|130|the Windows build (build-windows/)
 tests-linux|tests-linux|INT|group|130|the Linux release tests
 tests-asan|tests-asan|TERM|script|143|the sanitizer tests
@@ -460,6 +544,66 @@ group_stop() {  # name of the case
   line=$(grep "^${1:-}|" <<<"$STOPS") || { fail "no stop case named '${1:-}'"; return; }
   IFS='|' read -r -a line <<<"$line"
   stop_case "${line[@]}"
+}
+
+# A PATH with every program of this one but procps's, as a fresh minimal
+# Debian has before the installing: a folder of links to the rest.
+PROCPS="free kill pgrep pidof pidwait pkill pmap ps pwdx skill slabtop snice sysctl tload top uptime vmstat w watch"
+no_procps_path() {
+  local dir file name dirs links
+  local -A seen=()
+  mkdir -p "$WORK/noprocps"
+  for name in $PROCPS; do seen[$name]=1; done
+  IFS=: read -r -a dirs <<<"$PATH"
+  for dir in "${dirs[@]}"; do
+    [ "$dir" != "$WORK/bin" ] && [ -d "$dir" ] || continue
+    links=()
+    for file in "$dir"/*; do
+      name=${file##*/}
+      [ -e "$file" ] && [ -z "${seen[$name]:-}" ] || continue
+      seen[$name]=1
+      links+=("$file")
+    done
+    ((${#links[@]} == 0)) || ln -s -t "$WORK/noprocps" -- "${links[@]}"
+  done
+  PATH="$WORK/bin:$WORK/noprocps" command -v ps >/dev/null && fail "ps is still on the PATH without procps"
+  echo "$WORK/bin:$WORK/noprocps"
+}
+
+# A stop during the installing, as root runs it (a job), lets the package
+# manager finish its step: SIGINT to the run's process group (a terminal's
+# Ctrl-C), or SIGINT, SIGTERM or SIGHUP to the script, asks it to stop by
+# SIGINT, as apt-get is meant to be stopped, and waits for it, longer than
+# the grace, with neither SIGTERM nor SIGKILL, also when the script is
+# stopped again (SIGTERM, SIGINT and SIGHUP) while it waits. The run says
+# that it waits, and then ends as a stop in any step does, with the first
+# signal's status.
+group_installing() {
+  local signal to status name got
+  local waiting="Stopping: waiting for the package manager to finish its current step (cut off, it would leave a package half-installed)."
+  local doing="installing the packages a fresh machine lacks (scripts/install-deps.sh)"
+  while IFS='|' read -r signal to status; do
+    name=installing-$signal-$to
+    checkout "$name"
+    echo 'exec packages' >"$WORK/$name/scripts/install-deps.sh"
+    : >"$STUB_LOG"
+    whole_run "$name" STUB_PACKAGES="$WORK/$name.packages"
+    read -r -u 7 got
+    send_stop "$signal" "$to"
+    # The script says it waits before it asks; stopped again from then on.
+    until grep -qxF "$waiting" "$WORK/$name.err" || ! running "$run"; do sleep 0.1; done
+    kill -TERM "$run" 2>/dev/null
+    kill -INT "$run" 2>/dev/null
+    kill -HUP "$run" 2>/dev/null
+    stopped_run "$name" "$signal" "$status" "during $doing" \
+      "$waiting"$'\n'"W: Operation was interrupted before it could finish"
+    got=$(cat "$WORK/$name.packages")
+    [ "$got" = installed ] || fail "the run $name left the package $got"
+    kill "$bystander"
+  done <<<"INT|group|130
+INT|script|130
+TERM|script|143
+HUP|script|129"
 }
 
 # A project of its own that builds nothing but the tree's wine prefix and
@@ -601,6 +745,114 @@ group_refused() {
     [ "$got" = 2 ] && [ "$out" = "$usage" ] || fail "wine.sh $call ended with status $got and said: $out"
   done
   [ -f "$tree/wineprefix/sub/file" ] || fail "a call without its arguments touched the prefix"
+}
+
+# The Windows tree's tests through windows_tests.py, with CTest itself, in a
+# project of their own under the tree's wine (WinePrefix.cmake) and the
+# stand-in wine, which runs each case's program. Only what wine failed on
+# its own runs again: a case that printed nothing but wine's error and
+# failed, and one that printed its whole passing output and then failed in
+# its exit; those pass the second time, are listed as passed only when run
+# again, and their first output stays in CTest's log. A case that failed by
+# itself fails the run and runs once: an assertion, a crash (after the
+# case's start or before anything of its own) and a timeout, though it
+# printed nothing. The cases, a line each: name, how many runs it gets.
+WINE_CASES="\
+start|2
+exit|2
+assert|1
+crash|1
+early-crash|1
+timeout|1"
+# A case's program: what it prints and how it ends, by the number of its run.
+case_program() {  # name
+  cat <<STUB
+#!/usr/bin/env bash
+echo run >>"$WORK/runs/$1"
+run=\$(wc -l <"$WORK/runs/$1")
+passing() {
+  printf '%s\n' "Running main() from gtest_main.cc" "[==========] Running 1 test from 1 test suite." \
+    "[ RUN      ] Case.$1" "[       OK ] Case.$1 (0 ms)" "[==========] 1 test from 1 test suite ran. (0 ms total)" \
+    "[  PASSED  ] 1 test."
+}
+case "$1:\$run" in
+  start:1)
+    echo "0024:err:virtual:virtual_alloc_first_teb wine: failed to map the shared user data: c0000018" >&2
+    exit 1 ;;
+  exit:1)
+    passing
+    echo "Inconsistency detected by ld.so: dl-fini.c: 87: _dl_fini: Assertion failed!" >&2
+    exit 127 ;;
+  assert:*)
+    printf '%s\n' "[ RUN      ] Case.assert" "case.cpp:3: Failure" "Expected equality of these values:" \
+      "[  FAILED  ] Case.assert (0 ms)" "[  FAILED  ] 1 test, listed below:"
+    exit 1 ;;
+  crash:*)
+    echo "[ RUN      ] Case.crash"
+    echo "wine: Unhandled page fault on write access to 0000000000000000 at address 0000000140002788 (thread 0024), starting debugger..." >&2
+    exit 5 ;;
+  early-crash:*)
+    echo "wine: Unhandled page fault on write access to 0000000000000000 at address 0000000140002788 (thread 0024), starting debugger..." >&2
+    exit 5 ;;
+  timeout:*) exec sleep 600 ;;
+esac
+passing
+STUB
+}
+group_windows_retry() {
+  local project="$WORK/cases" build="$WORK/cases/build" name runs got out
+  rm "$WORK/bin/cmake" "$WORK/bin/ctest"
+  mkdir -p "$project" "$WORK/runs"
+  cat >"$project/CMakeLists.txt" <<EOF2
+cmake_minimum_required(VERSION 3.25)
+project(cases NONE)
+enable_testing()
+include($SOURCE/cmake/WinePrefix.cmake)
+foreach(case $(cut -d'|' -f1 <<<"$WINE_CASES" | tr '\n' ' '))
+  add_test(NAME cases.\${case} COMMAND \${CMAKE_CROSSCOMPILING_EMULATOR} \${CMAKE_CURRENT_SOURCE_DIR}/\${case}.exe)
+  set_tests_properties(cases.\${case} PROPERTIES FIXTURES_REQUIRED qv_wine_server)
+endforeach()
+set_tests_properties(cases.timeout PROPERTIES TIMEOUT 2)
+EOF2
+  while IFS='|' read -r name runs; do
+    case_program "$name" >"$project/$name.exe"
+    chmod +x "$project/$name.exe"
+  done <<<"$WINE_CASES"
+  { cmake -S "$project" -B "$build" -G Ninja && cmake --build "$build"; } >"$WORK/configure.log" 2>&1 ||
+    fail "the project did not build: $(cat "$WORK/configure.log")"
+  # Every case.
+  out=$(cd "$project" && python3 "$SOURCE/scripts/windows_tests.py" "$build" --test-dir "$build" -j 8 \
+    --output-junit "$WORK/cases.xml" 2>&1)
+  got=$?
+  [ "$got" != 0 ] || fail "a run with failures of the cases' own passed: $out"
+  while IFS='|' read -r name runs; do
+    got=$(wc -l <"$WORK/runs/$name")
+    [ "$got" = "$runs" ] || fail "the case $name ran $got times: $out"
+  done <<<"$WINE_CASES"
+  got=$(python3 -B "$SOURCE/scripts/retried_tests.py" "$build/Testing/Temporary/LastTest.log" | sort | tr '\n' ' ')
+  [ "$got" = "cases.exit cases.start " ] || fail "the cases listed as passed when run again: $got"
+  grep -qx "== Run again: 2 tests that wine failed on its own (a failure of the case's own is never run again)" <<<"$out" &&
+    grep -qx "  cases.exit: it failed after its whole passing output" <<<"$out" &&
+    grep -qx "  cases.start: it failed before it printed anything of its own" <<<"$out" ||
+    fail "the run did not say what it runs again: $out"
+  for got in "failed to map the shared user data" "Inconsistency detected by ld.so"; do
+    [ "$(grep -c "$got" "$build/Testing/Temporary/LastTest.log")" = 1 ] || fail "CTest's log lost the first run's '$got'"
+  done
+  got=$(python3 -c 'import sys, xml.etree.ElementTree as ET
+cases = sorted(ET.parse(sys.argv[1]).getroot().iter("testcase"), key=lambda c: c.get("name"))
+print(" ".join("%s=%s" % (c.get("name"), c.get("status")) for c in cases if c.get("name").startswith("cases.")))' \
+    "$WORK/cases.xml")
+  [ "$got" = "cases.assert=fail cases.crash=fail cases.early-crash=fail cases.exit=run cases.start=run cases.timeout=fail" ] ||
+    fail "the JUnit report says: $got"
+  # Only what wine failed: the run passes, and lists both.
+  rm -rf "$WORK/runs"/*
+  out=$(cd "$project" && python3 "$SOURCE/scripts/windows_tests.py" "$build" --test-dir "$build" -j 8 \
+    -R '^cases\.(start|exit)$' 2>&1) || fail "a run whose failures were wine's alone failed: $out"
+  got=$(cat "$WORK/runs/start" "$WORK/runs/exit" | wc -l)
+  [ "$got" = 4 ] || fail "the cases that wine failed ran $got times in all: $out"
+  got=$(python3 -B "$SOURCE/scripts/retried_tests.py" "$build/Testing/Temporary/LastTest.log" | sort | tr '\n' ' ')
+  [ "$got" = "cases.exit cases.start " ] || fail "the cases listed as passed when run again: $got"
+  [ -z "$(find "$SOURCE/scripts" -name __pycache__)" ] || fail "windows_tests.py wrote bytecode beside the scripts"
 }
 
 # The tree's Python tests write nothing beside the sources, whatever the

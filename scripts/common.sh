@@ -99,7 +99,10 @@ doing() {  # what, command...
 # script's options, functions, ROOT and JOBS from a pipe: what else it needs
 # comes as arguments.
 #
-# QV_JOB is the running job's session, the id of its first process. A stop
+# QV_JOB is the running job's session, the id of its first process: the
+# background subshell leads no process group (the script runs without job
+# control), so setsid makes the session in that very process rather than
+# in a child of its own. A stop
 # that comes while a job starts (QV_STARTING), before the script knows that
 # id, is only noted (QV_STOP_ASKED) and acted on as soon as it does.
 QV_JOB=""

@@ -102,9 +102,9 @@ doing() {  # what, command...
 # QV_JOB is the running job's session, the id of its first process: the
 # background subshell leads no process group (the script runs without job
 # control), so setsid makes the session in that very process rather than
-# in a child of its own. A stop
-# that comes while a job starts (QV_STARTING), before the script knows that
-# id, is only noted (QV_STOP_ASKED) and acted on as soon as it does.
+# in a child of its own. A stop that comes while a job starts
+# (QV_STARTING), before the script knows that id, is only noted
+# (QV_STOP_ASKED) and acted on as soon as it does.
 QV_JOB=""
 QV_STARTING=""
 QV_STOP_ASKED=""

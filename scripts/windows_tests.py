@@ -87,7 +87,7 @@ def to_run_again(log, console):
         why = wine_failure(last[name]) if name in last and reason != "Timeout" else None
         if why:
             again[name] = why
-    return again, bool(failed) and len(again) == len(failed)
+    return again, len(again) == len(failed)
 
 
 def ctest(arguments):

@@ -6,17 +6,20 @@ that wine failed on its own.
 
 runs ctest with the arguments in the current folder; TREE is the tree they
 select, where CTest writes Testing/Temporary/LastTest.log. Under the load of
-a whole run, wine now and then fails a program by itself, in two ways seen:
+a whole run, wine now and then fails a program by itself, in the ways seen:
 it fails to start it, and the case ends before it printed anything of its
 own (at most wine's own lines: "err:virtual:virtual_alloc_first_teb wine:
-failed to map the shared user data: c0000018", status 1), or it fails in the
-program's exit after the case printed its whole passing output
-("Inconsistency detected by ld.so: dl-fini.c: ...", status 127). A case
-under wine that failed either way runs once more, in a second ctest run,
-which also writes the JUnit report, if one is asked for, of the cases it
-runs. A case that printed a failure of its own (an assertion, GoogleTest's
-"[  FAILED  ]", a crash report) or ran out of time fails the run and is
-never run again: run again, it could pass and hide a fault.
+failed to map the shared user data: c0000018", status 1); it fails to start
+a program that the case starts (the checker's tests start the checker,
+which starts a child per file), and the case fails by what it then checks,
+with that same error of wine's in its output; or it fails in the program's
+exit after the case printed its whole passing output ("Inconsistency
+detected by ld.so: dl-fini.c: ...", status 127). A case under wine that
+failed any of these ways runs once more, in a second ctest run, which also
+writes the JUnit report, if one is asked for, of the cases it runs. Any
+other failure of a case (an assertion, GoogleTest's "[  FAILED  ]", a crash
+report) and a case that ran out of time fails the run and is never run
+again: run again, it could pass and hide a fault.
 
 Afterwards LastTest.log holds the first run's log and then the second's, so
 that a case run again keeps its first output and result, and
@@ -38,6 +41,11 @@ import retried_tests  # noqa: E402
 # A line of wine's own (its debug channels' lines, "wine: ..." on a failed
 # start) or of the system's loader, never the program's.
 WINE_LINE = re.compile(r"^([0-9a-f]+:)?(err|warn|fixme|trace):|^wine: |^Inconsistency detected by ld\.so")
+# Wine's error when it could not set up a new process's memory: that
+# process, the case's program or one the case starts, never ran a line of
+# its own. (A whole Windows run with every error channel of wine on printed
+# no such line, nor any other error.)
+START_FAILED = re.compile(r"^([0-9a-f]+:)?err:virtual:")
 # Wine's report of a program that crashed: the program's own failure.
 CRASH = re.compile(r"^wine: Unhandled |^Unhandled exception")
 PASSED = re.compile(r"^\[  PASSED  \] ")
@@ -56,6 +64,8 @@ def wine_failure(run):
         return None
     if all(WINE_LINE.match(line) for line in lines):
         return "it failed before it printed anything of its own"
+    if any(START_FAILED.match(line) for line in lines):
+        return "wine failed to start a program that it starts"
     passed = [i for i, line in enumerate(lines) if PASSED.match(line)]
     if passed and not any(FAILED.match(line) for line in lines) and \
             all(WINE_LINE.match(line) for line in lines[passed[-1] + 1:]):

@@ -751,14 +751,17 @@ group_refused() {
 # project of their own under the tree's wine (WinePrefix.cmake) and the
 # stand-in wine, which runs each case's program. Only what wine failed on
 # its own runs again: a case that printed nothing but wine's error and
-# failed, and one that printed its whole passing output and then failed in
-# its exit; those pass the second time, are listed as passed only when run
-# again, and their first output stays in CTest's log. A case that failed by
-# itself fails the run and runs once: an assertion, a crash (after the
-# case's start or before anything of its own) and a timeout, though it
-# printed nothing. The cases, a line each: name, how many runs it gets.
+# failed, one whose failed checks follow wine's error of a program it
+# started (the checker's tests start the checker), and one that printed its
+# whole passing output and then failed in its exit; those pass the second
+# time, are listed as passed only when run again, and their first output
+# stays in CTest's log. A case that failed by itself fails the run and runs
+# once: an assertion, a crash (after the case's start or before anything
+# of its own) and a timeout, though it printed nothing. The cases, a line
+# each: name, how many runs it gets.
 WINE_CASES="\
 start|2
+nested|2
 exit|2
 assert|1
 crash|1
@@ -778,6 +781,11 @@ passing() {
 case "$1:\$run" in
   start:1)
     echo "0024:err:virtual:virtual_alloc_first_teb wine: failed to map the shared user data: c0000018" >&2
+    exit 1 ;;
+  nested:1)
+    printf '%s\n' "[ RUN      ] Case.nested" "case.cpp:9: Failure" "Expected equality of these values:" \
+      "[  FAILED  ] Case.nested (0 ms)" "[  FAILED  ] 1 test, listed below:"
+    echo "0030:err:virtual:virtual_alloc_first_teb wine: failed to map the shared user data: c0000018" >&2
     exit 1 ;;
   exit:1)
     passing
@@ -830,19 +838,20 @@ EOF2
     [ "$got" = "$runs" ] || fail "the case $name ran $got times: $out"
   done <<<"$WINE_CASES"
   got=$(python3 -B "$SOURCE/scripts/retried_tests.py" "$build/Testing/Temporary/LastTest.log" | sort | tr '\n' ' ')
-  [ "$got" = "cases.exit cases.start " ] || fail "the cases listed as passed when run again: $got"
-  grep -qx "== Run again: 2 tests that wine failed on its own (a failure of the case's own is never run again)" <<<"$out" &&
+  [ "$got" = "cases.exit cases.nested cases.start " ] || fail "the cases listed as passed when run again: $got"
+  grep -qx "== Run again: 3 tests that wine failed on its own (a failure of the case's own is never run again)" <<<"$out" &&
     grep -qx "  cases.exit: it failed after its whole passing output" <<<"$out" &&
+    grep -qx "  cases.nested: wine failed to start a program that it starts" <<<"$out" &&
     grep -qx "  cases.start: it failed before it printed anything of its own" <<<"$out" ||
     fail "the run did not say what it runs again: $out"
-  for got in "failed to map the shared user data" "Inconsistency detected by ld.so"; do
+  for got in "0024:err:virtual" "0030:err:virtual" "Inconsistency detected by ld.so"; do
     [ "$(grep -c "$got" "$build/Testing/Temporary/LastTest.log")" = 1 ] || fail "CTest's log lost the first run's '$got'"
   done
   got=$(python3 -c 'import sys, xml.etree.ElementTree as ET
 cases = sorted(ET.parse(sys.argv[1]).getroot().iter("testcase"), key=lambda c: c.get("name"))
 print(" ".join("%s=%s" % (c.get("name"), c.get("status")) for c in cases if c.get("name").startswith("cases.")))' \
     "$WORK/cases.xml")
-  [ "$got" = "cases.assert=fail cases.crash=fail cases.early-crash=fail cases.exit=run cases.start=run cases.timeout=fail" ] ||
+  [ "$got" = "cases.assert=fail cases.crash=fail cases.early-crash=fail cases.exit=run cases.nested=run cases.start=run cases.timeout=fail" ] ||
     fail "the JUnit report says: $got"
   # Only what wine failed: the run passes, and lists both.
   rm -rf "$WORK/runs"/*

@@ -36,6 +36,10 @@ class WineFailure(unittest.TestCase):
             ("an assertion", UNDER_WINE, PASSING[:3] + ["t.cpp:3: Failure", "[  FAILED  ] A.B (0 ms)"], None),
             ("passed, then a failure of its own", UNDER_WINE, PASSING + ["[  FAILED  ] 1 test"], None),
             ("the program's own line after its passing output", UNDER_WINE, PASSING + ["leaked 3 handles"], None),
+            ("wine could not start a program the case starts", UNDER_WINE,
+             [START] + PASSING[:3] + ["t.cpp:3: Failure", "[  FAILED  ] A.B (0 ms)"],
+             "wine failed to start a program that it starts"),
+            ("a crash beside wine's start error", UNDER_WINE, [START] + PASSING[:3] + [CRASH], None),
             ("a part of its output only", UNDER_WINE, PASSING[:3], None),
             ("not under wine", '"/usr/bin/cmake" "-P" "CheckExports.cmake"', [], None),
         ]

@@ -185,11 +185,7 @@ function(qv_add_gtest)
     string(APPEND properties " ENVIRONMENT [==[${A_ENVIRONMENT}]==]")
   endif()
   if(CMAKE_CROSSCOMPILING)
-    # A Windows program writes its standard output in text mode (CR LF): it
-    # runs under the emulator through run-without-cr.sh, so that the listing
-    # of its cases reads without the CRs.
-    set_target_properties(${A_NAME} PROPERTIES CROSSCOMPILING_EMULATOR
-      "${CMAKE_SOURCE_DIR}/cmake/run-without-cr.sh;${CMAKE_CROSSCOMPILING_EMULATOR}")
+    set_target_properties(${A_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "${QV_GTEST_EMULATOR}")
     add_dependencies(${A_NAME} qv_wine_prefix)
     string(APPEND properties " FIXTURES_REQUIRED qv_wine_server")
   endif()

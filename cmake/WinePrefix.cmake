@@ -18,6 +18,11 @@ add_custom_command(OUTPUT ${QV_WINE_PREFIX}/quorvelix.made
   VERBATIM)
 add_custom_target(qv_wine_prefix ALL DEPENDS ${QV_WINE_PREFIX}/quorvelix.made)
 set(CMAKE_CROSSCOMPILING_EMULATOR bash ${QV_WINE_SCRIPT} run ${QV_WINE_PREFIX} ${QV_WINE})
+# How a GoogleTest program of the tree runs under wine, for the listing of
+# its cases and each case: through run-gtest.sh, which takes the CRs of
+# Windows text out of its output and passes a case only when GoogleTest
+# said it passed (it says why).
+set(QV_GTEST_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/run-gtest.sh ${CMAKE_CROSSCOMPILING_EMULATOR})
 
 # The tree's wine server, started before the tests that run under wine and
 # ended after them (wine.sh says why): the fixture qv_wine_server, which

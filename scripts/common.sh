@@ -35,10 +35,11 @@ ctest_run() {  # preset, ctest arguments...
 run_tests() { job ctest_run "$@"; }
 
 # Installs what a fresh machine lacks. As root it is a step like the others,
-# but for how a stop ends it: apt-get, asked to stop by SIGINT, lets dpkg
-# finish the package it is at, where a SIGTERM or SIGKILL would leave that
-# package half-installed and every later installing failing until someone
-# repairs it by hand (QV_PACKAGES, see stopped). Otherwise it runs in the
+# but for how a stop ends it: apt-get, asked to stop by SIGINT, ends before
+# its next dpkg run, once the packages of the one at hand are unpacked and
+# configured, where a SIGTERM or SIGKILL would leave dpkg's package
+# half-installed and every later installing failing until someone repairs
+# it by hand (QV_PACKAGES, see stopped). Otherwise it runs in the
 # foreground, in the script's own process group, since sudo asks for the
 # password on the terminal, which only the terminal's foreground group may
 # read; a terminal's Ctrl-C then reaches apt-get as it is.
@@ -207,6 +208,10 @@ stopped() {  # signal, exit status
     wait_for_session 10 "$session"
   fi
   left=$(processes_left "$session")
+  # The job, cut off, may have left a line of its output unfinished: what
+  # the script says next (its STOPPED line, the verdict) begins a line of
+  # its own, at the cost of an empty line where it had ended one.
+  [ -z "$session" ] || echo
   if [ -z "$left" ]; then
     echo "STOPPED: $QV_STOPPED; its jobs are ended." >&2
   else
@@ -219,29 +224,38 @@ stopped() {  # signal, exit status
 # stop needs nothing but bash, coreutils and util-linux, which every Debian
 # has, also before the installing.
 #
+# A process's line of /proc/PID/stat, whole, in stat_line: "PID (NAME)
+# STATE PARENT GROUP SESSION ...", where NAME may hold anything, a newline
+# or ")" among it, so the line is read to its end and the fields after the
+# name begin at its last ") ". False when the process is gone (it may end
+# between a listing and the reading).
+stat_line=""
+read_stat() {  # pid
+  stat_line=""
+  { IFS= read -r -d '' stat_line <"/proc/$1/stat" || [ -n "$stat_line" ]; } 2>/dev/null
+}
 # The processes of the session that have not ended (a process that ended
-# and awaits its parent has), a line each: "PID GROUP NAME". Nothing for no
-# session.
+# and awaits its parent has), a line each: "PID GROUP NAME", a newline in
+# NAME shown as "?". Nothing for no session.
 session_processes() {  # session id or nothing
   [ -n "$1" ] || return 0
-  local file line name fields
+  local file pid name fields
   for file in /proc/[0-9]*/stat; do
-    # A process may end between the listing and the reading.
-    { read -r line <"$file"; } 2>/dev/null || continue
-    # "PID (NAME) STATE PARENT GROUP SESSION ...": NAME may hold anything.
-    name=${line#*(} name=${name%) *}
-    read -r -a fields <<<"${line##*) }"
+    pid=${file#/proc/} pid=${pid%/stat}
+    read_stat "$pid" || continue
+    read -r -a fields <<<"${stat_line##*) }"
     [ "${fields[3]}" = "$1" ] && [[ "${fields[0]}" != [ZX] ]] || continue
-    echo "${line%% *} ${fields[2]} $name"
+    name=${stat_line#*(} name=${name%) *}
+    echo "$pid ${fields[2]} ${name//$'\n'/?}"
   done
 }
 # The job's first process makes the session a moment after it starts; a
 # stop that comes before waits for that (or for its end), so that none of
 # the job runs outside the session it signals.
 session_made() {  # session id
-  local line fields
-  while { read -r line <"/proc/$1/stat"; } 2>/dev/null; do
-    read -r -a fields <<<"${line##*) }"
+  local fields
+  while read_stat "$1"; do
+    read -r -a fields <<<"${stat_line##*) }"
     [ "${fields[3]}" != "$1" ] && [[ "${fields[0]}" != [ZX] ]] || return 0
     sleep 0.01
   done

@@ -86,9 +86,10 @@ list_skipped_tests() {
 # Lists the tests that failed and passed when run again, so that what wine
 # failed is seen, and sets retried to "N tests passed only when run again
 # ...", or to nothing. Only the Windows tree runs a test again, and only one
-# that wine failed on its own: it failed to start it or a program it starts
-# (wine's error says so), or to end it (after the case's whole passing
-# output); windows_tests.py says how it tells.
+# that wine failed on its own, as a message of wine's or of the system's
+# loader says: it failed to start it or a program it starts, or to end it
+# (after the case's whole passing output); windows_tests.py says how it
+# tells.
 list_retried_tests() {
   local lines count
   lines=$(tree_findings retried_tests.py log)

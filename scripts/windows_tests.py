@@ -5,28 +5,34 @@ that wine failed on its own.
     windows_tests.py TREE CTEST_ARGUMENTS...
 
 runs ctest with the arguments in the current folder; TREE is the tree they
-select, where CTest writes Testing/Temporary/LastTest.log. Under the load of
-a whole run, wine now and then fails a program by itself, in the ways seen:
-it fails to start it, and the case ends before it printed anything of its
-own (at most wine's own lines: "err:virtual:virtual_alloc_first_teb wine:
-failed to map the shared user data: c0000018", status 1); it fails to start
-a program that the case starts (the checker's tests start the checker,
-which starts a child per file), and the case fails by what it then checks,
-with that same error of wine's in its output; or it fails in the program's
-exit after the case printed its whole passing output ("Inconsistency
-detected by ld.so: dl-fini.c: ...", status 127). A case under wine that
-failed any of these ways runs once more, in a second ctest run, which also
-writes the JUnit report, if one is asked for, of the cases it runs. Any
-other failure of a case (an assertion, GoogleTest's "[  FAILED  ]", a crash
-report) and a case that ran out of time fails the run and is never run
-again: run again, it could pass and hide a fault.
+select, where CTest writes Testing/Temporary/LastTest.log. Which tests
+failed comes from CTest's own results, its JUnit report (the one asked for
+in the arguments, else one of this script's), and what each printed and
+its command from that log: never from CTest's console text, which a
+terminal colours.
 
-Afterwards LastTest.log holds the first run's log and then the second's, so
-that a case run again keeps its first output and result, and
-retried_tests.py lists those that passed only then. Exits 0 when every
-test passed, at once or when run again; otherwise with the first run's
-status.
+Under the load of a whole run, wine now and then fails a program by
+itself. A case under wine runs once more, in a second ctest run, only when
+its output holds a message that wine or the system's loader prints for a
+failure of its own, one of the forms seen in whole runs (WINE_FAILURES),
+matched by the message itself. Anything else is the case's own and fails
+the run at once, never run again, since run again it could pass and hide
+a fault: a failed check, a crash report, a stack overflow, a case that
+GoogleTest never said passed, anything of the case's own after its
+passing output, and a failure with none of those messages, a timeout or
+a silent one. So are all of them when more than MOST_AT_ONCE
+cases failed so at once: wine itself then looks broken, and the run fails
+saying so.
+
+The second run is given exactly those cases; it fails when it runs fewer.
+It writes the JUnit report, if one is asked for, of the cases it runs, in
+place of their first run's. Afterwards LastTest.log holds the first run's
+log and then the second's, so that a case run again keeps its first output
+and result, and retried_tests.py lists those that passed only then. Exits
+0 when every test passed, at once or when run again; otherwise with the
+first run's status.
 """
+import collections
 import os
 import re
 import subprocess
@@ -38,20 +44,28 @@ import xml.etree.ElementTree as ET
 sys.dont_write_bytecode = True
 import retried_tests  # noqa: E402
 
-# A line of wine's own (its debug channels' lines, "wine: ..." on a failed
-# start) or of the system's loader, never the program's.
-WINE_LINE = re.compile(r"^([0-9a-f]+:)?(err|warn|fixme|trace):|^wine: |^Inconsistency detected by ld\.so")
-# Wine's error when it could not set up a new process's memory: that
-# process, the case's program or one the case starts, never ran a line of
-# its own. (A whole Windows run with every error channel of wine on printed
-# no such line, nor any other error.)
-START_FAILED = re.compile(r"^([0-9a-f]+:)?err:virtual:")
-# Wine's report of a program that crashed: the program's own failure.
-CRASH = re.compile(r"^wine: Unhandled |^Unhandled exception")
+# A failure of wine's own: the message that names it, why the case runs
+# again, and whether the message must follow the case's whole passing
+# output, as the only lines after it. (developing.md names each form.)
+WineFailure = collections.namedtuple("WineFailure", "message why after_passing")
+WINE_FAILURES = [
+    # Wine could not set up a new process's memory: that process, the case's
+    # program or one the case starts (the checker's tests start the
+    # checker, which starts a child per file), never ran a line of its own.
+    WineFailure(re.compile(r"virtual_alloc_first_teb wine: failed to map the shared user data"),
+                "wine failed to start it or a program it starts", False),
+    # The system's loader failed in the program's exit, after GoogleTest had
+    # said that the case passed.
+    WineFailure(re.compile(r"^Inconsistency detected by ld\.so: dl-fini\.c: "),
+                "the system's loader failed in its exit, after its whole passing output", True),
+]
+# What no failure of wine's can excuse: the case's own crash or stack
+# overflow, wherever in its output it lands.
+CASE_OWN = re.compile(r"^wine: Unhandled |^Unhandled exception|stack overflow")
 PASSED = re.compile(r"^\[  PASSED  \] ")
 FAILED = re.compile(r"^\[  FAILED  \] ")
-# A failed test in CTest's closing list, with CTest's reason.
-FAILED_TEST = re.compile(r"^\s+\d+ - (.+) \(([^()]*)\)$")
+# More cases than this failed by wine at once: wine itself looks broken.
+MOST_AT_ONCE = 10
 
 
 def wine_failure(run):
@@ -60,44 +74,51 @@ def wine_failure(run):
     if run.passed or "wine.sh" not in run.command:
         return None
     lines = [line for line in run.output if line.strip()]
-    if any(CRASH.match(line) for line in lines):
+    if any(CASE_OWN.search(line) for line in lines):
         return None
-    if all(WINE_LINE.match(line) for line in lines):
-        return "it failed before it printed anything of its own"
-    if any(START_FAILED.match(line) for line in lines):
-        return "wine failed to start a program that it starts"
-    passed = [i for i, line in enumerate(lines) if PASSED.match(line)]
-    if passed and not any(FAILED.match(line) for line in lines) and \
-            all(WINE_LINE.match(line) for line in lines[passed[-1] + 1:]):
-        return "it failed after its whole passing output"
+    for failure in WINE_FAILURES:
+        if not failure.after_passing:
+            if any(failure.message.search(line) for line in lines):
+                return failure.why
+            continue
+        passed = [i for i, line in enumerate(lines) if PASSED.match(line)]
+        after = lines[passed[-1] + 1:] if passed else []
+        if after and not any(FAILED.match(line) for line in lines) and \
+                all(failure.message.search(line) for line in after):
+            return failure.why
     return None
 
 
-def failed_tests(console):
-    """The tests that CTest's closing list names as failed, with its reason."""
-    failed, listing = {}, False
-    for line in console.splitlines():
-        if line == "The following tests FAILED:":
-            listing = True
-        elif listing:
-            test = FAILED_TEST.match(line)
-            if not test:
-                break
-            failed[test.group(1)] = test.group(2)
-    return failed
+def results(junit):
+    """Each test of a CTest JUnit report: its name and its status ("run",
+    "fail", "notrun", "disabled"), with CTest's message for one not run
+    (SKIP_... for a skip). None when the report cannot be read."""
+    try:
+        cases = ET.parse(junit).getroot().iter("testcase")
+    except (OSError, ET.ParseError):
+        return None
+    found = {}
+    for case in cases:
+        skipped = case.find("skipped")
+        found[case.get("name")] = (case.get("status"), "" if skipped is None else skipped.get("message") or "")
+    return found
 
 
-def to_run_again(log, console):
+def to_run_again(tests, log):
     """The failed tests that wine failed on its own, each with why, and
-    whether every failed test is one of them."""
-    failed = failed_tests(console)
+    whether every test that did not pass is one of them."""
     last = {run.name: run for run in retried_tests.runs(log.splitlines(True))}
-    again = {}
-    for name, reason in failed.items():
-        why = wine_failure(last[name]) if name in last and reason != "Timeout" else None
-        if why:
-            again[name] = why
-    return again, len(again) == len(failed)
+    again, others = {}, 0
+    for name, (status, message) in tests.items():
+        if status == "fail":
+            why = wine_failure(last[name]) if name in last else None
+            if why:
+                again[name] = why
+            else:
+                others += 1
+        elif status == "notrun" and not message.startswith("SKIP_"):
+            others += 1
+    return again, others == 0
 
 
 def ctest(arguments):
@@ -113,11 +134,24 @@ def read(path):
         return ""
 
 
-def junit_path(arguments):
+def junit_asked(arguments, tree):
+    """Where the arguments ask CTest to write its JUnit report (a relative
+    path is the tree's), or None."""
     for i, argument in enumerate(arguments[:-1]):
         if argument == "--output-junit":
-            return i + 1
+            return os.path.abspath(os.path.join(tree, arguments[i + 1]))
     return None
+
+
+def with_junit(arguments, path):
+    """The arguments with the JUnit report at this path, in place of the one
+    they ask for, if any."""
+    arguments = list(arguments)
+    for i, argument in enumerate(arguments[:-1]):
+        if argument == "--output-junit":
+            arguments[i + 1] = path
+            return arguments
+    return arguments + ["--output-junit", path]
 
 
 def merge_junit(first, again):
@@ -141,36 +175,56 @@ def pattern(names):
     return "^(%s)$" % "|".join(re.sub(r"([\\.^$|()\[\]*+?{}])", r"\\\1", name) for name in sorted(names))
 
 
+def plural(count, one, many):
+    return "%d %s" % (count, one if count == 1 else many)
+
+
+def run_again(arguments, again, junit, log_path, first_log):
+    """Runs these tests once more; True when each ran and passed."""
+    print("== Run again: %s that wine failed on its own (a failure of the case's own"
+          " is never run again)" % plural(len(again), "test", "tests"))
+    for name in sorted(again):
+        print("  %s: %s" % (name, again[name]))
+    status = ctest(arguments + ["--no-tests=error", "-R", pattern(again)])
+    second_log = read(log_path)
+    with open(log_path, "w", encoding="utf-8") as log:
+        log.write(first_log + second_log)
+    ran = results(junit) or {}
+    missing = sorted(name for name in again if ran.get(name, ("",))[0] not in ("run", "fail"))
+    if missing:
+        print("== The second run ran %d of the %s it was given; not run: %s"
+              % (len(again) - len(missing), plural(len(again), "test", "tests"), ", ".join(missing)))
+        return False
+    return status == 0
+
+
 def main(argv):
     if len(argv) < 1:
         sys.exit("usage: windows_tests.py TREE CTEST_ARGUMENTS...")
     tree, arguments = argv[0], argv[1:]
     log_path = os.path.join(tree, "Testing", "Temporary", "LastTest.log")
     with tempfile.TemporaryDirectory() as folder:
-        console_path = os.path.join(folder, "console.log")
-        status = ctest(arguments + ["--output-log", console_path])
+        first_junit = junit_asked(arguments, tree) or os.path.join(folder, "first.xml")
+        status = ctest(with_junit(arguments, first_junit))
         if status == 0:
             return 0
+        tests = results(first_junit)
+        if tests is None:
+            print("== CTest wrote no report of its tests: none is run again")
+            return status
         first_log = read(log_path)
-        again, all_wine = to_run_again(first_log, read(console_path))
+        again, all_wine = to_run_again(tests, first_log)
         if not again:
             return status
-        print("== Run again: %d test%s that wine failed on its own (a failure of the case's own"
-              " is never run again)" % (len(again), "" if len(again) == 1 else "s"))
-        for name in sorted(again):
-            print("  %s: %s" % (name, again[name]))
-        repeat = list(arguments)
-        junit = junit_path(repeat)
-        if junit is not None:
-            first_junit = repeat[junit]
-            repeat[junit] = os.path.join(folder, "again.xml")
-        status_again = ctest(repeat + ["-R", pattern(again)])
-        second_log = read(log_path)
-        with open(log_path, "w", encoding="utf-8") as log:
-            log.write(first_log + second_log)
-        if junit is not None:
-            merge_junit(first_junit, repeat[junit])
-    return 0 if all_wine and status_again == 0 else status
+        if len(again) > MOST_AT_ONCE:
+            print("== Not run again: %s that wine failed on its own at once, more than %d: wine looks broken"
+                  % (plural(len(again), "test", "tests"), MOST_AT_ONCE))
+            return status
+        again_junit = os.path.join(folder, "again.xml")
+        passed_again = run_again(with_junit(arguments, again_junit), again, again_junit, log_path, first_log)
+        if first_junit != os.path.join(folder, "first.xml"):
+            merge_junit(first_junit, again_junit)
+    return 0 if all_wine and passed_again else status
 
 
 if __name__ == "__main__":

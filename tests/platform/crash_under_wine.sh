@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Runs a Windows program that crashes under the tree's wine, as CTest runs
-# the tree's cases, that many times: every run must end with a non-zero
-# status, with wine's report of the crash on standard error. (With wine's
-# crash debugger taking the program over, a crash ended with the status 0
-# in about one run of three.)
+# Runs a Windows program that crashes under the tree's wine (the emulator
+# given), that many times: every run must end with a non-zero status, with
+# wine's report of the crash on standard error. (With wine's crash debugger
+# taking the program over, a crash ended with the status 0 in about one run
+# of three.)
 #
 #   crash_under_wine.sh RUNS EMULATOR... PROGRAM [ARGUMENTS...]
 set -uo pipefail

@@ -11,12 +11,13 @@
 #
 # A case signals a process only once that process has said, through a
 # fifo, that its traps are set; it then waits for what must come (CTest's
-# timeout bounds a hang). Two things rest on time: a stop case expects the
-# held stand-in, asked to end by SIGTERM, to run its trap and note its end
-# within the stop's grace of 3 s, after which the stop kills it (SIGKILL)
-# and it notes nothing; a machine so loaded that a shell takes 3 s to run a
-# trap fails that case. And the stand-in package manager's step lasts 4 s,
-# so that a stop that killed it after the grace would leave it unfinished.
+# timeout bounds a hang). No result rests on how soon a process starts or
+# runs its trap: the one case that asks whether a process was asked to end
+# by SIGTERM (it notes so in its trap) has a grace of 600 s, not 3 s, before
+# the SIGKILL, and a case that CTest's timeout ended is counted from CTest's
+# log. The stand-in package manager's step lasts 4 s, longer than the
+# grace, so that a stop that killed it after the grace would leave it
+# unfinished; a slower step changes nothing.
 set -uo pipefail
 HERE="$(cd "$(dirname "$0")" && pwd)"
 SOURCE="$(cd "$HERE/../.." && pwd)"
@@ -32,9 +33,13 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 #   is not there when $STUB_MISSING names its phase (bash says "not found"
 #   and ends with status 127). The stand-in of the phase $STUB_HOLD names
 #   starts two children, one that ignores SIGTERM, as a program may, in a
-#   process group of its own, as ninja runs each command; it waits until
-#   they have set their traps, says "ready" into the fifo $STUB_READY and
-#   then waits until a signal ends it.
+#   process group of its own, as ninja runs each command (with
+#   $STUB_GENTLE set, only the other); it waits until they have set their
+#   traps, leaves a line of its output unfinished, says "ready" into the
+#   fifo $STUB_READY and then waits until a signal ends it. With $STUB_NAME
+#   set, it and its children take that name and a newline as their name
+#   (the kernel's, which /proc/PID/stat gives; bash writes a newline at
+#   once, so a newline can only end it).
 # - `packages` is the package manager (apt-get and its dpkg) as the
 #   installing runs it (group installing says how it behaves).
 # - cmake and ctest run the stand-in of "build-PRESET" and "tests-PRESET";
@@ -88,16 +93,22 @@ read -r _ _ group session _ <<<"${stat##*) }"
 echo "$phase $$ $group $session ${TMPDIR-unset}" >>"$STUB_STARTS"
 [[ " ${STUB_MISSING:-} " != *" $phase "* ]] || exec "missing-$phase"
 if [ "$phase" = "${STUB_HOLD:-}" ]; then
+  [ -z "${STUB_NAME:-}" ] || printf '%s\n' "$STUB_NAME" >/proc/self/comm
   # The children say they are ready into a fifo of this stand-in's, which
   # it holds open itself, so that the first child's close is no end of it.
   mkfifo "$STUB_WAITS.$$"
   exec 3<>"$STUB_WAITS.$$"
   STUB_HOLD="" waiting "$phase-child" &
-  set -m
-  STUB_HOLD="" STUBBORN=1 waiting "$phase-stubborn" &
-  set +m
-  read -r -u 3 && read -r -u 3
+  if [ -z "${STUB_GENTLE:-}" ]; then
+    set -m
+    STUB_HOLD="" STUBBORN=1 waiting "$phase-stubborn" &
+    set +m
+    read -r -u 3
+  fi
+  read -r -u 3
   rm -f "$STUB_WAITS.$$"
+  # A line of output left unfinished, as CTest leaves one while a test runs.
+  printf 'Progress .....'
   echo ready >"$STUB_READY"
   {
     sleep 600 &
@@ -119,6 +130,7 @@ if [ -n "${STUBBORN:-}" ]; then trap '' TERM; else trap 'ended=TERM; exit 143' T
 read -r stat </proc/$$/stat
 read -r _ _ group session _ <<<"${stat##*) }"
 echo "$phase $$ $group $session ${TMPDIR-unset}" >>"$STUB_STARTS"
+[ -z "${STUB_NAME:-}" ] || printf '%s\n' "$STUB_NAME" >/proc/self/comm
 echo ready >&3
 exec 3>&-
 while :; do
@@ -242,16 +254,22 @@ pkill_left() {
   done
 }
 
+# A process's line of /proc/PID/stat, whole (its name may hold a newline),
+# in stat; false when the process is gone.
+stat_of() {  # pid
+  stat=""
+  { IFS= read -r -d '' stat <"/proc/$1/stat" || [ -n "$stat" ]; } 2>/dev/null
+}
 # True while the process runs (a process that ended and awaits its parent
 # has ended).
 running() {  # pid
   local stat
-  { read -r stat <"/proc/$1/stat"; } 2>/dev/null && [[ "${stat##*) }" != [ZX]* ]]
+  stat_of "$1" && [[ "${stat##*) }" != [ZX]* ]]
 }
 # The session of this process.
 session_of() {  # pid
   local stat
-  read -r stat <"/proc/$1/stat"
+  stat_of "$1"
   read -r _ _ _ session _ <<<"${stat##*) }"
   echo "$session"
 }
@@ -364,18 +382,30 @@ group_failing() {
 # steps (the stubborn child too, in a process group of its own, by SIGKILL
 # after the grace), ends the tree's wine server, leaves its caller's
 # process alone and nothing in the temporary folder, says what stopped it
-# in its last line and exits with the signal's status. Two cases stop the
-# run another way (the last field of their line): on a PATH without
-# procps's programs (ps and the rest), as on a fresh minimal machine, and
-# from inside the start of a job, while the script does not yet know the
-# job's first process: a DEBUG trap, through BASH_ENV, stops the script
-# (SIGTERM) right after the fork of the held phase's job, once that job's
-# stand-in said it is ready.
+# in its last line, and its verdict in a line of its own after the line the
+# stand-in left unfinished, and exits with the signal's status. Some cases
+# stop the run another way (the last field of their line): on a PATH
+# without procps's programs (ps and the rest), as on a fresh minimal
+# machine; from inside the start of a job, while the script does not yet
+# know the job's first process: a DEBUG trap, through BASH_ENV, stops the
+# script (SIGTERM) right after the fork of the held phase's job, once that
+# job's stand-in said it is ready; with the processes of the job, its first
+# among them, named with a newline and ")" in the name; and without the
+# stubborn child, with a grace long enough for any machine, where the
+# stand-in and its child must have been asked to end by SIGTERM. (Whether
+# a process that runs a trap does so within the grace of 3 s depends on the
+# machine's load: no other case asks it.)
 stop_case() {  # name, phase, signal, to whom, status, what the run was doing, how
   local name=$1 phase=$2 signal=$3 to=$4 status=$5 doing=$6 how=${7:-} line pid
   local setting=()
   case "$how" in
     no-procps) setting=(PATH="$(no_procps_path)") ;;
+    named) setting=(STUB_NAME="sl) eep") ;;
+    gentle)
+      checkout "$name"
+      echo 'QV_GRACE=600' >>"$WORK/$name/scripts/common.sh"
+      setting=(STUB_GENTLE=1)
+      ;;
     in-start)
       cat >"$WORK/in-start.sh" <<STUB
 set -T
@@ -391,7 +421,11 @@ STUB
     send_stop "$signal" "$to"
   fi
   stopped_run "$name" "$signal" "$status" "during $doing"
-  grep -qx "$phase [0-9]* TERM" "$STUB_ENDS" || fail "the $phase of the run $name was not asked to end"
+  if [ "$how" = gentle ]; then
+    for line in "$phase" "$phase-child"; do
+      grep -qx "$line [0-9]* TERM" "$STUB_ENDS" || fail "the $line of the run $name was not asked to end by SIGTERM"
+    done
+  fi
   for pid in $(awk '{ print $2 }' "$STUB_STARTS"); do
     ! running "$pid" || fail "a process of the run $name goes on: $(grep " $pid " "$STUB_STARTS")"
   done
@@ -538,7 +572,9 @@ building-windows|build-windows|INT|group|130|the Windows build (build-windows/)
 tests-linux|tests-linux|INT|group|130|the Linux release tests
 tests-asan|tests-asan|TERM|script|143|the sanitizer tests
 tests-windows|tests-windows|HUP|script|129|the Windows tests under wine
-formatting|format|INT|group|130|the source format check"
+formatting|format|INT|group|130|the source format check
+named|format|TERM|script|143|the source format check|named
+gentle|tests-windows|TERM|script|143|the Windows tests under wine|gentle"
 group_stop() {  # name of the case
   local line
   line=$(grep "^${1:-}|" <<<"$STOPS") || { fail "no stop case named '${1:-}'"; return; }
@@ -749,16 +785,23 @@ group_refused() {
 
 # The Windows tree's tests through windows_tests.py, with CTest itself, in a
 # project of their own under the tree's wine (WinePrefix.cmake) and the
-# stand-in wine, which runs each case's program. Only what wine failed on
-# its own runs again: a case that printed nothing but wine's error and
-# failed, one whose failed checks follow wine's error of a program it
-# started (the checker's tests start the checker), and one that printed its
-# whole passing output and then failed in its exit; those pass the second
-# time, are listed as passed only when run again, and their first output
-# stays in CTest's log. A case that failed by itself fails the run and runs
-# once: an assertion, a crash (after the case's start or before anything
-# of its own) and a timeout, though it printed nothing. The cases, a line
-# each: name, how many runs it gets.
+# stand-in wine, which runs each case's program, each case through
+# run-gtest.sh as the tree's GoogleTest cases run. Only what wine names as
+# its own failure runs again: a case that failed with wine's error of a
+# process it could not set up, its own or one it started (the checker's
+# tests start the checker), and one that printed its whole passing output
+# and then the loader's failure in its exit; those pass the second time,
+# are listed as passed only when run again, and their first output stays in
+# CTest's log. A case that failed by itself fails the run and runs once: an
+# assertion, a crash (after the case's start or before anything of its
+# own), a stack overflow after a failed check that ended with the status 0,
+# its own line at its exit after its passing output, a failure with no
+# output, and a timeout. The same on a terminal (a pseudo-terminal of
+# `script`), where CTest colours what it prints. More than ten cases that
+# wine failed at once run not again, and a second run that runs fewer
+# cases than it was given fails the run. How many times a case ran is
+# CTest's count, from its log: a case that CTest ended may not have begun.
+# The cases of the table, a line each: name, how many runs it gets.
 WINE_CASES="\
 start|2
 nested|2
@@ -766,101 +809,176 @@ exit|2
 assert|1
 crash|1
 early-crash|1
+overflow|1
+own-exit|1
+silent|1
 timeout|1"
-# A case's program: what it prints and how it ends, by the number of its run.
-case_program() {  # name
+# The cases' program: what it prints and how it ends, by its behaviour and
+# the number of its run (counted under the id).
+case_program() {
   cat <<STUB
 #!/usr/bin/env bash
-echo run >>"$WORK/runs/$1"
-run=\$(wc -l <"$WORK/runs/$1")
+behaviour=\$1 id=\$2
+echo run >>"$WORK/runs/\$id"
+run=\$(wc -l <"$WORK/runs/\$id")
 passing() {
   printf '%s\n' "Running main() from gtest_main.cc" "[==========] Running 1 test from 1 test suite." \
-    "[ RUN      ] Case.$1" "[       OK ] Case.$1 (0 ms)" "[==========] 1 test from 1 test suite ran. (0 ms total)" \
+    "[ RUN      ] Case.\$id" "[       OK ] Case.\$id (0 ms)" "[==========] 1 test from 1 test suite ran. (0 ms total)" \
     "[  PASSED  ] 1 test."
 }
-case "$1:\$run" in
+failing() {
+  printf '%s\n' "[ RUN      ] Case.\$id" "case.cpp:9: Failure" "Expected equality of these values:"
+}
+start_failed() {
+  echo "00\$1:err:virtual:virtual_alloc_first_teb wine: failed to map the shared user data: c0000018" >&2
+}
+crashed() {
+  echo "wine: Unhandled page fault on write access to 0000000000000000 at address 0000000140002788 (thread 0024), starting debugger..." >&2
+  exit 5
+}
+case "\$behaviour:\$run" in
   start:1)
-    echo "0024:err:virtual:virtual_alloc_first_teb wine: failed to map the shared user data: c0000018" >&2
+    start_failed 24
     exit 1 ;;
   nested:1)
-    printf '%s\n' "[ RUN      ] Case.nested" "case.cpp:9: Failure" "Expected equality of these values:" \
-      "[  FAILED  ] Case.nested (0 ms)" "[  FAILED  ] 1 test, listed below:"
-    echo "0030:err:virtual:virtual_alloc_first_teb wine: failed to map the shared user data: c0000018" >&2
+    failing
+    printf '%s\n' "[  FAILED  ] Case.nested (0 ms)" "[  FAILED  ] 1 test, listed below:"
+    start_failed 30
     exit 1 ;;
   exit:1)
     passing
     echo "Inconsistency detected by ld.so: dl-fini.c: 87: _dl_fini: Assertion failed!" >&2
     exit 127 ;;
   assert:*)
-    printf '%s\n' "[ RUN      ] Case.assert" "case.cpp:3: Failure" "Expected equality of these values:" \
-      "[  FAILED  ] Case.assert (0 ms)" "[  FAILED  ] 1 test, listed below:"
+    failing
+    printf '%s\n' "[  FAILED  ] Case.assert (0 ms)" "[  FAILED  ] 1 test, listed below:"
     exit 1 ;;
   crash:*)
     echo "[ RUN      ] Case.crash"
-    echo "wine: Unhandled page fault on write access to 0000000000000000 at address 0000000140002788 (thread 0024), starting debugger..." >&2
-    exit 5 ;;
-  early-crash:*)
-    echo "wine: Unhandled page fault on write access to 0000000000000000 at address 0000000140002788 (thread 0024), starting debugger..." >&2
-    exit 5 ;;
+    crashed ;;
+  early-crash:*) crashed ;;
+  overflow:*)
+    failing
+    echo "01a8:err:virtual:virtual_setup_exception stack overflow 1808 bytes addr 0x1700312a2 stack 0x208f0 (0x20000-0x21000-0x220000)" >&2
+    exit 0 ;;
+  own-exit:*)
+    passing
+    echo "case: a message of its own at its exit" >&2
+    exit 3 ;;
+  silent:*) exit 1 ;;
   timeout:*) exec sleep 600 ;;
 esac
 passing
 STUB
 }
+# How many times CTest ran the case, by its log.
+runs_of() {  # test name
+  grep -c "^[0-9]*/[0-9]* Test: $1\$" "$WORK/cases/build/Testing/Temporary/LastTest.log"
+}
+# Runs windows_tests.py in the project with these further ctest arguments,
+# and sets out to what it said and got to its status.
+windows_tests() {  # ctest arguments...
+  rm -rf "$WORK/runs"/*
+  out=$(cd "$WORK/cases" && python3 "$SOURCE/scripts/windows_tests.py" build --test-dir build -j 8 "$@" 2>&1)
+  got=$?
+}
+# The tests passed only when run again, as test-all.sh lists them.
+retried() {
+  python3 -B "$SOURCE/scripts/retried_tests.py" "$WORK/cases/build/Testing/Temporary/LastTest.log" | sort | tr '\n' ' '
+}
 group_windows_retry() {
-  local project="$WORK/cases" build="$WORK/cases/build" name runs got out
+  local project="$WORK/cases" name runs i long how
   rm "$WORK/bin/cmake" "$WORK/bin/ctest"
   mkdir -p "$project" "$WORK/runs"
+  case_program >"$project/case.exe"
+  chmod +x "$project/case.exe"
+  # Besides the cases of the table: eleven that wine fails at once, and
+  # three whose names (10,000 characters each, half of them dots) are too
+  # long together for one of CTest's regular expressions; each fails once
+  # with wine's start error.
+  long=$(printf 'x.%.0s' {1..5000})
   cat >"$project/CMakeLists.txt" <<EOF2
 cmake_minimum_required(VERSION 3.25)
 project(cases NONE)
 enable_testing()
 include($SOURCE/cmake/WinePrefix.cmake)
+function(case name behaviour id)
+  add_test(NAME \${name} COMMAND \${QV_GTEST_EMULATOR} \${CMAKE_CURRENT_SOURCE_DIR}/case.exe \${behaviour} \${id})
+  set_tests_properties(\${name} PROPERTIES FIXTURES_REQUIRED qv_wine_server)
+endfunction()
 foreach(case $(cut -d'|' -f1 <<<"$WINE_CASES" | tr '\n' ' '))
-  add_test(NAME cases.\${case} COMMAND \${CMAKE_CROSSCOMPILING_EMULATOR} \${CMAKE_CURRENT_SOURCE_DIR}/\${case}.exe)
-  set_tests_properties(cases.\${case} PROPERTIES FIXTURES_REQUIRED qv_wine_server)
+  case(cases.\${case} \${case} \${case})
 endforeach()
 set_tests_properties(cases.timeout PROPERTIES TIMEOUT 2)
+foreach(i RANGE 1 11)
+  case(broken.\${i} start broken\${i})
+endforeach()
+foreach(i RANGE 1 3)
+  case(long.\${i}.$long start long\${i})
+endforeach()
 EOF2
-  while IFS='|' read -r name runs; do
-    case_program "$name" >"$project/$name.exe"
-    chmod +x "$project/$name.exe"
-  done <<<"$WINE_CASES"
-  { cmake -S "$project" -B "$build" -G Ninja && cmake --build "$build"; } >"$WORK/configure.log" 2>&1 ||
+  { cmake -S "$project" -B "$project/build" -G Ninja && cmake --build "$project/build"; } >"$WORK/configure.log" 2>&1 ||
     fail "the project did not build: $(cat "$WORK/configure.log")"
-  # Every case.
-  out=$(cd "$project" && python3 "$SOURCE/scripts/windows_tests.py" "$build" --test-dir "$build" -j 8 \
-    --output-junit "$WORK/cases.xml" 2>&1)
-  got=$?
+
+  # Every case of the table.
+  windows_tests -R '^cases\.' --output-junit "$WORK/cases.xml"
   [ "$got" != 0 ] || fail "a run with failures of the cases' own passed: $out"
   while IFS='|' read -r name runs; do
-    got=$(wc -l <"$WORK/runs/$name")
+    got=$(runs_of "cases\\.$name")
     [ "$got" = "$runs" ] || fail "the case $name ran $got times: $out"
   done <<<"$WINE_CASES"
-  got=$(python3 -B "$SOURCE/scripts/retried_tests.py" "$build/Testing/Temporary/LastTest.log" | sort | tr '\n' ' ')
+  got=$(retried)
   [ "$got" = "cases.exit cases.nested cases.start " ] || fail "the cases listed as passed when run again: $got"
   grep -qx "== Run again: 3 tests that wine failed on its own (a failure of the case's own is never run again)" <<<"$out" &&
-    grep -qx "  cases.exit: it failed after its whole passing output" <<<"$out" &&
-    grep -qx "  cases.nested: wine failed to start a program that it starts" <<<"$out" &&
-    grep -qx "  cases.start: it failed before it printed anything of its own" <<<"$out" ||
+    grep -qx "  cases.exit: the system's loader failed in its exit, after its whole passing output" <<<"$out" &&
+    grep -qx "  cases.nested: wine failed to start it or a program it starts" <<<"$out" &&
+    grep -qx "  cases.start: wine failed to start it or a program it starts" <<<"$out" ||
     fail "the run did not say what it runs again: $out"
   for got in "0024:err:virtual" "0030:err:virtual" "Inconsistency detected by ld.so"; do
-    [ "$(grep -c "$got" "$build/Testing/Temporary/LastTest.log")" = 1 ] || fail "CTest's log lost the first run's '$got'"
+    [ "$(grep -c "$got" "$project/build/Testing/Temporary/LastTest.log")" = 1 ] || fail "CTest's log lost the first run's '$got'"
   done
+  # The case's lines in the order written, its standard error among them.
+  grep -A1 -x '\[  PASSED  \] 1 test\.' "$project/build/Testing/Temporary/LastTest.log" |
+    grep -qx "case: a message of its own at its exit" || fail "CTest's log does not hold own-exit's lines in their order"
   got=$(python3 -c 'import sys, xml.etree.ElementTree as ET
 cases = sorted(ET.parse(sys.argv[1]).getroot().iter("testcase"), key=lambda c: c.get("name"))
 print(" ".join("%s=%s" % (c.get("name"), c.get("status")) for c in cases if c.get("name").startswith("cases.")))' \
     "$WORK/cases.xml")
-  [ "$got" = "cases.assert=fail cases.crash=fail cases.early-crash=fail cases.exit=run cases.nested=run cases.start=run cases.timeout=fail" ] ||
+  [ "$got" = "cases.assert=fail cases.crash=fail cases.early-crash=fail cases.exit=run cases.nested=run cases.overflow=fail cases.own-exit=fail cases.silent=fail cases.start=run cases.timeout=fail" ] ||
     fail "the JUnit report says: $got"
-  # Only what wine failed: the run passes, and lists both.
-  rm -rf "$WORK/runs"/*
-  out=$(cd "$project" && python3 "$SOURCE/scripts/windows_tests.py" "$build" --test-dir "$build" -j 8 \
-    -R '^cases\.(start|exit)$' 2>&1) || fail "a run whose failures were wine's alone failed: $out"
-  got=$(cat "$WORK/runs/start" "$WORK/runs/exit" | wc -l)
-  [ "$got" = 4 ] || fail "the cases that wine failed ran $got times in all: $out"
-  got=$(python3 -B "$SOURCE/scripts/retried_tests.py" "$build/Testing/Temporary/LastTest.log" | sort | tr '\n' ' ')
-  [ "$got" = "cases.exit cases.start " ] || fail "the cases listed as passed when run again: $got"
+
+  # Only what wine failed: the run passes, and lists both; the same on a
+  # terminal, where CTest colours what it prints.
+  for how in pipe terminal; do
+    if [ "$how" = pipe ]; then
+      windows_tests -R '^cases\.(start|exit)$'
+    else
+      rm -rf "$WORK/runs"/*
+      out=$(cd "$project" && script -qefc "python3 $(printf '%q' "$SOURCE/scripts/windows_tests.py") build --test-dir build -j 8 -R '^cases\.(start|exit)\$'" /dev/null </dev/null 2>&1)
+      got=$?
+    fi
+    [ "$got" = 0 ] || fail "a run on a $how whose failures were wine's alone failed: $out"
+    for name in start exit; do
+      [ "$(runs_of "cases\\.$name")" = 2 ] || fail "on a $how, the case $name ran $(runs_of "cases\\.$name") times: $out"
+    done
+    [ "$(retried)" = "cases.exit cases.start " ] || fail "on a $how, the cases listed as passed when run again: $(retried)"
+  done
+
+  # More than ten at once: wine looks broken, and none runs again.
+  windows_tests -R '^broken\.'
+  [ "$got" != 0 ] || fail "a run with eleven cases that wine failed at once passed: $out"
+  grep -qx "== Not run again: 11 tests that wine failed on its own at once, more than 10: wine looks broken" <<<"$out" ||
+    fail "the run with eleven cases that wine failed did not say so: $out"
+  for i in {1..11}; do
+    [ "$(runs_of "broken\\.$i")" = 1 ] || fail "the case broken.$i ran $(runs_of "broken\\.$i") times"
+  done
+
+  # A list too long for one regular expression: the second run runs none,
+  # and the run fails.
+  windows_tests -R '^long\.'
+  [ "$got" != 0 ] || fail "a run whose second run ran none of its cases passed: $(tail -n 3 <<<"$out" | cut -c1-300)"
+  grep -q "^== The second run ran 0 of the 3 tests it was given; not run: " <<<"$out" ||
+    fail "the run did not say that its second run ran none: $(grep '^==' <<<"$out" | cut -c1-300)"
   [ -z "$(find "$SOURCE/scripts" -name __pycache__)" ] || fail "windows_tests.py wrote bytecode beside the scripts"
 }
 

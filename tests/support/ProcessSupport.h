@@ -18,6 +18,12 @@ struct ProgramResult {
     std::string err;   // standard error
 };
 
+// A test that reads a program's exit status from these relies on what the
+// platform gives: the status the program ended with, and a non-zero one
+// for a crash (an access violation; under wine too, which platform_crash
+// holds). Under wine a stack overflow can end with a status that a Windows
+// parent reads as 0, so the tests also hold what the program wrote.
+
 // Runs argv[0] with the arguments, no shell in between; waits for it.
 ProgramResult RunProgram(const std::vector<std::string>& argv);
 

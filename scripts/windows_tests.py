@@ -20,9 +20,8 @@ the run at once, never run again, since run again it could pass and hide
 a fault: a failed check, a crash report, a stack overflow, a case that
 GoogleTest never said passed, anything of the case's own after its
 passing output, and a failure with none of those messages, a timeout or
-a silent one. So are all of them when more than MOST_AT_ONCE
-cases failed so at once: wine itself then looks broken, and the run fails
-saying so.
+a silent one. So are all of them when more than MOST_AT_ONCE cases failed
+so at once: wine itself then looks broken, and the run fails saying so.
 
 The second run is given exactly those cases; it fails when it runs fewer.
 It writes the JUnit report, if one is asked for, of the cases it runs, in
@@ -76,15 +75,15 @@ def wine_failure(run):
     lines = [line for line in run.output if line.strip()]
     if any(CASE_OWN.search(line) for line in lines):
         return None
+    # The lines after the whole passing output, if the output is one.
+    passed = [i for i, line in enumerate(lines) if PASSED.match(line)]
+    whole = passed and not any(FAILED.match(line) for line in lines)
+    after = lines[passed[-1] + 1:] if whole else []
     for failure in WINE_FAILURES:
-        if not failure.after_passing:
-            if any(failure.message.search(line) for line in lines):
+        if failure.after_passing:
+            if after and all(failure.message.search(line) for line in after):
                 return failure.why
-            continue
-        passed = [i for i, line in enumerate(lines) if PASSED.match(line)]
-        after = lines[passed[-1] + 1:] if passed else []
-        if after and not any(FAILED.match(line) for line in lines) and \
-                all(failure.message.search(line) for line in after):
+        elif any(failure.message.search(line) for line in lines):
             return failure.why
     return None
 
@@ -203,8 +202,9 @@ def main(argv):
         sys.exit("usage: windows_tests.py TREE CTEST_ARGUMENTS...")
     tree, arguments = argv[0], argv[1:]
     log_path = os.path.join(tree, "Testing", "Temporary", "LastTest.log")
+    asked = junit_asked(arguments, tree)
     with tempfile.TemporaryDirectory() as folder:
-        first_junit = junit_asked(arguments, tree) or os.path.join(folder, "first.xml")
+        first_junit = asked or os.path.join(folder, "first.xml")
         status = ctest(with_junit(arguments, first_junit))
         if status == 0:
             return 0
@@ -222,8 +222,8 @@ def main(argv):
             return status
         again_junit = os.path.join(folder, "again.xml")
         passed_again = run_again(with_junit(arguments, again_junit), again, again_junit, log_path, first_log)
-        if first_junit != os.path.join(folder, "first.xml"):
-            merge_junit(first_junit, again_junit)
+        if asked:
+            merge_junit(asked, again_junit)
     return 0 if all_wine and passed_again else status
 
 

@@ -1,6 +1,8 @@
 #include "DFModel.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "DFSetupScope.h"
 
@@ -28,20 +30,34 @@ bool DFModel::UpdateDynamicParameters()
 }
 DFModel::~DFModel() = default;
 
-namespace {
-
-// One line per report: the text unchanged, then the line end, flushed at once
-// so the report is visible even if the host stops soon after. One call
-// writes the whole line, so that blocks of instances on other threads cannot
-// cut into it. A null text (never passed by the system) prints an empty line
-// rather than failing.
-void s_WriteLine(const char* pText)
+// The line is made whole first, its newline included, and handed to one
+// fputs. Instances on several threads write at once, and only a call that
+// holds the C runtime's lock of the stream for the whole line keeps out the
+// others: fputs does on both systems (glibc and the Windows C runtime lock
+// the stream around it). fprintf would not do on Windows: in a mingw-w64
+// C++ program it is mingw's own formatter, and its writes and the runtime's
+// fputs do not exclude each other (a warning of one instance was seen cut
+// by another's stop line), where glibc locks the stream for both. Flushed at
+// once, so that the line is there even if the host stops soon after. A line
+// of the usual length is made on the stack, so that reporting allocates
+// nothing.
+void WriteErrorLine(const char* pText)
 {
-    std::fprintf(stderr, "%s\n", pText != nullptr ? pText : "");
+    const char* text = pText != nullptr ? pText : "";
+    const std::size_t size = std::strlen(text);
+    char usual[512];
+    std::string longer;
+    char* line = usual;
+    if (size + 2 > sizeof usual) {
+        longer.resize(size + 1);
+        line = &longer[0];
+    }
+    std::memcpy(line, text, size);
+    line[size] = '\n';
+    line[size + 1] = '\0';
+    std::fputs(line, stderr);
     std::fflush(stderr);
 }
-
-} // namespace
 
 // While a model is set up in a scope (DFSetupScope.h), the scope keeps the
 // error texts and writes each distinct warning once.
@@ -50,26 +66,26 @@ void DFErrorHandler::PostError(DFModel*, const char* pText)
     if (DFSetupScope* pScope = DFSetupScope::Current()) {
         pScope->NoteError(pText);
     }
-    s_WriteLine(pText);
+    WriteErrorLine(pText);
 }
 void DFErrorHandler::PostWarning(DFModel*, const char* pText)
 {
     DFSetupScope* pScope = DFSetupScope::Current();
     if (pScope == nullptr || pScope->NoteWarning(pText)) {
-        s_WriteLine(pText);
+        WriteErrorLine(pText);
     }
 }
 void DFErrorHandler::PostInfo(DFModel*, const char* pText)
 {
-    s_WriteLine(pText);
+    WriteErrorLine(pText);
 }
 void DFErrorHandler::PostLog(DFModel*, const char* pText)
 {
-    s_WriteLine(pText);
+    WriteErrorLine(pText);
 }
 void DFErrorHandler::PostProgress(DFModel*, const char* pText)
 {
-    s_WriteLine(pText);
+    WriteErrorLine(pText);
 }
 void DFErrorHandler::ClearProgress(DFModel*) {}
 bool DFErrorHandler::StopRequested()

@@ -46,6 +46,13 @@ public:
     static std::shared_ptr<Quorvelix::IServiceProvider> serviceProvider();
 };
 
+// Writes the text and a newline on the standard error stream as one whole
+// line, and flushes it: the one writer of every line the model libraries
+// write there (the Post functions above, the entry layer's stop line), so
+// that the lines of instances on several threads never cut into each other.
+// A null text writes an empty line.
+void WriteErrorLine(const char* pText);
+
 } // namespace QuorvelixModelBuilder
 
 #endif

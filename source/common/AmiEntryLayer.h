@@ -75,6 +75,7 @@
 #include "AmiExports.h"
 #include "AmiParamParser.h"
 #include "CircularBuffer.h"
+#include "DFModel.h"
 #include "DFSetupScope.h"
 #include "FloatEnvironment.h"
 #include "ModelParameter.h"
@@ -627,17 +628,16 @@ inline std::string StoppedText(const char* className, std::int64_t sample, doubl
     return text + " AMI_GetWave returns 0 from there on, and AMI_Close 0.";
 }
 
-// Stops the instance for good at the sample, saying so in one write, so that
-// a line of an instance on another thread cannot cut into it.
+// Stops the instance for good at the sample, saying so on standard error
+// through the one writer of the libraries' lines (WriteErrorLine), so that a
+// line of an instance on another thread cannot cut into it.
 template <class Model>
 void Stop(const ModelInfo<Model>& info, WaveformContainer<Model>& c, std::int64_t sample,
           double input)
 {
     c.bReady = false;
     c.bStopped = true;
-    const std::string line = StoppedText(info.className, sample, input) + "\n";
-    std::fputs(line.c_str(), stderr);
-    std::fflush(stderr);
+    QuorvelixModelBuilder::WriteErrorLine(StoppedText(info.className, sample, input).c_str());
 }
 
 // The first n samples through the model in place: the block path when the

@@ -25,7 +25,9 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <limits>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -699,6 +701,117 @@ TEST(HostContract, InstancesOnEightThreadsAtOnceGiveWhatEachGivesAlone)
     std::sort(expected.begin(), expected.end());
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, expected);
+}
+
+// The lines of one multiset that the other lacks.
+std::vector<std::string> Unmatched(std::vector<std::string> from, std::vector<std::string> in)
+{
+    std::sort(from.begin(), from.end());
+    std::sort(in.begin(), in.end());
+    std::vector<std::string> left;
+    std::set_difference(from.begin(), from.end(), in.begin(), in.end(), std::back_inserter(left));
+    return left;
+}
+
+// How many lines, and the first few, each on a line of its own.
+std::string Shown(const std::vector<std::string>& lines)
+{
+    std::string text = std::to_string(lines.size());
+    for (std::size_t i = 0; i < lines.size() && i < 8; ++i) {
+        text += "\n  \"" + lines[i] + "\"";
+    }
+    return text;
+}
+
+// Lines of instances on many threads at once are whole, however the lines
+// of the instances mix: 16 threads, all released at once, each living
+// instances of both libraries one after the other, one in eight set up at
+// 256 samples per bit (AMI_Init warns on standard error) and the rest
+// stopped by a NaN at a sample of their own (the stop line), several
+// rounds. Every line must be one that an instance writes, each instance's
+// line there once: a line that another cut into is neither. The warnings
+// and the stop lines once went out through two writers that did not exclude
+// each other under mingw-w64, and a warning came out cut by a stop line
+// written at the same moment: many stop lines around each warning make that
+// moment come.
+TEST(HostContract, LinesOfInstancesOnSixteenThreadsAtOnceStayWhole)
+{
+    const int kThreads = 16;
+    const int kPerThread = 128;
+    const int kRounds = 3;
+    const int kInstances = kThreads * kPerThread;
+    const int kWarningSamplesPerBit = 256;
+    const auto warns = [](int n) { return n % 8 == 7; };
+    const auto model = [](int n) -> const Model& { return n / 8 % 2 == 0 ? kFrl : kTmds; };
+    const auto stopsAt = [](int n) { return 8 + static_cast<std::size_t>(n); };
+
+    // What a warning instance writes, alone.
+    std::map<const Model*, std::string> warning;
+    for (const Model* m : {&kFrl, &kTmds}) {
+        const std::vector<std::string> lines = QvTest::Lines(QvTest::StderrOf([&] {
+            Host host(*m, m->bitTime / kWarningSamplesPerBit, m->bitTime);
+            ASSERT_EQ(host.init, 1) << host.message;
+        }));
+        ASSERT_EQ(lines.size(), 1u) << m->name << ": one warning";
+        warning[m] = lines[0];
+    }
+    // The stopped instances' inputs, made before they run, and every line.
+    std::vector<std::vector<double>> inputs(kInstances);
+    std::vector<std::string> expected;
+    for (int n = 0; n < kInstances; ++n) {
+        if (warns(n)) {
+            expected.push_back(warning[&model(n)]);
+        } else {
+            inputs[n] = Wave(stopsAt(n) + 1, model(n).samplesPerBit);
+            inputs[n][stopsAt(n)] = kNaN;
+            expected.push_back(StoppedLine(model(n), stopsAt(n), false, "nan"));
+        }
+    }
+    std::vector<std::string> expectedAll;
+    for (int round = 0; round < kRounds; ++round) {
+        expectedAll.insert(expectedAll.end(), expected.begin(), expected.end());
+    }
+
+    std::atomic<int> failedCalls{0};
+    const auto live = [&](int n) {
+        const Model& m = model(n);
+        if (warns(n)) {
+            Host host(m, m.bitTime / kWarningSamplesPerBit, m.bitTime);
+            failedCalls += host.init != 1;
+            return;
+        }
+        Host host(m);
+        std::vector<double> wave = inputs[n];
+        std::vector<double> clock(wave.size() + 1);
+        failedCalls += host.init != 1 || host.GetWave(wave, 0, wave.size(), clock.data()) != 0;
+    };
+    std::string err;
+    for (int round = 0; round < kRounds; ++round) {
+        std::atomic<int> waiting{kThreads};
+        err += QvTest::StderrOf([&] {
+            std::vector<std::thread> threads;
+            for (int t = 0; t < kThreads; ++t) {
+                threads.emplace_back([&, t] {
+                    --waiting;
+                    while (waiting.load() > 0) {
+                        std::this_thread::yield();
+                    }
+                    for (int i = 0; i < kPerThread; ++i) {
+                        live(t * kPerThread + i);
+                    }
+                });
+            }
+            for (std::thread& thread : threads) {
+                thread.join();
+            }
+        });
+    }
+    EXPECT_EQ(failedCalls.load(), 0) << "instances that did not set up or were not stopped";
+    const std::vector<std::string> got = QvTest::Lines(err);
+    const std::vector<std::string> cut = Unmatched(got, expectedAll);
+    const std::vector<std::string> missing = Unmatched(expectedAll, got);
+    EXPECT_TRUE(cut.empty()) << "lines that no instance writes (cut): " << Shown(cut);
+    EXPECT_TRUE(missing.empty()) << "lines of instances missing: " << Shown(missing);
 }
 
 // ---- the host's floating-point environment ----

@@ -88,6 +88,11 @@ set_up() {
   trap 'exit 143' TERM
   trap 'exit 130' INT
   trap 'exit 129' HUP
+  # A stop that ends CTest first leaves the test's output a pipe without a
+  # reader: the shell's notes of the processes it ended must not end it by
+  # SIGPIPE before its cleanup is done (the programs it starts keep the
+  # default action).
+  trap ':' PIPE
   mkdir -p "$WORK/bin" "$TMPDIR"
   export PATH="$WORK/bin:$PATH" STUB_LOG="$WORK/log" STUB_STARTS="$WORK/starts" STUB_ENDS="$WORK/ends"
   export STUB_READY="$WORK/ready" STUB_WAITS="$WORK/waits"
@@ -1098,37 +1103,45 @@ STUB
 # These tests stopped, as a stopped run of test-all.sh stops them, while a
 # nested run's stand-in runs outside the test's process group: a group run
 # as CTest runs it, here in a session of its own (as in test-all.sh's job),
-# once the stand-in of the moment (STUB_SPY_AT) said through the fifo that
-# it runs; it then stays there, deaf to stops (as the stubborn child is to
-# SIGTERM). The stops: SIGTERM to every process group of its session (what
-# test-all.sh's stop sends), SIGINT to its process group (a terminal's
-# Ctrl-C) and SIGTERM to the script alone; on the terminal of `script`,
-# only the first two, which reach `script` (the script's trap waits for
-# the command it runs, which waits for the held case). The test ends with
-# the signal's status, and as soon as it has ended nothing that it started
-# runs, in whatever session or process group, and nothing is left in its
-# TMPDIR. The moments, a line each: name, the group stopped, the stops,
-# what runs outside the test's process group then. Each is a group of its
-# own ("stopped NAME").
+# its output a pipe, once the stand-in of the moment (STUB_SPY_AT) said
+# through the fifo that it runs; it then stays there, deaf to stops (as the
+# stubborn child is to SIGTERM). The pipe's reader is gone before the stop
+# comes, as CTest is when the stop ends it first. The stops: SIGTERM to
+# every process group of its session (what test-all.sh's stop sends), SIGINT
+# to its process group (a terminal's Ctrl-C) and SIGTERM to the script
+# alone; on the terminal of `script`, only the first two, which reach
+# `script` (the script's trap waits for the command it runs, which waits for
+# the held case). The test ends with the signal's status, and as soon as it
+# has ended nothing that it started runs, in whatever session or process
+# group, and nothing is left in its TMPDIR. The moments, a line each: name,
+# the group stopped, the stops, what runs outside the test's process group
+# then. Each is a group of its own ("stopped NAME").
 STOPPED="\
 packages|installing|TERM-session INT-group TERM-script|the installing's package manager and its step (a sleep) ran in a nested run's job
 held|stop building|TERM-session INT-group TERM-script|a held stand-in and its children (one in a process group of its own) ran in a nested run's job
 making|prefix|TERM-session INT-group TERM-script|a making of the wine prefix ran in the process group that ninja gave it
 terminal|windows_retry|TERM-session INT-group|a case ran on the terminal of script, in a session of its own"
 group_stopped() {  # moment
-  local line moment group stops what how name tests spied pid pgroup session got
+  local line moment group stops what how name reader tests spied pid pgroup session got
   line=$(grep "^${1:-}|" <<<"$STOPPED") || { fail "no moment named '${1:-}'"; return; }
   IFS='|' read -r moment group stops what <<<"$line"
   for how in $stops; do
     name=$moment-$how
     mkdir -p "$WORK/$name.tmp"
+    # Its output goes to a pipe, as CTest's, whose reader is gone when the
+    # stop comes, as CTest is when a stop ends it first.
+    exec 8> >(exec cat >"$WORK/$name.out")
+    reader=$!
     # The PATH without this test's stand-ins; a subshell, not a command run
     # in the background, which would start with SIGINT ignored.
     (export PATH="${PATH#"$WORK/bin:"}" TMPDIR="$WORK/$name.tmp" STUB_SPY="$STUB_READY" STUB_SPY_AT="$moment"
-      exec setsid bash "$HERE/test_common.sh" $group) </dev/null >"$WORK/$name.out" 2>&1 &
+      exec setsid bash "$HERE/test_common.sh" $group) </dev/null >&8 2>&1 8>&- &
     tests=$!
+    exec 8>&-
     read -r -u 7 spied pid pgroup session
     [ "$pgroup" != "$tests" ] || fail "in the test '$group', the $spied stand-in ran in the test's process group"
+    kill "$reader"
+    wait "$reader"
     case $how in
       TERM-session) signal_session TERM "$tests" ;;
       INT-group) kill -INT -- "-$tests" ;;

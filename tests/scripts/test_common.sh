@@ -18,6 +18,12 @@
 # log. The stand-in package manager's step lasts 4 s, longer than the
 # grace, so that a stop that killed it after the grace would leave it
 # unfinished; a slower step changes nothing.
+#
+# A test ends every process it started when it ends, also when a signal
+# stops it, wherever the process runs: a nested run puts its jobs in
+# sessions of their own, ninja its commands in process groups of their
+# own, `script` its command on a terminal of its own (own_processes says
+# how the test knows its own).
 set -uo pipefail
 HERE="$(cd "$(dirname "$0")" && pwd)"
 SOURCE="$(cd "$HERE/../.." && pwd)"
@@ -63,18 +69,31 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 #   waits until a signal ends it, as a making stopped part-way.
 # - id says the run is root's, so that the installing is a step of its own
 #   whoever runs the tests.
+# - `spied MOMENT` is called by a stand-in at a moment of its own: the held
+#   stand-in with its children ready (held), the package manager in its
+#   step (packages), wine at a held making (making), and the case `exit`
+#   of group windows_retry on the terminal of `script` ($STUB_TERMINAL set
+#   there: terminal). Where $STUB_SPY_AT names the moment, it holds the
+#   stand-in there (group stopped says how); otherwise it does nothing.
 # The stand-ins read their process group and session from the kernel
 # (/proc), as the scripts do: a run needs no ps (see the stop case
 # building-no-procps).
 set_up() {
   WORK="$(mktemp -d)"
   # What the test started goes with it, also when a signal ends it (a
-  # stopped run of the tests).
-  trap 'pkill_left; rm -rf "$WORK"' EXIT
+  # stopped run of the tests): STUB_WORK marks it (own_processes), and
+  # its temporary files are in its folder.
+  export STUB_WORK="$WORK" TMPDIR="$WORK/tmp"
+  trap 'end_own; rm -rf "$WORK"' EXIT
   trap 'exit 143' TERM
   trap 'exit 130' INT
   trap 'exit 129' HUP
-  mkdir -p "$WORK/bin"
+  # A stop that ends CTest first leaves the test's output a pipe without a
+  # reader: the shell's notes of the processes it ended must not end it by
+  # SIGPIPE before its cleanup is done (the programs it starts keep the
+  # default action).
+  trap ':' PIPE
+  mkdir -p "$WORK/bin" "$TMPDIR"
   export PATH="$WORK/bin:$PATH" STUB_LOG="$WORK/log" STUB_STARTS="$WORK/starts" STUB_ENDS="$WORK/ends"
   export STUB_READY="$WORK/ready" STUB_WAITS="$WORK/waits"
   # Held open here for reading and writing: a writer's close is never an
@@ -107,6 +126,7 @@ if [ "$phase" = "${STUB_HOLD:-}" ]; then
   fi
   read -r -u 3
   rm -f "$STUB_WAITS.$$"
+  spied held
   # A line of output left unfinished, as CTest leaves one while a test runs.
   printf 'Progress .....'
   echo ready >"$STUB_READY"
@@ -179,6 +199,7 @@ group() {
 }
 hold() {
   [ "${STUB_HOLD_AT:-}" = "$1" ] || return 0
+  spied making
   group >"$STUB_READY"
   exec sleep 600
 }
@@ -233,6 +254,7 @@ trap 'cut_off 129' HUP
 echo unpacking >"$STUB_PACKAGES"
 sleep 4 &
 step=$!
+spied packages
 echo ready >"$STUB_READY"
 while kill -0 "$step" 2>/dev/null; do wait "$step"; done
 echo installed >"$STUB_PACKAGES"
@@ -241,17 +263,19 @@ if [ -n "$interrupted" ]; then
   exit 100
 fi
 STUB
+  cat >"$WORK/bin/spied" <<'STUB'
+#!/usr/bin/env bash
+# A stand-in's moment: where $STUB_SPY_AT names it, says it into the fifo
+# $STUB_SPY, with the stand-in's process id, group and session, and holds
+# the stand-in there for good, deaf to stops (group stopped).
+[ "${STUB_SPY_AT:-}" = "$1" ] || exit 0
+trap '' INT TERM HUP
+read -r stat </proc/$PPID/stat
+read -r _ _ group session _ <<<"${stat##*) }"
+echo "$1 $PPID $group $session" >"$STUB_SPY"
+exec sleep infinity
+STUB
   chmod +x "$WORK/bin/"*
-}
-
-# Whatever a case left running: the process groups it made (a whole run, a
-# build) and those of the stand-ins (a stop that did not end them).
-MADE_GROUPS=()
-pkill_left() {
-  local group
-  for group in "${MADE_GROUPS[@]}" $(awk '{ print $3 }' "$WORK/starts" 2>/dev/null); do
-    kill -KILL -- "-$group" 2>/dev/null
-  done
 }
 
 # A process's line of /proc/PID/stat, whole (its name may hold a newline),
@@ -272,6 +296,67 @@ session_of() {  # pid
   stat_of "$1"
   read -r _ _ _ session _ <<<"${stat##*) }"
   echo "$session"
+}
+
+# The test's processes that run, wherever they run, whatever session or
+# process group they are in: each process whose environment holds the
+# test's folder as STUB_WORK, which set_up exports, so that everything the
+# test starts carries it, however far it went (a nested run's jobs in
+# sessions of their own, ninja's command groups, the terminal of `script`;
+# the folder of a run of these tests inside this one, group stopped, lies
+# under it), and each child of the test's own shell (a subshell that has
+# not yet started a program has the environment the shell started with).
+# Nothing else: a process id used again since by a process that is not
+# the test's is neither. With a signal, sends it to each one as it finds
+# it. Sets found to "PID (NAME), ..." of those, or to nothing.
+found=""
+own_processes() {  # [signal]
+  local file pid stat fields entry ours name
+  found=""
+  for file in /proc/[0-9]*/stat; do
+    pid=${file#/proc/} pid=${pid%/stat}
+    [ "$pid" != $$ ] && [ "$pid" != "$BASHPID" ] && stat_of "$pid" || continue
+    read -r -a fields <<<"${stat##*) }"
+    [[ "${fields[0]}" != [ZX] ]] || continue
+    ours=""
+    if [ "${fields[1]}" = $$ ]; then
+      ours=1
+    else
+      while IFS= read -r -d '' entry; do
+        case $entry in "STUB_WORK=$WORK" | "STUB_WORK=$WORK/"*) ours=1 && break ;; esac
+      done 2>/dev/null <"/proc/$pid/environ"
+    fi
+    [ -n "$ours" ] || continue
+    [ -z "${1:-}" ] || kill -"$1" "$pid" 2>/dev/null
+    name=${stat#*(} name=${name%) *}
+    found+="${found:+, }$pid (${name//$'\n'/?})"
+  done
+}
+# Ends what the test left running, by SIGKILL (nothing of the test's has
+# anything to finish once the test ends), again until none is found: what
+# a process started before it was ended is found the next time. At the
+# test's end a further stop does not cut this short.
+kill_own() {
+  own_processes KILL
+  while [ -n "$found" ]; do own_processes KILL; done
+}
+end_own() {
+  trap '' INT TERM HUP
+  kill_own
+}
+# Sends a signal to every process group of the session, as a stopped run of
+# test-all.sh does to its job's.
+signal_session() {  # signal, session
+  local file pid stat fields groups=()
+  for file in /proc/[0-9]*/stat; do
+    pid=${file#/proc/} pid=${pid%/stat}
+    stat_of "$pid" || continue
+    read -r -a fields <<<"${stat##*) }"
+    [ "${fields[3]}" != "$2" ] || groups+=("${fields[2]}")
+  done
+  for pid in $(printf '%s\n' "${groups[@]}" | sort -u); do
+    kill -"$1" -- "-$pid" 2>/dev/null
+  done
 }
 
 # A checkout of its own for whole runs: the real scripts and cmake/wine.sh,
@@ -306,7 +391,6 @@ whole_run() {  # name, [VARIABLE=value...]
     exec bash "$WORK/$1/scripts/test-all.sh" >"$WORK/$1.out" 2>"$WORK/$1.err") </dev/null &
   run=$!
   set +m
-  MADE_GROUPS+=("$run")
   read -r -u 7 bystander
 }
 
@@ -703,7 +787,6 @@ group_prefix() {
     STUB_HOLD_AT=$at build_tree </dev/null &
     build=$!
     set +m
-    MADE_GROUPS+=("$build")
     read -r -u 7 making
     kill -KILL -- "-$making"
     wait "$build" && fail "a build whose making was killed in $at passed"
@@ -819,6 +902,7 @@ case_program() {
   cat <<STUB
 #!/usr/bin/env bash
 behaviour=\$1 id=\$2
+[ "\$behaviour" != exit ] || [ -z "\${STUB_TERMINAL:-}" ] || spied terminal
 echo run >>"$WORK/runs/\$id"
 run=\$(wc -l <"$WORK/runs/\$id")
 passing() {
@@ -954,7 +1038,7 @@ print(" ".join("%s=%s" % (c.get("name"), c.get("status")) for c in cases if c.ge
       windows_tests -R '^cases\.(start|exit)$'
     else
       rm -rf "$WORK/runs"/*
-      out=$(cd "$project" && script -qefc "python3 $(printf '%q' "$SOURCE/scripts/windows_tests.py") build --test-dir build -j 8 -R '^cases\.(start|exit)\$'" /dev/null </dev/null 2>&1)
+      out=$(cd "$project" && STUB_TERMINAL=1 script -qefc "python3 $(printf '%q' "$SOURCE/scripts/windows_tests.py") build --test-dir build -j 8 -R '^cases\.(start|exit)\$'" /dev/null </dev/null 2>&1)
       got=$?
     fi
     [ "$got" = 0 ] || fail "a run on a $how whose failures were wine's alone failed: $out"
@@ -1016,10 +1100,72 @@ STUB
   done
 }
 
-# Each group function but group_stop, and each of the stop cases.
+# These tests stopped, as a stopped run of test-all.sh stops them, while a
+# nested run's stand-in runs outside the test's process group: a group run
+# as CTest runs it, here in a session of its own (as in test-all.sh's job),
+# its output a pipe, once the stand-in of the moment (STUB_SPY_AT) said
+# through the fifo that it runs; it then stays there, deaf to stops (as the
+# stubborn child is to SIGTERM). The pipe's reader is gone before the stop
+# comes, as CTest is when the stop ends it first. The stops: SIGTERM to
+# every process group of its session (what test-all.sh's stop sends), SIGINT
+# to its process group (a terminal's Ctrl-C) and SIGTERM to the script
+# alone; on the terminal of `script`, only the first two, which reach
+# `script` (the script's trap waits for the command it runs, which waits for
+# the held case). The test ends with the signal's status, and as soon as it
+# has ended nothing that it started runs, in whatever session or process
+# group, and nothing is left in its TMPDIR. The moments, a line each: name,
+# the group stopped, the stops, what runs outside the test's process group
+# then. Each is a group of its own ("stopped NAME").
+STOPPED="\
+packages|installing|TERM-session INT-group TERM-script|the installing's package manager and its step (a sleep) ran in a nested run's job
+held|stop building|TERM-session INT-group TERM-script|a held stand-in and its children (one in a process group of its own) ran in a nested run's job
+making|prefix|TERM-session INT-group TERM-script|a making of the wine prefix ran in the process group that ninja gave it
+terminal|windows_retry|TERM-session INT-group|a case ran on the terminal of script, in a session of its own"
+group_stopped() {  # moment
+  local line moment group stops what how name reader tests spied pid pgroup session got
+  line=$(grep "^${1:-}|" <<<"$STOPPED") || { fail "no moment named '${1:-}'"; return; }
+  IFS='|' read -r moment group stops what <<<"$line"
+  for how in $stops; do
+    name=$moment-$how
+    mkdir -p "$WORK/$name.tmp"
+    # Its output goes to a pipe, as CTest's, whose reader is gone when the
+    # stop comes, as CTest is when a stop ends it first.
+    exec 8> >(exec cat >"$WORK/$name.out")
+    reader=$!
+    # The PATH without this test's stand-ins; a subshell, not a command run
+    # in the background, which would start with SIGINT ignored.
+    (export PATH="${PATH#"$WORK/bin:"}" TMPDIR="$WORK/$name.tmp" STUB_SPY="$STUB_READY" STUB_SPY_AT="$moment"
+      exec setsid bash "$HERE/test_common.sh" $group) </dev/null >&8 2>&1 8>&- &
+    tests=$!
+    exec 8>&-
+    read -r -u 7 spied pid pgroup session
+    [ "$pgroup" != "$tests" ] || fail "in the test '$group', the $spied stand-in ran in the test's process group"
+    kill "$reader"
+    wait "$reader"
+    case $how in
+      TERM-session) signal_session TERM "$tests" ;;
+      INT-group) kill -INT -- "-$tests" ;;
+      TERM-script) kill -TERM "$tests" ;;
+    esac
+    wait "$tests"
+    got=$?
+    own_processes
+    if [ -n "$found" ]; then
+      fail "the test '$group', stopped ($how) while $what, left running: $found"
+      kill_own
+    fi
+    [ "$got" = "$([ "${how%-*}" = INT ] && echo 130 || echo 143)" ] ||
+      fail "the test '$group', stopped ($how), ended with status $got: $(cat "$WORK/$name.out")"
+    [ -z "$(ls -A "$WORK/$name.tmp")" ] || fail "the test '$group', stopped ($how), left: $(ls -A "$WORK/$name.tmp")"
+  done
+}
+
+# Each group function but group_stop and group_stopped, and each of the
+# stop cases and moments.
 groups() {
-  declare -F | sed -n 's/^declare -f group_//p' | grep -vx stop
+  declare -F | sed -n 's/^declare -f group_//p' | grep -vxE 'stop|stopped'
   cut -d'|' -f1 <<<"$STOPS" | sed 's/^/stop /'
+  cut -d'|' -f1 <<<"$STOPPED" | sed 's/^/stopped /'
 }
 if [ "${1:-}" = --groups ]; then
   groups

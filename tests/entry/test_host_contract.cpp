@@ -725,15 +725,14 @@ std::string Shown(const std::vector<std::string>& lines)
 
 // Lines of instances on many threads at once are whole, however the lines
 // of the instances mix: 16 threads, all released at once, each living
-// instances of both libraries one after the other, one in eight set up at
-// 256 samples per bit (AMI_Init warns on standard error) and the rest
+// instances of both libraries one after the other, every other one set up
+// at 256 samples per bit (AMI_Init warns on standard error) and the rest
 // stopped by a NaN at a sample of their own (the stop line), several
 // rounds. Every line must be one that an instance writes, each instance's
 // line there once: a line that another cut into is neither. The warnings
-// and the stop lines once went out through two writers that did not exclude
-// each other under mingw-w64, and a warning came out cut by a stop line
-// written at the same moment: many stop lines around each warning make that
-// moment come.
+// and the stop lines once went out through two writers that did not
+// exclude each other under mingw-w64, and a warning came out cut by a stop
+// line written at the same moment, in most runs of this test under wine.
 TEST(HostContract, LinesOfInstancesOnSixteenThreadsAtOnceStayWhole)
 {
     const int kThreads = 16;
@@ -741,8 +740,8 @@ TEST(HostContract, LinesOfInstancesOnSixteenThreadsAtOnceStayWhole)
     const int kRounds = 3;
     const int kInstances = kThreads * kPerThread;
     const int kWarningSamplesPerBit = 256;
-    const auto warns = [](int n) { return n % 8 == 7; };
-    const auto model = [](int n) -> const Model& { return n / 8 % 2 == 0 ? kFrl : kTmds; };
+    const auto warns = [](int n) { return n % 2 == 1; };
+    const auto model = [](int n) -> const Model& { return n / 2 % 2 == 0 ? kFrl : kTmds; };
     const auto stopsAt = [](int n) { return 8 + static_cast<std::size_t>(n); };
 
     // What a warning instance writes, alone.

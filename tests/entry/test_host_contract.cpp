@@ -643,6 +643,26 @@ std::vector<Job> Jobs()
     };
 }
 
+// Runs body(t) on threads 0 to count - 1, all released at once: each waits
+// until every one has started, so that their calls overlap from the first.
+void OnThreadsAtOnce(int count, const std::function<void(int)>& body)
+{
+    std::atomic<int> waiting{count};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < count; ++t) {
+        threads.emplace_back([&, t] {
+            --waiting;
+            while (waiting.load() > 0) {
+                std::this_thread::yield();
+            }
+            body(t);
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+}
+
 TEST(HostContract, InstancesOnEightThreadsAtOnceGiveWhatEachGivesAlone)
 {
     const std::vector<Job> jobs = Jobs();
@@ -667,24 +687,13 @@ TEST(HostContract, InstancesOnEightThreadsAtOnceGiveWhatEachGivesAlone)
     // all released at once.
     const int kThreads = 8;
     std::vector<std::vector<Outcome>> together(kThreads, std::vector<Outcome>(jobs.size()));
-    std::atomic<int> waiting{kThreads};
     const std::string errTogether = QvTest::StderrOf([&] {
-        std::vector<std::thread> threads;
-        for (int t = 0; t < kThreads; ++t) {
-            threads.emplace_back([&, t] {
-                --waiting;
-                while (waiting.load() > 0) {
-                    std::this_thread::yield();
-                }
-                for (std::size_t k = 0; k < jobs.size(); ++k) {
-                    const std::size_t i = (k + static_cast<std::size_t>(t)) % jobs.size();
-                    together[static_cast<std::size_t>(t)][i] = Live(jobs[i]);
-                }
-            });
-        }
-        for (std::thread& thread : threads) {
-            thread.join();
-        }
+        OnThreadsAtOnce(kThreads, [&](int t) {
+            for (std::size_t k = 0; k < jobs.size(); ++k) {
+                const std::size_t i = (k + static_cast<std::size_t>(t)) % jobs.size();
+                together[static_cast<std::size_t>(t)][i] = Live(jobs[i]);
+            }
+        });
     });
     for (int t = 0; t < kThreads; ++t) {
         for (std::size_t i = 0; i < jobs.size(); ++i) {
@@ -786,23 +795,12 @@ TEST(HostContract, LinesOfInstancesOnSixteenThreadsAtOnceStayWhole)
     };
     std::string err;
     for (int round = 0; round < kRounds; ++round) {
-        std::atomic<int> waiting{kThreads};
         err += QvTest::StderrOf([&] {
-            std::vector<std::thread> threads;
-            for (int t = 0; t < kThreads; ++t) {
-                threads.emplace_back([&, t] {
-                    --waiting;
-                    while (waiting.load() > 0) {
-                        std::this_thread::yield();
-                    }
-                    for (int i = 0; i < kPerThread; ++i) {
-                        live(t * kPerThread + i);
-                    }
-                });
-            }
-            for (std::thread& thread : threads) {
-                thread.join();
-            }
+            OnThreadsAtOnce(kThreads, [&](int t) {
+                for (int i = 0; i < kPerThread; ++i) {
+                    live(t * kPerThread + i);
+                }
+            });
         });
     }
     EXPECT_EQ(failedCalls.load(), 0) << "instances that did not set up or were not stopped";

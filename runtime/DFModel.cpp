@@ -47,14 +47,16 @@ void WriteErrorLine(const char* pText)
     const std::size_t size = std::strlen(text);
     char usual[512];
     std::string longer;
-    char* line = usual;
-    if (size + 2 > sizeof usual) {
-        longer.resize(size + 1);
-        line = &longer[0];
+    const char* line = usual;
+    if (size + 2 <= sizeof usual) {
+        std::memcpy(usual, text, size);
+        usual[size] = '\n';
+        usual[size + 1] = '\0';
+    } else {
+        longer.assign(text, size);
+        longer += '\n';
+        line = longer.c_str();
     }
-    std::memcpy(line, text, size);
-    line[size] = '\n';
-    line[size + 1] = '\0';
     std::fputs(line, stderr);
     std::fflush(stderr);
 }

@@ -3,6 +3,8 @@
 #include "DFModel.h"
 #include "ProcessSupport.h"
 
+#include <string>
+
 using namespace QuorvelixModelBuilder;
 using QvTest::StderrOf;
 
@@ -42,21 +44,27 @@ struct PostCase {
 class DFErrorHandlerPost : public testing::TestWithParam<PostCase> {};
 
 // Every Post function writes exactly the text and one newline: no block name,
-// level word or prefix, and embedded newlines pass unchanged.
+// level word or prefix, and embedded newlines pass unchanged; a text around
+// and beyond the length that the writer makes on the stack comes out whole.
 TEST_P(DFErrorHandlerPost, WritesTextAndOneNewline)
 {
     DFModel block;
     const struct {
-        const char* text;
-        const char* expected;
+        std::string text;
+        std::string expected;
     } cases[] = {
         {"BlockSize must be >= 1", "BlockSize must be >= 1\n"},
         {"", "\n"},
         {"line one\nline two", "line one\nline two\n"},
         {"trailing\n", "trailing\n\n"},
+        {std::string(510, 'a'), std::string(510, 'a') + "\n"},
+        {std::string(511, 'b'), std::string(511, 'b') + "\n"},
+        {std::string(512, 'c'), std::string(512, 'c') + "\n"},
+        {std::string(5000, 'd'), std::string(5000, 'd') + "\n"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(StderrOf([&] { GetParam().post(&block, c.text); }), c.expected) << c.text;
+        EXPECT_EQ(StderrOf([&] { GetParam().post(&block, c.text.c_str()); }), c.expected)
+            << c.text.size() << " characters: " << c.text.substr(0, 40);
     }
     EXPECT_EQ(StderrOf([&] { GetParam().post(nullptr, "no block"); }), "no block\n");
 }

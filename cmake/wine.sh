@@ -75,14 +75,119 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
 # What every wine command runs under.
 wine_env=(env TMPDIR="$prefix")
 
+# The making runs each of its wine commands in a session of its own
+# (setsid), so that the signals a terminal or ninja sends to the making's
+# process group reach only this script, whatever wine's programs would do
+# with them (a wineboot.exe that had a SIGINT was seen keeping the prefix's
+# server up for good, the making waiting on it), and with
+# QV_WINE_MAKING=<prefix> in its environment, which every process it starts
+# inherits, wine's server and services too, though they leave the session.
+# By that mark the making finds all its processes, wherever they run: a
+# stop of the making (SIGINT, SIGTERM or SIGHUP, to this script or to its
+# group) kills them, says so and exits with the signal's status, and so
+# does a making whose wine command has not ended within step_bound seconds,
+# with what did not end. Either way no mark is written, and the next build
+# makes the prefix again.
+making_env=("${wine_env[@]}" QV_WINE_MAKING="$prefix")
+
+# How long one wine command of the making may run. The whole making took 12
+# s on a quiet 8-core machine, 16 s beside 16 busy loops, and 203 s at nice
+# 19 beside 16 busy loops at nice 0; a command still running after this
+# long never ends.
+step_bound=600
+
+# The making's processes that have not ended, as "PID (NAME), ..." in found;
+# with a signal, sends it to each. A process that ended has no environment
+# left to read, so it is not found. The command that the making started
+# last is one of them from its start: until it runs wine it is only this
+# script's child, without the mark.
+found=""
+making_processes() {  # [signal]
+  local pid name stat="" state parent
+  local pids=($(grep -lzxF -e "QV_WINE_MAKING=$prefix" /proc/[0-9]*/environ 2>/dev/null))
+  pids=("${pids[@]#/proc/}")
+  pids=("${pids[@]%/environ}")
+  if { IFS= read -r -d '' stat <"/proc/${!:-0}/stat" || [ -n "$stat" ]; } 2>/dev/null; then
+    read -r state parent _ <<<"${stat##*) }"
+    [[ "$state" == [ZX] || "$parent" != $$ ]] || pids+=("$!")
+  fi
+  found=""
+  for pid in $(printf '%s\n' "${pids[@]}" | sort -un); do
+    [ -z "${1:-}" ] || kill -"$1" "$pid" 2>/dev/null || continue
+    { IFS= read -r name <"/proc/$pid/comm"; } 2>/dev/null || name="?"
+    found+="${found:+, }$pid ($name)"
+  done
+}
+# Kills the making's processes, again until none is found (what one started
+# before it was killed is found the next time), for 10 s at most: what is
+# still found then is left in found.
+end_making() {
+  local until=$((SECONDS + 10))
+  making_processes KILL
+  while [ -n "$found" ] && ((SECONDS < until)); do
+    sleep 0.1
+    making_processes KILL
+  done
+}
+# Once the making ends its processes, nothing stops it before it has said
+# so: further stops are ignored, and so is a SIGPIPE, as what read its
+# output (ninja, stopped too) may be gone; bash is kept from noting the
+# command it kills on standard error ("Killed"), which then would end it.
+ending() {
+  trap '' INT TERM HUP PIPE
+  disown -a
+}
+stop_making() {  # signal, exit status
+  ending
+  end_making
+  if [ -z "$found" ]; then
+    echo "wine.sh: the making of the wine prefix $prefix was stopped by SIG$1; its wine processes are ended" >&2 || true
+  else
+    echo "wine.sh: the making of the wine prefix $prefix was stopped by SIG$1; left running: $found" >&2 || true
+  fi
+  exit "$2"
+}
+# A making that cannot go on says why, with what wine said, ends its
+# processes and fails.
+making_failed() {  # what went wrong
+  ending
+  {
+    echo "wine.sh: the wine prefix $prefix could not be made$1; what wine said:"
+    cat "$log"
+  } >&2 || true
+  end_making
+  [ -z "$found" ] || echo "wine.sh: left running: $found" >&2 || true
+  exit 1
+}
+
+# Runs a wine command of the making in a session of its own, its output
+# appended to a file, and waits for it: its status, or the making fails
+# once it has run step_bound seconds. A stop ends the wait at once (bash
+# runs a trap only between commands, so the wait is a poll of the command
+# with short sleeps).
+in_session() {  # output file, command...
+  local pid until=$((SECONDS + step_bound))
+  setsid "${making_env[@]}" "${@:2}" </dev/null >>"$1" 2>&1 &
+  pid=$!
+  while kill -0 "$pid" 2>/dev/null; do
+    if ((SECONDS >= until)); then
+      making_processes
+      making_failed ": \"${*:2}\" did not end within $step_bound s (running then: $found)"
+    fi
+    sleep 0.1
+  done
+  wait "$pid"
+}
+
 # Wine now and then fails to start a process on a busy machine: a check
 # that failed is tried again, three tries in all.
 check() {  # wine
-  local try out
+  local try out="$work/check"
   for try in 1 2 3; do
-    out=$("${wine_env[@]}" "$1" cmd /c echo made 2>&1 | tr -d '\r') || true
-    [ "$out" != made ] || return 0
-    echo "wine.sh: try $try of a program in the new prefix: $out" >>"$log"
+    : >"$out"
+    in_session "$out" "$1" cmd /c echo made || true
+    [ "$(tr -d '\r' <"$out")" != made ] || return 0
+    echo "wine.sh: try $try of a program in the new prefix: $(tr -d '\r' <"$out")" >>"$log"
   done
   return 1
 }
@@ -92,19 +197,25 @@ registry_written() {
 }
 
 make_prefix() {  # wine
-  log=$(mktemp)
-  trap 'rm -f "$log"' EXIT
-  # A server that a stopped making left would keep the old prefix's files.
-  [ ! -d "$prefix" ] || "${wine_env[@]}" wineserver -k >/dev/null 2>&1 || true
+  work=""
+  trap 'rm -rf "$work"' EXIT
+  trap 'stop_making INT 130' INT
+  trap 'stop_making TERM 143' TERM
+  trap 'stop_making HUP 129' HUP
+  work=$(mktemp -d)
+  log="$work/log"
+  : >"$log"
+  # What an earlier making killed part-way left, and a server of the
+  # prefix's that is still up, would keep the old prefix's files.
+  end_making
+  [ ! -d "$prefix" ] || in_session /dev/null wineserver -k || true
   rm -rf -- "$prefix"
   mkdir -- "$prefix"
   # The server ends a few seconds after the last program; until then the
   # registry is only in its memory.
-  if ! "${wine_env[@]}" "$1" wineboot -i >"$log" 2>&1 || ! check "$1" ||
-    ! "${wine_env[@]}" wineserver -w >>"$log" 2>&1 || ! registry_written; then
-    echo "wine.sh: the wine prefix $prefix could not be made; what wine said:" >&2
-    cat "$log" >&2
-    exit 1
+  if ! in_session "$log" "$1" wineboot -i || ! check "$1" ||
+    ! in_session "$log" wineserver -w || ! registry_written; then
+    making_failed ""
   fi
   : >"$mark"
 }

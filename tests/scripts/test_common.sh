@@ -64,9 +64,16 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # - wineserver notes "wineserver <arguments> <WINEPREFIX>" in $STUB_LOG;
 #   "wineserver -w" waits for the server's end, which writes the registry
 #   files of a booted prefix.
-#   With STUB_HOLD_AT set to wineboot or wineserver, that command says its
-#   process group (the making's, which ninja made) into $STUB_READY and
-#   waits until a signal ends it, as a making stopped part-way.
+#   With STUB_HOLD_AT set to wineboot, cmd (the check "cmd /c echo made")
+#   or wineserver (-w), that command of the making is held there: it runs
+#   `held` (below).
+# - `held MOMENT` is a wine command of the making held at its moment, as
+#   wine's programs were seen to take a stop and go on: deaf to SIGINT,
+#   SIGTERM and SIGHUP (and so is all it starts), it starts the prefix's
+#   server, `server`, in a session of its own, says its parent's process id
+#   and process group (the making's: wine.sh, in the group that ninja gave
+#   it) into $STUB_READY and holds until it is killed; after 600 s, far
+#   beyond any load, it fails the making, saying so.
 # - id says the run is root's, so that the installing is a step of its own
 #   whoever runs the tests.
 # - `spied MOMENT` is called by a stand-in at a moment of its own: the held
@@ -191,17 +198,10 @@ exec stand-in "tests-$preset"
 STUB
   cat >"$WORK/bin/wine" <<'STUB'
 #!/usr/bin/env bash
-group() {
-  local stat
-  read -r stat </proc/$$/stat
-  read -r _ _ group _ <<<"${stat##*) }"
-  echo "$group"
-}
 hold() {
   [ "${STUB_HOLD_AT:-}" = "$1" ] || return 0
   spied making
-  group >"$STUB_READY"
-  exec sleep 600
+  exec held "$1"
 }
 case "$*" in
   "wineboot -i")
@@ -214,6 +214,7 @@ case "$*" in
     ;;
   "cmd /c echo made")
     [ -f "$WINEPREFIX/drive_c/half" ] || { echo "no such prefix" >&2; exit 1; }
+    hold cmd
     printf 'made\r\n'
     ;;
   *)
@@ -226,14 +227,25 @@ STUB
 #!/usr/bin/env bash
 echo "wineserver $* $WINEPREFIX" >>"$STUB_LOG"
 if [ "$*" = -w ] && [ -f "$WINEPREFIX/drive_c/half" ]; then
-  if [ "${STUB_HOLD_AT:-}" = wineserver ]; then
-    read -r stat </proc/$$/stat
-    read -r _ _ group _ <<<"${stat##*) }"
-    echo "$group" >"$STUB_READY"
-    exec sleep 600
-  fi
+  [ "${STUB_HOLD_AT:-}" != wineserver ] || exec held wineserver
   for file in system.reg user.reg userdef.reg; do echo registry >"$WINEPREFIX/$file"; done
 fi
+STUB
+  cat >"$WORK/bin/held" <<'STUB'
+#!/usr/bin/env bash
+trap '' INT TERM HUP
+setsid server </dev/null >/dev/null 2>&1 &
+read -r stat </proc/$PPID/stat
+read -r _ _ group _ <<<"${stat##*) }"
+echo "$PPID $group" >"$STUB_READY"
+sleep 600
+echo "held: the making's $1 was held 600 s and was never ended" >&2
+exit 1
+STUB
+  cat >"$WORK/bin/server" <<'STUB'
+#!/usr/bin/env bash
+sleep 600 &
+wait $!
 STUB
   printf '#!/bin/sh\necho 0\n' >"$WORK/bin/id"
   cat >"$WORK/bin/packages" <<'STUB'
@@ -729,13 +741,13 @@ HUP|script|129"
 # A project of its own that builds nothing but the tree's wine prefix and
 # one command under the tree's wine (the emulator), as each test program's
 # listing of its cases is: configured once, built by build_tree.
-tree() {
+tree() {  # [the command, "program.exe" when not given]
   mkdir -p "$WORK/tree"
   cat >"$WORK/tree/CMakeLists.txt" <<EOF
 cmake_minimum_required(VERSION 3.25)
 project(tree NONE)
 include($SOURCE/cmake/WinePrefix.cmake)
-add_custom_target(uses ALL COMMAND \${CMAKE_CROSSCOMPILING_EMULATOR} program.exe)
+add_custom_target(uses ALL COMMAND \${CMAKE_CROSSCOMPILING_EMULATOR} ${1:-program.exe})
 add_dependencies(uses qv_wine_prefix)
 EOF
   cmake -S "$WORK/tree" -B "$WORK/tree/build" -G Ninja >"$WORK/configure.log" 2>&1 ||
@@ -787,7 +799,7 @@ group_prefix() {
     STUB_HOLD_AT=$at build_tree </dev/null &
     build=$!
     set +m
-    read -r -u 7 making
+    read -r -u 7 _ making
     kill -KILL -- "-$making"
     wait "$build" && fail "a build whose making was killed in $at passed"
     [ ! -e "$WORK/tree/build/wineprefix/quorvelix.made" ] || fail "a making killed in $at left a mark"
@@ -797,6 +809,205 @@ group_prefix() {
     makings=$((makings + 2))
     made "$makings" || fail "the build after a making killed in $at did not make the prefix afresh: $(cat "$STUB_LOG")"
   done
+}
+
+# The processes of the tree's prefix that run: each with the prefix as its
+# WINEPREFIX, as every wine command of the tree and all that it starts has
+# (wine's server and services too); "PID (NAME), ..." or nothing.
+prefix_processes() {
+  local file pid stat name list=""
+  for file in $(grep -lzxF -e "WINEPREFIX=$WORK/tree/build/wineprefix" /proc/[0-9]*/environ 2>/dev/null); do
+    pid=${file#/proc/} pid=${pid%/environ}
+    running "$pid" || continue
+    stat_of "$pid"
+    name=${stat#*(} name=${name%) *}
+    list+="${list:+, }$pid (${name//$'\n'/?})"
+  done
+  echo "$list"
+}
+# Waits until a process has ended, for that many seconds at most: false
+# then.
+ended_within() {  # seconds, pid
+  local until=$((SECONDS + $1))
+  while running "$2"; do
+    ((SECONDS < until)) || return 1
+    sleep 0.1
+  done
+}
+# The making run alone, as ninja runs it (wine.sh make, with the tree's
+# wine), in the environment of build_tree, as the process itself: its
+# standard error in $WORK/making.err.
+making_alone() {  # wine.sh
+  mkdir -p "$WORK/home"
+  WINEPREFIX="$WORK/elsewhere" HOME="$WORK/home" TMPDIR="$WORK" \
+    exec bash "$1" make "$WORK/tree/build/wineprefix" "$WORK/bin/wine" 2>"$WORK/making.err"
+}
+
+# A stop of the making ends it at once, whatever its wine commands do with
+# the signal: the making, held at a moment of its own (a wine command deaf
+# to stops, the prefix's server up in a session of its own), is stopped by
+# SIGINT to the build's process group (a terminal's Ctrl-C to `cmake
+# --build`, which ninja passes to the making's group) or, run alone, by a
+# signal to its process group or to the script. It ends well within the
+# bound (which only a hang reaches) with nothing of the prefix running and
+# no mark, run alone with the signal's status and a line that says so, and
+# the next build makes the prefix, in which the tree's wine program runs.
+# The cases, a line each: the moment, the signal, to whom.
+PREFIX_STOPS="\
+wineboot|INT|build
+wineboot|TERM|script
+cmd|HUP|group
+cmd|INT|script
+wineserver|TERM|build
+wineserver|INT|group"
+group_prefix_stop() {
+  rm "$WORK/bin/cmake" "$WORK/bin/ctest"
+  tree
+  local at signal whom started making group left name makings=0
+  local prefix="$WORK/tree/build/wineprefix"
+  while IFS='|' read -r at signal whom; do
+    name="the making stopped by SIG$signal to the $whom at $at"
+    rm -rf "$prefix"
+    set -m
+    if [ "$whom" = build ]; then
+      STUB_HOLD_AT=$at build_tree </dev/null &
+    else
+      STUB_HOLD_AT=$at making_alone "$SOURCE/cmake/wine.sh" </dev/null &
+    fi
+    started=$!
+    set +m
+    read -r -u 7 making group
+    case $whom in
+      build) kill -"$signal" -- "-$started" ;;
+      group) kill -"$signal" -- "-$group" ;;
+      script) kill -"$signal" "$making" ;;
+    esac
+    makings=$((makings + 1))
+    # The build's command may end before the making it ran: the making's end
+    # is waited for too.
+    if ! ended_within 120 "$started" || ! ended_within 120 "$making"; then
+      fail "$name did not end within 120 s"
+      kill_own
+      continue
+    fi
+    wait "$started"
+    got=$?
+    left=$(prefix_processes)
+    [ -z "$left" ] || { fail "$name left running: $left"; kill_own; }
+    [ ! -e "$prefix/quorvelix.made" ] || fail "$name left a mark"
+    if [ "$whom" = build ]; then
+      [ "$got" != 0 ] || fail "$name passed"
+    else
+      [ "$got" = $((128 + $(kill -l "$signal"))) ] || fail "$name ended with status $got"
+      [ "$(tail -n 1 "$WORK/making.err")" = "wine.sh: the making of the wine prefix $prefix was stopped by SIG$signal; its wine processes are ended" ] ||
+        fail "$name said: $(cat "$WORK/making.err")"
+    fi
+    build_tree || fail "the build after $name failed: $(cat "$WORK/build.log")"
+    makings=$((makings + 1))
+    made "$makings" || fail "the build after $name did not make the prefix: $(cat "$STUB_LOG")"
+  done <<<"$PREFIX_STOPS"
+}
+
+# A wine command of the making that never ends fails the making once it has
+# run the step's bound (here a copy of wine.sh with a bound of 2 s): the
+# making says what did not end and what ran then, ends the prefix's
+# processes and fails, with no mark; the next build makes the prefix.
+group_prefix_bound() {
+  rm "$WORK/bin/cmake" "$WORK/bin/ctest"
+  tree
+  local prefix="$WORK/tree/build/wineprefix" said
+  sed 's/^step_bound=.*/step_bound=2/' "$SOURCE/cmake/wine.sh" >"$WORK/wine.sh"
+  STUB_HOLD_AT=wineboot making_alone "$WORK/wine.sh" </dev/null &
+  read -r -u 7 _
+  ended_within 120 $! || { fail "the making held at wineboot did not end within 120 s"; return; }
+  wait $!
+  got=$?
+  [ "$got" = 1 ] || fail "the making held at wineboot ended with status $got: $(cat "$WORK/making.err")"
+  said=$(head -n 1 "$WORK/making.err")
+  [[ "$said" == "wine.sh: the wine prefix $prefix could not be made: \"$WORK/bin/wine wineboot -i\" did not end within 2 s (running then: "*"); what wine said:" ]] ||
+    fail "the making held at wineboot said: $(cat "$WORK/making.err")"
+  [ -z "$(prefix_processes)" ] || fail "the making held at wineboot left running: $(prefix_processes)"
+  [ ! -e "$prefix/quorvelix.made" ] || fail "the making held at wineboot left a mark"
+  build_tree || fail "the build after the making held at wineboot failed: $(cat "$WORK/build.log")"
+  made 2 || fail "the build after the making held at wineboot did not make the prefix: $(cat "$STUB_LOG")"
+}
+
+# The making with the real wine (the Windows tree's, the argument), in the
+# small project, stopped by SIGINT to the build's process group at moments
+# of its own, each seen among the prefix's processes: while wineboot.exe
+# boots the prefix, once explorer.exe (wine's desktop) runs, and while the
+# making waits for the server's end (`wineserver -w`). Each time, once the
+# build and the making have ended (well within a bound that only a hang
+# reaches), nothing of the prefix runs and there is no mark; the next build
+# makes the prefix, with HOME still empty, and a wine program runs in it.
+# The moments, a line each: name, what shows it (the beginning of a
+# process's name, and an argument of its).
+REAL_MOMENTS="\
+booting|wineboot.exe
+desktop|explorer.exe
+waiting|wineserver -w"
+# Whether a process of the tree's prefix shows the moment: its name begins
+# so, and it has that argument, if one is given.
+moment_seen() {  # name, [argument]
+  local file pid name
+  for file in $(grep -lzxF -e "WINEPREFIX=$WORK/tree/build/wineprefix" /proc/[0-9]*/environ 2>/dev/null); do
+    pid=${file#/proc/} pid=${pid%/environ}
+    { IFS= read -r name <"/proc/$pid/comm"; } 2>/dev/null && [[ "$name" == "$1"* ]] || continue
+    [ -z "${2:-}" ] || grep -qzxF -e "$2" "/proc/$pid/cmdline" 2>/dev/null || continue
+    return 0
+  done
+  return 1
+}
+# The process id of the tree's making (wine.sh make PREFIX ...), if it runs.
+making_of_tree() {
+  local file
+  for file in $(grep -lzxF -e "$WORK/tree/build/wineprefix" /proc/[0-9]*/cmdline 2>/dev/null); do
+    if grep -qzxF -e make "$file" 2>/dev/null; then
+      file=${file#/proc/}
+      echo "${file%/cmdline}"
+      return
+    fi
+  done
+}
+group_prefix_wine() {  # the wine
+  export PATH="${PATH#"$WORK/bin:"}"
+  local prefix="$WORK/tree/build/wineprefix" moment shown name build making until left
+  tree "cmd /c echo ran in the prefix"
+  cmake -D QV_WINE="${1:?the wine to use}" "$WORK/tree/build" >>"$WORK/configure.log" 2>&1 ||
+    fail "the project did not take the wine $1: $(cat "$WORK/configure.log")"
+  while IFS='|' read -r moment shown; do
+    name="the making stopped by SIGINT to the build's group while $moment"
+    rm -rf "$prefix"
+    set -m
+    build_tree </dev/null &
+    build=$!
+    set +m
+    until=$((SECONDS + 600))
+    until moment_seen $shown; do
+      running "$build" && ((SECONDS < until)) || break
+      sleep 0.05
+    done
+    making=$(making_of_tree)
+    if [ -z "$making" ] || ! moment_seen $shown; then
+      fail "the making was not seen $moment: $(cat "$WORK/build.log")"
+      kill_own
+      continue
+    fi
+    kill -INT -- "-$build"
+    if ! ended_within 120 "$build" || ! ended_within 120 "$making"; then
+      fail "$name did not end within 120 s: $(prefix_processes)"
+      kill_own
+      continue
+    fi
+    wait "$build" && fail "$name passed"
+    left=$(prefix_processes)
+    [ -z "$left" ] || { fail "$name left running: $left"; kill_own; }
+    [ ! -e "$prefix/quorvelix.made" ] || fail "$name left a mark"
+  done <<<"$REAL_MOMENTS"
+  build_tree || fail "the build after the stops failed: $(cat "$WORK/build.log")"
+  [ -f "$prefix/quorvelix.made" ] || fail "the build after the stops made no prefix: $(cat "$WORK/build.log")"
+  tr -d '\r' <"$WORK/build.log" | grep -qx "ran in the prefix" || fail "no wine program ran in the prefix: $(cat "$WORK/build.log")"
+  [ -z "$(ls -A "$WORK/home")" ] || fail "the making wrote into HOME: $(ls -A "$WORK/home")"
 }
 
 # The tree's wine refuses to run in a prefix that is not made, and says so.
@@ -1119,7 +1330,7 @@ STUB
 STOPPED="\
 packages|installing|TERM-session INT-group TERM-script|the installing's package manager and its step (a sleep) ran in a nested run's job
 held|stop building|TERM-session INT-group TERM-script|a held stand-in and its children (one in a process group of its own) ran in a nested run's job
-making|prefix|TERM-session INT-group TERM-script|a making of the wine prefix ran in the process group that ninja gave it
+making|prefix|TERM-session INT-group TERM-script|a wine command of a making of the wine prefix ran in the session that the making gave it
 terminal|windows_retry|TERM-session INT-group|a case ran on the terminal of script, in a session of its own"
 group_stopped() {  # moment
   local line moment group stops what how name reader tests spied pid pgroup session got
@@ -1163,7 +1374,7 @@ group_stopped() {  # moment
 # Each group function but group_stop and group_stopped, and each of the
 # stop cases and moments.
 groups() {
-  declare -F | sed -n 's/^declare -f group_//p' | grep -vxE 'stop|stopped'
+  declare -F | sed -n 's/^declare -f group_//p' | grep -vxE 'stop|stopped|prefix_wine'
   cut -d'|' -f1 <<<"$STOPS" | sed 's/^/stop /'
   cut -d'|' -f1 <<<"$STOPPED" | sed 's/^/stopped /'
 }

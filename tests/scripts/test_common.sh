@@ -811,15 +811,21 @@ group_prefix() {
   done
 }
 
-# The processes of the tree's prefix that run: each with the prefix as its
-# WINEPREFIX, as every wine command of the tree and all that it starts has
-# (wine's server and services too); "PID (NAME), ..." or nothing.
-prefix_processes() {
-  local file pid stat name list=""
+# The processes of the tree's prefix that run, a process id a line: each
+# with the prefix as its WINEPREFIX, as every wine command of the tree and
+# all that it starts has (wine's server and services too).
+prefix_pids() {
+  local file pid
   for file in $(grep -lzxF -e "WINEPREFIX=$WORK/tree/build/wineprefix" /proc/[0-9]*/environ 2>/dev/null); do
     pid=${file#/proc/} pid=${pid%/environ}
-    running "$pid" || continue
-    stat_of "$pid"
+    ! running "$pid" || echo "$pid"
+  done
+}
+# Those processes as "PID (NAME), ...", or nothing.
+prefix_processes() {
+  local pid stat name list=""
+  for pid in $(prefix_pids); do
+    stat_of "$pid" || continue
     name=${stat#*(} name=${name%) *}
     list+="${list:+, }$pid (${name//$'\n'/?})"
   done
@@ -833,6 +839,24 @@ ended_within() {  # seconds, pid
     ((SECONDS < until)) || return 1
     sleep 0.1
   done
+}
+# A making that a stop or its bound ended: once the test's command that ran
+# it (its status in got) and the making itself have ended, which the
+# command may do first, well within a bound that only a hang reaches,
+# nothing of the prefix runs and there is no mark. False when they did not
+# end.
+ended_making() {  # what, the command (a child of the test's), the making
+  local left
+  if ! ended_within 120 "$2" || ! ended_within 120 "$3"; then
+    fail "$1 did not end within 120 s: $(prefix_processes)"
+    kill_own
+    return 1
+  fi
+  wait "$2"
+  got=$?
+  left=$(prefix_processes)
+  [ -z "$left" ] || { fail "$1 left running: $left"; kill_own; }
+  [ ! -e "$WORK/tree/build/wineprefix/quorvelix.made" ] || fail "$1 left a mark"
 }
 # The making run alone, as ninja runs it (wine.sh make, with the tree's
 # wine), in the environment of build_tree, as the process itself: its
@@ -863,7 +887,7 @@ wineserver|INT|group"
 group_prefix_stop() {
   rm "$WORK/bin/cmake" "$WORK/bin/ctest"
   tree
-  local at signal whom started making group left name makings=0
+  local at signal whom started making group name makings=0
   local prefix="$WORK/tree/build/wineprefix"
   while IFS='|' read -r at signal whom; do
     name="the making stopped by SIG$signal to the $whom at $at"
@@ -883,18 +907,7 @@ group_prefix_stop() {
       script) kill -"$signal" "$making" ;;
     esac
     makings=$((makings + 1))
-    # The build's command may end before the making it ran: the making's end
-    # is waited for too.
-    if ! ended_within 120 "$started" || ! ended_within 120 "$making"; then
-      fail "$name did not end within 120 s"
-      kill_own
-      continue
-    fi
-    wait "$started"
-    got=$?
-    left=$(prefix_processes)
-    [ -z "$left" ] || { fail "$name left running: $left"; kill_own; }
-    [ ! -e "$prefix/quorvelix.made" ] || fail "$name left a mark"
+    ended_making "$name" "$started" "$making" || continue
     if [ "$whom" = build ]; then
       [ "$got" != 0 ] || fail "$name passed"
     else
@@ -915,19 +928,16 @@ group_prefix_stop() {
 group_prefix_bound() {
   rm "$WORK/bin/cmake" "$WORK/bin/ctest"
   tree
-  local prefix="$WORK/tree/build/wineprefix" said
+  local prefix="$WORK/tree/build/wineprefix" said making
   sed 's/^step_bound=.*/step_bound=2/' "$SOURCE/cmake/wine.sh" >"$WORK/wine.sh"
   STUB_HOLD_AT=wineboot making_alone "$WORK/wine.sh" </dev/null &
+  making=$!
   read -r -u 7 _
-  ended_within 120 $! || { fail "the making held at wineboot did not end within 120 s"; return; }
-  wait $!
-  got=$?
+  ended_making "the making held at wineboot" "$making" "$making" || return
   [ "$got" = 1 ] || fail "the making held at wineboot ended with status $got: $(cat "$WORK/making.err")"
   said=$(head -n 1 "$WORK/making.err")
   [[ "$said" == "wine.sh: the wine prefix $prefix could not be made: \"$WORK/bin/wine wineboot -i\" did not end within 2 s (running then: "*"); what wine said:" ]] ||
     fail "the making held at wineboot said: $(cat "$WORK/making.err")"
-  [ -z "$(prefix_processes)" ] || fail "the making held at wineboot left running: $(prefix_processes)"
-  [ ! -e "$prefix/quorvelix.made" ] || fail "the making held at wineboot left a mark"
   build_tree || fail "the build after the making held at wineboot failed: $(cat "$WORK/build.log")"
   made 2 || fail "the build after the making held at wineboot did not make the prefix: $(cat "$STUB_LOG")"
 }
@@ -949,9 +959,8 @@ waiting|wineserver -w"
 # Whether a process of the tree's prefix shows the moment: its name begins
 # so, and it has that argument, if one is given.
 moment_seen() {  # name, [argument]
-  local file pid name
-  for file in $(grep -lzxF -e "WINEPREFIX=$WORK/tree/build/wineprefix" /proc/[0-9]*/environ 2>/dev/null); do
-    pid=${file#/proc/} pid=${pid%/environ}
+  local pid name
+  for pid in $(prefix_pids); do
     { IFS= read -r name <"/proc/$pid/comm"; } 2>/dev/null && [[ "$name" == "$1"* ]] || continue
     [ -z "${2:-}" ] || grep -qzxF -e "$2" "/proc/$pid/cmdline" 2>/dev/null || continue
     return 0
@@ -971,7 +980,7 @@ making_of_tree() {
 }
 group_prefix_wine() {  # the wine
   export PATH="${PATH#"$WORK/bin:"}"
-  local prefix="$WORK/tree/build/wineprefix" moment shown name build making until left
+  local prefix="$WORK/tree/build/wineprefix" moment shown name build making until
   tree "cmd /c echo ran in the prefix"
   cmake -D QV_WINE="${1:?the wine to use}" "$WORK/tree/build" >>"$WORK/configure.log" 2>&1 ||
     fail "the project did not take the wine $1: $(cat "$WORK/configure.log")"
@@ -994,15 +1003,8 @@ group_prefix_wine() {  # the wine
       continue
     fi
     kill -INT -- "-$build"
-    if ! ended_within 120 "$build" || ! ended_within 120 "$making"; then
-      fail "$name did not end within 120 s: $(prefix_processes)"
-      kill_own
-      continue
-    fi
-    wait "$build" && fail "$name passed"
-    left=$(prefix_processes)
-    [ -z "$left" ] || { fail "$name left running: $left"; kill_own; }
-    [ ! -e "$prefix/quorvelix.made" ] || fail "$name left a mark"
+    ended_making "$name" "$build" "$making" || continue
+    [ "$got" != 0 ] || fail "$name passed"
   done <<<"$REAL_MOMENTS"
   build_tree || fail "the build after the stops failed: $(cat "$WORK/build.log")"
   [ -f "$prefix/quorvelix.made" ] || fail "the build after the stops made no prefix: $(cat "$WORK/build.log")"

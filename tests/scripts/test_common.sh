@@ -874,9 +874,10 @@ making_alone() {  # wine.sh
 # --build`, which ninja passes to the making's group) or, run alone, by a
 # signal to its process group or to the script. It ends well within the
 # bound (which only a hang reaches) with nothing of the prefix running and
-# no mark, run alone with the signal's status and a line that says so, and
-# the next build makes the prefix, in which the tree's wine program runs.
-# The cases, a line each: the moment, the signal, to whom.
+# no mark, run alone with the signal's status and a line that says so; the
+# next making (each case's, and a last build's) removes what it left and
+# makes the prefix, in which the tree's wine program runs. The cases, a
+# line each: the moment, the signal, to whom.
 PREFIX_STOPS="\
 wineboot|INT|build
 wineboot|TERM|script
@@ -891,7 +892,6 @@ group_prefix_stop() {
   local prefix="$WORK/tree/build/wineprefix"
   while IFS='|' read -r at signal whom; do
     name="the making stopped by SIG$signal to the $whom at $at"
-    rm -rf "$prefix"
     set -m
     if [ "$whom" = build ]; then
       STUB_HOLD_AT=$at build_tree </dev/null &
@@ -915,10 +915,9 @@ group_prefix_stop() {
       [ "$(tail -n 1 "$WORK/making.err")" = "wine.sh: the making of the wine prefix $prefix was stopped by SIG$signal; its wine processes are ended" ] ||
         fail "$name said: $(cat "$WORK/making.err")"
     fi
-    build_tree || fail "the build after $name failed: $(cat "$WORK/build.log")"
-    makings=$((makings + 1))
-    made "$makings" || fail "the build after $name did not make the prefix: $(cat "$STUB_LOG")"
   done <<<"$PREFIX_STOPS"
+  build_tree || fail "the build after the stops failed: $(cat "$WORK/build.log")"
+  made $((makings + 1)) || fail "the build after the stops did not make the prefix: $(cat "$STUB_LOG")"
 }
 
 # A wine command of the making that never ends fails the making once it has
@@ -944,26 +943,24 @@ group_prefix_bound() {
 
 # The making with the real wine (the Windows tree's, the argument), in the
 # small project, stopped by SIGINT to the build's process group at moments
-# of its own, each seen among the prefix's processes: while wineboot.exe
-# boots the prefix, once explorer.exe (wine's desktop) runs, and while the
-# making waits for the server's end (`wineserver -w`). Each time, once the
-# build and the making have ended (well within a bound that only a hang
-# reaches), nothing of the prefix runs and there is no mark; the next build
-# makes the prefix, with HOME still empty, and a wine program runs in it.
-# The moments, a line each: name, what shows it (the beginning of a
-# process's name, and an argument of its).
+# of its own: while wineboot.exe boots the prefix and once explorer.exe
+# (wine's desktop) runs, each seen among the prefix's processes, and while
+# the making waits for the server's end (`wineserver -w`), which a
+# `wineserver` first on the PATH holds, once it has said so, until the stop
+# was sent, and then runs the real one. Each time, once the build and the
+# making have ended, nothing of the prefix runs and there is no mark; the
+# next build makes the prefix, with HOME still empty, and a wine program
+# runs in it. The moments, a line each: name, what shows it (the beginning
+# of a process's name; none for the held wait).
 REAL_MOMENTS="\
 booting|wineboot.exe
 desktop|explorer.exe
-waiting|wineserver -w"
-# Whether a process of the tree's prefix shows the moment: its name begins
-# so, and it has that argument, if one is given.
-moment_seen() {  # name, [argument]
+waiting|"
+# Whether a process of the tree's prefix has a name that begins so.
+moment_seen() {  # name
   local pid name
   for pid in $(prefix_pids); do
-    { IFS= read -r name <"/proc/$pid/comm"; } 2>/dev/null && [[ "$name" == "$1"* ]] || continue
-    [ -z "${2:-}" ] || grep -qzxF -e "$2" "/proc/$pid/cmdline" 2>/dev/null || continue
-    return 0
+    { IFS= read -r name <"/proc/$pid/comm"; } 2>/dev/null && [[ "$name" == "$1"* ]] && return 0
   done
   return 1
 }
@@ -979,30 +976,48 @@ making_of_tree() {
   done
 }
 group_prefix_wine() {  # the wine
-  export PATH="${PATH#"$WORK/bin:"}"
-  local prefix="$WORK/tree/build/wineprefix" moment shown name build making until
+  local prefix="$WORK/tree/build/wineprefix" real moment shown name build making until
+  export PATH="$WORK/held:${PATH#"$WORK/bin:"}"
+  real=$(command -v wineserver) || fail "no wineserver on the PATH"
+  mkdir -p "$WORK/held"
+  cat >"$WORK/held/wineserver" <<STUB
+#!/usr/bin/env bash
+if [ "\$*" = -w ] && [ -n "\${STUB_RELEASE:-}" ]; then
+  echo waiting >"\$STUB_READY"
+  read -r _ <"\$STUB_RELEASE"
+fi
+exec $(printf '%q' "$real") "\$@"
+STUB
+  chmod +x "$WORK/held/wineserver"
+  mkfifo "$WORK/release"
+  exec 9<>"$WORK/release"
   tree "cmd /c echo ran in the prefix"
   cmake -D QV_WINE="${1:?the wine to use}" "$WORK/tree/build" >>"$WORK/configure.log" 2>&1 ||
     fail "the project did not take the wine $1: $(cat "$WORK/configure.log")"
   while IFS='|' read -r moment shown; do
     name="the making stopped by SIGINT to the build's group while $moment"
-    rm -rf "$prefix"
     set -m
-    build_tree </dev/null &
+    if [ -z "$shown" ]; then
+      STUB_RELEASE="$WORK/release" build_tree </dev/null &
+    else
+      build_tree </dev/null &
+    fi
     build=$!
     set +m
-    until=$((SECONDS + 600))
-    until moment_seen $shown; do
-      running "$build" && ((SECONDS < until)) || break
-      sleep 0.05
-    done
+    if [ -z "$shown" ]; then
+      read -r -u 7 _
+    else
+      until=$((SECONDS + 600))
+      until moment_seen "$shown" || ! running "$build" || ((SECONDS >= until)); do sleep 0.05; done
+    fi
     making=$(making_of_tree)
-    if [ -z "$making" ] || ! moment_seen $shown; then
+    if [ -z "$making" ] || { [ -n "$shown" ] && ! moment_seen "$shown"; }; then
       fail "the making was not seen $moment: $(cat "$WORK/build.log")"
       kill_own
       continue
     fi
     kill -INT -- "-$build"
+    [ -n "$shown" ] || echo go >&9
     ended_making "$name" "$build" "$making" || continue
     [ "$got" != 0 ] || fail "$name passed"
   done <<<"$REAL_MOMENTS"

@@ -945,13 +945,15 @@ group_prefix_bound() {
 # small project, stopped by SIGINT to the build's process group at moments
 # of its own: while wineboot.exe boots the prefix and once explorer.exe
 # (wine's desktop) runs, each seen among the prefix's processes, and while
-# the making waits for the server's end (`wineserver -w`), which a
-# `wineserver` first on the PATH holds, once it has said so, until the stop
-# was sent, and then runs the real one. Each time, once the build and the
-# making have ended, nothing of the prefix runs and there is no mark; the
-# next build makes the prefix, with HOME still empty, and a wine program
-# runs in it. The moments, a line each: name, what shows it (the beginning
-# of a process's name; none for the held wait).
+# the making waits for the server's end (`wineserver -w`). That wait is
+# held: a `wineserver` first on the PATH says so and holds it until it is
+# killed (after 600 s it fails, saying so), so that however late a moment
+# is seen, the stop comes while the making runs, at that wait at the
+# latest. Each time, once the build and the making have ended, nothing of
+# the prefix runs and there is no mark; the next build makes the prefix,
+# with HOME still empty, and a wine program runs in it. The moments, a line
+# each: name, the beginning of the name of the process that shows it (none
+# for the held wait).
 REAL_MOMENTS="\
 booting|wineboot.exe
 desktop|explorer.exe
@@ -975,49 +977,50 @@ making_of_tree() {
     fi
   done
 }
+# Waits for the moment: false when the build ended or 600 s passed first.
+moment_reached() {  # the build, the beginning of a process's name or nothing
+  local until=$((SECONDS + 600))
+  while running "$1" && ((SECONDS < until)); do
+    [ -z "$2" ] || ! moment_seen "$2" || return 0
+    ! read -r -t 0.05 -u 7 _ || return 0
+  done
+  return 1
+}
 group_prefix_wine() {  # the wine
-  local prefix="$WORK/tree/build/wineprefix" real moment shown name build making until
+  local prefix="$WORK/tree/build/wineprefix" real moment shown name build making
   export PATH="$WORK/held:${PATH#"$WORK/bin:"}"
   real=$(command -v wineserver) || fail "no wineserver on the PATH"
   mkdir -p "$WORK/held"
   cat >"$WORK/held/wineserver" <<STUB
 #!/usr/bin/env bash
-if [ "\$*" = -w ] && [ -n "\${STUB_RELEASE:-}" ]; then
+if [ "\$*" = -w ] && [ -n "\${STUB_HOLD_WAIT:-}" ]; then
   echo waiting >"\$STUB_READY"
-  read -r _ <"\$STUB_RELEASE"
+  sleep 600 &
+  wait \$!
+  echo "wineserver: the making's wait for the server's end was held 600 s and never ended" >&2
+  exit 1
 fi
 exec $(printf '%q' "$real") "\$@"
 STUB
   chmod +x "$WORK/held/wineserver"
-  mkfifo "$WORK/release"
-  exec 9<>"$WORK/release"
   tree "cmd /c echo ran in the prefix"
   cmake -D QV_WINE="${1:?the wine to use}" "$WORK/tree/build" >>"$WORK/configure.log" 2>&1 ||
     fail "the project did not take the wine $1: $(cat "$WORK/configure.log")"
   while IFS='|' read -r moment shown; do
     name="the making stopped by SIGINT to the build's group while $moment"
+    rm -rf "$prefix"
+    # What an earlier making said it reached and then was stopped.
+    while read -r -t 0.01 -u 7 _; do :; done
     set -m
-    if [ -z "$shown" ]; then
-      STUB_RELEASE="$WORK/release" build_tree </dev/null &
-    else
-      build_tree </dev/null &
-    fi
+    STUB_HOLD_WAIT=1 build_tree </dev/null &
     build=$!
     set +m
-    if [ -z "$shown" ]; then
-      read -r -u 7 _
-    else
-      until=$((SECONDS + 600))
-      until moment_seen "$shown" || ! running "$build" || ((SECONDS >= until)); do sleep 0.05; done
-    fi
-    making=$(making_of_tree)
-    if [ -z "$making" ] || { [ -n "$shown" ] && ! moment_seen "$shown"; }; then
+    if ! moment_reached "$build" "$shown" || ! making=$(making_of_tree) || [ -z "$making" ]; then
       fail "the making was not seen $moment: $(cat "$WORK/build.log")"
       kill_own
       continue
     fi
     kill -INT -- "-$build"
-    [ -n "$shown" ] || echo go >&9
     ended_making "$name" "$build" "$making" || continue
     [ "$got" != 0 ] || fail "$name passed"
   done <<<"$REAL_MOMENTS"

@@ -15,9 +15,10 @@
 # runs its trap: the one case that asks whether a process was asked to end
 # by SIGTERM (it notes so in its trap) has a grace of 600 s, not 3 s, before
 # the SIGKILL, and a case that CTest's timeout ended is counted from CTest's
-# log. The stand-in package manager's step lasts 4 s, longer than the
-# grace, so that a stop that killed it after the grace would leave it
-# unfinished; a slower step changes nothing.
+# log. A stand-in that a case signals holds its step until the signal
+# comes (or, the package manager's step, until the case releases it),
+# never for a fixed time that the signal must beat; it goes on by itself
+# only after $STUB_BOUND s, and then fails the case, saying so.
 #
 # A test ends every process it started when it ends, also when a signal
 # stops it, wherever the process runs: a nested run puts its jobs in
@@ -28,6 +29,11 @@ set -uo pipefail
 HERE="$(cd "$(dirname "$0")" && pwd)"
 SOURCE="$(cd "$HERE/../.." && pwd)"
 failures=0
+# How long a stand-in holds a step at most while it waits for the case's
+# signal or release: far beyond any machine's load (a starved run's
+# longest hold lasts seconds). Past it the stand-in fails the case, saying
+# so, rather than going on; each group's CTest timeout lies above it.
+STUB_BOUND=300
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # Stand-ins, on PATH before everything else:
@@ -72,8 +78,8 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 #   SIGTERM and SIGHUP (and so is all it starts), it starts the prefix's
 #   server, `server`, in a session of its own, says its parent's process id
 #   and process group (the making's: wine.sh, in the group that ninja gave
-#   it) into $STUB_READY and holds until it is killed; after 600 s, far
-#   beyond any load, it fails the making, saying so.
+#   it) into $STUB_READY and holds until it is killed; after $STUB_BOUND s
+#   it fails the making, saying so.
 # - id says the run is root's, so that the installing is a step of its own
 #   whoever runs the tests.
 # - `spied MOMENT` is called by a stand-in at a moment of its own: the held
@@ -102,7 +108,7 @@ set_up() {
   trap ':' PIPE
   mkdir -p "$WORK/bin" "$TMPDIR"
   export PATH="$WORK/bin:$PATH" STUB_LOG="$WORK/log" STUB_STARTS="$WORK/starts" STUB_ENDS="$WORK/ends"
-  export STUB_READY="$WORK/ready" STUB_WAITS="$WORK/waits"
+  export STUB_READY="$WORK/ready" STUB_WAITS="$WORK/waits" STUB_BOUND
   # Held open here for reading and writing: a writer's close is never an
   # end of it, and each read takes the next line said into it.
   mkfifo "$STUB_READY"
@@ -138,9 +144,12 @@ if [ "$phase" = "${STUB_HOLD:-}" ]; then
   printf 'Progress .....'
   echo ready >"$STUB_READY"
   {
-    sleep 600 &
+    sleep "$STUB_BOUND" &
     wait $!
   } 2>/dev/null
+  # Never stopped: the run must not go on as if the step had passed.
+  echo "stand-in $phase: held for $STUB_BOUND s and never stopped" >&2
+  exit 1
 fi
 status=$(tr ' ' '\n' <<<"${STUB_FAIL:-}" | sed -n "s/^$phase=//p")
 exit "${status:-0}"
@@ -238,37 +247,48 @@ setsid server </dev/null >/dev/null 2>&1 &
 read -r stat </proc/$PPID/stat
 read -r _ _ group _ <<<"${stat##*) }"
 echo "$PPID $group" >"$STUB_READY"
-sleep 600
-echo "held: the making's $1 was held 600 s and was never ended" >&2
+sleep "$STUB_BOUND"
+echo "held: the making's $1 was held $STUB_BOUND s and was never ended" >&2
 exit 1
 STUB
   cat >"$WORK/bin/server" <<'STUB'
 #!/usr/bin/env bash
-sleep 600 &
+sleep infinity &
 wait $!
 STUB
   printf '#!/bin/sh\necho 0\n' >"$WORK/bin/id"
   cat >"$WORK/bin/packages" <<'STUB'
 #!/usr/bin/env bash
-# The package manager: installs a package in a step of 4 s (more than the
-# stop's grace), "unpacking" in $STUB_PACKAGES while it runs, "installed"
-# at its end. SIGINT, as apt-get takes it, lets the step finish and then
-# ends it with 100; SIGTERM or SIGHUP cut it off half-way, as they cut off
-# apt-get and with it dpkg: "half-installed". A SIGKILL leaves "unpacking".
-interrupted=""
+# The package manager: installs a package in a step that lasts until the
+# case releases it (SIGUSR1), "unpacking" in $STUB_PACKAGES while it runs,
+# "installed" at its end; it says "ready" and its process id into the fifo
+# once its traps are set. SIGINT, as apt-get takes it, lets the step finish
+# and then ends it with 100; it says "interrupted" into the fifo, so that
+# the case releases the step only once the SIGINT has come. SIGTERM or
+# SIGHUP cut it off half-way, as they cut off apt-get and with it dpkg:
+# "half-installed" (and "cut off" into the fifo, so that the case waits for
+# nothing more). A SIGKILL leaves "unpacking".
+interrupted="" released=""
 cut_off() {
   echo half-installed >"$STUB_PACKAGES"
+  echo "cut off" >"$STUB_READY"
   exit "$1"
 }
-trap 'interrupted=1' INT
+trap 'interrupted=1; echo interrupted >"$STUB_READY"' INT
+trap 'released=1' USR1
 trap 'cut_off 143' TERM
 trap 'cut_off 129' HUP
 echo unpacking >"$STUB_PACKAGES"
-sleep 4 &
+sleep "$STUB_BOUND" &
 step=$!
 spied packages
-echo ready >"$STUB_READY"
-while kill -0 "$step" 2>/dev/null; do wait "$step"; done
+echo "ready $$" >"$STUB_READY"
+while [ -z "$released" ] && kill -0 "$step" 2>/dev/null; do wait "$step"; done
+if [ -z "$released" ]; then
+  echo "packages: held its step for $STUB_BOUND s and was never released" >&2
+  exit 1
+fi
+kill "$step" 2>/dev/null
 echo installed >"$STUB_PACKAGES"
 if [ -n "$interrupted" ]; then
   echo "W: Operation was interrupted before it could finish" >&2
@@ -398,7 +418,7 @@ whole_run() {  # name, [VARIABLE=value...]
   mkdir -p "$WORK/$1.tmp"
   set -m
   (export TMPDIR="$WORK/$1.tmp" "${@:2}"
-    sleep 600 &
+    sleep infinity &
     echo "$!" >"$STUB_READY"
     exec bash "$WORK/$1/scripts/test-all.sh" >"$WORK/$1.out" 2>"$WORK/$1.err") </dev/null &
   run=$!
@@ -562,14 +582,20 @@ stopped_run() {  # name, signal, status, where, [the lines said before]
 # it would have, the lists come out whole, the wine server is left to end
 # by itself, and the verdict, the last line, says how the run went; the run
 # exits by it, says nothing on standard error and leaves nothing in the
-# temporary folder.
-group_stop_verdict() {
+# temporary folder. The stops, a line each: signal, to whom. Each is a
+# group of its own ("stop_verdict SIGNAL").
+VERDICT_STOPS="\
+INT|group
+TERM|script
+HUP|script"
+group_stop_verdict() {  # signal
   local signal to name got
-  while IFS='|' read -r signal to; do
-    name=verdict-$signal
-    checkout "$name"
-    mv "$WORK/$name/scripts/skipped_tests.py" "$WORK/$name/scripts/skipped_tests_real.py"
-    cat >"$WORK/$name/scripts/skipped_tests.py" <<'STUB'
+  got=$(grep "^${1:-}|" <<<"$VERDICT_STOPS") || { fail "no stop during the verdict by '${1:-}'"; return; }
+  IFS='|' read -r signal to <<<"$got"
+  name=verdict-$signal
+  checkout "$name"
+  mv "$WORK/$name/scripts/skipped_tests.py" "$WORK/$name/scripts/skipped_tests_real.py"
+  cat >"$WORK/$name/scripts/skipped_tests.py" <<'STUB'
 import os, sys
 with open(os.environ["STUB_READY"], "w") as ready:
     ready.write("report\n")
@@ -577,27 +603,24 @@ with open(os.environ["STUB_RELEASE"]) as release:
     release.readline()
 os.execvp("python3", ["python3", os.path.join(os.path.dirname(__file__), "skipped_tests_real.py")] + sys.argv[1:])
 STUB
-    rm -f "$WORK/release"
-    mkfifo "$WORK/release"
-    : >"$STUB_LOG"
-    whole_run "$name" STUB_SKIP=windows STUB_RELEASE="$WORK/release"
-    read -r -u 7 got
-    send_stop "$signal" "$to"
-    echo go >"$WORK/release"
-    wait "$run"
-    got=$?
-    [ "$got" = 0 ] || fail "the run stopped by SIG$signal during its verdict ended with status $got"
-    [ "$(tail -n 1 "$WORK/$name.out")" = "== Verdict: PASSED (every build and test but 1 skipped test: no locale with a decimal comma on this machine (1))" ] ||
-      fail "the run stopped by SIG$signal during its verdict ended with: $(tail -n 3 "$WORK/$name.out")"
-    grep -qx "  windows: unit.Locale.Comma: no locale with a decimal comma on this machine" "$WORK/$name.out" ||
-      fail "the run stopped by SIG$signal during its verdict did not list its skipped test: $(cat "$WORK/$name.out")"
-    [ ! -s "$WORK/$name.err" ] || fail "the run stopped by SIG$signal during its verdict said: $(cat "$WORK/$name.err")"
-    [ ! -s "$STUB_LOG" ] || fail "the run stopped by SIG$signal during its verdict ran: $(cat "$STUB_LOG")"
-    [ -z "$(ls -A "$WORK/$name.tmp")" ] || fail "the run stopped by SIG$signal during its verdict left: $(ls -A "$WORK/$name.tmp")"
-    kill "$bystander"
-  done <<<"INT|group
-TERM|script
-HUP|script"
+  rm -f "$WORK/release"
+  mkfifo "$WORK/release"
+  : >"$STUB_LOG"
+  whole_run "$name" STUB_SKIP=windows STUB_RELEASE="$WORK/release"
+  read -r -u 7 got
+  send_stop "$signal" "$to"
+  echo go >"$WORK/release"
+  wait "$run"
+  got=$?
+  [ "$got" = 0 ] || fail "the run stopped by SIG$signal during its verdict ended with status $got"
+  [ "$(tail -n 1 "$WORK/$name.out")" = "== Verdict: PASSED (every build and test but 1 skipped test: no locale with a decimal comma on this machine (1))" ] ||
+    fail "the run stopped by SIG$signal during its verdict ended with: $(tail -n 3 "$WORK/$name.out")"
+  grep -qx "  windows: unit.Locale.Comma: no locale with a decimal comma on this machine" "$WORK/$name.out" ||
+    fail "the run stopped by SIG$signal during its verdict did not list its skipped test: $(cat "$WORK/$name.out")"
+  [ ! -s "$WORK/$name.err" ] || fail "the run stopped by SIG$signal during its verdict said: $(cat "$WORK/$name.err")"
+  [ ! -s "$STUB_LOG" ] || fail "the run stopped by SIG$signal during its verdict ran: $(cat "$STUB_LOG")"
+  [ -z "$(ls -A "$WORK/$name.tmp")" ] || fail "the run stopped by SIG$signal during its verdict left: $(ls -A "$WORK/$name.tmp")"
+  kill "$bystander"
 }
 
 # A stop between two steps, while a plain command of the script runs (the
@@ -705,37 +728,55 @@ no_procps_path() {
 # A stop during the installing, as root runs it (a job), lets the package
 # manager finish its step: SIGINT to the run's process group (a terminal's
 # Ctrl-C), or SIGINT, SIGTERM or SIGHUP to the script, asks it to stop by
-# SIGINT, as apt-get is meant to be stopped, and waits for it, longer than
-# the grace, with neither SIGTERM nor SIGKILL, also when the script is
+# SIGINT, as apt-get is meant to be stopped, and waits for it, however long
+# its step lasts, with neither SIGTERM nor SIGKILL, also when the script is
 # stopped again (SIGTERM, SIGINT and SIGHUP) while it waits. The run says
 # that it waits, and then ends as a stop in any step does, with the first
-# signal's status.
-group_installing() {
-  local signal to status name got
-  local waiting="Stopping: waiting for the package manager to finish its current step (cut off, it would leave a package half-installed)."
-  local doing="installing the packages a fresh machine lacks (scripts/install-deps.sh)"
-  while IFS='|' read -r signal to status; do
-    name=installing-$signal-$to
-    checkout "$name"
-    echo 'exec packages' >"$WORK/$name/scripts/install-deps.sh"
-    : >"$STUB_LOG"
-    whole_run "$name" STUB_PACKAGES="$WORK/$name.packages"
-    read -r -u 7 got
-    send_stop "$signal" "$to"
-    # The script says it waits before it asks; stopped again from then on.
-    until grep -qxF "$waiting" "$WORK/$name.err" || ! running "$run"; do sleep 0.1; done
-    kill -TERM "$run" 2>/dev/null
-    kill -INT "$run" 2>/dev/null
-    kill -HUP "$run" 2>/dev/null
-    stopped_run "$name" "$signal" "$status" "during $doing" \
-      "$waiting"$'\n'"W: Operation was interrupted before it could finish"
-    got=$(cat "$WORK/$name.packages")
-    [ "$got" = installed ] || fail "the run $name left the package $got"
-    kill "$bystander"
-  done <<<"INT|group|130
+# signal's status. The stand-in holds its step until the case releases it,
+# 2 s after its SIGINT has come, once the further stops are sent. The
+# checkout's grace is 0 s, so that a script that cut the package manager
+# off after its grace would do so at once, within those 2 s; they only give
+# such a script the time to show itself: a script that waits passes however
+# slowly the machine runs it. The cases, a line each: signal, to whom,
+# status. Each is a group of its own ("installing SIGNAL-WHOM").
+INSTALLING="\
+INT|group|130
 INT|script|130
 TERM|script|143
 HUP|script|129"
+group_installing() {  # name of the case: signal-to whom
+  local signal to status name got pid
+  local waiting="Stopping: waiting for the package manager to finish its current step (cut off, it would leave a package half-installed)."
+  local doing="installing the packages a fresh machine lacks (scripts/install-deps.sh)"
+  while IFS='|' read -r signal to status; do
+    [ "$signal-$to" != "${1:-}" ] || break
+  done <<<"$INSTALLING"
+  [ "$signal-$to" = "${1:-}" ] || { fail "no installing case named '${1:-}'"; return; }
+  name=installing-$1
+  checkout "$name"
+  echo 'exec packages' >"$WORK/$name/scripts/install-deps.sh"
+  echo 'QV_GRACE=0' >>"$WORK/$name/scripts/common.sh"
+  : >"$STUB_LOG"
+  whole_run "$name" STUB_PACKAGES="$WORK/$name.packages"
+  read -r -u 7 got pid
+  send_stop "$signal" "$to"
+  # The script says it waits before it asks; stopped again from then on.
+  until grep -qxF "$waiting" "$WORK/$name.err" || ! running "$run"; do sleep 0.1; done
+  kill -TERM "$run" 2>/dev/null
+  kill -INT "$run" 2>/dev/null
+  kill -HUP "$run" 2>/dev/null
+  read -r -t "$STUB_BOUND" -u 7 got || got="never asked to stop"
+  if [ "$got" = interrupted ]; then
+    sleep 2
+    kill -USR1 "$pid"
+  else
+    fail "the package manager of the run $name was $got instead of interrupted"
+  fi
+  stopped_run "$name" "$signal" "$status" "during $doing" \
+    "$waiting"$'\n'"W: Operation was interrupted before it could finish"
+  got=$(cat "$WORK/$name.packages")
+  [ "$got" = installed ] || fail "the run $name left the package $got"
+  kill "$bystander"
 }
 
 # A project of its own that builds nothing but the tree's wine prefix and
@@ -847,8 +888,8 @@ ended_within() {  # seconds, pid
 # end.
 ended_making() {  # what, the command (a child of the test's), the making
   local left
-  if ! ended_within 120 "$2" || ! ended_within 120 "$3"; then
-    fail "$1 did not end within 120 s: $(prefix_processes)"
+  if ! ended_within "$STUB_BOUND" "$2" || ! ended_within "$STUB_BOUND" "$3"; then
+    fail "$1 did not end within $STUB_BOUND s: $(prefix_processes)"
     kill_own
     return 1
   fi
@@ -947,7 +988,7 @@ group_prefix_bound() {
 # (wine's desktop) runs, each seen among the prefix's processes, and while
 # the making waits for the server's end (`wineserver -w`). That wait is
 # held: a `wineserver` first on the PATH says so and holds it until it is
-# killed (after 600 s it fails, saying so), so that however late a moment
+# killed (after $STUB_BOUND s it fails, saying so), so that however late a moment
 # is seen, the stop comes while the making runs, at that wait at the
 # latest. Each time, once the build and the making have ended, nothing of
 # the prefix runs and there is no mark; the next build makes the prefix,
@@ -977,7 +1018,8 @@ making_of_tree() {
     fi
   done
 }
-# Waits for the moment: false when the build ended or 600 s passed first.
+# Waits for the moment: false when the build ended or 600 s passed first
+# (a whole making took 203 s at nice 19 beside 16 busy loops).
 moment_reached() {  # the build, the beginning of a process's name or nothing
   local until=$((SECONDS + 600))
   while running "$1" && ((SECONDS < until)); do
@@ -995,9 +1037,9 @@ group_prefix_wine() {  # the wine
 #!/usr/bin/env bash
 if [ "\$*" = -w ] && [ -n "\${STUB_HOLD_WAIT:-}" ]; then
   echo waiting >"\$STUB_READY"
-  sleep 600 &
+  sleep "\$STUB_BOUND" &
   wait \$!
-  echo "wineserver: the making's wait for the server's end was held 600 s and never ended" >&2
+  echo "wineserver: the making's wait for the server's end was held \$STUB_BOUND s and never ended" >&2
   exit 1
 fi
 exec $(printf '%q' "$real") "\$@"
@@ -1115,6 +1157,9 @@ group_refused() {
 # wine failed at once run not again, and a second run that runs fewer
 # cases than it was given fails the run. How many times a case ran is
 # CTest's count, from its log: a case that CTest ended may not have begun.
+# Three parts, each a group of its own ("windows_retry PART") in the
+# project made anew: every case of the table (cases), only what wine
+# failed, on a pipe and on a terminal (again), and the two limits (limits).
 # The cases of the table, a line each: name, how many runs it gets.
 WINE_CASES="\
 start|2
@@ -1201,8 +1246,9 @@ windows_tests() {  # ctest arguments...
 retried() {
   python3 -B "$SOURCE/scripts/retried_tests.py" "$WORK/cases/build/Testing/Temporary/LastTest.log" | sort | tr '\n' ' '
 }
-group_windows_retry() {
-  local project="$WORK/cases" name runs i long how
+# The project of the cases, configured and built.
+cases_project() {
+  local project="$WORK/cases" long
   rm "$WORK/bin/cmake" "$WORK/bin/ctest"
   mkdir -p "$project" "$WORK/runs"
   case_program >"$project/case.exe"
@@ -1234,8 +1280,10 @@ endforeach()
 EOF2
   { cmake -S "$project" -B "$project/build" -G Ninja && cmake --build "$project/build"; } >"$WORK/configure.log" 2>&1 ||
     fail "the project did not build: $(cat "$WORK/configure.log")"
-
-  # Every case of the table.
+}
+# Every case of the table.
+retry_cases() {
+  local project="$WORK/cases" name runs
   windows_tests -R '^cases\.' --output-junit "$WORK/cases.xml"
   [ "$got" != 0 ] || fail "a run with failures of the cases' own passed: $out"
   while IFS='|' read -r name runs; do
@@ -1261,9 +1309,11 @@ print(" ".join("%s=%s" % (c.get("name"), c.get("status")) for c in cases if c.ge
     "$WORK/cases.xml")
   [ "$got" = "cases.assert=fail cases.crash=fail cases.early-crash=fail cases.exit=run cases.nested=run cases.overflow=fail cases.own-exit=fail cases.silent=fail cases.start=run cases.timeout=fail" ] ||
     fail "the JUnit report says: $got"
-
-  # Only what wine failed: the run passes, and lists both; the same on a
-  # terminal, where CTest colours what it prints.
+}
+# Only what wine failed: the run passes, and lists both; the same on a
+# terminal, where CTest colours what it prints.
+retry_again() {
+  local project="$WORK/cases" name how
   for how in pipe terminal; do
     if [ "$how" = pipe ]; then
       windows_tests -R '^cases\.(start|exit)$'
@@ -1278,8 +1328,12 @@ print(" ".join("%s=%s" % (c.get("name"), c.get("status")) for c in cases if c.ge
     done
     [ "$(retried)" = "cases.exit cases.start " ] || fail "on a $how, the cases listed as passed when run again: $(retried)"
   done
-
-  # More than ten at once: wine looks broken, and none runs again.
+}
+# More than ten at once: wine looks broken, and none runs again. A list
+# too long for one regular expression: the second run runs none, and the
+# run fails.
+retry_limits() {
+  local i
   windows_tests -R '^broken\.'
   [ "$got" != 0 ] || fail "a run with eleven cases that wine failed at once passed: $out"
   grep -qx "== Not run again: 11 tests that wine failed on its own at once, more than 10: wine looks broken" <<<"$out" ||
@@ -1287,13 +1341,15 @@ print(" ".join("%s=%s" % (c.get("name"), c.get("status")) for c in cases if c.ge
   for i in {1..11}; do
     [ "$(runs_of "broken\\.$i")" = 1 ] || fail "the case broken.$i ran $(runs_of "broken\\.$i") times"
   done
-
-  # A list too long for one regular expression: the second run runs none,
-  # and the run fails.
   windows_tests -R '^long\.'
   [ "$got" != 0 ] || fail "a run whose second run ran none of its cases passed: $(tail -n 3 <<<"$out" | cut -c1-300)"
   grep -q "^== The second run ran 0 of the 3 tests it was given; not run: " <<<"$out" ||
     fail "the run did not say that its second run ran none: $(grep '^==' <<<"$out" | cut -c1-300)"
+}
+group_windows_retry() {  # part: cases, again or limits
+  declare -F "retry_${1:-}" >/dev/null || { fail "no part of windows_retry named '${1:-}'"; return; }
+  cases_project
+  "retry_$1"
   [ -z "$(find "$SOURCE/scripts" -name __pycache__)" ] || fail "windows_tests.py wrote bytecode beside the scripts"
 }
 
@@ -1301,7 +1357,9 @@ print(" ".join("%s=%s" % (c.get("name"), c.get("status")) for c in cases if c.ge
 # environment says: a project of its own with one test through the tree's
 # helper (qv_add_python_test), which imports a module beside it and starts
 # a second interpreter that imports another, run by CTest with
-# PYTHONDONTWRITEBYTECODE unset and then empty.
+# PYTHONDONTWRITEBYTECODE unset and then empty. The project has no
+# programs: a GoogleTest target of its own spares it the tree's making of
+# GoogleTest (a C++ compiler's detection and a build of its sources).
 group_bytecode() {
   local project="$WORK/python" setting found
   rm "$WORK/bin/cmake" "$WORK/bin/ctest"
@@ -1309,6 +1367,7 @@ group_bytecode() {
   cat >"$project/CMakeLists.txt" <<EOF2
 cmake_minimum_required(VERSION 3.25)
 project(python NONE)
+add_library(GTest::gtest_main INTERFACE IMPORTED)
 include($SOURCE/cmake/QuorvelixTargets.cmake)
 enable_testing()
 qv_add_python_test(NAME imports COMMAND \${CMAKE_CURRENT_SOURCE_DIR}/main.py)
@@ -1348,10 +1407,10 @@ STUB
 # the group stopped, the stops, what runs outside the test's process group
 # then. Each is a group of its own ("stopped NAME").
 STOPPED="\
-packages|installing|TERM-session INT-group TERM-script|the installing's package manager and its step (a sleep) ran in a nested run's job
+packages|installing INT-group|TERM-session INT-group TERM-script|the installing's package manager and its step (a sleep) ran in a nested run's job
 held|stop building|TERM-session INT-group TERM-script|a held stand-in and its children (one in a process group of its own) ran in a nested run's job
 making|prefix|TERM-session INT-group TERM-script|a wine command of a making of the wine prefix ran in the session that the making gave it
-terminal|windows_retry|TERM-session INT-group|a case ran on the terminal of script, in a session of its own"
+terminal|windows_retry again|TERM-session INT-group|a case ran on the terminal of script, in a session of its own"
 group_stopped() {  # moment
   local line moment group stops what how name reader tests spied pid pgroup session got
   line=$(grep "^${1:-}|" <<<"$STOPPED") || { fail "no moment named '${1:-}'"; return; }
@@ -1391,11 +1450,15 @@ group_stopped() {  # moment
   done
 }
 
-# Each group function but group_stop and group_stopped, and each of the
-# stop cases and moments.
+# Each group function but those of cases, parts and moments (installing,
+# stop, stop_verdict, stopped, windows_retry), and each of those; and but
+# prefix_wine, which the Windows tree runs with its wine.
 groups() {
-  declare -F | sed -n 's/^declare -f group_//p' | grep -vxE 'stop|stopped|prefix_wine'
+  declare -F | sed -n 's/^declare -f group_//p' | grep -vxE 'installing|stop|stop_verdict|stopped|windows_retry|prefix_wine'
+  cut -d'|' -f1-2 <<<"$INSTALLING" | sed 's/|/-/; s/^/installing /'
   cut -d'|' -f1 <<<"$STOPS" | sed 's/^/stop /'
+  cut -d'|' -f1 <<<"$VERDICT_STOPS" | sed 's/^/stop_verdict /'
+  declare -F | sed -n 's/^declare -f retry_/windows_retry /p'
   cut -d'|' -f1 <<<"$STOPPED" | sed 's/^/stopped /'
 }
 if [ "${1:-}" = --groups ]; then

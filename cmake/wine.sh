@@ -90,10 +90,12 @@ wine_env=(env TMPDIR="$prefix")
 # makes the prefix again.
 making_env=("${wine_env[@]}" QV_WINE_MAKING="$prefix")
 
-# How long one wine command of the making may run. The whole making took 12
-# s on a quiet 8-core machine, 16 s beside 16 busy loops, and 203 s at nice
-# 19 beside 16 busy loops at nice 0; a command still running after this
-# long never ends.
+# How long one wine command of the making may run, and how long the
+# making's processes may take to end once it kills them. The whole making
+# took 12 s on a quiet 8-core machine, 16 s beside 16 busy loops, and 203 s
+# at nice 19 beside 16 busy loops at nice 0, where one round of end_making
+# took 8 s; a command still running after this long never ends, nor does
+# a process that SIGKILL has not ended.
 step_bound=600
 
 # The making's processes that have not ended, as "PID (NAME), ..." in found;
@@ -104,12 +106,15 @@ step_bound=600
 found=""
 making_processes() {  # [signal]
   local pid name stat="" state parent
+  # (Not mapfile from a process substitution, which would take the place of
+  # the command in $!.) The paths hold no blank.
+  # shellcheck disable=SC2207
   local pids=($(grep -lzxF -e "QV_WINE_MAKING=$prefix" /proc/[0-9]*/environ 2>/dev/null))
   pids=("${pids[@]#/proc/}")
   pids=("${pids[@]%/environ}")
   if { IFS= read -r -d '' stat <"/proc/${!:-0}/stat" || [ -n "$stat" ]; } 2>/dev/null; then
     read -r state parent _ <<<"${stat##*) }"
-    [[ "$state" == [ZX] || "$parent" != $$ ]] || pids+=("$!")
+    [[ "$state" == [ZX] || "$parent" != "$$" ]] || pids+=("$!")
   fi
   found=""
   for pid in $(printf '%s\n' "${pids[@]}" | sort -un); do
@@ -118,11 +123,13 @@ making_processes() {  # [signal]
     found+="${found:+, }$pid ($name)"
   done
 }
-# Kills the making's processes, again until none is found (what one started
-# before it was killed is found the next time), for 10 s at most: what is
-# still found then is left in found.
+# Kills the making's processes, again until none is found: what one started
+# before it was killed is found the next time, and so is one killed that
+# has not yet ended, which on a starved machine takes seconds. Only a bound
+# that no load reaches ends the rounds: what is still found then is left in
+# found.
 end_making() {
-  local until=$((SECONDS + 10))
+  local until=$((SECONDS + step_bound))
   making_processes KILL
   while [ -n "$found" ] && ((SECONDS < until)); do
     sleep 0.1

@@ -137,11 +137,10 @@ end_making() {
   done
 }
 # Once the making ends its processes, nothing stops it before it has said
-# so: further stops are ignored, and so is a SIGPIPE, as what read its
-# output (ninja, stopped too) may be gone; bash is kept from noting the
-# command it kills on standard error ("Killed"), which then would end it.
+# so: further stops are ignored, and bash is kept from noting the command
+# it kills on standard error ("Killed").
 ending() {
-  trap '' INT TERM HUP PIPE
+  trap '' INT TERM HUP
   disown -a
 }
 stop_making() {  # signal, exit status
@@ -171,10 +170,14 @@ making_failed() {  # what went wrong
 # appended to a file, and waits for it: its status, or the making fails
 # once it has run step_bound seconds. A stop ends the wait at once (bash
 # runs a trap only between commands, so the wait is a poll of the command
-# with short sleeps).
+# with short sleeps). The command has SIGPIPE as wine expects it, not
+# ignored as the making has it.
 in_session() {  # output file, command...
   local pid until=$((SECONDS + step_bound))
-  setsid "${making_env[@]}" "${@:2}" </dev/null >>"$1" 2>&1 &
+  (
+    trap - PIPE
+    exec setsid "${making_env[@]}" "${@:2}"
+  ) </dev/null >>"$1" 2>&1 &
   pid=$!
   while kill -0 "$pid" 2>/dev/null; do
     if ((SECONDS >= until)); then
@@ -209,6 +212,12 @@ make_prefix() {  # wine
   trap 'stop_making INT 130' INT
   trap 'stop_making TERM 143' TERM
   trap 'stop_making HUP 129' HUP
+  # A stop of the build reaches the making's sleep too, and bash notes the
+  # sleep it ended ("Terminated") on standard error: ninja's pipe, which
+  # ninja, stopped, closes before it waits for the making. The SIGPIPE of
+  # that note, or of the making's own words, must not end the making
+  # before it has ended its processes (it did, and left them running).
+  trap '' PIPE
   work=$(mktemp -d)
   log="$work/log"
   : >"$log"

@@ -901,11 +901,11 @@ ended_making() {  # what, the command (a child of the test's), the making
 }
 # The making run alone, as ninja runs it (wine.sh make, with the tree's
 # wine), in the environment of build_tree, as the process itself: its
-# standard error in $WORK/making.err.
-making_alone() {  # wine.sh
+# standard error in $WORK/making.err, or in the file given.
+making_alone() {  # wine.sh [standard error]
   mkdir -p "$WORK/home"
   WINEPREFIX="$WORK/elsewhere" HOME="$WORK/home" TMPDIR="$WORK" \
-    exec bash "$1" make "$WORK/tree/build/wineprefix" "$WORK/bin/wine" 2>"$WORK/making.err"
+    exec bash "$1" make "$WORK/tree/build/wineprefix" "$WORK/bin/wine" 2>"${2:-$WORK/making.err}"
 }
 
 # A stop of the making ends it at once, whatever its wine commands do with
@@ -913,37 +913,51 @@ making_alone() {  # wine.sh
 # to stops, the prefix's server up in a session of its own), is stopped by
 # SIGINT to the build's process group (a terminal's Ctrl-C to `cmake
 # --build`, which ninja passes to the making's group) or, run alone, by a
-# signal to its process group or to the script. It ends well within the
-# bound (which only a hang reaches) with nothing of the prefix running and
-# no mark, run alone with the signal's status and a line that says so; the
-# next making (each case's, and a last build's) removes what it left and
-# makes the prefix, in which the tree's wine program runs. The cases, a
+# signal to its process group or to the script, or to its group once its
+# standard error is a pipe that nothing reads any more (ninja, stopped,
+# closes its end before it waits for the making), where what it writes
+# raises SIGPIPE. It ends well within the bound (which only a hang
+# reaches) with nothing of the prefix running and no mark, run alone with
+# the signal's status and a line that says so (lost in the closed pipe);
+# the next making (each case's, and a last build's) removes what it left
+# and makes the prefix, in which the tree's wine program runs. The cases, a
 # line each: the moment, the signal, to whom.
 PREFIX_STOPS="\
 wineboot|INT|build
 wineboot|TERM|script
 cmd|HUP|group
 cmd|INT|script
+cmd|TERM|pipe
 wineserver|TERM|build
-wineserver|INT|group"
+wineserver|INT|group
+wineserver|HUP|pipe"
 group_prefix_stop() {
   rm "$WORK/bin/cmake" "$WORK/bin/ctest"
   tree
-  local at signal whom started making group name makings=0
+  local at signal whom started making group name reader makings=0
   local prefix="$WORK/tree/build/wineprefix"
   while IFS='|' read -r at signal whom; do
     name="the making stopped by SIG$signal to the $whom at $at"
     set -m
-    if [ "$whom" = build ]; then
-      STUB_HOLD_AT=$at build_tree </dev/null &
-    else
-      STUB_HOLD_AT=$at making_alone "$SOURCE/cmake/wine.sh" </dev/null &
-    fi
+    case $whom in
+      build) STUB_HOLD_AT=$at build_tree </dev/null & ;;
+      pipe)
+        mkfifo "$WORK/pipe"
+        exec {reader}<>"$WORK/pipe"
+        STUB_HOLD_AT=$at making_alone "$SOURCE/cmake/wine.sh" "$WORK/pipe" </dev/null {reader}>&- &
+        ;;
+      *) STUB_HOLD_AT=$at making_alone "$SOURCE/cmake/wine.sh" </dev/null & ;;
+    esac
     started=$!
     set +m
     read -r -u 7 making group
     case $whom in
       build) kill -"$signal" -- "-$started" ;;
+      pipe)
+        exec {reader}>&-
+        rm "$WORK/pipe"
+        kill -"$signal" -- "-$group"
+        ;;
       group) kill -"$signal" -- "-$group" ;;
       script) kill -"$signal" "$making" ;;
     esac
@@ -953,7 +967,7 @@ group_prefix_stop() {
       [ "$got" != 0 ] || fail "$name passed"
     else
       [ "$got" = $((128 + $(kill -l "$signal"))) ] || fail "$name ended with status $got"
-      [ "$(tail -n 1 "$WORK/making.err")" = "wine.sh: the making of the wine prefix $prefix was stopped by SIG$signal; its wine processes are ended" ] ||
+      [ "$whom" = pipe ] || [ "$(tail -n 1 "$WORK/making.err")" = "wine.sh: the making of the wine prefix $prefix was stopped by SIG$signal; its wine processes are ended" ] ||
         fail "$name said: $(cat "$WORK/making.err")"
     fi
   done <<<"$PREFIX_STOPS"

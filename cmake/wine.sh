@@ -101,20 +101,20 @@ step_bound=600
 # The making's processes that have not ended, as "PID (NAME), ..." in found;
 # with a signal, sends it to each. A process that ended has no environment
 # left to read, so it is not found. The command that the making started
-# last is one of them from its start: until it runs wine it is only this
-# script's child, without the mark.
+# last (started) is one of them from its start: until it runs wine it is
+# only this script's child, without the mark.
 found=""
+started=""
 making_processes() {  # [signal]
   local pid name stat="" state parent
-  # (Not mapfile from a process substitution, which would take the place of
-  # the command in $!.) The paths hold no blank.
+  # The paths hold no blank.
   # shellcheck disable=SC2207
   local pids=($(grep -lzxF -e "QV_WINE_MAKING=$prefix" /proc/[0-9]*/environ 2>/dev/null))
   pids=("${pids[@]#/proc/}")
   pids=("${pids[@]%/environ}")
-  if { IFS= read -r -d '' stat <"/proc/${!:-0}/stat" || [ -n "$stat" ]; } 2>/dev/null; then
+  if { IFS= read -r -d '' stat <"/proc/${started:-0}/stat" || [ -n "$stat" ]; } 2>/dev/null; then
     read -r state parent _ <<<"${stat##*) }"
-    [[ "$state" == [ZX] || "$parent" != "$$" ]] || pids+=("$!")
+    [[ "$state" == [ZX] || "$parent" != "$$" ]] || pids+=("$started")
   fi
   found=""
   for pid in $(printf '%s\n' "${pids[@]}" | sort -un); do
@@ -138,10 +138,12 @@ end_making() {
 }
 # Once the making ends its processes, nothing stops it before it has said
 # so: further stops are ignored, and bash is kept from noting the command
-# it kills on standard error ("Killed").
+# it kills on standard error ("Killed"). The poll's sleep that a stop cut
+# short goes too (it ignores a SIGINT, as a command in the background does).
 ending() {
   trap '' INT TERM HUP
   disown -a
+  [ -z "$napping" ] || kill "$napping" 2>/dev/null || true
 }
 stop_making() {  # signal, exit status
   ending
@@ -170,23 +172,31 @@ making_failed() {  # what went wrong
 # appended to a file, and waits for it: its status, or the making fails
 # once it has run step_bound seconds. A stop ends the wait at once (bash
 # runs a trap only between commands, so the wait is a poll of the command
-# with short sleeps). The command has SIGPIPE as wine expects it, not
+# with short sleeps). Each sleep runs in the background, waited for by the
+# wait builtin, where a stop most often finds the making: bash (5.2) can
+# spin for good on a SIGINT that comes just as it begins to wait for a
+# command in the foreground, while the wait builtin, with SIGINT trapped,
+# takes it as it should. The command has SIGPIPE as wine expects it, not
 # ignored as the making has it.
+napping=""
 in_session() {  # output file, command...
-  local pid until=$((SECONDS + step_bound))
+  local until=$((SECONDS + step_bound))
   (
     trap - PIPE
     exec setsid "${making_env[@]}" "${@:2}"
   ) </dev/null >>"$1" 2>&1 &
-  pid=$!
-  while kill -0 "$pid" 2>/dev/null; do
+  started=$!
+  while kill -0 "$started" 2>/dev/null; do
     if ((SECONDS >= until)); then
       making_processes
       making_failed ": \"${*:2}\" did not end within $step_bound s (running then: $found)"
     fi
-    sleep 0.1
+    sleep 0.1 &
+    napping=$!
+    wait "$napping" || true
+    napping=""
   done
-  wait "$pid"
+  wait "$started"
 }
 
 # Wine now and then fails to start a process on a busy machine: a check

@@ -5,6 +5,20 @@
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 JOBS="${JOBS:-$(nproc)}"
 
+# bash (5.2) can spin for good, at full speed, on a SIGINT that comes just
+# as it begins to wait for a program it started, in the foreground or for a
+# command substitution: its own handler for that wait raises the signal
+# again and again. Whatever the script does with SIGINT (a trap, or
+# ignoring it); only the wait builtin with SIGINT trapped takes it. So the
+# stop, which a further Ctrl-C may reach at any moment, waits, lists and
+# signals with bash alone: nap is a wait that runs no program, a read with
+# a timeout from a pipe that never has data (the script holds its only
+# writer).
+exec {QV_NAP}<> <(:)
+nap() {  # seconds
+  read -r -t "$1" -u "$QV_NAP" || true
+}
+
 # The Windows tree runs its programs under wine in a prefix of its own,
 # build-windows/wineprefix, which its build makes (cmake/wine.sh): nothing
 # here chooses or guards a prefix.
@@ -115,6 +129,7 @@ job() {  # command...
   QV_STARTING=1
   (
     [ -z "$tmp" ] || export TMPDIR="$tmp"
+    exec {QV_NAP}<&-
     [ -z "$QV_STDOUT" ] || exec {QV_STDOUT}>&- {QV_STDERR}>&-
     exec setsid "$BASH" -c 'source /dev/fd/3 && exec 3<&- && "$@"' job "$@" \
       3<<<"$(set +o; declare -p ROOT JOBS; declare -f)"
@@ -182,7 +197,7 @@ stop_asked() {  # signal, exit status
   fi
 }
 stopped() {  # signal, exit status
-  local session=$QV_JOB left
+  local session=$QV_JOB
   # The first stop handled decides: from here on the script ends as it
   # finishes. (Signals that arrive together are handled in the order of
   # their numbers: SIGHUP, SIGINT, SIGTERM.)
@@ -207,7 +222,7 @@ stopped() {  # signal, exit status
     stop_wine
     wait_for_session 10 "$session"
   fi
-  left=$(processes_left "$session")
+  processes_left "$session"
   # The job, cut off, may have left a line of its output unfinished: what
   # the script says next (its STOPPED line, the verdict) begins a line of
   # its own, at the cost of an empty line where it had ended one.
@@ -235,9 +250,11 @@ read_stat() {  # pid
   { IFS= read -r -d '' stat_line <"/proc/$1/stat" || [ -n "$stat_line" ]; } 2>/dev/null
 }
 # The processes of the session that have not ended (a process that ended
-# and awaits its parent has), a line each: "PID GROUP NAME", a newline in
-# NAME shown as "?". Nothing for no session.
+# and awaits its parent has), in session_list, an entry each: "PID GROUP
+# NAME", a newline in NAME shown as "?". None for no session.
+session_list=()
 session_processes() {  # session id or nothing
+  session_list=()
   [ -n "$1" ] || return 0
   local file pid name fields
   for file in /proc/[0-9]*/stat; do
@@ -246,7 +263,7 @@ session_processes() {  # session id or nothing
     read -r -a fields <<<"${stat_line##*) }"
     [ "${fields[3]}" = "$1" ] && [[ "${fields[0]}" != [ZX] ]] || continue
     name=${stat_line#*(} name=${name%) *}
-    echo "$pid ${fields[2]} ${name//$'\n'/?}"
+    session_list+=("$pid ${fields[2]} ${name//$'\n'/?}")
   done
 }
 # The job's first process makes the session a moment after it starts; a
@@ -257,14 +274,20 @@ session_made() {  # session id
   while read_stat "$1"; do
     read -r -a fields <<<"${stat_line##*) }"
     [ "${fields[3]}" != "$1" ] && [[ "${fields[0]}" != [ZX] ]] || return 0
-    sleep 0.01
+    nap 0.01
   done
 }
 # Signals every process group of the session; a group that has ended
 # already is no failure.
 signal_session() {  # signal, session id or nothing
-  local group
-  for group in $(session_processes "$2" | cut -d' ' -f2 | sort -u); do
+  local entry group
+  local -A groups=()
+  session_processes "$2"
+  for entry in "${session_list[@]}"; do
+    read -r _ group _ <<<"$entry"
+    groups[$group]=1
+  done
+  for group in "${!groups[@]}"; do
     kill -"$1" -- "-$group" 2>/dev/null || true
   done
 }
@@ -272,18 +295,24 @@ signal_session() {  # signal, session id or nothing
 # no end) run out first.
 wait_for_session() {  # seconds or nothing, session id or nothing
   local until=$((SECONDS + ${1:-0}))
-  while [ -n "$(session_processes "$2")" ]; do
+  session_processes "$2"
+  while ((${#session_list[@]})); do
     [ -z "$1" ] || ((SECONDS < until)) || return 1
-    sleep 0.1
+    nap 0.1
+    session_processes "$2"
   done
 }
-# The processes of the session that have not ended, as "PID (NAME)" each.
+# The processes of the session that have not ended, as "PID (NAME), ..." in
+# left.
+left=""
 processes_left() {  # session id or nothing
-  session_processes "$1" | {
-    local pid name list=""
-    while read -r pid _ name; do list+="${list:+, }$pid ($name)"; done
-    echo "$list"
-  }
+  local entry pid name
+  left=""
+  session_processes "$1"
+  for entry in "${session_list[@]}"; do
+    read -r pid _ name <<<"$entry"
+    left+="${left:+, }$pid ($name)"
+  done
 }
 
 # Ends the wine server of the Windows tree's prefix and every wine process

@@ -629,9 +629,13 @@ STUB
 # the run's process group, which ends the copy too, or a signal to the
 # script alone, which the script takes once the copy is over. Either way
 # the run names the step before, ends the tree's wine server, goes no
-# further and exits with the signal's status.
+# further and exits with the signal's status. The stop comes once the
+# script sleeps in its wait for the copy (the kernel's state S: it sleeps
+# nowhere else once the copy runs), not as the copy begins: bash spins for
+# good on a SIGINT that comes just as it begins to wait for a program
+# (scripts/common.sh says more), and a starved run met that instant.
 group_stop_between() {
-  local signal to status name log got
+  local signal to status name log got stat
   while IFS='|' read -r signal to status; do
     name=between-$signal-$to
     log="$WORK/$name/build/Testing/Temporary/LastTest.log"
@@ -641,6 +645,7 @@ group_stop_between() {
     read -r -u 7 got
     # The open returns once the copy has opened the fifo.
     exec 8>"$log"
+    until stat_of "$run" && [[ "${stat##*) }" == S* ]]; do sleep 0.1; done
     send_stop "$signal" "$to"
     exec 8>&-
     stopped_run "$name" "$signal" "$status" "after the Linux release tests"
@@ -663,7 +668,7 @@ group_stop_left() {
 eval "kernel_$(declare -f session_processes)"
 session_processes() {
   kernel_session_processes "$@"
-  [ -z "$1" ] || echo "4194304 4194304 stuck"
+  [ -z "$1" ] || session_list+=("4194304 4194304 stuck")
 }
 STUB
   whole_run left STUB_HOLD=build-linux

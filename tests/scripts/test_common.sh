@@ -1438,7 +1438,10 @@ group_stopped() {  # moment
     name=$moment-$how
     mkdir -p "$WORK/$name.tmp"
     # Its output goes to a pipe, as CTest's, whose reader is gone when the
-    # stop comes, as CTest is when a stop ends it first.
+    # stop comes, as CTest is when a stop ends it first. The reader is
+    # killed: on a starved machine it may still be the subshell that has
+    # the test's traps (bash resets them before it runs cat), and a SIGTERM
+    # there was lost, the wait for the reader never ending.
     exec 8> >(exec cat >"$WORK/$name.out")
     reader=$!
     # The PATH without this test's stand-ins; a subshell, not a command run
@@ -1449,7 +1452,7 @@ group_stopped() {  # moment
     exec 8>&-
     read -r -u 7 spied pid pgroup session
     [ "$pgroup" != "$tests" ] || fail "in the test '$group', the $spied stand-in ran in the test's process group"
-    kill "$reader"
+    kill -KILL "$reader"
     wait "$reader"
     case $how in
       TERM-session) signal_session TERM "$tests" ;;
